@@ -1,0 +1,69 @@
+# make run   - install what is missing, build, and run the game on the bundled content
+# make test  - install what is missing, build, and run every test
+# make bench - build and run the benchmarks
+# make fuzz  - build the libFuzzer targets with clang and run each one briefly
+# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/).
+
+DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
+	libsdl2-dev liblua5.1-0-dev libtinyxml-dev zlib1g-dev libsqlite3-dev \
+	libpng-dev libjpeg-dev libopenjp2-7-dev libvorbis-dev libogg-dev libspeex-dev \
+	libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core \
+	libgtest-dev libgmock-dev libbenchmark-dev
+
+FUZZ_PACKAGES := clang
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+
+ifeq ($(SANITIZE),1)
+BUILD ?= build-asan
+CMAKE_FLAGS += -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+BUILD ?= build
+CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+
+GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
+
+.PHONY: all deps configure build run test bench fuzz fuzz-deps clean
+
+all: build
+
+# Installs the missing Debian packages when run as root, otherwise prints the line to run.
+deps:
+	@./.ci/ensure-packages $(DEB_PACKAGES)
+
+fuzz-deps:
+	@./.ci/ensure-packages $(FUZZ_PACKAGES)
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd $(BUILD) && ./thistledown
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+fuzz: deps fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVT_FUZZ=ON -DVT_BUILD_BENCH=OFF \
+		-DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address" \
+		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address"
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz/*_fuzz; do \
+		[ -x "$$f" ] || continue; \
+		echo "== $$f"; mkdir -p build-fuzz/corpus/$$(basename $$f); \
+		$$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$(basename $$f) || exit 1; \
+	done
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,24 @@
+# Every library the engine and the game link against comes from Debian's -dev packages.
+# The Makefile's package list (DEB_PACKAGES) installs them on a fresh machine.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+pkg_check_modules(SPEEX REQUIRED IMPORTED_TARGET speex)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
+
+if(VT_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VT_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
