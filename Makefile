@@ -36,10 +36,8 @@ deps:
 fuzz-deps:
 	@./.ci/ensure-packages $(FUZZ_PACKAGES)
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
-
-configure: deps $(BUILD)/CMakeCache.txt
+configure: deps
+	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS) > $(BUILD).configure.log 2>&1 || { cat $(BUILD).configure.log; exit 1; }
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

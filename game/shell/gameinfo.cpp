@@ -1,7 +1,7 @@
 #include "shell/gameinfo.h"
 
-#include "vtversion.h"
+#include "core/base/engineversion.h"
 
 const char* GameTitle() { return "Thistledown Glen"; }
 
-const char* GameVersion() { return VT_VERSION_STRING; }
+const char* GameVersion() { return TS50::GetEngineVersion(); }
