@@ -13,7 +13,7 @@ public:
     virtual ~TTask() = default;
 
     // Mode 1 is the pass before drawing; other modes are the ordinary passes.
-    virtual bool ShouldRun(int mode) { return true; }
+    virtual bool ShouldRun(int /*mode*/) { return true; }
     virtual bool Run() = 0;
 };
 
