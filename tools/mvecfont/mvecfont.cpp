@@ -2,7 +2,8 @@
 //
 // Each glyph outline becomes a shape of moves, lines and quadratic curves filled in palette entry 1 (the
 // text colour): per contour a move, the fill colour, then its segments; the glyph ends with the end
-// command. Coordinates are flipped so that y grows downwards from the baseline.
+// command. Coordinates are flipped so that y grows downwards from the baseline. A composite glyph whose
+// parts overlap puts its later parts in a second fill layer (command 1), since layers fill even-odd.
 //
 //   mvecfont --font FILE.ttf --out FILE.mvec [--ranges LIST] [--all-codes] [--em N]
 //            [--cpp FILE.cpp]
@@ -147,6 +148,82 @@ struct TOutlineSink
     }
 };
 
+// Fill layers are even-odd, but TrueType outlines fill by non-zero winding, which lets composite glyphs
+// overlap their parts (the cedilla of "Ç" crosses the "C"). This measures, along rows spaced by the given
+// step, the length where the two rules disagree for contours [first, last).
+double WindingMismatch(const std::vector<TContour>& contours, std::size_t first, std::size_t last,
+                       double step)
+{
+    struct TEdge
+    {
+        TPoint a, b;
+    };
+    std::vector<TEdge> edges;
+    double top = 1e30, bottom = -1e30;
+    for (std::size_t i = first; i < last; ++i)
+    {
+        TPoint from = contours[i].start;
+        for (const TSegment& segment : contours[i].segments)
+        {
+            const int pieces = segment.curve ? 8 : 1;
+            TPoint prev = from;
+            for (int k = 1; k <= pieces; ++k)
+            {
+                const double t = static_cast<double>(k) / pieces, u = 1 - t;
+                const TPoint p =
+                    segment.curve
+                        ? TPoint{u * u * from.x + 2 * u * t * segment.control.x + t * t * segment.end.x,
+                                 u * u * from.y + 2 * u * t * segment.control.y + t * t * segment.end.y}
+                        : segment.end;
+                edges.push_back({prev, p});
+                top = std::min(top, p.y);
+                bottom = std::max(bottom, p.y);
+                prev = p;
+            }
+            from = segment.end;
+        }
+    }
+    double mismatch = 0;
+    std::vector<std::pair<double, int>> crossings;
+    for (double y = top + step / 2; y < bottom; y += step)
+    {
+        crossings.clear();
+        for (const TEdge& edge : edges)
+        {
+            if ((edge.a.y <= y) == (edge.b.y <= y))
+                continue;
+            const double x = edge.a.x + (y - edge.a.y) * (edge.b.x - edge.a.x) / (edge.b.y - edge.a.y);
+            crossings.push_back({x, edge.b.y > edge.a.y ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end());
+        int winding = 0;
+        for (std::size_t k = 0; k + 1 < crossings.size(); ++k)
+        {
+            winding += crossings[k].second;
+            if ((winding != 0) != (k % 2 == 0))
+                mismatch += crossings[k + 1].first - crossings[k].first;
+        }
+    }
+    return mismatch;
+}
+
+// Number of contours of the first part of a composite glyph, or 0 when the glyph is no composite.
+std::size_t FirstPartContours(FT_Face face, FT_UInt index)
+{
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_COMPOSITE || face->glyph->num_subglyphs < 2)
+        return 0;
+    FT_Int part = 0;
+    FT_UInt flags = 0;
+    FT_Int arg1 = 0, arg2 = 0;
+    FT_Matrix transform;
+    if (FT_Get_SubGlyph_Info(face->glyph, 0, &part, &flags, &arg1, &arg2, &transform) != 0 ||
+        FT_Load_Glyph(face, static_cast<FT_UInt>(part), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return 0;
+    return static_cast<std::size_t>(face->glyph->outline.n_contours);
+}
+
 std::int16_t ToStored(double v)
 {
     return static_cast<std::int16_t>(std::max(-32768.0, std::min(32767.0, std::round(v))));
@@ -154,11 +231,15 @@ std::int16_t ToStored(double v)
 
 // The glyph's shape: per contour a move, the text-colour fill, then its segments in stored units with y
 // flipped; segments that quantise to nothing are left out.
-std::vector<std::uint8_t> EncodeShape(const std::vector<TContour>& contours, double scale)
+std::vector<std::uint8_t> EncodeShape(const std::vector<TContour>& contours, double scale,
+                                      std::size_t secondLayer)
 {
     std::vector<std::uint8_t> shape;
-    for (const TContour& contour : contours)
+    for (std::size_t c = 0; c < contours.size(); ++c)
     {
+        const TContour& contour = contours[c];
+        if (c == secondLayer && c > 0)
+            shape.push_back(kShapeNewLayer);
         const std::int16_t sx = ToStored(contour.start.x * scale), sy = ToStored(-contour.start.y * scale);
         TShapeWriter writer;
         writer.Move(sx, sy);
@@ -340,8 +421,23 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "mvecfont: glyph U+%04X does not decompose\n", code);
                 return 1;
             }
-            glyph.shape = EncodeShape(sink.contours, scale);
-            glyph.advance = ToStored(face->glyph->metrics.horiAdvance * scale);
+            const std::int16_t advance = ToStored(face->glyph->metrics.horiAdvance * scale);
+            // Overlapping parts of a composite go into two fill layers, which draw as their union.
+            std::size_t secondLayer = sink.contours.size();
+            const double step = face->units_per_EM / 64.0;
+            if (WindingMismatch(sink.contours, 0, sink.contours.size(), step) > 0)
+            {
+                secondLayer = FirstPartContours(face, index);
+                if (secondLayer == 0 || secondLayer >= sink.contours.size() ||
+                    WindingMismatch(sink.contours, 0, secondLayer, step) > 0 ||
+                    WindingMismatch(sink.contours, secondLayer, sink.contours.size(), step) > 0)
+                {
+                    std::fprintf(stderr, "mvecfont: glyph U+%04X overlaps itself and may show holes\n", code);
+                    secondLayer = sink.contours.size();
+                }
+            }
+            glyph.shape = EncodeShape(sink.contours, scale, secondLayer);
+            glyph.advance = advance;
             TVectorFontWriter::SetInkFromShape(glyph);
             writer.AddGlyph(std::move(glyph));
         }

@@ -1,6 +1,7 @@
 // The fonts the converter makes (the built-in font, the sample content's fonts and fresh output of the
 // tool) read back as the fonts in use are drawn: per contour a move, the text-colour fill, then closed
-// lines and curves, and nothing outside that command set.
+// lines and curves, at most one new fill layer between contours (for composites whose parts overlap), and
+// nothing outside that command set.
 #include "core/text/builtinfont.h"
 #include "core/text/shapecommands.h"
 #include "core/text/vectorfontimage.h"
@@ -32,8 +33,9 @@ bool FileExists(const std::string& path)
 }
 
 // Checks one glyph's command stream and answers its number of contours (-1 when it is malformed).
-int CheckGlyph(const TVectorFontImage& font, int index)
+int CheckGlyph(const TVectorFontImage& font, int index, int* layers = nullptr)
 {
+    int newLayers = 0;
     const TShapeBytes shape = font.GetShape(index);
     TShapeReader reader(shape);
     TShapeCommand command;
@@ -44,6 +46,15 @@ int CheckGlyph(const TVectorFontImage& font, int index)
     auto closed = [&] { return contours == 0 || (segments >= 2 && x == startX && y == startY); };
     while (reader.Next(command))
     {
+        if (command.code == kShapeNewLayer)
+        {
+            if (contours == 0 || !closed() || expect == kShapeFillColour || ++newLayers > 1)
+                return -1;
+            expect = kShapeMove;
+            continue;
+        }
+        if (expect == kShapeMove && command.code != kShapeMove)
+            return -1;
         if (command.code == kShapeMove)
         {
             if (!closed())
@@ -79,6 +90,8 @@ int CheckGlyph(const TVectorFontImage& font, int index)
     if (glyph.xmin != record.xmin || glyph.xmax != record.xmax || glyph.ymin != record.ymin ||
         glyph.ymax != record.ymax)
         return -1;
+    if (layers)
+        *layers = 1 + newLayers;
     return contours;
 }
 
@@ -139,6 +152,12 @@ TEST(ConvertedFonts, SampleContentFontsReadBack)
         ASSERT_TRUE(font.Load(ReadFile(path))) << path;
         CheckFont(font, face);
         EXPECT_GE(font.FindGlyph(0xE9), 0) << face; // Latin-1 letters for the sample strings
+        // The cedilla overlaps the "C": even-odd filling in one layer would cut a hole there.
+        int layers = 0;
+        EXPECT_EQ(CheckGlyph(font, font.FindGlyph(0xC7), &layers), 2) << face;
+        EXPECT_EQ(layers, 2) << face;
+        EXPECT_EQ(CheckGlyph(font, font.FindGlyph('C'), &layers), 1) << face;
+        EXPECT_EQ(layers, 1) << face;
     }
 }
 
