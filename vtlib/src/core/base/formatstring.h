@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/base/sharedstring.h"
+
+#include <cstdint>
+
+namespace TS50
+{
+// What a conversion wants, from its last letter.
+enum class TFormatKind
+{
+    String = 0,     // s, and the numbered references "%N%"
+    Character = 1,  // c
+    Integer = 2,    // d i o u x X p
+    Double = 3,     // e E f g G
+    LongDouble = 4, // the same letters behind L
+};
+
+// The letters that end a conversion.
+constexpr const char* kFormatConversionLetters = "cdieEfgGosuxXp";
+
+// The scan state of one formatting run. Indices are character indices.
+struct TFormatState
+{
+    TFormatState() = default;
+    ~TFormatState() = default;
+
+    // Finds the next conversion at or after start; false when there is none (state unchanged, except
+    // the position when only "%%" pairs were skipped).
+    bool ParseConversion(const TSharedString& format, int start);
+    // Appends the literal text before the next conversion and moves to it; false when none is left
+    // (the rest of the format has then been appended).
+    bool Next(const TSharedString& format);
+
+    int position = 0;
+    int conversionEnd = -1;
+    int argumentNumber = -1;
+    int nextNumber = 1;
+    TSharedString conversion;
+    TSharedString output;
+    TFormatKind kind = TFormatKind::String;
+};
+
+// The pieces one argument type supplies; each answers the text of the current conversion.
+TSharedString FormatToChar(TCodePoint value);
+TSharedString FormatToInteger(const TFormatState& state, long long value, bool wide);
+TSharedString FormatToDouble(const TFormatState& state, double value);
+TSharedString FormatToLongDouble(const TFormatState& state, long double value);
+TSharedString FormatToString(const TFormatState& state, const char* text);
+
+// An argument converted for the current conversion of the state.
+TSharedString FormatArg(const TFormatState& state, int value);
+TSharedString FormatArg(const TFormatState& state, long value);
+TSharedString FormatArg(const TFormatState& state, long long value);
+TSharedString FormatArg(const TFormatState& state, short value);
+TSharedString FormatArg(const TFormatState& state, char value);
+TSharedString FormatArg(const TFormatState& state, signed char value);
+TSharedString FormatArg(const TFormatState& state, unsigned value);
+TSharedString FormatArg(const TFormatState& state, unsigned long value);
+TSharedString FormatArg(const TFormatState& state, unsigned long long value);
+TSharedString FormatArg(const TFormatState& state, unsigned short value);
+TSharedString FormatArg(const TFormatState& state, unsigned char value);
+TSharedString FormatArg(const TFormatState& state, bool value);
+TSharedString FormatArg(const TFormatState& state, float value);
+TSharedString FormatArg(const TFormatState& state, double value);
+TSharedString FormatArg(const TFormatState& state, const char* value);
+TSharedString FormatArg(const TFormatState& state, char* value);
+TSharedString FormatArg(const TFormatState& state, const TSharedString& value);
+TSharedString FormatPointerArg(const TFormatState& state, const void* address);
+template <typename T> TSharedString FormatArg(const TFormatState& state, T* value)
+{
+    return FormatPointerArg(state, static_cast<const void*>(value));
+}
+
+// "[<address in lower-case hexadecimal>]", or "[null]".
+TSharedString PointerText(const void* address);
+
+// The format with every "%%" made "%"; single percent signs stay.
+TSharedString FormatNoArguments(const TSharedString& format);
+
+namespace detail
+{
+template <typename... Args>
+TSharedString FormatPick(const TFormatState& state, int index, const Args&... args)
+{
+    TSharedString result;
+    int i = 0;
+    ((i++ == index ? (void)(result = FormatArg(state, args)) : (void)0), ...);
+    return result;
+}
+} // namespace detail
+
+// Builds a text from a printf-style format and up to ten arguments whose types, not the conversion
+// letters, decide how they are read: a text under %d is parsed, a number under %s is printed. "%N%"
+// (one digit) inserts argument N as text; a number without such an argument takes the first one.
+template <typename... Args> TSharedString FormatString(const TSharedString& format, Args... args)
+{
+    static_assert(sizeof...(Args) <= 10, "FormatString takes at most ten arguments");
+    if constexpr (sizeof...(Args) == 0)
+    {
+        return FormatNoArguments(format);
+    }
+    else
+    {
+        constexpr int count = static_cast<int>(sizeof...(Args));
+        TFormatState state;
+        while (state.Next(format))
+        {
+            const int n = state.argumentNumber;
+            const int index = (n >= 2 && n <= count) ? n - 1 : 0;
+            state.output.Append(detail::FormatPick(state, index, args...));
+        }
+        return state.output;
+    }
+}
+
+inline TSharedString FormatFloat(const TSharedString& format, float value)
+{
+    return FormatString(format, value);
+}
+
+// "DX Error: %s (0x%x), File %s, Line %d" and its like.
+inline TSharedString FormatDxErrorLine(const TSharedString& format, const char* text, long code,
+                                       const char* file, int line)
+{
+    return FormatString(format, text, code, file, line);
+}
+
+template <typename T> void TSharedString::AssignFormat(const TSharedString& format, T value)
+{
+    *this = FormatString(format, value);
+}
+} // namespace TS50
