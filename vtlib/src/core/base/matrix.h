@@ -207,4 +207,6 @@ struct TMat4
     static TMat4 PerspectiveFov(float zNear, float zFar, float fovY, float aspect);
     static TMat4 OrthoOffCenter(float left, float right, float bottom, float top, float zNear, float zFar);
 };
+// The renderer hands 4x4 matrices to the device as sixteen floats, row by row.
+static_assert(sizeof(TMat3) == 36 && sizeof(TMat4) == 64, "matrices are packed rows");
 } // namespace TS50

@@ -179,6 +179,9 @@ struct TVec4
     }
 };
 
+// Vertex formats and key-frame files rely on these being packed floats.
+static_assert(sizeof(TVec2) == 8 && sizeof(TVec3) == 12 && sizeof(TVec4) == 16, "vectors are packed floats");
+
 inline TVec3::TVec3(const TVec4& v) : x(v.x), y(v.y), z(v.z) {}
 
 inline TVec2 operator+(const TVec2& a, const TVec2& b)

@@ -68,6 +68,18 @@ public:
         virtual void Prev() = 0;
         // True when other is an iterator of the same kind at the same position of the same list.
         virtual bool Equals(const TIteratorData* other) const = 0;
+
+    protected:
+        // Whether two iterators are of one class. A walk compares with the end on every step, so the common
+        // case of one type_info object is tested before the full comparison.
+        static bool SameKind(const TIteratorData* a, const TIteratorData* b)
+        {
+            if (!a || !b)
+                return false;
+            const std::type_info& ta = typeid(*a);
+            const std::type_info& tb = typeid(*b);
+            return &ta == &tb || ta == tb;
+        }
     };
 
     // Owns one heap iterator. Copies clone it, so a copy moves on its own.
@@ -223,7 +235,7 @@ public:
     void Prev() override { --m_pos; }
     bool Equals(const TIteratorData* other) const override
     {
-        if (!other || typeid(*other) != typeid(*this))
+        if (!TIteratorData::SameKind(other, this))
             return false;
         const auto* o = static_cast<const TVtLinkListIter*>(other);
         return o->m_items == m_items && o->m_pos == m_pos;
@@ -249,7 +261,7 @@ public:
     void Prev() override { ++m_pos; }
     bool Equals(const TIteratorData* other) const override
     {
-        if (!other || typeid(*other) != typeid(*this))
+        if (!TIteratorData::SameKind(other, this))
             return false;
         const auto* o = static_cast<const TVtLinkListReverseIter*>(other);
         return o->m_items == m_items && o->m_pos == m_pos;
@@ -397,7 +409,7 @@ public:
     void Prev() override { --m_index; }
     bool Equals(const TIteratorData* other) const override
     {
-        if (!other || typeid(*other) != typeid(*this))
+        if (!TIteratorData::SameKind(other, this))
             return false;
         const auto* o = static_cast<const TVtVectorListIter*>(other);
         return o->m_items == m_items && o->m_index == m_index;
@@ -423,7 +435,7 @@ public:
     void Prev() override { ++m_index; }
     bool Equals(const TIteratorData* other) const override
     {
-        if (!other || typeid(*other) != typeid(*this))
+        if (!TIteratorData::SameKind(other, this))
             return false;
         const auto* o = static_cast<const TVtVectorListReverseIter*>(other);
         return o->m_items == m_items && o->m_index == m_index;
