@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/base/sharedstring.h"
+
+#include <dirent.h>
+
+namespace TS50
+{
+// One listing of a folder's entries; "." and ".." are never answered.
+class TFolderScan
+{
+public:
+    TFolderScan() = default;
+    explicit TFolderScan(const TSharedString& folder);
+    ~TFolderScan();
+    TFolderScan(const TFolderScan&) = delete;
+    TFolderScan& operator=(const TFolderScan&) = delete;
+
+    // Closes the open listing and starts one of the folder; nothing is open for an empty or missing folder.
+    void Open(const TSharedString& folder);
+    void Close();
+    // The next entry. Without isFolder only files are answered. False once the entries run out.
+    bool Next(TSharedString& name, bool* isFolder = nullptr);
+
+private:
+    DIR* m_handle = nullptr;
+    TSharedString m_folder;
+};
+} // namespace TS50

@@ -1,0 +1,305 @@
+#include "core/files/textconv.h"
+
+#include "core/base/config.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace TS50
+{
+namespace
+{
+// Decodes one UTF-8 sequence, lenient as the rest of the engine: the lead byte decides the length.
+uint32_t DecodeUtf8(const unsigned char*& p)
+{
+    unsigned char lead = *p++;
+    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    uint32_t cp = extra == 3 ? (lead & 0x07) : extra == 2 ? (lead & 0x0F) : extra == 1 ? (lead & 0x1F) : lead;
+    for (int i = 0; i < extra; ++i)
+    {
+        if ((*p & 0xC0) != 0x80)
+            break; // a sequence cut short ends here; the terminator is never passed
+        cp = (cp << 6) | (*p++ & 0x3F);
+    }
+    return cp;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80)
+        out += char(cp);
+    else if (cp < 0x800)
+    {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+std::string HomeFolder()
+{
+    return EnvOr("HOME", "/tmp");
+}
+
+bool MakeFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// Creates every missing folder of an absolute path.
+bool MakeFolders(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/')
+            if (!MakeFolder(path.substr(0, i)))
+                return false;
+    return true;
+}
+
+bool IsWritableFolder(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
+}
+
+// Runs "xdg-user-dir DESKTOP" without a shell and answers its first line.
+std::string AskDesktopFolder()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::string();
+    pid_t pid = fork();
+    if (pid < 0)
+    {
+        close(fds[0]);
+        close(fds[1]);
+        return std::string();
+    }
+    if (pid == 0)
+    {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execlp("xdg-user-dir", "xdg-user-dir", "DESKTOP", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char chunk[512];
+    ssize_t got;
+    while ((got = read(fds[0], chunk, sizeof chunk)) > 0 && out.size() < 8192)
+        out.append(chunk, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::string();
+    size_t end = out.find('\n');
+    if (end != std::string::npos)
+        out.resize(end);
+    return out;
+}
+
+int CopyWithSeparator(const std::string& folder, char* buffer, size_t bufferSize)
+{
+    std::string text = folder;
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    if (bufferSize < text.size() + 1)
+        return int(text.size() + 1);
+    memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+}
+} // namespace
+
+char16_t* Utf8ToWide(const char* text)
+{
+    if (!text)
+        text = "";
+    size_t chars = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if ((*p & 0xC0) != 0x80)
+            ++chars;
+    char16_t* out = new char16_t[chars * 2 + 1];
+    size_t n = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p)
+    {
+        uint32_t cp = DecodeUtf8(p);
+        if (cp >= 0x10000 && cp <= 0x10FFFF)
+        {
+            cp -= 0x10000;
+            out[n++] = char16_t(0xD800 + (cp >> 10));
+            out[n++] = char16_t(0xDC00 + (cp & 0x3FF));
+        }
+        else
+            out[n++] = char16_t(cp > 0xFFFF ? 0xFFFD : cp);
+    }
+    out[n] = 0;
+    return out;
+}
+
+char16_t* Utf8ToWide(const TSharedString& text)
+{
+    return Utf8ToWide(text.CStr());
+}
+
+TSharedString WideToUtf8(const char16_t* text)
+{
+    if (!text || !*text)
+        return TSharedString();
+    std::string out;
+    for (const char16_t* p = text; *p; ++p)
+    {
+        uint32_t cp = *p;
+        if (cp >= 0xD800 && cp < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000)
+        {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        }
+        AppendUtf8(out, cp);
+    }
+    return TSharedString(out.c_str());
+}
+
+TSharedString GetFullPath(const TSharedString& path)
+{
+    std::string in(path.CStr());
+    if (in.empty())
+        return TSharedString();
+    for (char& c : in)
+        if (c == '\\')
+            c = '/';
+    char resolved[PATH_MAX];
+    if (realpath(in.c_str(), resolved))
+        return TSharedString(resolved);
+    std::string base;
+    if (in[0] != '/')
+    {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return TSharedString();
+        base = cwd;
+    }
+    std::vector<std::string> parts;
+    std::string whole = base + "/" + in;
+    size_t start = 0;
+    while (start <= whole.size())
+    {
+        size_t end = whole.find('/', start);
+        if (end == std::string::npos)
+            end = whole.size();
+        std::string part = whole.substr(start, end - start);
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts)
+        out += "/" + part;
+    if (out.empty())
+        out = "/";
+    if (out.size() >= PATH_MAX)
+        return TSharedString();
+    return TSharedString(out.c_str());
+}
+
+TSharedString GetFullPath(const char16_t* path)
+{
+    return GetFullPath(WideToUtf8(path));
+}
+
+int GetAppDataFolder(bool allUsers, const char* gameName, char* buffer, size_t bufferSize)
+{
+    TSharedString publisherSetting = GetConfig(TSharedString("publisher"), TSharedString("\x01"));
+    std::string publisher;
+    if (strcmp(publisherSetting.CStr(), "\x01") == 0)
+        publisher = "Vantrell/";
+    else if (publisherSetting.NotEmpty())
+        publisher = std::string(publisherSetting.CStr()) + "/";
+    if (!gameName || !buffer)
+        return -1;
+
+    std::string userBase = EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+    std::string base = userBase;
+    if (allUsers)
+        base = IsWritableFolder("/var/lib") ? std::string("/var/lib") : userBase + "/common";
+    if (!MakeFolders(base))
+        return -1;
+    TSharedString full = GetFullPath(TSharedString(base.c_str()));
+    if (full.IsEmpty())
+        return -1;
+    std::string text(full.CStr());
+    if (text.size() >= 1 && text.back() != '/')
+        text += '/';
+    size_t needed = text.size() + publisher.size() + strlen(gameName) + 2;
+    if (bufferSize < needed)
+        return int(needed);
+    text += publisher;
+    if (!publisher.empty() && !MakeFolder(text))
+        return -1;
+    text += gameName;
+    text += '/';
+    if (!MakeFolder(text))
+        return -1;
+    memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+int GetDesktopFolder(char* buffer, size_t bufferSize)
+{
+    if (!buffer)
+        return -1;
+    std::string desktop = AskDesktopFolder();
+    if (desktop.empty())
+        desktop = HomeFolder() + "/Desktop";
+    TSharedString full = GetFullPath(TSharedString(desktop.c_str()));
+    if (full.IsEmpty())
+        return -1;
+    return CopyWithSeparator(full.CStr(), buffer, bufferSize);
+}
+
+TSharedString GetSystemFolder(int folderId, const TSharedString& gameName)
+{
+    char buffer[PATH_MAX];
+    int result = -1;
+    if (folderId == kFolderAppData || folderId == kFolderCommonAppData)
+        result = GetAppDataFolder(folderId == kFolderCommonAppData, gameName.CStr(), buffer, sizeof buffer);
+    else if (folderId == kFolderDesktop)
+        result = GetDesktopFolder(buffer, sizeof buffer);
+    return result == 0 ? TSharedString(buffer) : TSharedString();
+}
+} // namespace TS50
