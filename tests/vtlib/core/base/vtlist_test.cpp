@@ -208,7 +208,8 @@ TYPED_TEST(VtListTest, IteratorCopiesAreIndependent)
     EXPECT_EQ(2, *copy);
     EXPECT_EQ(3, *assigned);
 
-    assigned = assigned;
+    TVtList<int>::Iterator& alias = assigned;
+    assigned = alias;
     EXPECT_EQ(3, *assigned);
     assigned = TVtList<int>::Iterator();
     EXPECT_EQ(nullptr, assigned.Data());
