@@ -216,3 +216,24 @@ TEST_F(SdlWindowTest, FullScreenKeepsTheClientSizeAndScalesTheMouse)
     EXPECT_NEAR(x, 200, 1);
     EXPECT_NEAR(y, 150, 1);
 }
+
+TEST(WindowSystemChoice, HeadlessWhenAskedOrWithoutADisplay)
+{
+    std::string reason;
+    auto asked = CreateWindowSystem(true, &reason);
+    EXPECT_TRUE(asked->IsHeadless());
+    EXPECT_FALSE(reason.empty());
+
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    auto real = CreateWindowSystem(false, &reason);
+    EXPECT_FALSE(real->IsHeadless()) << reason;
+    real.reset();
+
+    // A video driver that cannot start leaves the headless layer and says why.
+    const std::string saved = std::getenv("SDL_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    auto none = CreateWindowSystem(false, &reason);
+    EXPECT_TRUE(none->IsHeadless());
+    EXPECT_NE(reason.find("no display"), std::string::npos);
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+}

@@ -25,9 +25,12 @@ TFramework::TFramework(IWindowSystem* windows, IGraphicsDriver* driver) : window
     timer_.Reset(windows_->NowMicroseconds());
 }
 
+// Without an explicit Shutdown the callbacks' owners may already be gone: only our own objects are released.
 TFramework::~TFramework()
 {
-    Shutdown(exitCode_);
+    device_.reset();
+    if (!shutDown_)
+        windows_->DestroyGameWindow();
 }
 
 void TFramework::SetCallbackDeviceAcceptable(TIsDeviceAcceptableFn fn, void* context)

@@ -108,7 +108,7 @@ public:
     Win::LResult SendMessage(uint32_t message, Win::WParam wParam, Win::LParam lParam);
 
     // The shutdown hook, a close message to the window (outside the loop), then lost and destroyed, and
-    // the window goes. Runs once.
+    // the window goes. Runs once; the destructor runs no callbacks, so the engine calls this itself.
     void Shutdown(int exitCode = 0);
 
 private:
