@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace TS50
+{
+// The single-instance lock: an exclusive advisory lock on a file, held for the life of the object. A
+// second process (or a second lock object) asking for the same file learns that the first still runs; the
+// lock goes with the process, so a crash never leaves a stale one behind.
+class TInstanceLock
+{
+public:
+    enum TResult
+    {
+        kAcquired,
+        kHeldElsewhere,
+        kError, // the lock file cannot be opened; nothing is known of other instances
+    };
+
+    TInstanceLock() = default;
+    ~TInstanceLock();
+    TInstanceLock(const TInstanceLock&) = delete;
+    TInstanceLock& operator=(const TInstanceLock&) = delete;
+
+    // Where the lock for a base name lives: $XDG_RUNTIME_DIR/<base>_MUTEX, or the temporary folder with
+    // the user id appended when there is no runtime folder.
+    static std::string MakeLockPath(const std::string& baseName);
+
+    TResult Acquire(const std::string& path);
+    void Release();
+    bool IsHeld() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+} // namespace TS50

@@ -1,0 +1,234 @@
+#include "platform/window/sdlwindowsystem.h"
+
+#include "platform/window/posixservices.h"
+#include "platform/window/sdlkeymap.h"
+
+namespace TS50
+{
+std::unique_ptr<TSdlWindowSystem> TSdlWindowSystem::Create(std::string* error)
+{
+    // The window's close button is a request to the game, never a quit of its own.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A click that activates the window is also a click in it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        if (error)
+            *error = SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<TSdlWindowSystem>(new TSdlWindowSystem());
+}
+
+TSdlWindowSystem::~TSdlWindowSystem()
+{
+    DestroyGameWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool TSdlWindowSystem::CreateGameWindow(const std::string& title, int width, int height, bool fullScreen)
+{
+    if (window_)
+        return SetWindowMode(width, height, fullScreen);
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                               flags);
+    if (!window_)
+        return false;
+    ResetInputState();
+    width_ = width;
+    height_ = height;
+    fullScreen_ = fullScreen;
+    SDL_StartTextInput();
+    return true;
+}
+
+void TSdlWindowSystem::DestroyGameWindow()
+{
+    if (!window_)
+        return;
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    ResetInputState();
+}
+
+bool TSdlWindowSystem::SetWindowMode(int width, int height, bool fullScreen)
+{
+    if (!window_)
+        return false;
+    width_ = width;
+    height_ = height;
+    fullScreen_ = fullScreen;
+    // Full screen keeps the desktop's own mode; the client area is scaled onto it.
+    if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return false;
+    if (!fullScreen)
+        SDL_SetWindowSize(window_, width, height);
+    return true;
+}
+
+void TSdlWindowSystem::GetClientSize(int* width, int* height) const
+{
+    *width = window_ ? width_ : 0;
+    *height = window_ ? height_ : 0;
+}
+
+void TSdlWindowSystem::GetDesktopSize(int* width, int* height) const
+{
+    SDL_DisplayMode mode{};
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+    {
+        *width = width_;
+        *height = height_;
+        return;
+    }
+    *width = mode.w;
+    *height = mode.h;
+}
+
+void TSdlWindowSystem::ToClient(int wx, int wy, int* x, int* y) const
+{
+    int ww = 0, wh = 0;
+    if (window_)
+        SDL_GetWindowSize(window_, &ww, &wh);
+    *x = (ww > 0 && ww != width_) ? int(int64_t(wx) * width_ / ww) : wx;
+    *y = (wh > 0 && wh != height_) ? int(int64_t(wy) * height_ / wh) : wy;
+}
+
+void TSdlWindowSystem::SetFocus()
+{
+    if (window_)
+        SDL_SetWindowInputFocus(window_);
+}
+
+void TSdlWindowSystem::ShowSystemCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void TSdlWindowSystem::ClipCursor(bool clip)
+{
+    if (window_)
+        SDL_SetWindowGrab(window_, clip ? SDL_TRUE : SDL_FALSE);
+}
+
+bool TSdlWindowSystem::SetClipboardText(const std::string& text)
+{
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+std::string TSdlWindowSystem::GetClipboardText()
+{
+    char* text = SDL_GetClipboardText();
+    if (!text)
+        return std::string();
+    std::string result(text);
+    SDL_free(text);
+    return result;
+}
+
+uint64_t TSdlWindowSystem::NowMicroseconds() const
+{
+    return MonotonicMicroseconds();
+}
+
+void TSdlWindowSystem::Sleep(uint32_t milliseconds)
+{
+    SleepMilliseconds(milliseconds);
+}
+
+void TSdlWindowSystem::OnCaptureChanged(bool captured)
+{
+    // Not every video driver can capture; the messages follow the request either way.
+    SDL_CaptureMouse(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+void TSdlWindowSystem::PumpSystemEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        HandleSdlEvent(event);
+}
+
+void TSdlWindowSystem::HandleSdlEvent(const SDL_Event& e)
+{
+    const Uint32 ourId = window_ ? SDL_GetWindowID(window_) : 0;
+    switch (e.type)
+    {
+    case SDL_QUIT:
+        InputClose();
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != ourId)
+            break;
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_CLOSE:
+            InputClose();
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            InputMouseEnter();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            InputMouseLeave();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            InputActivate(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            InputActivate(false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            InputActivate(false, true);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+        bool extended = false;
+        const uint32_t vk = SdlKeyToVirtualKey(e.key.keysym, &extended);
+        if (vk != 0)
+            InputKey(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0, extended);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        InputText(e.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+    {
+        int x, y;
+        ToClient(e.motion.x, e.motion.y, &x, &y);
+        InputMouseMove(x, y);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+        // A button message carries its own position; SDL may not have sent a motion to it first.
+        int x, y;
+        ToClient(e.button.x, e.button.y, &x, &y);
+        int cx, cy;
+        GetCursorPos(&cx, &cy);
+        if (x != cx || y != cy)
+            InputMouseMove(x, y);
+        InputMouseButton(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks);
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+    {
+        const int flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        InputWheel(e.wheel.y * flip, e.wheel.x * flip);
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace TS50

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/window/windowsystembase.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace TS50
+{
+// The window layer on SDL2: one SDL window, SDL's events turned into the desktop system's messages, SDL's
+// clipboard, cursor and mouse capture. Works with any SDL video driver, including "dummy".
+class TSdlWindowSystem : public TWindowSystemBase
+{
+public:
+    // Null, with the reason in *error, when SDL's video cannot start (no display).
+    static std::unique_ptr<TSdlWindowSystem> Create(std::string* error);
+    ~TSdlWindowSystem() override;
+
+    // One SDL event into messages; PeekMessage calls it for every event SDL has, tests may call it directly.
+    void HandleSdlEvent(const SDL_Event& event);
+
+    bool IsHeadless() const override { return false; }
+    bool CreateGameWindow(const std::string& title, int width, int height, bool fullScreen) override;
+    void DestroyGameWindow() override;
+    bool HasWindow() const override { return window_ != nullptr; }
+    bool SetWindowMode(int width, int height, bool fullScreen) override;
+    void GetClientSize(int* width, int* height) const override;
+    bool IsFullScreen() const override { return fullScreen_; }
+    void GetDesktopSize(int* width, int* height) const override;
+    void* GetNativeWindow() const override { return window_; }
+    void SetFocus() override;
+    void ShowSystemCursor(bool show) override;
+    void ClipCursor(bool clip) override;
+    bool SetClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
+    uint64_t NowMicroseconds() const override;
+    void Sleep(uint32_t milliseconds) override;
+
+protected:
+    void PumpSystemEvents() override;
+    void OnCaptureChanged(bool captured) override;
+
+private:
+    TSdlWindowSystem() = default;
+    // Window pixels to client coordinates: a full-screen window shows the client area scaled.
+    void ToClient(int wx, int wy, int* x, int* y) const;
+
+    SDL_Window* window_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool fullScreen_ = false;
+};
+} // namespace TS50
