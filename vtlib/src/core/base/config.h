@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/base/sharedstring.h"
+
 namespace TS50
 {
-class TSharedString;
-
 // The engine settings: one process-wide map of text keys to text values. Filled at start-up from
 // "::assets/settings.xml", then the game's fixed settings, then the command line; afterwards the engine
 // keeps storing what it works out (folders, version, ...) so that every Part and script reads it alike.

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/base/formatstring.h"
+#include "core/base/sharedstring.h"
+
 namespace TS50
 {
-class TSharedString;
-
 // The log is one bounded text file, "logfile.txt", in the folder given to SetLogFolder. Every line is
 // "<local time in ctime form>: <text>". Past 102400 bytes the writing restarts at byte 51200 behind a
 // wrap-around banner, so the first 51200 bytes of a run are always kept.
@@ -23,6 +24,13 @@ int GetLogMemoryLimit();
 // Appends one time-stamped line. Never fails visibly: a file that cannot be opened loses the line.
 void LogMessage(const char* text);
 void LogMessage(const TSharedString& text);
+
+// Formats the line first: LogMessage("Failed to open flat file %s", name).
+template <typename TFirst, typename... TRest>
+void LogMessage(const TSharedString& format, const TFirst& first, const TRest&... rest)
+{
+    LogMessage(FormatString(format, first, rest...));
+}
 
 // The description of a graphics-device result code: its name, ": " and its description.
 TSharedString GetDxErrorText(long code);
