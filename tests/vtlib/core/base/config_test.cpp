@@ -2,6 +2,7 @@
 
 #include "core/base/cipher.h"
 #include "core/base/sharedstring.h"
+#include "core/base/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,11 @@ TEST_F(SettingsFileTest, BadFilesStoreNothing)
 TEST_F(SettingsFileTest, LoadEngineSettingsSetsTheProgramPaths)
 {
     const std::string startFolder = fs::current_path().string();
+    WriteSettings("<settings><windowtitle>From the start folder</windowtitle></settings>");
+    // LoadEngineSettings registers the calling thread; the test thread keeps its engine number afterwards.
+    void* const threadNumber = GetThreadNumberSlot().GetValue();
     LoadEngineSettings();
+    GetThreadNumberSlot().SetValue(threadNumber);
     const std::string exePath = Get("exepath");
     const std::string programDir = Get("programdir");
     EXPECT_EQ(exePath, fs::read_symlink("/proc/self/exe").string());
@@ -246,4 +251,6 @@ TEST_F(SettingsFileTest, LoadEngineSettingsSetsTheProgramPaths)
     EXPECT_EQ(exePath.find('/', programDir.size()), std::string::npos);
     EXPECT_EQ(Get("startupdir"), startFolder);
     EXPECT_EQ(fs::current_path().string() + "/", programDir);
+    // The settings file is read from the program folder, not from the folder the process started in.
+    EXPECT_EQ(Get("windowtitle"), kAbsent);
 }
