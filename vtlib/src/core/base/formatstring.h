@@ -103,8 +103,11 @@ template <typename... Args> TSharedString FormatString(const TSharedString& form
     else
     {
         constexpr int count = static_cast<int>(sizeof...(Args));
+        // Scanning moves the format's cached position; a copy of our own keeps that off a value that
+        // other threads may be reading (the copy-on-write rules then keep the record safe).
+        const TSharedString scanned(format);
         TFormatState state;
-        while (state.Next(format))
+        while (state.Next(scanned))
         {
             const int n = state.argumentNumber;
             const int index = (n >= 2 && n <= count) ? n - 1 : 0;

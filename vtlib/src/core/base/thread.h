@@ -25,7 +25,7 @@ constexpr int kThreadPriorityIdle = -2;
 
 struct TThreadRecord
 {
-    uint32_t threadId = 0; // the system's id of the running thread (0 before the first start)
+    std::atomic<uint32_t> threadId{0}; // the system's id of the running thread (0 before the first start)
     pthread_t handle{};
     bool hasHandle = false; // no handle before the first start, or after the thread was joined
     // Held by a shared pointer so that the running thread keeps it alive after the owner let go.

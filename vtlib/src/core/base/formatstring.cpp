@@ -1,0 +1,378 @@
+#include "core/base/formatstring.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace TS50
+{
+namespace
+{
+
+// The printf conversion actually handed to the formatter: the percent sign, the flags, width and
+// precision of the scanned conversion, the given size prefix and the letter. Everything else between
+// the percent sign and the letter (size prefixes, "*", "$", "n", stray characters) is dropped, so that
+// no format text can make the formatter read an argument that was not passed or write through one.
+std::string BuildConversion(const TSharedString& conversion, const char* sizePrefix)
+{
+    const char* p = conversion.CStr();
+    const int n = conversion.ByteLength();
+    std::string flags, width, precision;
+    bool hasPrecision = false;
+    for (int k = 1; k < n - 1; ++k)
+    {
+        const char c = p[k];
+        if (!hasPrecision && width.empty() && std::strchr("-+ #0", c) && c != 0)
+            flags += c;
+        else if (c >= '0' && c <= '9')
+            (hasPrecision ? precision : width) += c;
+        else if (c == '.')
+            hasPrecision = true;
+    }
+    std::string out = "%" + flags + width;
+    if (hasPrecision)
+        out += "." + precision;
+    out += sizePrefix;
+    out += n > 0 ? p[n - 1] : 's';
+    return out;
+}
+
+char ConversionLetter(const TFormatState& state)
+{
+    const int n = state.conversion.ByteLength();
+    return n > 0 ? state.conversion.CStr()[n - 1] : 's';
+}
+
+long long TruncateToInteger(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 9.2e18)
+        return INT64_MAX;
+    if (v <= -9.2e18)
+        return INT64_MIN;
+    return static_cast<long long>(v);
+}
+
+TSharedString FormatSigned(const TFormatState& state, long long v)
+{
+    switch (state.kind)
+    {
+    case TFormatKind::Character:
+        return FormatToChar(static_cast<TCodePoint>(v));
+    case TFormatKind::Integer:
+        return FormatToInteger(state, v, v < INT32_MIN || v > INT32_MAX);
+    case TFormatKind::Double:
+        return FormatToDouble(state, static_cast<double>(v));
+    case TFormatKind::LongDouble:
+        return FormatToLongDouble(state, static_cast<long double>(v));
+    default:
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld", v);
+        return FormatToString(state, text);
+    }
+    }
+}
+
+TSharedString FormatUnsigned(const TFormatState& state, unsigned long long v)
+{
+    switch (state.kind)
+    {
+    case TFormatKind::Character:
+        return FormatToChar(static_cast<TCodePoint>(v));
+    case TFormatKind::Integer:
+        return FormatToInteger(state, static_cast<long long>(v), v > UINT32_MAX);
+    case TFormatKind::Double:
+        return FormatToDouble(state, static_cast<double>(v));
+    case TFormatKind::LongDouble:
+        return FormatToLongDouble(state, static_cast<long double>(v));
+    default:
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%llu", v);
+        return FormatToString(state, text);
+    }
+    }
+}
+
+TSharedString FormatReal(const TFormatState& state, double v)
+{
+    switch (state.kind)
+    {
+    case TFormatKind::Character:
+        return FormatToChar(static_cast<TCodePoint>(TruncateToInteger(v)));
+    case TFormatKind::Integer:
+    {
+        const long long i = TruncateToInteger(v);
+        return FormatToInteger(state, i, i < INT32_MIN || i > INT32_MAX);
+    }
+    case TFormatKind::Double:
+        return FormatToDouble(state, v);
+    case TFormatKind::LongDouble:
+        return FormatToLongDouble(state, static_cast<long double>(v));
+    default:
+        return FormatToString(state, TSharedString::Printf("%f", v).CStr());
+    }
+}
+
+TSharedString FormatText(const TFormatState& state, const char* text, bool constant)
+{
+    const auto address = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(text));
+    switch (state.kind)
+    {
+    case TFormatKind::Character:
+        return FormatToChar(Utf8Decode(text));
+    case TFormatKind::Integer:
+        return FormatToInteger(state, static_cast<long long>(address), true);
+    case TFormatKind::Double:
+        return FormatToDouble(state, static_cast<double>(address));
+    case TFormatKind::LongDouble:
+        if (constant)
+            return FormatToLongDouble(state, TSharedString(text ? text : "").ToFloat(0));
+        return FormatToLongDouble(state, static_cast<long double>(address));
+    default:
+        return FormatToString(state, text ? text : "(null)");
+    }
+}
+} // namespace
+
+bool TFormatState::ParseConversion(const TSharedString& format, int start)
+{
+    int p = format.FindChar('%', TFindFlags(), start);
+    while (p >= 0 && format.CharAt(p + 1) == '%')
+        p = format.FindChar('%', TFindFlags(), p + 2);
+    if (p < 0)
+        return false;
+    position = p;
+    const TCodePoint next = format.CharAt(p + 1);
+    if (IsDigitChar(next) && format.CharAt(p + 2) == '%')
+    {
+        conversionEnd = p + 2;
+        argumentNumber = static_cast<int>(next - '0');
+        conversion = "%s";
+        kind = TFormatKind::String;
+        return true;
+    }
+    argumentNumber = -1;
+    const int end = format.FindFirstOf(kFormatConversionLetters, p);
+    if (end < 0)
+        return false;
+    conversionEnd = end;
+    conversion = format.Substring(p, end - p + 1);
+    switch (format.CharAt(end))
+    {
+    case 's':
+        kind = TFormatKind::String;
+        break;
+    case 'c':
+        kind = TFormatKind::Character;
+        break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+        kind = (end - 1 > p && format.CharAt(end - 1) == 'L') ? TFormatKind::LongDouble : TFormatKind::Double;
+        break;
+    default:
+        kind = TFormatKind::Integer;
+        break;
+    }
+    return true;
+}
+
+bool TFormatState::Next(const TSharedString& format)
+{
+    const int begin = position;
+    if (ParseConversion(format, begin))
+    {
+        if (position > begin)
+            output.Append(format.Substring(begin, position - begin).Replace("%%", "%", kFindAll));
+        if (argumentNumber == -1)
+            argumentNumber = nextNumber++;
+        position = conversionEnd + 1;
+        return true;
+    }
+    const int from = conversionEnd + 1;
+    if (from < format.Length())
+        output.Append(format.Substring(from).Replace("%%", "%", kFindAll));
+    return false;
+}
+
+TSharedString FormatToChar(TCodePoint value)
+{
+    return TSharedString(value);
+}
+
+TSharedString FormatToInteger(const TFormatState& state, long long value, bool wide)
+{
+    const char letter = ConversionLetter(state);
+    if (letter == 'p')
+        return TSharedString::Printf(BuildConversion(state.conversion, "").c_str(),
+                                     reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
+    const std::string format = BuildConversion(state.conversion, "ll");
+    // Values of 32-bit types print as 32-bit numbers (so -1 under %x is ffffffff); wider ones in full.
+    if (letter == 'd' || letter == 'i')
+        return TSharedString::Printf(format.c_str(),
+                                     wide ? value : static_cast<long long>(static_cast<int32_t>(value)));
+    const unsigned long long u = wide ? static_cast<unsigned long long>(value)
+                                      : static_cast<unsigned long long>(static_cast<uint32_t>(value));
+    return TSharedString::Printf(format.c_str(), u);
+}
+
+TSharedString FormatToDouble(const TFormatState& state, double value)
+{
+    return TSharedString::Printf(BuildConversion(state.conversion, "").c_str(), value);
+}
+
+TSharedString FormatToLongDouble(const TFormatState& state, long double value)
+{
+    return TSharedString::Printf(BuildConversion(state.conversion, "L").c_str(), value);
+}
+
+TSharedString FormatToString(const TFormatState& state, const char* text)
+{
+    if (!text)
+        text = "";
+    if (state.conversion == "%s")
+        return TSharedString(text);
+    return TSharedString::Printf(BuildConversion(state.conversion, "").c_str(), text);
+}
+
+TSharedString FormatArg(const TFormatState& state, int value)
+{
+    return FormatSigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, long value)
+{
+    return FormatSigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, long long value)
+{
+    return FormatSigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, short value)
+{
+    return FormatSigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, char value)
+{
+    return FormatSigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, signed char value)
+{
+    return FormatSigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, unsigned value)
+{
+    return FormatUnsigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, unsigned long value)
+{
+    return FormatUnsigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, unsigned long long value)
+{
+    return FormatUnsigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, unsigned short value)
+{
+    return FormatUnsigned(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, unsigned char value)
+{
+    return FormatUnsigned(state, value);
+}
+
+TSharedString FormatArg(const TFormatState& state, bool value)
+{
+    switch (state.kind)
+    {
+    case TFormatKind::Character:
+        return TSharedString(value ? "T" : "F");
+    case TFormatKind::Integer:
+        return FormatToInteger(state, value ? 1 : 0, false);
+    case TFormatKind::Double:
+        return FormatToDouble(state, value ? 1.0 : 0.0);
+    case TFormatKind::LongDouble:
+        return FormatToLongDouble(state, value ? 1.0L : 0.0L);
+    default:
+        return FormatToString(state, value ? "[true]" : "[false]");
+    }
+}
+
+TSharedString FormatArg(const TFormatState& state, float value)
+{
+    return FormatReal(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, double value)
+{
+    return FormatReal(state, value);
+}
+TSharedString FormatArg(const TFormatState& state, const char* value)
+{
+    return FormatText(state, value, true);
+}
+TSharedString FormatArg(const TFormatState& state, char* value)
+{
+    return FormatText(state, value, false);
+}
+
+TSharedString FormatArg(const TFormatState& state, const TSharedString& value)
+{
+    switch (state.kind)
+    {
+    case TFormatKind::Character:
+        return FormatToChar(value.CharAt(0));
+    case TFormatKind::Integer:
+        return FormatToInteger(state, value.ToInt(0), false);
+    case TFormatKind::Double:
+        return FormatToDouble(state, value.ToFloat(0));
+    case TFormatKind::LongDouble:
+        return FormatToLongDouble(state, value.ToFloat(0));
+    default:
+        if (state.conversion == "%s")
+            return value;
+        return FormatToString(state, value.CStr());
+    }
+}
+
+TSharedString FormatPointerArg(const TFormatState& state, const void* address)
+{
+    const auto value = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address));
+    switch (state.kind)
+    {
+    case TFormatKind::Character:
+        return TSharedString("#");
+    case TFormatKind::Integer:
+        return FormatToInteger(state, static_cast<long long>(value), true);
+    case TFormatKind::Double:
+        return FormatToDouble(state, static_cast<double>(value));
+    case TFormatKind::LongDouble:
+        return FormatToLongDouble(state, static_cast<long double>(value));
+    default:
+        return FormatToString(state, PointerText(address).CStr());
+    }
+}
+
+TSharedString PointerText(const void* address)
+{
+    if (!address)
+        return TSharedString("[null]");
+    return TSharedString::Printf("[%llx]",
+                                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+}
+
+TSharedString FormatNoArguments(const TSharedString& format)
+{
+    const TSharedString scanned(format);
+    if (scanned.FindChar('%') < 0)
+        return format;
+    TSharedString result(format);
+    result.Replace("%%", "%", kFindAll);
+    return result;
+}
+} // namespace TS50

@@ -1,0 +1,46 @@
+#include "core/base/mutex.h"
+
+#include "core/base/formatstring.h"
+#include "core/base/thread.h"
+
+#include <chrono>
+
+namespace TS50
+{
+TMutex::TMutex() : m_record(std::make_unique<TMutexRecord>())
+{
+    m_record->name = FormatString("TesseraMutex.%08x", static_cast<const void*>(m_record.get()));
+}
+
+TMutex::~TMutex() = default;
+
+bool TMutex::Lock(unsigned milliseconds)
+{
+    bool granted;
+    if (milliseconds == kInfinite)
+    {
+        m_record->handle.lock();
+        granted = true;
+    }
+    else if (milliseconds == 0)
+    {
+        granted = m_record->handle.try_lock();
+    }
+    else
+    {
+        granted = m_record->handle.try_lock_for(std::chrono::milliseconds(milliseconds));
+    }
+    if (!granted)
+        return false;
+    m_record->lastWaitGranted = true;
+    m_owner.exchange(GetThreadIndex());
+    m_lockCount.fetch_add(1);
+    return true;
+}
+
+void TMutex::Unlock()
+{
+    m_lockCount.fetch_sub(1);
+    m_record->handle.unlock();
+}
+} // namespace TS50
