@@ -1,0 +1,225 @@
+#include "core/files/xmlnode.h"
+
+#include "core/files/tinyxmlfile.h"
+#include "core/files/zxml.h"
+#include "filetestfolder.h"
+
+#include <tinyxml.h>
+
+namespace TS50
+{
+namespace
+{
+using TS34::TXmlNode;
+
+std::string Attr(const TXmlNode& node, const char* name, bool* quoted = nullptr)
+{
+    return node.GetAttribute(TSharedString(name), quoted).CStr();
+}
+
+TEST(XmlNodeTest, AttributesQuotedAndBareAndTextWithSingleSpaces)
+{
+    TXmlNode root;
+    ParseXmlString(TSharedString("<plant kind=\"rose bush\" size=3>  grows   in\n the   glen </plant>"),
+                   root);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    TXmlNode* plant = root.FindChild(TSharedString("plant"));
+    ASSERT_NE(plant, nullptr);
+    bool quoted = false;
+    EXPECT_EQ(Attr(*plant, "kind", &quoted), "rose bush");
+    EXPECT_TRUE(quoted);
+    EXPECT_EQ(Attr(*plant, "size", &quoted), "3");
+    EXPECT_FALSE(quoted);
+    EXPECT_EQ(Attr(*plant, "missing"), "");
+    EXPECT_STREQ(plant->GetValue().CStr(), "grows in the glen");
+    EXPECT_STREQ(root.GetChildValue(TSharedString("plant")).CStr(), "grows in the glen");
+    EXPECT_TRUE(root.GetChildValue(TSharedString("tree")).IsEmpty());
+}
+
+TEST(XmlNodeTest, EmptyElementsDeclarationsAndComments)
+{
+    TXmlNode root;
+    ParseXmlString(TSharedString("<?xml version=\"1.0\"?><!-- a > b --><a/><b /><c x=\"1\"/>"
+                                 "<!DOCTYPE thing><d>text</d>"),
+                   root);
+    std::vector<std::string> names;
+    TSharedString name;
+    TXmlNode* child = nullptr;
+    root.ResetChildIterator();
+    while (root.GetNextChild(name, child))
+    {
+        names.push_back(name.CStr());
+        if (name == "a" || name == "b" || name == "c")
+        {
+            EXPECT_EQ(child->GetChildCount(), 0u) << name.CStr();
+        }
+    }
+    // The comment's tag ends at its first ">", so "b -- >" is text at the top level.
+    EXPECT_EQ(names, (std::vector<std::string>{"?xml", "!--", "a", "b", "c", "!DOCTYPE", "d"}));
+    EXPECT_STREQ(root.GetValue().CStr(), "b -- >");
+    EXPECT_EQ(Attr(*root.FindChild(TSharedString("c")), "x"), "1");
+    EXPECT_STREQ(root.GetChildValue(TSharedString("d")).CStr(), "text");
+    EXPECT_EQ(Attr(*root.FindChild(TSharedString("?xml")), "version"), "1.0");
+}
+
+TEST(XmlNodeTest, ReferencesDecodeAndNeverOpenATag)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"<t>&lt;b&gt; &amp; &quot;q&quot; &apos;</t>", "<b> & \"q\" '"},
+        {"<t>&#233;t&#233; &#8364;</t>", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
+        {"<t>&#12 &unknown; a&b</t>", "&#12 &unknown; a&b"},
+        {"<t>caf\xC3\xA9 \xF0\x9F\x8C\xB1</t>", "caf\xC3\xA9 \xF0\x9F\x8C\xB1"},
+    };
+    for (const Case& c : cases)
+    {
+        TXmlNode root;
+        ParseXmlString(TSharedString(c.xml), root);
+        ASSERT_EQ(root.GetChildCount(), 1u) << c.xml;
+        EXPECT_STREQ(root.GetChild(0)->GetValue().CStr(), c.value) << c.xml;
+    }
+}
+
+TEST(XmlNodeTest, MalformedInputKeepsWhatWasRead)
+{
+    TXmlNode root;
+    ParseXmlString(TSharedString("<a x=\"1\" y=2 z <b>inner</b> tail"), root);
+    ASSERT_EQ(root.GetChildCount(), 1u);
+    TXmlNode* a = root.GetChild(0);
+    EXPECT_EQ(a->GetAttributeCount(), 2u);
+    EXPECT_EQ(Attr(*a, "y"), "2");
+    // The unterminated tag swallows the rest as attribute tokens; nothing crashes.
+    TXmlNode other;
+    ParseXmlString(TSharedString("</x> after"), other);
+    EXPECT_EQ(other.GetChildCount(), 0u);
+    EXPECT_TRUE(other.GetValue().IsEmpty());
+    TXmlNode lone;
+    ParseXmlString(TSharedString("\xEF\xBB\xBF<q>\"unclosed"), lone);
+    EXPECT_STREQ(lone.GetChildValue(TSharedString("q")).CStr(), "unclosed");
+    TXmlNode empty;
+    ParseXmlString(TSharedString(""), empty);
+    EXPECT_EQ(empty.GetChildCount(), 0u);
+
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<d>";
+    TXmlNode nested;
+    ParseXmlString(TSharedString(deep.c_str()), nested); // bounded depth: no stack exhaustion
+    EXPECT_EQ(nested.GetChildCount(), 1u);
+}
+
+TEST(XmlNodeTest, WriterIndentsAndReadsBack)
+{
+    TXmlNode node;
+    node.SetName(TSharedString("flower"));
+    node.AddAttribute(TSharedString("colour"), TSharedString("red"), true);
+    EXPECT_STREQ(node.ToString().CStr(), "<flower\n    colour=\"red\">\n</flower>\n");
+
+    TXmlNode document; // a nameless container
+    TXmlNode* garden = document.AddChild(TSharedString("garden"));
+    garden->AddAttribute(TSharedString("name"), TSharedString("a<b & \"c\"\n"), true);
+    garden->AddAttribute(TSharedString("rows"), TSharedString("4"), false);
+    garden->SetValue(TSharedString("five words of text here"));
+    garden->AddChild(TSharedString("bed"))->SetValue(TSharedString("x"));
+    std::string text = document.ToString().CStr();
+    EXPECT_EQ(text, "<>\n"
+                    "    <garden\n"
+                    "        name=\"a&lt;b &amp; &quot;c&quot;&#10;\"\n"
+                    "        rows=4>\n"
+                    "    five words of text here\n"
+                    "        <bed>\n"
+                    "        x\n"
+                    "        </bed>\n"
+                    "    </garden>\n"
+                    "</>\n");
+    TXmlNode back;
+    ParseXmlString(TSharedString(text.c_str()), back);
+    ASSERT_EQ(back.GetChildCount(), 1u);
+    TXmlNode* g = back.GetChild(0);
+    EXPECT_EQ(Attr(*g, "name"), "a<b & \"c\"\n");
+    EXPECT_EQ(Attr(*g, "rows"), "4");
+    EXPECT_STREQ(g->GetValue().CStr(), "five words of text here");
+    EXPECT_STREQ(g->GetChildValue(TSharedString("bed")).CStr(), "x");
+
+    TSharedString name, value;
+    g->ResetAttributeIterator();
+    int count = 0;
+    while (g->GetNextAttribute(name, value))
+        ++count;
+    EXPECT_EQ(count, 2);
+    g->Clear();
+    EXPECT_EQ(g->GetChildCount(), 0u);
+    EXPECT_TRUE(g->GetName().IsEmpty());
+}
+
+TEST(XmlNodeTest, EscapeXml)
+{
+    EXPECT_STREQ(TS34::EscapeXml(TSharedString("a\tb<>&\"'\xC3\xA9")).CStr(),
+                 "a&#9;b&lt;&gt;&amp;&quot;&apos;\xC3\xA9");
+}
+
+class XmlFileTest : public TFileTestFolder
+{
+};
+
+TEST_F(XmlFileTest, PackedAndPlainFilesGiveTheSameTree)
+{
+    const std::string xml = "<level name=\"Glen\"><tile x=1 y=2>grass \xC3\xA9</tile><tile x=3/></level>";
+    WriteFile("assets/plain.xml", xml);
+    WriteFile("assets/packed.xml", PackZxml(xml));
+    std::string damaged = PackZxml(xml);
+    damaged[damaged.size() / 2] ^= 0x55;
+    WriteFile("assets/damaged.xml", damaged);
+    BuildFileIndex();
+
+    TXmlNode plain, packed, fromText, broken, missing;
+    EXPECT_TRUE(ParseXmlFile(TSharedString("plain.xml"), plain));
+    EXPECT_TRUE(ParseXmlFile(TSharedString("PACKED.xml"), packed));
+    std::string packedBytes = PackZxml(xml);
+    EXPECT_TRUE(TS34::ParseXmlBytes(packedBytes.data(), packedBytes.size(), fromText));
+    EXPECT_STREQ(plain.ToString().CStr(), packed.ToString().CStr());
+    EXPECT_STREQ(plain.ToString().CStr(), fromText.ToString().CStr());
+    EXPECT_STREQ(plain.FindChild(TSharedString("level"))->GetChildValue(TSharedString("tile")).CStr(),
+                 "grass \xC3\xA9");
+
+    EXPECT_FALSE(ParseXmlFile(TSharedString("damaged.xml"), broken));
+    EXPECT_EQ(broken.GetChildCount(), 0u);
+    EXPECT_TRUE(ParseXmlFile(TSharedString("missing.xml"), missing));
+    EXPECT_EQ(missing.GetChildCount(), 0u);
+}
+
+TEST_F(XmlFileTest, ZxmlHeadIsCheckedAgainstTheBytes)
+{
+    std::string packed = PackZxml("<a/>");
+    std::string text;
+    EXPECT_TRUE(UnpackZxml(packed.data(), packed.size(), text));
+    EXPECT_EQ(text, "<a/>");
+    std::string cut = packed.substr(0, packed.size() - 1); // packed length beyond the bytes
+    EXPECT_FALSE(UnpackZxml(cut.data(), cut.size(), text));
+    std::string greedy = packed;
+    greedy[11] = '\x7F'; // asks for ~2 GB
+    EXPECT_FALSE(UnpackZxml(greedy.data(), greedy.size(), text));
+    std::string longer = packed;
+    longer[8] = char(longer[8] + 1); // one byte more than the stream holds
+    EXPECT_FALSE(UnpackZxml(longer.data(), longer.size(), text));
+    EXPECT_FALSE(UnpackZxml("ZXML", 4, text));
+}
+
+TEST_F(XmlFileTest, TinyXmlDocumentsLoadByVirtualName)
+{
+    WriteFile("assets/settings/Game.xml", "<settings><a>1</a></settings>");
+    WriteFile("assets/settings/packed.xml", PackZxml("<settings><b>2</b></settings>"));
+    BuildFileIndex();
+    TiXmlDocument document;
+    ASSERT_TRUE(LoadTinyXmlFile(TSharedString("settings/game.xml"), document));
+    EXPECT_STREQ(document.RootElement()->FirstChildElement("a")->GetText(), "1");
+    ASSERT_TRUE(LoadTinyXmlFile(TSharedString("settings/packed.xml"), document));
+    EXPECT_STREQ(document.RootElement()->FirstChildElement("b")->GetText(), "2");
+    EXPECT_FALSE(LoadTinyXmlFile(TSharedString("settings/none.xml"), document));
+}
+} // namespace
+} // namespace TS50
