@@ -8,8 +8,6 @@ namespace TS50
 {
 namespace
 {
-constexpr uint64_t kFixedOne = uint64_t(1) << 32;
-constexpr float kFractionScale = 1.0f / 4294967296.0f;
 
 // Buffer bytes are little-endian 16-bit samples whatever the host.
 inline float SampleAt(const int16_t* samples, size_t index)
@@ -90,8 +88,13 @@ TMixerSoundBuffer::TMixerSoundBuffer(std::shared_ptr<TSoundMixer> mixer, uint32_
                                      const TSoundFormat& format)
     : m_Mixer(std::move(mixer)), m_Flags(flags), m_Bytes(bytes), m_Format(format),
       m_Frames(bytes / format.blockAlign), m_Channels(format.channels), m_BlockAlign(format.blockAlign),
-      m_Step((uint64_t(format.samplesPerSec) << 32) / m_Mixer->GetOutputRate()), m_Data(bytes / 2, 0),
-      m_Shadow(bytes / 2, 0)
+      m_Lead(
+          std::min(static_cast<uint32_t>((uint64_t(format.samplesPerSec) * kSoundWriteLeadMs + 999) / 1000),
+                   m_Frames / 4)),
+      m_SourceRate(format.samplesPerSec), m_OutputRate(m_Mixer->GetOutputRate()),
+      m_StepFrames(m_SourceRate / m_OutputRate), m_StepPhase(m_SourceRate % m_OutputRate),
+      m_PhaseScale(1.0f / static_cast<float>(m_OutputRate)), m_Data(bytes / 2, 0), m_Shadow(bytes / 2, 0),
+      m_Committed(size_t(m_Lead) * m_Channels, 0)
 {
     std::lock_guard<std::mutex> lock(m_Mixer->GetMutex());
     m_Mixer->AttachLocked(this);
@@ -101,13 +104,6 @@ TMixerSoundBuffer::~TMixerSoundBuffer()
 {
     std::lock_guard<std::mutex> lock(m_Mixer->GetMutex());
     m_Mixer->DetachLocked(this);
-}
-
-uint32_t TMixerSoundBuffer::WriteLeadFrames() const
-{
-    const uint32_t lead =
-        static_cast<uint32_t>((uint64_t(m_Format.samplesPerSec) * kSoundWriteLeadMs + 999) / 1000);
-    return std::min(lead, m_Frames / 4);
 }
 
 TSoundResult TMixerSoundBuffer::Play(uint32_t reserved, uint32_t priority, uint32_t flags)
@@ -129,7 +125,9 @@ TSoundResult TMixerSoundBuffer::Stop()
         return kSoundErrNoDevice;
     if (m_Playing)
     {
+        // Nothing stays taken by a stopped buffer: it resumes from what the buffer holds then.
         m_Playing = false;
+        m_CommittedEnd = m_Absolute;
         SignalStopLocked();
     }
     return kSoundOk;
@@ -140,8 +138,8 @@ TSoundResult TMixerSoundBuffer::GetCurrentPosition(uint32_t* play, uint32_t* wri
     std::lock_guard<std::mutex> lock(m_Mixer->GetMutex());
     if (m_Mixer->IsClosedLocked())
         return kSoundErrNoDevice;
-    const uint32_t frame = static_cast<uint32_t>(m_Position >> 32);
-    const uint32_t writeFrame = m_Playing ? (frame + WriteLeadFrames()) % m_Frames : frame;
+    const uint32_t frame = m_Frame;
+    const uint32_t writeFrame = m_Playing ? (frame + m_Lead) % m_Frames : frame;
     if (play)
         *play = frame * m_BlockAlign;
     if (write)
@@ -191,40 +189,25 @@ TSoundResult TMixerSoundBuffer::Unlock(void* p1, uint32_t n1, void* p2, uint32_t
     return kSoundOk;
 }
 
+void TMixerSoundBuffer::KeepCommittedLocked()
+{
+    if (!m_Playing || m_Lead == 0)
+        return;
+    const uint64_t end = m_Absolute + m_Lead;
+    for (uint64_t at = std::max(m_CommittedEnd, m_Absolute); at < end; ++at)
+    {
+        const size_t frame = (m_Frame + (at - m_Absolute)) % m_Frames;
+        std::memcpy(&m_Committed[(at % m_Lead) * m_Channels], &m_Data[frame * m_Channels], m_BlockAlign);
+    }
+    m_CommittedEnd = end;
+}
+
 void TMixerSoundBuffer::CopyBackLocked(uint32_t offset, uint32_t bytes)
 {
-    // The bytes between the play and write cursors have been taken by the mixer already; leave them.
-    uint32_t skip[2][2];
-    int skips = 0;
-    const uint32_t lead = m_Playing ? WriteLeadFrames() * m_BlockAlign : 0;
-    if (lead > 0)
-    {
-        const uint32_t play = static_cast<uint32_t>(m_Position >> 32) * m_BlockAlign;
-        if (play + lead <= m_Bytes)
-        {
-            skip[skips][0] = play;
-            skip[skips++][1] = play + lead;
-        }
-        else
-        {
-            skip[skips][0] = 0;
-            skip[skips++][1] = play + lead - m_Bytes;
-            skip[skips][0] = play;
-            skip[skips++][1] = m_Bytes;
-        }
-    }
-    const uint32_t end = offset + bytes;
-    uint32_t at = offset;
-    for (int i = 0; i < skips && at < end; ++i)
-    {
-        if (skip[i][1] <= at || skip[i][0] >= end)
-            continue;
-        if (skip[i][0] > at)
-            std::memcpy(Bytes() + at, ShadowBytes() + at, skip[i][0] - at);
-        at = std::max(at, skip[i][1]);
-    }
-    if (at < end)
-        std::memcpy(Bytes() + at, ShadowBytes() + at, end - at);
+    if (bytes == 0)
+        return;
+    KeepCommittedLocked();
+    std::memcpy(Bytes() + offset, ShadowBytes() + offset, bytes);
 }
 
 TSoundResult TMixerSoundBuffer::GetStatus(uint32_t* status)
@@ -352,42 +335,103 @@ void TMixerSoundBuffer::SignalStopLocked()
 
 void TMixerSoundBuffer::MixLocked(float* accumulator, uint32_t frames)
 {
-    const uint64_t end = uint64_t(m_Frames) << 32;
     uint32_t done = 0;
     while (done < frames && m_Playing)
     {
-        // Render up to the end of the buffer, then wrap or stop.
-        const uint64_t untilEnd = (end - m_Position + m_Step - 1) / m_Step;
+        // Render up to the end of the buffer, then wrap or stop: the cursor reaches the end after the
+        // smallest count with phase + count * sourceRate >= (frames left) * outputRate.
+        const uint64_t needed = uint64_t(m_Frames - m_Frame) * m_OutputRate - m_Phase;
+        const uint64_t untilEnd = (needed + m_SourceRate - 1) / m_SourceRate;
         const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(untilEnd, frames - done));
         if (m_Gain > 0.0f)
-            RenderLocked(accumulator + size_t(done) * 2, m_Position, count);
-        const uint32_t from = static_cast<uint32_t>(m_Position >> 32);
-        m_Position += uint64_t(count) * m_Step;
-        SignalPassedLocked(from, static_cast<uint32_t>(m_Position >> 32));
-        if (m_Position >= end)
+            RenderLocked(accumulator + size_t(done) * 2, count);
+        const uint32_t from = m_Frame;
+        const uint64_t phase = m_Phase + uint64_t(count) * m_SourceRate;
+        const uint64_t to = m_Frame + phase / m_OutputRate;
+        m_Phase = static_cast<uint32_t>(phase % m_OutputRate);
+        m_Absolute += to - from;
+        SignalPassedLocked(from, static_cast<uint32_t>(to));
+        if (to >= m_Frames)
         {
             if (m_Looping)
-                m_Position %= end;
+                m_Frame = static_cast<uint32_t>(to % m_Frames);
             else
             {
                 m_Playing = false;
-                m_Position = 0;
+                m_Frame = 0;
+                m_Phase = 0;
+                m_CommittedEnd = m_Absolute;
                 SignalStopLocked();
             }
         }
+        else
+            m_Frame = static_cast<uint32_t>(to);
         done += count;
     }
 }
 
-void TMixerSoundBuffer::RenderLocked(float* accumulator, uint64_t position, uint32_t frames) const
+template <typename TFetch>
+void TMixerSoundBuffer::RenderFrames(float* accumulator, uint32_t frames, TFetch fetch) const
 {
-    // Every frame rendered here lies before the end of the buffer; only the interpolation partner of the
-    // last frame may come from its start (looping) or repeat the last frame (playing once).
-    const int16_t* samples = m_Data.data();
+    // fetch(frames ahead of the play cursor, channel). Every frame rendered lies before the end of the
+    // buffer; only the interpolation partner of the last one may be its first frame (looping) or repeat it
+    // (playing once).
     const float gain = m_Gain;
-    if (m_Step == kFixedOne && (position & 0xFFFFFFFFu) == 0)
+    const uint32_t last = m_Frames - 1;
+    uint32_t ahead = 0;
+    uint32_t phase = m_Phase;
+    for (uint32_t i = 0; i < frames; ++i)
     {
-        const size_t first = size_t(position >> 32) * m_Channels;
+        const float fraction = static_cast<float>(phase) * m_PhaseScale;
+        const uint32_t next = (m_Frame + ahead < last || m_Looping) ? ahead + 1 : ahead;
+        if (m_Channels == 1)
+        {
+            const float a = fetch(ahead, 0);
+            const float value = (a + (fetch(next, 0) - a) * fraction) * gain;
+            accumulator[2 * i] += value;
+            accumulator[2 * i + 1] += value;
+        }
+        else
+        {
+            const float l = fetch(ahead, 0);
+            const float r = fetch(ahead, 1);
+            accumulator[2 * i] += (l + (fetch(next, 0) - l) * fraction) * gain;
+            accumulator[2 * i + 1] += (r + (fetch(next, 1) - r) * fraction) * gain;
+        }
+        ahead += m_StepFrames;
+        phase += m_StepPhase;
+        if (phase >= m_OutputRate)
+        {
+            phase -= m_OutputRate;
+            ++ahead;
+        }
+    }
+}
+
+void TMixerSoundBuffer::RenderLocked(float* accumulator, uint32_t frames) const
+{
+    const int16_t* samples = m_Data.data();
+    if (m_CommittedEnd > m_Absolute)
+    {
+        const int16_t* committed = m_Committed.data();
+        RenderFrames(accumulator, frames,
+                     [&](uint32_t ahead, uint32_t channel)
+                     {
+                         if (m_Absolute + ahead < m_CommittedEnd)
+                             return SampleAt(committed,
+                                             ((m_Absolute + ahead) % m_Lead) * m_Channels + channel);
+                         uint32_t frame = m_Frame + ahead;
+                         if (frame >= m_Frames)
+                             frame -= m_Frames;
+                         return SampleAt(samples, size_t(frame) * m_Channels + channel);
+                     });
+        return;
+    }
+
+    const float gain = m_Gain;
+    if (m_SourceRate == m_OutputRate)
+    {
+        const size_t first = size_t(m_Frame) * m_Channels;
         if (m_Channels == 1)
         {
             for (uint32_t i = 0; i < frames; ++i)
@@ -404,27 +448,13 @@ void TMixerSoundBuffer::RenderLocked(float* accumulator, uint64_t position, uint
         }
         return;
     }
-
-    const uint32_t last = m_Frames - 1;
-    for (uint32_t i = 0; i < frames; ++i, position += m_Step)
-    {
-        const uint32_t index = static_cast<uint32_t>(position >> 32);
-        const float fraction = static_cast<float>(static_cast<uint32_t>(position)) * kFractionScale;
-        const uint32_t next = index < last ? index + 1 : (m_Looping ? 0 : index);
-        if (m_Channels == 1)
-        {
-            const float a = SampleAt(samples, index);
-            const float value = (a + (SampleAt(samples, next) - a) * fraction) * gain;
-            accumulator[2 * i] += value;
-            accumulator[2 * i + 1] += value;
-        }
-        else
-        {
-            const float l = SampleAt(samples, size_t(index) * 2);
-            const float r = SampleAt(samples, size_t(index) * 2 + 1);
-            accumulator[2 * i] += (l + (SampleAt(samples, size_t(next) * 2) - l) * fraction) * gain;
-            accumulator[2 * i + 1] += (r + (SampleAt(samples, size_t(next) * 2 + 1) - r) * fraction) * gain;
-        }
-    }
+    RenderFrames(accumulator, frames,
+                 [&](uint32_t ahead, uint32_t channel)
+                 {
+                     uint32_t frame = m_Frame + ahead;
+                     if (frame >= m_Frames)
+                         frame -= m_Frames;
+                     return SampleAt(samples, size_t(frame) * m_Channels + channel);
+                 });
 }
 } // namespace TS50

@@ -44,7 +44,9 @@ private:
 
 // A secondary buffer. Locks hand out a shadow copy of the buffer that Unlock copies back, so a caller
 // filling a half never races the mixer reading the other half, and nothing is ever written outside the
-// buffer's bytes.
+// buffer's bytes. The frames between the play and write cursors count as taken by the mixer: an Unlock
+// over them first keeps their old values aside, which this pass then plays, while the buffer itself takes
+// the new ones for the next time round.
 class TMixerSoundBuffer : public ISoundBuffer, public std::enable_shared_from_this<TMixerSoundBuffer>
 {
 public:
@@ -81,9 +83,10 @@ private:
 
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_Data.data()); }
     uint8_t* ShadowBytes() { return reinterpret_cast<uint8_t*>(m_Shadow.data()); }
-    uint32_t WriteLeadFrames() const;
     void CopyBackLocked(uint32_t offset, uint32_t bytes);
-    void RenderLocked(float* accumulator, uint64_t position, uint32_t frames) const;
+    void KeepCommittedLocked();
+    void RenderLocked(float* accumulator, uint32_t frames) const;
+    template <typename TFetch> void RenderFrames(float* accumulator, uint32_t frames, TFetch fetch) const;
     void SignalPassedLocked(uint32_t fromFrame, uint32_t toFrame);
     void SignalStopLocked();
 
@@ -94,12 +97,23 @@ private:
     uint32_t m_Frames;
     uint32_t m_Channels;
     uint32_t m_BlockAlign;
-    uint64_t m_Step; // source frames per output frame, 32.32 fixed point
+    uint32_t m_Lead; // write cursor lead in frames
+    // Each output frame moves the cursor by sourceRate / outputRate frames, kept as an exact fraction so the
+    // cursor never drifts from the output clock.
+    uint32_t m_SourceRate;
+    uint32_t m_OutputRate;
+    uint32_t m_StepFrames;
+    uint32_t m_StepPhase;
+    float m_PhaseScale;
     std::vector<int16_t> m_Data;
     std::vector<int16_t> m_Shadow;
+    std::vector<int16_t> m_Committed; // ring of m_Lead frames, indexed by absolute frame modulo m_Lead
 
     // Guarded by the mixer's mutex.
-    uint64_t m_Position = 0; // 32.32 fixed point frame position, below m_Frames
+    uint32_t m_Frame = 0;        // the play cursor in frames, below m_Frames
+    uint32_t m_Phase = 0;        // how far past it, in 1 / m_OutputRate frames
+    uint64_t m_Absolute = 0;     // frames the cursor has moved in all
+    uint64_t m_CommittedEnd = 0; // absolute frames before this one, from m_Absolute, are in m_Committed
     bool m_Playing = false;
     bool m_Looping = false;
     int32_t m_Volume = 0;
