@@ -154,7 +154,9 @@ TEST(Thread, PriorityValues)
         worker.Wait();
         EXPECT_EQ(c.policy, worker.policy.load()) << c.priority;
         if (c.policy == SCHED_OTHER)
+        {
             EXPECT_EQ(c.nice, worker.nice.load()) << c.priority;
+        }
     }
 }
 

@@ -15,27 +15,42 @@ namespace
 // precision of the scanned conversion, the given size prefix and the letter. Everything else between
 // the percent sign and the letter (size prefixes, "*", "$", "n", stray characters) is dropped, so that
 // no format text can make the formatter read an argument that was not passed or write through one.
-std::string BuildConversion(const TSharedString& conversion, const char* sizePrefix)
+struct TConversionText
+{
+    char text[64];
+    const char* c_str() const { return text; }
+};
+
+TConversionText BuildConversion(const TSharedString& conversion, const char* sizePrefix)
 {
     const char* p = conversion.CStr();
     const int n = conversion.ByteLength();
-    std::string flags, width, precision;
+    TConversionText out;
+    size_t length = 0;
+    const size_t room = sizeof out.text - 4; // prefix, letter, terminator
+    out.text[length++] = '%';
     bool hasPrecision = false;
-    for (int k = 1; k < n - 1; ++k)
+    bool hasWidth = false;
+    for (int k = 1; k < n - 1 && length < room; ++k)
     {
         const char c = p[k];
-        if (!hasPrecision && width.empty() && std::strchr("-+ #0", c) && c != 0)
-            flags += c;
+        if (!hasPrecision && !hasWidth && c != 0 && std::strchr("-+ #0", c))
+            out.text[length++] = c;
         else if (c >= '0' && c <= '9')
-            (hasPrecision ? precision : width) += c;
-        else if (c == '.')
+        {
+            hasWidth = true;
+            out.text[length++] = c;
+        }
+        else if (c == '.' && !hasPrecision)
+        {
             hasPrecision = true;
+            out.text[length++] = c;
+        }
     }
-    std::string out = "%" + flags + width;
-    if (hasPrecision)
-        out += "." + precision;
-    out += sizePrefix;
-    out += n > 0 ? p[n - 1] : 's';
+    for (const char* q = sizePrefix; *q; ++q)
+        out.text[length++] = *q;
+    out.text[length++] = n > 0 ? p[n - 1] : 's';
+    out.text[length] = 0;
     return out;
 }
 
@@ -43,6 +58,22 @@ char ConversionLetter(const TFormatState& state)
 {
     const int n = state.conversion.ByteLength();
     return n > 0 ? state.conversion.CStr()[n - 1] : 's';
+}
+
+// Appends the characters [from, to) of the format with every "%%" made "%".
+void AppendLiteral(TSharedString& output, const TSharedString& format, int from, int to)
+{
+    // The far end first: when the lookup makes the format a record of its own, it happens on that call,
+    // so both pointers land in the same record.
+    const char* end = format.CharAddress(to);
+    const char* begin = format.CharAddress(from);
+    const int bytes = static_cast<int>(end - begin);
+    if (!memmem(begin, static_cast<size_t>(bytes), "%%", 2))
+    {
+        output.Append(begin, bytes);
+        return;
+    }
+    output.Append(format.Substring(from, to - from).Replace("%%", "%", kFindAll));
 }
 
 long long TruncateToInteger(double v)
@@ -190,7 +221,7 @@ bool TFormatState::Next(const TSharedString& format)
     if (ParseConversion(format, begin))
     {
         if (position > begin)
-            output.Append(format.Substring(begin, position - begin).Replace("%%", "%", kFindAll));
+            AppendLiteral(output, format, begin, position);
         if (argumentNumber == -1)
             argumentNumber = nextNumber++;
         position = conversionEnd + 1;
@@ -198,7 +229,7 @@ bool TFormatState::Next(const TSharedString& format)
     }
     const int from = conversionEnd + 1;
     if (from < format.Length())
-        output.Append(format.Substring(from).Replace("%%", "%", kFindAll));
+        AppendLiteral(output, format, from, format.Length());
     return false;
 }
 
@@ -213,7 +244,7 @@ TSharedString FormatToInteger(const TFormatState& state, long long value, bool w
     if (letter == 'p')
         return TSharedString::Printf(BuildConversion(state.conversion, "").c_str(),
                                      reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
-    const std::string format = BuildConversion(state.conversion, "ll");
+    const TConversionText format = BuildConversion(state.conversion, "ll");
     // Values of 32-bit types print as 32-bit numbers (so -1 under %x is ffffffff); wider ones in full.
     if (letter == 'd' || letter == 'i')
         return TSharedString::Printf(format.c_str(),
@@ -237,7 +268,7 @@ TSharedString FormatToString(const TFormatState& state, const char* text)
 {
     if (!text)
         text = "";
-    if (state.conversion == "%s")
+    if (std::strcmp(state.conversion.CStr(), "%s") == 0)
         return TSharedString(text);
     return TSharedString::Printf(BuildConversion(state.conversion, "").c_str(), text);
 }
@@ -334,7 +365,7 @@ TSharedString FormatArg(const TFormatState& state, const TSharedString& value)
     case TFormatKind::LongDouble:
         return FormatToLongDouble(state, value.ToFloat(0));
     default:
-        if (state.conversion == "%s")
+        if (std::strcmp(state.conversion.CStr(), "%s") == 0)
             return value;
         return FormatToString(state, value.CStr());
     }

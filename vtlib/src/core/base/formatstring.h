@@ -107,6 +107,7 @@ template <typename... Args> TSharedString FormatString(const TSharedString& form
         // other threads may be reading (the copy-on-write rules then keep the record safe).
         const TSharedString scanned(format);
         TFormatState state;
+        state.output.EnsureCapacity(scanned.ByteLength() + 16 * count);
         while (state.Next(scanned))
         {
             const int n = state.argumentNumber;

@@ -20,7 +20,9 @@ constexpr int kMinCapacity = 16;
 // every thread that never registered reads 0, like the main thread, and two such threads would then both
 // move the cached pair of one shared record.
 std::atomic<int> gThreadTagCounter{0};
-thread_local int tThreadTag = 0;
+// Initial-exec: the engine is a static library linked into programs, and this is read on every indexed
+// access.
+thread_local int tThreadTag __attribute__((tls_model("initial-exec"))) = 0;
 
 int CurrentThreadTag()
 {
@@ -136,13 +138,33 @@ inline int KnownSum(int a, int b)
 }
 } // namespace
 
-int TSharedStringData::ByteOffset(unsigned i)
+namespace
 {
+// The public entry points below are only wrappers: in position-independent code calls between exported
+// functions stay calls, and indexed access runs through these on every character.
+inline TCodePoint DecodeAt(const char* bytes);
+
+int OffsetOf(TSharedStringData& d, unsigned i)
+{
+    char* const text = d.text;
+    std::atomic<int>& byteLength = d.byteLength;
+    std::atomic<int>& characterCount = d.characterCount;
+    std::atomic<int>& wellFormed = d.wellFormed;
+    unsigned& cachedIndex = d.cachedIndex;
+    int& cachedOffset = d.cachedOffset;
     if (i == 0)
         return 0;
     int offset;
     unsigned index;
-    if (i >= cachedIndex)
+    const int bytes = byteLength.load(std::memory_order_relaxed);
+    if (bytes >= 0 && characterCount.load(std::memory_order_relaxed) == bytes &&
+        wellFormed.load(std::memory_order_relaxed) == 1)
+    {
+        // Pure ASCII: characters and bytes coincide.
+        index = std::min(i, static_cast<unsigned>(bytes));
+        offset = static_cast<int>(index);
+    }
+    else if (i >= cachedIndex)
     {
         unsigned walked = 0;
         offset = cachedOffset + WalkForward(text + cachedOffset, i - cachedIndex, &walked);
@@ -181,6 +203,46 @@ int TSharedStringData::ByteOffset(unsigned i)
     cachedIndex = index;
     cachedOffset = offset;
     return offset;
+}
+
+int CountOf(TSharedStringData& d)
+{
+    int n = d.characterCount.load(std::memory_order_relaxed);
+    if (n < 0)
+    {
+        bool ok;
+        CountCharacters(d.text, &n, &ok);
+        d.characterCount.store(n, std::memory_order_relaxed);
+        d.wellFormed.store(ok ? 1 : 0, std::memory_order_relaxed);
+    }
+    return n;
+}
+
+inline TCodePoint DecodeAt(const char* bytes)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return lead;
+    const int n = LeadLength(lead);
+    if (n == 1)
+        return 0;
+    static const TCodePoint kOffsets[5] = {0, 0, 0x3080, 0xE2080, 0x3C82080};
+    TCodePoint v = lead;
+    for (int k = 1; k < n; ++k)
+    {
+        // A byte without its top bit (the terminator among them) ends the sequence before it is passed.
+        if (!(p[k] & 0x80))
+            return 0;
+        v = v * 64 + p[k];
+    }
+    return v - kOffsets[n];
+}
+} // namespace
+
+int TSharedStringData::ByteOffset(unsigned i)
+{
+    return OffsetOf(*this, i);
 }
 
 // ---- construction and lifetime ----
@@ -332,7 +394,8 @@ void TSharedString::Detach() const
 
 void TSharedString::DetachForCacheMove() const
 {
-    if (m_data && m_data->creatorThread != CurrentThreadTag())
+    if (m_data && m_data->referenceCount.load(std::memory_order_acquire) > 1 &&
+        m_data->creatorThread != CurrentThreadTag())
         Detach();
 }
 
@@ -358,17 +421,7 @@ int TSharedString::ByteLength() const
 
 int TSharedString::Length() const
 {
-    if (!m_data)
-        return 0;
-    int n = m_data->characterCount.load(std::memory_order_relaxed);
-    if (n < 0)
-    {
-        bool ok;
-        CountCharacters(m_data->text, &n, &ok);
-        m_data->characterCount.store(n, std::memory_order_relaxed);
-        m_data->wellFormed.store(ok ? 1 : 0, std::memory_order_relaxed);
-    }
-    return n;
+    return m_data ? CountOf(*m_data) : 0;
 }
 
 bool TSharedString::IsEmpty() const
@@ -388,13 +441,18 @@ TCodePoint TSharedString::CharAt(int index) const
 {
     if (!m_data)
         return 0;
-    const int i = NormalizeIndex(index);
-    if (i >= Length())
+    const int len = CountOf(*m_data);
+    int i = index;
+    if (i < 0)
+        i = std::max(0, i + len);
+    if (i >= len)
         return 0;
     if (i == 0)
-        return Utf8Decode(m_data->text);
-    DetachForCacheMove();
-    return Utf8Decode(m_data->text + m_data->ByteOffset(static_cast<unsigned>(i)));
+        return DecodeAt(m_data->text);
+    if (m_data->referenceCount.load(std::memory_order_acquire) > 1 &&
+        m_data->creatorThread != CurrentThreadTag())
+        Detach();
+    return DecodeAt(m_data->text + OffsetOf(*m_data, static_cast<unsigned>(i)));
 }
 
 const char* TSharedString::CharAddress(int index) const
@@ -566,6 +624,26 @@ int TSharedString::Find(TSharedString text, TFindFlags flags, int start) const
     {
         if (i >= last)
             return -1;
+        const int bytes = ByteLength();
+        const size_t needleLength = strnlen(needle, needleBytes);
+        if (!ignoreCase && !anchored && needleLength > 0 && len == bytes &&
+            m_data->wellFormed.load(std::memory_order_relaxed) == 1)
+        {
+            // Pure ASCII: a byte search answers the character index directly.
+            const char* p = m_data->text + i;
+            const char* end = m_data->text + bytes;
+            while (static_cast<size_t>(end - p) >= needleLength)
+            {
+                p = static_cast<const char*>(
+                    std::memchr(p, needle[0], static_cast<size_t>(end - p) - needleLength + 1));
+                if (!p)
+                    return -1;
+                if (std::memcmp(p, needle, needleLength) == 0)
+                    return static_cast<int>(p - m_data->text) + after;
+                ++p;
+            }
+            return -1;
+        }
         const char* p = m_data->text + m_data->ByteOffset(static_cast<unsigned>(i));
         for (int pos = i; pos < last; ++pos)
         {
@@ -605,17 +683,34 @@ int TSharedString::FindFirstOfImpl(const TSharedString& set, int start) const
     int i = ResolveStart(start, TFindFlags());
     if (i >= len)
         return -1;
-    std::vector<TCodePoint> members;
+    // An ordered set of the set's code points; short sets (the usual case) stay on the stack.
+    TCodePoint local[32];
+    std::vector<TCodePoint> heap;
+    int count = 0;
     for (const char* p = set.CStr(); *p; p = NextChar(p))
-        if (TCodePoint c = Utf8Decode(p))
-            members.push_back(c);
-    std::sort(members.begin(), members.end());
+    {
+        const TCodePoint c = Utf8Decode(p);
+        if (c == 0)
+            continue;
+        if (count < 32)
+            local[count] = c;
+        else
+        {
+            if (heap.empty())
+                heap.assign(local, local + 32);
+            heap.push_back(c);
+        }
+        ++count;
+    }
+    const TCodePoint* begin = heap.empty() ? local : heap.data();
+    const TCodePoint* end = begin + count;
+    std::sort(const_cast<TCodePoint*>(begin), const_cast<TCodePoint*>(end));
     for (; i < len; ++i)
     {
         const TCodePoint c = CharAt(i);
         if (c == 0)
             return -1;
-        if (std::binary_search(members.begin(), members.end(), c))
+        if (std::binary_search(begin, end, c))
             return i;
     }
     return -1;
@@ -651,7 +746,27 @@ void TSharedString::Append(const TSharedString& other)
 
 void TSharedString::Append(const char* bytes, int byteCount)
 {
-    Append(TSharedString(bytes, byteCount));
+    if (!bytes || byteCount <= 0)
+    {
+        if (!m_data)
+            *this = TSharedString(bytes, 0);
+        return;
+    }
+    if (!m_data || (bytes >= m_data->text && bytes < m_data->text + m_data->capacity))
+    {
+        // Bytes inside our own record would move under a Reserve: go through a copy.
+        Append(TSharedString(bytes, byteCount));
+        return;
+    }
+    Detach();
+    const int ab = ByteLength();
+    if (m_data->capacity < ab + byteCount + 1)
+        Reserve(ab + byteCount + 1);
+    std::memcpy(m_data->text + ab, bytes, static_cast<size_t>(byteCount));
+    m_data->text[ab + byteCount] = 0;
+    m_data->byteLength.store(ab + byteCount, std::memory_order_relaxed);
+    m_data->characterCount.store(-1, std::memory_order_relaxed);
+    m_data->wellFormed.store(-1, std::memory_order_relaxed);
 }
 
 void TSharedString::AppendChar(TCodePoint c)
@@ -943,25 +1058,7 @@ int Utf8Encode(TCodePoint c, char* bytes)
 
 TCodePoint Utf8Decode(const char* bytes)
 {
-    if (!bytes)
-        return 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
-    const unsigned char lead = p[0];
-    if (lead == 0)
-        return 0;
-    const int n = LeadLength(lead);
-    if (n == 1)
-        return lead < 0x80 ? lead : 0;
-    static const TCodePoint kOffsets[5] = {0, 0, 0x3080, 0xE2080, 0x3C82080};
-    TCodePoint v = lead;
-    for (int k = 1; k < n; ++k)
-    {
-        // A byte without its top bit (the terminator among them) ends the sequence before it is passed.
-        if (!(p[k] & 0x80))
-            return 0;
-        v = v * 64 + p[k];
-    }
-    return v - kOffsets[n];
+    return bytes ? DecodeAt(bytes) : 0;
 }
 
 int Utf8CharCount(const char* text)
