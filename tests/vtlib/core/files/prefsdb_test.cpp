@@ -1,0 +1,303 @@
+#include "core/files/prefsdb.h"
+
+#include "core/base/config.h"
+#include "core/files/prefs.h"
+#include "core/files/xmlnode.h"
+#include "filetestfolder.h"
+
+#include <sqlite3.h>
+
+namespace TS50
+{
+namespace
+{
+class PrefsDBTest : public TFileTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        TFileTestFolder::SetUp();
+        SetConfig(TSharedString("encryptionkey"), TSharedString("abcdefghiRQJ"));
+        SetConfig(TSharedString("installkey"), TSharedString("Glen-1"));
+    }
+
+    std::string Get(TPrefsDB& db, const char* key, int user)
+    {
+        return db.GetString(TSharedString(key), TSharedString("-"), user).CStr();
+    }
+    void Set(TPrefsDB& db, const char* key, const char* value, int user, bool commit = false)
+    {
+        db.SetString(TSharedString(key), TSharedString(value), user, commit);
+    }
+};
+
+TEST_F(PrefsDBTest, GlobalsUsersAndTheCurrentUser)
+{
+    TPrefsDB db(true);
+    EXPECT_EQ(db.GetNumUsers(), 0);
+    EXPECT_EQ(db.GetCurrentUser(), -1);
+    Set(db, "volume", "7", -2); // no current user: the globals
+    EXPECT_EQ(Get(db, "volume", -1), "7");
+    EXPECT_EQ(Get(db, "volume", -2), "-");
+
+    Set(db, "name", "Wren", 3); // rows 0 to 3 appear
+    EXPECT_EQ(db.GetNumUsers(), 4);
+    EXPECT_EQ(Get(db, "name", 3), "Wren");
+    EXPECT_EQ(Get(db, "name", 2), "-");
+    EXPECT_EQ(Get(db, "name", 9), "-");
+    EXPECT_EQ(db.GetNumUsers(), 4); // reads create nothing
+
+    db.SetInt(TSharedString("curuser"), 3, -1, false);
+    EXPECT_EQ(db.GetCurrentUser(), 3);
+    EXPECT_EQ(Get(db, "name", -2), "Wren");
+    Set(db, "coins", "12", -2);
+    EXPECT_EQ(db.GetInt(TSharedString("coins"), 0, 3), 12);
+    Set(db, "word", "twelve", 3);
+    EXPECT_EQ(db.GetInt(TSharedString("word"), 5, 3), 0); // not a number
+    EXPECT_EQ(db.GetInt(TSharedString("absent"), 5, 3), 5);
+    db.SetInt(TSharedString("curuser"), -2, -1, false);
+    EXPECT_EQ(db.GetCurrentUser(), -1);
+    Set(db, "bad", "x", -3);
+    EXPECT_EQ(Get(db, "bad", -1), "-");
+    EXPECT_EQ(Get(db, "bad", -3), "-");
+}
+
+TEST_F(PrefsDBTest, BinaryValuesAndTheSizeProtocol)
+{
+    TPrefsDB db(true);
+    const char bytes[] = {1, 0, 2, 0, 3};
+    db.SetBinary(TSharedString("blob"), bytes, 5, 0, true);
+    EXPECT_EQ(db.GetBinary(TSharedString("blob"), nullptr, 0, 0), 5);
+    char small[4];
+    EXPECT_EQ(db.GetBinary(TSharedString("blob"), small, 4, 0), 5);
+    char exact[5] = {};
+    EXPECT_EQ(db.GetBinary(TSharedString("blob"), exact, 5, 0), 0);
+    EXPECT_EQ(memcmp(exact, bytes, 5), 0);
+    EXPECT_EQ(db.GetBinary(TSharedString("none"), exact, 5, 0), -1);
+    EXPECT_EQ(db.GetBinary(TSharedString("blob"), exact, 5, 1), -1);
+    db.SetBinary(TSharedString("empty"), nullptr, 0, -1, false);
+    EXPECT_EQ(db.GetBinary(TSharedString("empty"), nullptr, 0, -1), 0);
+}
+
+TEST_F(PrefsDBTest, DeletingAUserShiftsTheLaterRows)
+{
+    TPrefsDB db(true);
+    Set(db, "name", "first", 0);
+    Set(db, "name", "second", 1);
+    Set(db, "name", "third", 2);
+    db.DeleteUser(5);
+    EXPECT_EQ(db.GetNumUsers(), 3);
+    db.DeleteUser(0);
+    EXPECT_EQ(db.GetNumUsers(), 2);
+    EXPECT_EQ(Get(db, "name", 0), "second");
+    EXPECT_EQ(Get(db, "name", 1), "third");
+    db.DeleteUser(1);
+    Set(db, "other", "new", 1); // a new row has no values of the deleted one
+    EXPECT_EQ(Get(db, "name", 1), "-");
+}
+
+TEST_F(PrefsDBTest, ValuesAreEncipheredAndCommitsReachTheFile)
+{
+    {
+        TPrefsDB db(true);
+        Set(db, "secret", "PLAINTEXTVALUE", -1, true);
+        Set(db, "later", "uncommitted", -1, false);
+    } // destruction commits
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "secret", -1), "PLAINTEXTVALUE");
+        EXPECT_EQ(Get(db, "later", -1), "uncommitted");
+    }
+    std::string file = ReadDiskFile("user/prefsdb.dat");
+    EXPECT_EQ(file.compare(0, 15, "SQLite format 3"), 0);
+    EXPECT_EQ(file.find("PLAINTEXTVALUE"), std::string::npos);
+    {
+        TPrefsDB db(false); // never writes
+        Set(db, "secret", "changed", -1, true);
+        db.Commit();
+    }
+    TPrefsDB db(true);
+    EXPECT_EQ(Get(db, "secret", -1), "PLAINTEXTVALUE");
+}
+
+TEST_F(PrefsDBTest, InstallationsShareOneFile)
+{
+    {
+        TPrefsDB db(true);
+        Set(db, "k", "one", -1, true);
+    }
+    SetConfig(TSharedString("installkey"), TSharedString("GLEN-1")); // keys are compared in lower case
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "k", -1), "one");
+    }
+    SetConfig(TSharedString("installkey"), TSharedString("other"));
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "k", -1), "-");
+        Set(db, "k", "two", -1, true);
+    }
+    WriteFile("assets/install.txt", ""); // empty: the last run's key
+    BuildFileIndex();
+    TPrefsDB db(true);
+    EXPECT_EQ(Get(db, "k", -1), "two");
+}
+
+TEST_F(PrefsDBTest, DamagedOrForeignDatabaseIsSetAside)
+{
+    WriteFile("user/prefsdb.dat", std::string(4096, 'x'));
+    {
+        TPrefsDB db(true);
+        Set(db, "k", "fresh", -1, true);
+    }
+    EXPECT_EQ(ReadDiskFile("user/prefsdb.dat.damaged"), std::string(4096, 'x'));
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "k", -1), "fresh");
+    }
+    std::filesystem::remove(Path("user/prefsdb.dat"));
+    sqlite3* foreign = nullptr;
+    ASSERT_EQ(sqlite3_open(Path("user/prefsdb.dat").c_str(), &foreign), SQLITE_OK);
+    sqlite3_exec(foreign, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(foreign);
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "k", -1), "-");
+    }
+    EXPECT_TRUE(std::filesystem::exists(Path("user/prefsdb.dat.damaged1")));
+}
+
+// ---- the old preferences file ----
+
+std::string Le(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+class OldPrefsTest : public PrefsDBTest
+{
+protected:
+    std::string Sealed(const std::string& plain)
+    {
+        TStringCipher cipher(TSharedString("abcdefghiRQJ"));
+        int size = cipher.EncryptBuffer(plain.data(), int(plain.size()), nullptr, 0, false);
+        std::string out(size_t(size), '\0');
+        cipher.EncryptBuffer(plain.data(), int(plain.size()), &out[0], size, false);
+        return out;
+    }
+    std::string Record(char type, const std::string& payload)
+    {
+        return std::string(1, type) + std::string(3, '\0') + Le(uint32_t(payload.size()), 4) + payload;
+    }
+    std::string Install(const std::string& key) { return Record('I', Sealed(key)); }
+    std::string Slot(int n) { return Record('U', Le(uint32_t(n), 2)); }
+    std::string Value(const std::string& name, const std::string& value)
+    {
+        return Record('K', Sealed(Le(uint32_t(name.size()), 2) + name + value));
+    }
+};
+
+TEST_F(OldPrefsTest, RecordFormMigratesEveryInstallationOnce)
+{
+    WriteFile("user/prefs.dat", Install("Alpha") + Slot(0) + Value("volume", "9") + Slot(3) +
+                                    Value("name", "Moss") + Install("beta") + Slot(0) + Value("volume", "2") +
+                                    Record('X', "junk") + Install("gamma"));
+    BuildFileIndex();
+    {
+        std::unique_ptr<TPrefsDB> db(CreatePrefsDB(true));
+        EXPECT_EQ(Get(*db, "volume", -1), "-"); // the running installation is "glen-1"
+    }
+    for (const char* key : {"alpha", "beta"})
+    {
+        SetConfig(TSharedString("installkey"), TSharedString(key));
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "volume", -1), key[0] == 'a' ? "9" : "2") << key;
+        EXPECT_EQ(db.GetNumUsers(), key[0] == 'a' ? 3 : 0) << key;
+    }
+    SetConfig(TSharedString("installkey"), TSharedString("alpha"));
+    {
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "name", 2), "Moss");
+        Set(db, "volume", "1", -1, true);
+    }
+    std::unique_ptr<TPrefsDB> again(CreatePrefsDB(true)); // the store exists: no second copy
+    EXPECT_EQ(Get(*again, "volume", -1), "1");
+}
+
+TEST_F(OldPrefsTest, InstallTextPutsEveryInstallationIntoOneRow)
+{
+    WriteFile("user/prefs.dat",
+              Install("a") + Slot(0) + Value("x", "1") + Install("b") + Slot(0) + Value("y", "2"));
+    WriteFile("assets/install.txt", "Shop-42");
+    BuildFileIndex();
+    std::unique_ptr<TPrefsDB> db(CreatePrefsDB(true));
+    EXPECT_EQ(Get(*db, "x", -1), "1");
+    EXPECT_EQ(Get(*db, "y", -1), "2");
+}
+
+TEST_F(OldPrefsTest, DamagedRecordsKeepWhatCameBefore)
+{
+    const std::string good = Install("alpha") + Slot(1) + Value("kept", "yes");
+    const std::string tails[] = {
+        Record('K', Sealed("\x05")),                   // name length beyond the payload
+        Record('U', Le(2000, 2)),                      // slot above 1024
+        std::string("K\0\0\0", 4) + Le(5000000, 4),    // length above 4 MiB
+        std::string("K\0\0\0", 4) + Le(100, 4) + "ab", // payload cut short
+        Record('K', std::string(8, '\x01')),           // does not decipher
+    };
+    for (const std::string& tail : tails)
+    {
+        WriteFile("user/prefs.dat", good + tail + Value("lost", "no"));
+        BuildFileIndex();
+        TPrefs old;
+        ASSERT_EQ(old.GetInstallations().count("alpha"), 1u);
+        const TPrefs::TInstallation& install = old.GetInstallations().at("alpha");
+        ASSERT_GE(install.size(), 2u);
+        EXPECT_EQ(install[1].at("kept"), "yes");
+        EXPECT_EQ(install[1].count("lost"), 0u);
+    }
+    WriteFile("user/prefs.dat", Slot(0) + Install("alpha"));
+    TPrefs notFirst;
+    EXPECT_TRUE(notFirst.GetInstallations().empty());
+}
+
+TEST_F(OldPrefsTest, XmlFormPlainAndEnciphered)
+{
+    const std::string document = "<>\n<install vtinstallkey=\"Old-Key\">"
+                                 "<globals volume=\"4\"></globals><user name=\"Fern\"></user></install></>";
+    TSharedString key("abcdefghiRQJ");
+    {
+        TStringCipher cipher(key);
+        std::string sealed = cipher.EncryptString(TSharedString(document.c_str())).CStr();
+        WriteFile("user/prefs.dat", "<>\n<data1 data=\"" + sealed + "\"></data1><data2 data=\"" +
+                                        std::to_string(OldPrefsCheckWord(document)) + "\"></data2></>");
+    }
+    WriteFile("assets/install.txt", ""); // empty: the key comes from the old file
+    BuildFileIndex();
+    {
+        TPrefs old;
+        EXPECT_EQ(old.GetInstallKey(), "old-key");
+        ASSERT_EQ(old.GetInstallations().count("old-key"), 1u);
+        const TPrefs::TInstallation& install = old.GetInstallations().at("old-key");
+        ASSERT_EQ(install.size(), 2u);
+        EXPECT_EQ(install[1].at("name"), std::string("Fern", 5)); // stored with its zero byte
+    }
+    // The store's row comes from the empty "install.txt" too: the last run's key, here none ("unknown").
+    std::unique_ptr<TPrefsDB> db(CreatePrefsDB(true));
+    EXPECT_EQ(Get(*db, "volume", -1), "4");
+    EXPECT_EQ(Get(*db, "name", 0), "Fern");
+
+    // A wrong check word, or a file without the two children while a key is set, gives nothing.
+    for (const std::string& bad :
+         {std::string("<>\n<data1 data=\"x\"></data1><data2 data=\"1\"></data2></>"), document})
+    {
+        WriteFile("user/prefs.dat", bad);
+        TPrefs old;
+        EXPECT_TRUE(old.GetInstallations().empty());
+    }
+}
+} // namespace
+} // namespace TS50

@@ -1,0 +1,521 @@
+#include "core/files/prefsdb.h"
+
+#include "core/base/config.h"
+#include "core/base/log.h"
+#include "core/files/file.h"
+#include "core/files/fileindex.h"
+#include "core/files/prefs.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace TS50
+{
+namespace
+{
+// Marks a database as this engine's preferences store; any other SQLite file is foreign.
+const int kApplicationId = 0x56545046; // "VTPF"
+const int kSchemaVersion = 1;
+
+const char kSchema[] = "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
+                       "CREATE TABLE IF NOT EXISTS install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);"
+                       "CREATE TABLE IF NOT EXISTS globals(install INTEGER NOT NULL, key TEXT NOT NULL,"
+                       " value BLOB NOT NULL, PRIMARY KEY(install, key));"
+                       "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, install INTEGER NOT NULL,"
+                       " position INTEGER NOT NULL);"
+                       "CREATE INDEX IF NOT EXISTS users_by_position ON users(install, position);"
+                       "CREATE TABLE IF NOT EXISTS uservalues(user INTEGER NOT NULL, key TEXT NOT NULL,"
+                       " value BLOB NOT NULL, PRIMARY KEY(user, key));";
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+std::string Column(sqlite3_stmt* statement, int column)
+{
+    const void* bytes = sqlite3_column_blob(statement, column);
+    int size = sqlite3_column_bytes(statement, column);
+    return bytes && size > 0 ? std::string(static_cast<const char*>(bytes), size_t(size)) : std::string();
+}
+} // namespace
+
+struct TPrefsStorage::TStatements
+{
+    sqlite3_stmt* getMeta = nullptr;
+    sqlite3_stmt* setMeta = nullptr;
+    sqlite3_stmt* getGlobal = nullptr;
+    sqlite3_stmt* setGlobal = nullptr;
+    sqlite3_stmt* getUserValue = nullptr;
+    sqlite3_stmt* setUserValue = nullptr;
+    sqlite3_stmt* userId = nullptr;
+    sqlite3_stmt* countUsers = nullptr;
+    sqlite3_stmt* addUser = nullptr;
+
+    ~TStatements()
+    {
+        for (sqlite3_stmt* s : {getMeta, setMeta, getGlobal, setGlobal, getUserValue, setUserValue, userId,
+                                countUsers, addUser})
+            sqlite3_finalize(s);
+    }
+};
+
+TPrefsStorage::TPrefsStorage(bool commitsEnabled, TStringCipher* cipher)
+    : m_commitsEnabled(commitsEnabled), m_cipher(cipher)
+{
+}
+
+TPrefsStorage::~TPrefsStorage()
+{
+    if (m_inTransaction)
+    {
+        if (m_commitsEnabled)
+            Exec("COMMIT");
+        else
+            Exec("ROLLBACK");
+    }
+    m_statements.reset();
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+bool TPrefsStorage::Exec(const char* sql)
+{
+    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void TPrefsStorage::Begin()
+{
+    if (!m_inTransaction && Exec("BEGIN"))
+        m_inTransaction = true;
+}
+
+bool TPrefsStorage::Prepare()
+{
+    m_statements.reset(new TStatements);
+    struct
+    {
+        sqlite3_stmt** statement;
+        const char* sql;
+    } list[] = {
+        {&m_statements->getMeta, "SELECT value FROM metaglobals WHERE key = ?1"},
+        {&m_statements->setMeta, "INSERT OR REPLACE INTO metaglobals(key, value) VALUES(?1, ?2)"},
+        {&m_statements->getGlobal, "SELECT value FROM globals WHERE install = ?1 AND key = ?2"},
+        {&m_statements->setGlobal, "INSERT OR REPLACE INTO globals(install, key, value) VALUES(?1, ?2, ?3)"},
+        {&m_statements->getUserValue, "SELECT value FROM uservalues WHERE user = ?1 AND key = ?2"},
+        {&m_statements->setUserValue,
+         "INSERT OR REPLACE INTO uservalues(user, key, value) VALUES(?1, ?2, ?3)"},
+        {&m_statements->userId, "SELECT id FROM users WHERE install = ?1 AND position = ?2"},
+        {&m_statements->countUsers, "SELECT COUNT(*) FROM users WHERE install = ?1"},
+        {&m_statements->addUser, "INSERT INTO users(install, position) VALUES(?1, ?2)"},
+    };
+    for (auto& item : list)
+        if (sqlite3_prepare_v2(m_db, item.sql, -1, item.statement, nullptr) != SQLITE_OK)
+            return false;
+    return true;
+}
+
+bool TPrefsStorage::Open(const std::string& path)
+{
+    // One attempt on the file as it is; when that fails it is set aside and a second attempt starts fresh.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        m_statements.reset();
+        if (m_db)
+            sqlite3_close(m_db);
+        m_db = nullptr;
+        const char* file = path.empty() ? ":memory:" : path.c_str();
+        bool ok =
+            sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+        if (ok)
+        {
+            sqlite3_busy_timeout(m_db, 2000);
+            sqlite3_stmt* check = nullptr;
+            int applicationId = -1, tables = -1;
+            ok = sqlite3_prepare_v2(m_db, "PRAGMA application_id", -1, &check, nullptr) == SQLITE_OK &&
+                 sqlite3_step(check) == SQLITE_ROW;
+            if (ok)
+                applicationId = sqlite3_column_int(check, 0);
+            sqlite3_finalize(check);
+            check = nullptr;
+            ok = ok &&
+                 sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM sqlite_master", -1, &check, nullptr) ==
+                     SQLITE_OK &&
+                 sqlite3_step(check) == SQLITE_ROW;
+            if (ok)
+                tables = sqlite3_column_int(check, 0);
+            sqlite3_finalize(check);
+            if (ok && tables > 0 && applicationId != kApplicationId)
+                ok = false; // someone else's database
+            if (ok && tables == 0)
+            {
+                char pragma[96];
+                snprintf(pragma, sizeof pragma, "PRAGMA application_id = %d; PRAGMA user_version = %d;",
+                         kApplicationId, kSchemaVersion);
+                ok = Exec(pragma);
+            }
+            ok = ok && Exec(kSchema) && Prepare();
+        }
+        if (ok)
+        {
+            Begin();
+            return true;
+        }
+        m_statements.reset();
+        if (m_db)
+            sqlite3_close(m_db);
+        m_db = nullptr;
+        if (path.empty() || attempt == 1)
+            break;
+        std::string aside = path + ".damaged";
+        for (int n = 1; access(aside.c_str(), F_OK) == 0 && n < 1000; ++n)
+            aside = path + ".damaged" + std::to_string(n);
+        bool moved = rename(path.c_str(), aside.c_str()) == 0;
+        LogMessage(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +
+                                              aside + ", starting a new one"
+                                        : "Preferences store " + path + " could not be read or set aside")
+                                     .c_str()));
+        if (!moved)
+            break;
+    }
+    // Nothing on disk can be used: keep the values of this run in memory so that the game still works.
+    sqlite3_open(":memory:", &m_db);
+    Exec(kSchema);
+    Prepare();
+    Begin();
+    return false;
+}
+
+void TPrefsStorage::Commit()
+{
+    if (!m_commitsEnabled || !m_db)
+        return;
+    if (m_inTransaction && Exec("COMMIT"))
+        m_inTransaction = false;
+    Begin();
+}
+
+bool TPrefsStorage::GetMetaGlobal(const std::string& key, std::string& value)
+{
+    sqlite3_stmt* s = m_statements->getMeta;
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(s) == SQLITE_ROW;
+    if (found)
+        value = Column(s, 0);
+    sqlite3_reset(s);
+    return found;
+}
+
+void TPrefsStorage::SetMetaGlobal(const std::string& key, const std::string& value)
+{
+    sqlite3_stmt* s = m_statements->setMeta;
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+std::string TPrefsStorage::GetInstallKey()
+{
+    if (TFile* file = OpenFile("install.txt", kFileRead))
+    {
+        std::string text(size_t(file->Size()), '\0');
+        if (!text.empty())
+            text.resize(size_t(file->Read(&text[0], long(text.size()))));
+        FileClose(file);
+        text = std::string(text.c_str()); // a text ends at its first zero byte
+        if (text.empty())
+        {
+            std::string last;
+            if (GetMetaGlobal("lastkey", last))
+                return std::string(last.c_str());
+            return "unknown";
+        }
+        return m_cipher->EncryptString(TSharedString(Lower(text).c_str())).CStr();
+    }
+    std::string key = Lower(GetConfig(TSharedString("installkey"), TSharedString()).CStr());
+    if (key.empty())
+        key = "unknown";
+    return m_cipher->EncryptString(TSharedString(key.c_str())).CStr();
+}
+
+bool TPrefsStorage::SelectInstall(const std::string& installKey)
+{
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT id FROM install WHERE key = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, installKey.data(), int(installKey.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(s) == SQLITE_ROW;
+    if (found)
+        m_install = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    if (found)
+        return false;
+    s = nullptr;
+    sqlite3_prepare_v2(m_db, "INSERT INTO install(key) VALUES(?1)", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, installKey.data(), int(installKey.size()), SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+    m_install = sqlite3_last_insert_rowid(m_db);
+    return true;
+}
+
+long long TPrefsStorage::UserId(int user)
+{
+    sqlite3_stmt* s = m_statements->userId;
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, m_install);
+    sqlite3_bind_int(s, 2, user);
+    long long id = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_reset(s);
+    return id;
+}
+
+bool TPrefsStorage::GetValue(int user, const std::string& key, std::string& value)
+{
+    sqlite3_stmt* s;
+    if (user == -1)
+    {
+        s = m_statements->getGlobal;
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, m_install);
+    }
+    else
+    {
+        long long id = UserId(user);
+        if (id < 0)
+            return false;
+        s = m_statements->getUserValue;
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, id);
+    }
+    sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(s) == SQLITE_ROW;
+    if (found)
+        value = Column(s, 0);
+    sqlite3_reset(s);
+    return found;
+}
+
+void TPrefsStorage::SetValue(int user, const std::string& key, const std::string& value)
+{
+    sqlite3_stmt* s;
+    if (user == -1)
+    {
+        s = m_statements->setGlobal;
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, m_install);
+    }
+    else
+    {
+        EnsureUser(user);
+        long long id = UserId(user);
+        if (id < 0)
+            return;
+        s = m_statements->setUserValue;
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, id);
+    }
+    sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+int TPrefsStorage::GetNumUsers()
+{
+    sqlite3_stmt* s = m_statements->countUsers;
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, m_install);
+    int count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+    sqlite3_reset(s);
+    return count;
+}
+
+void TPrefsStorage::EnsureUser(int user)
+{
+    for (int count = GetNumUsers(); count <= user; ++count)
+    {
+        sqlite3_stmt* s = m_statements->addUser;
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, m_install);
+        sqlite3_bind_int(s, 2, count);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+}
+
+void TPrefsStorage::DeleteUser(int user)
+{
+    long long id = UserId(user);
+    if (id < 0)
+        return;
+    char sql[256];
+    snprintf(sql, sizeof sql,
+             "DELETE FROM uservalues WHERE user = %lld; DELETE FROM users WHERE id = %lld;"
+             "UPDATE users SET position = position - 1 WHERE install = %lld AND position > %d;",
+             id, id, m_install, user);
+    Exec(sql);
+}
+
+// ---- the store ----
+
+TPrefsDB::TPrefsDB(bool commitsEnabled)
+    : m_keyText(GetConfig(TSharedString("encryptionkey"), TSharedString())), m_commitsEnabled(commitsEnabled),
+      m_currentUserKey("curuser")
+{
+    if (m_keyText.IsEmpty())
+        LogMessage(TSharedString("ERROR: No encryption key set before TPrefsDB construction!"));
+    m_cipher.reset(new TStringCipher(m_keyText));
+    m_storage.reset(new TPrefsStorage(commitsEnabled, m_cipher.get()));
+    m_storage->Open(ResolvePath(TSharedString("user:prefsdb.dat"), false).CStr());
+    std::string installKey = m_storage->GetInstallKey();
+    m_storage->SetMetaGlobal("lastkey", std::string(installKey.c_str(), installKey.size() + 1));
+    if (m_storage->SelectInstall(installKey))
+        m_storage->Commit();
+}
+
+TPrefsDB::~TPrefsDB()
+{
+    Commit();
+}
+
+int TPrefsDB::GetCurrentUser()
+{
+    if (m_currentUser == -2)
+    {
+        m_currentUser = GetInt(m_currentUserKey, -1, -1);
+        if (m_currentUser == -2)
+            m_currentUser = -1;
+    }
+    return m_currentUser;
+}
+
+int TPrefsDB::ReadTarget(int user)
+{
+    if (user == -1)
+        return -1;
+    if (user == -2)
+    {
+        int current = GetCurrentUser();
+        return current >= 0 ? current : -3;
+    }
+    return user >= 0 ? user : -3;
+}
+
+bool TPrefsDB::GetRaw(const TSharedString& key, int user, std::string& bytes)
+{
+    int target = ReadTarget(user);
+    std::string stored;
+    if (target == -3 || !m_storage->GetValue(target, key.CStr(), stored))
+        return false;
+    int size = m_cipher->DecryptBuffer(stored.data(), int(stored.size()), nullptr, 0, false);
+    if (size <= 0)
+    {
+        bytes.clear();
+        return true;
+    }
+    std::vector<char> plain(static_cast<size_t>(size));
+    if (m_cipher->DecryptBuffer(stored.data(), int(stored.size()), plain.data(), size, false) != 0)
+    {
+        bytes.clear();
+        return true;
+    }
+    bytes.assign(plain.data(), size_t(m_cipher->GetOutputLength()));
+    return true;
+}
+
+TSharedString TPrefsDB::GetString(const TSharedString& key, const TSharedString& defaultValue, int user)
+{
+    std::string bytes;
+    if (!GetRaw(key, user, bytes))
+        return defaultValue;
+    return TSharedString(std::string(bytes.c_str()).c_str());
+}
+
+int TPrefsDB::GetInt(const TSharedString& key, int defaultValue, int user)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", defaultValue);
+    return GetString(key, TSharedString(text), user).ToInt();
+}
+
+int TPrefsDB::GetBinary(const TSharedString& key, void* buffer, int capacity, int user)
+{
+    std::string bytes;
+    if (!GetRaw(key, user, bytes))
+        return -1;
+    if (!buffer || capacity < int(bytes.size()))
+        return int(bytes.size());
+    if (!bytes.empty())
+        memcpy(buffer, bytes.data(), bytes.size());
+    return 0;
+}
+
+void TPrefsDB::SetBinary(const TSharedString& key, const void* data, int size, int user, bool commit)
+{
+    if (user < -2 || size < 0 || (size > 0 && !data))
+        return; // no such user argument: nothing is stored
+    int target = user;
+    if (user == -1)
+        m_currentUser = -2;
+    else if (user == -2)
+        target = GetCurrentUser(); // no current user: the globals, the cache kept
+    int needed = m_cipher->EncryptBuffer(data, size, nullptr, 0, false);
+    std::vector<char> sealed(size_t(needed > 0 ? needed : 0));
+    if (needed <= 0 || m_cipher->EncryptBuffer(data, size, sealed.data(), needed, false) != 0)
+        return;
+    m_storage->SetValue(target, key.CStr(), std::string(sealed.data(), size_t(m_cipher->GetOutputLength())));
+    if (commit)
+        Commit();
+}
+
+void TPrefsDB::SetString(const TSharedString& key, const TSharedString& value, int user, bool commit)
+{
+    SetBinary(key, value.CStr(), value.ByteLength(), user, commit);
+}
+
+void TPrefsDB::SetInt(const TSharedString& key, int value, int user, bool commit)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", value);
+    SetString(key, TSharedString(text), user, commit);
+}
+
+void TPrefsDB::Commit()
+{
+    if (m_commitsEnabled)
+        m_storage->Commit();
+}
+
+void TPrefsDB::DeleteUser(int user)
+{
+    if (user < 0 || user >= GetNumUsers())
+        return;
+    m_storage->DeleteUser(user);
+    Commit();
+}
+
+int TPrefsDB::GetNumUsers()
+{
+    return m_storage->GetNumUsers();
+}
+
+TPrefsDB* CreatePrefsDB(bool commitsEnabled)
+{
+    if (FileExists("user:prefs.dat") && !FileExists("user:prefsdb.dat"))
+    {
+        TPrefs old;
+        old.CopyToPrefsDB();
+    }
+    return new TPrefsDB(commitsEnabled);
+}
+} // namespace TS50

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/base/cipher.h"
+#include "core/base/sharedstring.h"
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+
+namespace TS50
+{
+// The storage behind the preferences store: one SQLite database holding the "metaglobals" values and, per
+// installation, its globals and its user rows with their values. Everything between two commits lives in
+// one open transaction, so a crash leaves the last committed state.
+class TPrefsStorage
+{
+public:
+    TPrefsStorage(bool commitsEnabled, TStringCipher* cipher);
+    ~TPrefsStorage();
+    TPrefsStorage(const TPrefsStorage&) = delete;
+    TPrefsStorage& operator=(const TPrefsStorage&) = delete;
+
+    // Opens (or creates) the database file; a damaged or foreign file is set aside and a fresh one begun.
+    bool Open(const std::string& path);
+    void Commit();
+
+    bool GetMetaGlobal(const std::string& key, std::string& value);
+    void SetMetaGlobal(const std::string& key, const std::string& value);
+    // Finds or adds this installation's row; answers whether it was added.
+    bool SelectInstall(const std::string& installKey);
+    std::string GetInstallKey();
+
+    // user -1: the installation's globals; 0 or more: that user row (no row: false).
+    bool GetValue(int user, const std::string& key, std::string& value);
+    void SetValue(int user, const std::string& key, const std::string& value);
+    int GetNumUsers();
+    void EnsureUser(int user);
+    void DeleteUser(int user);
+
+private:
+    bool Prepare();
+    bool Exec(const char* sql);
+    long long UserId(int user);
+    void Begin();
+
+    bool m_commitsEnabled;
+    TStringCipher* m_cipher;
+    sqlite3* m_db = nullptr;
+    long long m_install = -1;
+    bool m_inTransaction = false;
+    struct TStatements;
+    std::unique_ptr<TStatements> m_statements;
+};
+
+// Every value that must survive a run: install-wide values and the values of each user row, enciphered.
+// User arguments: -1 the installation's globals, -2 the current user ("curuser"), 0 or more a user row.
+class TPrefsDB
+{
+public:
+    explicit TPrefsDB(bool commitsEnabled);
+    ~TPrefsDB();
+    TPrefsDB(const TPrefsDB&) = delete;
+    TPrefsDB& operator=(const TPrefsDB&) = delete;
+
+    TSharedString GetString(const TSharedString& key, const TSharedString& defaultValue, int user);
+    int GetInt(const TSharedString& key, int defaultValue, int user);
+    void SetString(const TSharedString& key, const TSharedString& value, int user, bool commit);
+    void SetInt(const TSharedString& key, int value, int user, bool commit);
+    // -1 when absent; 0 when copied; the value's size when the buffer is null or too small.
+    int GetBinary(const TSharedString& key, void* buffer, int capacity, int user);
+    void SetBinary(const TSharedString& key, const void* data, int size, int user, bool commit);
+    void Commit();
+    void DeleteUser(int user);
+    int GetNumUsers();
+    int GetCurrentUser();
+
+private:
+    // The user row a read goes to, or -3 for none; -1 the globals.
+    int ReadTarget(int user);
+    bool GetRaw(const TSharedString& key, int user, std::string& bytes);
+
+    std::unique_ptr<TStringCipher> m_cipher;
+    TSharedString m_keyText;
+    bool m_commitsEnabled;
+    std::unique_ptr<TPrefsStorage> m_storage;
+    TSharedString m_currentUserKey;
+    int m_currentUser = -2;
+};
+
+// Migrates an old "user:prefs.dat" once (while "user:prefsdb.dat" does not exist), then opens the store.
+TPrefsDB* CreatePrefsDB(bool commitsEnabled);
+} // namespace TS50
