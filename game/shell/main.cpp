@@ -1,9 +1,23 @@
-#include <cstdio>
+#include "core/base/config.h"
+#include "platform/platformmain.h"
+#include "shell/testgame.h"
 
-#include "shell/gameinfo.h"
+#include <string>
 
+// The process entry: the engine settings, the game's fixed settings, then the platform main with the
+// game's callbacks. The command line is the arguments joined by blanks, as the engine's switch tests read
+// it.
 int main(int argc, char** argv)
 {
-    std::printf("%s %s\n", GameTitle(), GameVersion());
-    return 0;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    TS50::LoadEngineSettings();
+    ConfigureGameSettings();
+    return TS50::PlatformMain(nullptr, nullptr, commandLine.c_str(), 1, &vtInit, &GameOnEvent, &GameDraw,
+                              &GameUpdate, &GameShutdown, false);
 }

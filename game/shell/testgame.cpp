@@ -1,0 +1,91 @@
+#include "shell/testgame.h"
+
+#include "core/app/engineapp.h"
+#include "core/base/config.h"
+#include "core/base/log.h"
+#include "platform/platformdata.h"
+#include "platform/rendererbackend.h"
+
+using namespace TS50;
+
+namespace
+{
+TTestGameStats g_stats;
+constexpr int kHeadlessFrames = 600;
+const char* const kGameId = "ThistledownGlen";
+} // namespace
+
+const TTestGameStats& GetTestGameStats()
+{
+    return g_stats;
+}
+
+void ConfigureGameSettings()
+{
+    SetConfig("gamename", kGameId);
+    SetConfig("vtgamehandle", kGameId);
+    SetConfig("encryptionkey", "tdg-testgame");
+    for (int i = 1; i <= 2; ++i)
+        SetConfig(FormatString("%s%d", "vtgamemodename", i), FormatString("tdg_mode_%d", i));
+    for (int i = 1; i <= 12; ++i)
+        SetConfig(FormatString("%s%d", "vtgamemedalname", i), FormatString("tdg_medal_%d", i));
+    SetConfig("nojit", "1");
+    SetConfig("deferfirststream", "1");
+    SetConfig("noflipcenter", "1");
+}
+
+bool vtInit(const char*)
+{
+    g_stats = TTestGameStats();
+    TEngineApp* app = TEngineApp::Get();
+    if (!app)
+        return false;
+    app->CreateScreen(800, 600, false, false, 0);
+    const TSharedString limit = GetConfig("quitafterframes", "");
+    if (limit.NotEmpty())
+        g_stats.frameLimit = limit.ToInt();
+    else if (app->GetPlatform()->GetWindowSystem()->IsHeadless())
+        g_stats.frameLimit = kHeadlessFrames;
+    LogMessage("Test game started, frame limit %d.", g_stats.frameLimit);
+    // A developer switch to exercise the start-up path that does not run the loop.
+    return !IsEnabled("testgamefailinit");
+}
+
+bool GameOnEvent(TPlatformEvent* event)
+{
+    ++g_stats.events;
+    if (event->type == kEventClose)
+    {
+        ++g_stats.closeRequests;
+        // No confirmation dialog yet: a close request quits.
+        TEngineApp::Get()->Quit(0);
+    }
+    else if (event->type == kEventMouseMove)
+    {
+        g_stats.lastMouseX = event->x;
+        g_stats.lastMouseY = event->y;
+    }
+    return true;
+}
+
+void GameUpdate(float)
+{
+    ++g_stats.frames;
+    if (g_stats.frameLimit > 0 && g_stats.frames >= g_stats.frameLimit)
+        TEngineApp::Get()->Quit(0);
+}
+
+void GameDraw()
+{
+    IRendererBackEnd* renderer = GetRenderer();
+    if (!renderer)
+        return;
+    renderer->FillRect(0, 0, 800, 600, 0xFF2E5A3C);
+    const int x = g_stats.lastMouseX, y = g_stats.lastMouseY;
+    renderer->FillRect(x - 8, y - 8, x + 8, y + 8, 0xFFF0E6B4);
+}
+
+void GameShutdown()
+{
+    LogMessage("Test game shut down after %d frames.", g_stats.frames);
+}

@@ -1,0 +1,329 @@
+#include "core/app/engineapp.h"
+
+#include "core/app/enginestandins.h"
+#include "core/app/onlineservices.h"
+#include "core/app/soundservices.h"
+#include "core/base/clock.h"
+#include "core/base/config.h"
+#include "core/base/log.h"
+#include "core/base/task.h"
+#include "core/files/fileindex.h"
+#include "core/files/stringtable.h"
+#include "platform/platformdata.h"
+#include "platform/platformmain.h"
+#include "platform/rendererbackend.h"
+#include "platform/window/posixservices.h"
+#include "platform/window/urlopener.h"
+
+#include <cstring>
+#include <string>
+
+namespace TS50
+{
+namespace
+{
+TEngineApp* g_app = nullptr;
+TUrlOpener::TSpawner g_urlSpawner; // tests replace the program start
+
+void ForwardConfigChange(const TSharedString& key, const TSharedString& value)
+{
+    if (g_app && g_app->GetPlatform())
+        g_app->GetPlatform()->OnConfigChanged(key, value);
+}
+
+uint32_t ReadLittleEndian(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+} // namespace
+
+void SetUrlSpawnerForTest(TUrlOpener::TSpawner spawner)
+{
+    g_urlSpawner = std::move(spawner);
+}
+
+int GetTimer()
+{
+    if (!g_app || !g_app->GetPlatform())
+        return int(MonotonicMilliseconds());
+    return int(g_app->GetPlatform()->GetElapsedMilliseconds() - GetPortalPausedTime());
+}
+
+void InstallSystemCursorFile()
+{
+    if (FileExists("__systemcursor__.png"))
+        return;
+    uint32_t size = 0;
+    const unsigned char* png = GetSystemCursorPng(&size);
+    RegisterMemoryFile("__systemcursor__.png", png, size);
+}
+
+TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
+{
+    g_app = this;
+    SetConfigChangedHook(&ForwardConfigChange);
+    SetTimerSource(&GetTimer);
+
+    SetConfig("memorymax", "100000000");
+    if (std::strstr(platform_->GetCommandLine(), "--stringtest"))
+        SetConfig("stringtest", "1");
+
+    uint32_t key[12];
+    for (int g = 0; g < 3; ++g)
+    {
+        TGuid guid;
+        MakeGuid(&guid);
+        for (int w = 0; w < 4; ++w)
+            key[g * 4 + w] = ReadLittleEndian(guid.bytes + w * 4);
+    }
+    platform_->GetRandom().InitByArray(key, 12);
+
+    SetConfig("computerid", ComputeComputerId());
+    SetFolderRoots(platform_->GetUserFolder(), platform_->GetCommonFolder(), platform_->GetDesktopFolder());
+    BuildFileIndex();
+    InstallSystemCursorFile();
+
+    if (platform_->GetStringTable()->LoadStartupFiles())
+        GetWindowManager()->SetLabelTranslation(true);
+
+    SetConfig("buildtag", platform_->GetInternalName());
+    LogMessage("%s, version %s.", platform_->GetGameName(), platform_->GetVersion());
+    SetConfig("gamename", platform_->GetGameName());
+    SetConfig("version", platform_->GetVersion());
+
+    RegisterOggDataSource();
+    GetAssetManager()->Update();
+}
+
+TEngineApp::~TEngineApp()
+{
+    platform_->DeleteWindowManager();
+    platform_->GetTaskList().Clear();
+    if (TPlaceholderAssetManager* assets = platform_->GetAssetManager())
+        assets->StopLoader();
+    DestroyRenderer();
+    SetSoundManager(nullptr);
+
+    g_app = nullptr;
+    SetConfigChangedHook(nullptr);
+    SetTimerSource(nullptr);
+
+    platform_->DeleteStringTableAndAssetManager();
+    delete platform_;
+    platform_ = nullptr;
+    ClearConfig();
+    ClearFileIndex();
+}
+
+TEngineApp* TEngineApp::Get()
+{
+    return g_app;
+}
+
+void TEngineApp::Sleep(uint32_t milliseconds)
+{
+    SleepMilliseconds(milliseconds);
+}
+
+void TEngineApp::Quit(int exitCode)
+{
+    platform_->GetWindowSystem()->PostQuitMessage(exitCode);
+}
+
+bool TEngineApp::OpenUrl(const TSharedString& address)
+{
+    TUrlOpener opener = g_urlSpawner ? TUrlOpener(g_urlSpawner) : TUrlOpener();
+    const std::string url = address.CStr();
+    if (!TUrlOpener::IsWebAddress(url))
+    {
+        LogMessage("Refused to open a non-web address: %s", address);
+        return false;
+    }
+    if (!platform_->IsHosted())
+        return opener.OpenUrl(url);
+    const char* host = std::strstr(platform_->GetCommandLine(), "-host=");
+    if (!host)
+        return opener.OpenUrl(url);
+    std::string program;
+    for (const char* p = host + 6; *p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n'; ++p)
+    {
+        if (program.size() >= 259)
+            break;
+        program += *p;
+    }
+    return opener.OpenUrlWith(program, url);
+}
+
+bool TEngineApp::StringToClipboard(const TSharedString& text)
+{
+    // UTF-8 text, so that what is pasted elsewhere reads as it was written.
+    return platform_->GetWindowSystem()->SetClipboardText(text.CStr());
+}
+
+TSharedString TEngineApp::GetClipboardText()
+{
+    return platform_->GetWindowSystem()->GetClipboardText().c_str();
+}
+
+void TEngineApp::MakeGuid(TGuid* out)
+{
+    if (!GetRandomBytes(out->bytes, sizeof(out->bytes)))
+    {
+        // No system randomness: time and address still make the value differ between calls.
+        const uint64_t now = MonotonicMicroseconds();
+        const uintptr_t address = reinterpret_cast<uintptr_t>(out);
+        std::memcpy(out->bytes, &now, sizeof(now));
+        std::memcpy(out->bytes + 8, &address, sizeof(address) < 8 ? sizeof(address) : 8);
+    }
+    out->bytes[6] = uint8_t((out->bytes[6] & 0x0F) | 0x40);
+    out->bytes[8] = uint8_t((out->bytes[8] & 0x3F) | 0x80);
+}
+
+uint32_t TEngineApp::Random()
+{
+    return platform_->GetRandom().Next();
+}
+
+double TEngineApp::RandomReal53()
+{
+    return platform_->GetRandom().NextReal53();
+}
+
+TSharedString TEngineApp::GetKeyName(int32_t code)
+{
+    struct TName
+    {
+        int32_t code;
+        const char* name;
+    };
+    static const TName kNames[] = {
+        {13, "Enter"},      {27, "Escape"},     {9, "Tab"},           {8, "Backspace"}, {-128, "Up"},
+        {-127, "Down"},     {-126, "Left"},     {-125, "Right"},      {-124, "Paste"},  {-123, "PageUp"},
+        {-122, "PageDown"}, {-121, "ShiftKey"}, {-120, "ControlKey"}, {-119, "AltKey"}, {-1, "Delete"},
+    };
+    for (const TName& n : kNames)
+        if (n.code == code)
+            return n.name;
+    if (code <= 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return TSharedString();
+    return TSharedString(TCodePoint(code));
+}
+
+TPlaceholderWindowManager* TEngineApp::GetWindowManager() const
+{
+    return platform_ ? platform_->GetWindowManager() : nullptr;
+}
+
+TPlaceholderAssetManager* TEngineApp::GetAssetManager() const
+{
+    return platform_ ? platform_->GetAssetManager() : nullptr;
+}
+
+TStringTable* TEngineApp::GetStringTable() const
+{
+    return platform_ ? platform_->GetStringTable() : nullptr;
+}
+
+TTaskList* TEngineApp::GetTaskList() const
+{
+    return platform_ ? &platform_->GetTaskList() : nullptr;
+}
+
+void TEngineApp::AddTask(TTask* task)
+{
+    platform_->GetTaskList().Add(task);
+}
+
+void TEngineApp::RemoveTask(TTask* task)
+{
+    platform_->GetTaskList().Remove(task);
+}
+
+void TEngineApp::AddRefreshListener(TTask* task)
+{
+    refreshListeners_.Add(task);
+}
+
+void TEngineApp::RemoveRefreshListener(TTask* task)
+{
+    refreshListeners_.Remove(task);
+}
+
+void TEngineApp::RunRefreshListeners()
+{
+    refreshListeners_.Run(0);
+}
+
+void TEngineApp::CreateScreen(int width, int height, bool fullScreen, bool keepDesktopAspect, int multisample)
+{
+    if (TPlaceholderAssetManager* assets = GetAssetManager())
+        assets->MarkLoaderReset();
+    TPlaceholderWindowManager* manager = GetWindowManager();
+    if (manager && !manager->HasRootScreen())
+        manager->CreateRootScreen(width, height);
+    platform_->CreateGameWindow(width, height, fullScreen, keepDesktopAspect, multisample);
+    if (IRendererBackEnd* renderer = GetRenderer())
+    {
+        renderer->SetOption("initcache", "1");
+        renderer->SetOption("width", TSharedString::Printf("%d", width));
+        renderer->SetOption("height", TSharedString::Printf("%d", height));
+        renderer->PopClipRect();
+        renderer->PushClipRect(0, 0, width, height);
+    }
+}
+
+void TEngineApp::GetScreenMode(int* width, int* height, bool* fullScreen, bool* keepAspect,
+                               int* multisample) const
+{
+    if (width)
+        *width = platform_->GetRequestedWidth();
+    if (height)
+        *height = platform_->GetRequestedHeight();
+    if (fullScreen)
+        *fullScreen = !IsPortalQueryMode() && !platform_->GetFramework()->IsWindowed();
+    if (keepAspect)
+        *keepAspect = platform_->GetKeepDesktopAspect();
+    if (multisample)
+    {
+        const TFramework* f = platform_->GetFramework();
+        const uint32_t m = f->GetDevice() ? f->GetBackBufferDesc().multiSampleType : 0;
+        *multisample = (m == 2 || m == 4 || m == 6) ? int(m) : 0;
+    }
+}
+
+bool TEngineApp::IsFullScreen() const
+{
+    bool fullScreen = false;
+    GetScreenMode(nullptr, nullptr, &fullScreen, nullptr, nullptr);
+    return fullScreen;
+}
+
+bool TEngineApp::SetFullScreen(bool fullScreen)
+{
+    CreateScreen(platform_->GetRequestedWidth(), platform_->GetRequestedHeight(), fullScreen,
+                 platform_->GetKeepDesktopAspect(), 0);
+    return true;
+}
+
+bool TEngineApp::IsDeviceOk() const
+{
+    IRendererBackEnd* renderer = GetRenderer();
+    return renderer && renderer->IsDeviceOk();
+}
+
+void TEngineApp::ShowCursor(bool show)
+{
+    if (show == platform_->IsCursorShown())
+        return;
+    platform_->SetCursorShown(show);
+    if (IRendererBackEnd* renderer = GetRenderer())
+        renderer->ShowCursor(show);
+}
+
+void TEngineApp::SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY)
+{
+    platform_->GetWindowSystem()->ShowSystemCursor(false);
+    platform_->SetCurrentCursor(texture, hotSpotX, hotSpotY);
+    platform_->ApplyCursor();
+}
+} // namespace TS50

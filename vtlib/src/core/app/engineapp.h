@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/base/sharedstring.h"
+#include "core/base/tasklist.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace TS50
+{
+class TPlatformData;
+class TPlaceholderAssetManager;
+class TPlaceholderWindowManager;
+class TStringTable;
+class TTask;
+
+// A system GUID: 16 random bytes.
+struct TGuid
+{
+    uint8_t bytes[16] = {};
+};
+
+// The engine's application singleton: owns the platform object and the refresh listeners, finishes the
+// engine's start-up and offers the system services (timer, web pages, clipboard, cursor, key names, screen
+// set-up, random numbers, tasks).
+class TEngineApp
+{
+public:
+    // Takes ownership of the platform object.
+    explicit TEngineApp(TPlatformData* platform);
+    ~TEngineApp();
+    TEngineApp(const TEngineApp&) = delete;
+    TEngineApp& operator=(const TEngineApp&) = delete;
+
+    static TEngineApp* Get();
+
+    TPlatformData* GetPlatform() const { return platform_; }
+
+    static void Sleep(uint32_t milliseconds);
+    void Quit(int exitCode);
+    // Opens a web address (http and https only); answers whether a program was started.
+    bool OpenUrl(const TSharedString& address);
+    bool StringToClipboard(const TSharedString& text);
+    TSharedString GetClipboardText();
+    static void MakeGuid(TGuid* out);
+    uint32_t Random();
+    double RandomReal53();
+    static TSharedString GetKeyName(int32_t code);
+
+    TPlaceholderWindowManager* GetWindowManager() const;
+    TPlaceholderAssetManager* GetAssetManager() const;
+    TStringTable* GetStringTable() const;
+    TTaskList* GetTaskList() const;
+
+    void AddTask(TTask* task);
+    void RemoveTask(TTask* task);
+    void AddRefreshListener(TTask* task);
+    void RemoveRefreshListener(TTask* task);
+    // Runs the refresh listeners once (after a device reset).
+    void RunRefreshListeners();
+
+    void CreateScreen(int width, int height, bool fullScreen, bool keepDesktopAspect, int multisample);
+    void GetScreenMode(int* width, int* height, bool* fullScreen, bool* keepAspect, int* multisample) const;
+    bool IsFullScreen() const;
+    bool SetFullScreen(bool fullScreen);
+    bool IsDeviceOk() const;
+    void OnOutOfVideoMemory() {}
+
+    void ShowCursor(bool show);
+    // An empty texture name selects the built-in cursor with the hot spot (1, 1).
+    void SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY);
+
+private:
+    TPlatformData* platform_;
+    TTaskList refreshListeners_;
+};
+
+// Engine milliseconds since the platform object was built, less the time a hosting portal paused the game.
+int GetTimer();
+
+// The built-in cursor image (a 32 x 32 PNG with alpha, hot spot 1, 1) and its registration as the memory
+// file "__systemcursor__.png" unless a real file of that name exists.
+const unsigned char* GetSystemCursorPng(uint32_t* size);
+void InstallSystemCursorFile();
+
+// Replaces the start of the browser program for OpenUrl (tests); an empty function restores it.
+void SetUrlSpawnerForTest(std::function<bool(const std::vector<std::string>& argv)> spawner);
+} // namespace TS50

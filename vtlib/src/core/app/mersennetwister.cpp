@@ -1,0 +1,95 @@
+#include "core/app/mersennetwister.h"
+
+namespace TS50
+{
+namespace
+{
+constexpr int kM = 397;
+constexpr uint32_t kMatrixA = 0x9908b0dfu;
+constexpr uint32_t kUpperMask = 0x80000000u;
+constexpr uint32_t kLowerMask = 0x7fffffffu;
+// Nothing draws numbers before the application object reseeds the generator; any fixed key serves.
+const uint32_t kDefaultKey[4] = {0x123, 0x234, 0x345, 0x456};
+} // namespace
+
+TMersenneTwister::TMersenneTwister()
+{
+    InitByArray(kDefaultKey, 4);
+}
+
+void TMersenneTwister::InitGenrand(uint32_t seed)
+{
+    state_[0] = seed;
+    for (int i = 1; i < kN; ++i)
+        state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + uint32_t(i);
+    index_ = kN;
+}
+
+void TMersenneTwister::InitByArray(const uint32_t* key, size_t length)
+{
+    InitGenrand(19650218u);
+    int i = 1;
+    size_t j = 0;
+    for (size_t k = (size_t(kN) > length ? size_t(kN) : length); k; --k)
+    {
+        state_[i] = (state_[i] ^ ((state_[i - 1] ^ (state_[i - 1] >> 30)) * 1664525u)) + key[j] + uint32_t(j);
+        ++i;
+        ++j;
+        if (i >= kN)
+        {
+            state_[0] = state_[kN - 1];
+            i = 1;
+        }
+        if (j >= length)
+            j = 0;
+    }
+    for (int k = kN - 1; k; --k)
+    {
+        state_[i] = (state_[i] ^ ((state_[i - 1] ^ (state_[i - 1] >> 30)) * 1566083941u)) - uint32_t(i);
+        ++i;
+        if (i >= kN)
+        {
+            state_[0] = state_[kN - 1];
+            i = 1;
+        }
+    }
+    state_[0] = 0x80000000u;
+}
+
+uint32_t TMersenneTwister::Next()
+{
+    static const uint32_t kMag01[2] = {0u, kMatrixA};
+    if (index_ >= kN)
+    {
+        if (index_ == kN + 1)
+            InitGenrand(5489u);
+        int k = 0;
+        for (; k < kN - kM; ++k)
+        {
+            const uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
+            state_[k] = state_[k + kM] ^ (y >> 1) ^ kMag01[y & 1u];
+        }
+        for (; k < kN - 1; ++k)
+        {
+            const uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
+            state_[k] = state_[k + (kM - kN)] ^ (y >> 1) ^ kMag01[y & 1u];
+        }
+        const uint32_t y = (state_[kN - 1] & kUpperMask) | (state_[0] & kLowerMask);
+        state_[kN - 1] = state_[kM - 1] ^ (y >> 1) ^ kMag01[y & 1u];
+        index_ = 0;
+    }
+    uint32_t y = state_[index_++];
+    y ^= (y >> 11);
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= (y >> 18);
+    return y;
+}
+
+double TMersenneTwister::NextReal53()
+{
+    const uint32_t a = Next() >> 5;
+    const uint32_t b = Next() >> 6;
+    return (double(a) * 67108864.0 + double(b)) * (1.0 / 9007199254740992.0);
+}
+} // namespace TS50

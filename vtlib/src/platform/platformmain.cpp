@@ -1,0 +1,266 @@
+#include "platform/platformmain.h"
+
+#include "core/app/engineapp.h"
+#include "core/app/enginestandins.h"
+#include "core/app/onlineservices.h"
+#include "core/app/soundservices.h"
+#include "core/base/config.h"
+#include "core/base/log.h"
+#include "core/files/fileindex.h"
+#include "platform/nullrenderer.h"
+#include "platform/platformdata.h"
+#include "platform/window/posixservices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace TS50
+{
+namespace
+{
+const char* g_keptCommandLine = "";
+std::string g_headlessReason;
+
+bool Contains(const std::string& line, const char* text)
+{
+    return line.find(text) != std::string::npos;
+}
+
+// Game-state modules: loose files at the top of the assets folder whose names end in ".vtmod". Files of
+// the user's folders and names that merely contain the suffix are never run as code.
+void LoadGameStateModules(TPlaceholderGameState* state)
+{
+    TSharedString cursor;
+    while (NextFileInFolder("", cursor, false))
+    {
+        const std::string name = cursor.CStr();
+        const std::string suffix = ".vtmod";
+        if (name.find(':') != std::string::npos || name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (state->LoadModule(cursor))
+            LogMessage("Loaded game-state module %s", cursor);
+    }
+}
+} // namespace
+
+void SetKeptCommandLine(const char* commandLine)
+{
+    g_keptCommandLine = commandLine ? commandLine : "";
+}
+
+const char* GetKeptCommandLine()
+{
+    return g_keptCommandLine;
+}
+
+bool IsPortalQueryMode()
+{
+    return std::strstr(g_keptCommandLine, "-pq=") != nullptr;
+}
+
+unsigned MakeStartupSeed(uint32_t milliseconds)
+{
+    return unsigned(uint32_t(milliseconds * 8627u) % 104729u);
+}
+
+void RunTestHarness(const char** commandLine)
+{
+    const char* path = std::getenv("VT_HARNESS");
+    if (!path || !*path)
+        return;
+    void* module = OpenModule(path);
+    if (!module)
+        return;
+    using THookFn = void (*)(const char**);
+    if (auto hook = reinterpret_cast<THookFn>(FindModuleSymbol(module, "TestHook")))
+        hook(commandLine);
+}
+
+void StoreCommandLineOptions(const char* commandLine)
+{
+    const std::string line = commandLine ? commandLine : "";
+    const size_t at = line.find("options=");
+    if (at == std::string::npos)
+        return;
+    std::string rest = line.substr(at + 8);
+    while (!rest.empty() && rest[0] != ' ')
+    {
+        const size_t eq = rest.find('=');
+        if (eq == std::string::npos)
+            break;
+        const std::string key = rest.substr(0, eq);
+        rest = rest.substr(eq + 1);
+        size_t end = rest.find('&');
+        if (end == std::string::npos)
+            end = rest.find(' ');
+        const std::string value = end == std::string::npos ? rest : rest.substr(0, end);
+        rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+        SetConfig(key.c_str(), value.c_str());
+    }
+}
+
+bool FindCheatCode(const char* commandLine, std::string* code)
+{
+    const std::string line = commandLine ? commandLine : "";
+    const size_t at = line.find("--cheat");
+    if (at == std::string::npos)
+        return false;
+    code->clear();
+    if (at + 8 < line.size())
+    {
+        const std::string rest = line.substr(at + 8);
+        *code = rest.substr(0, rest.find(' '));
+    }
+    return true;
+}
+
+bool FindHostWindow(const char* commandLine, uintptr_t* handle)
+{
+    const char* at = std::strstr(commandLine ? commandLine : "", "-wnd=");
+    if (!at)
+        return false;
+    *handle = uintptr_t(std::strtoull(at + 5, nullptr, 16));
+    return true;
+}
+
+TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int showFlag, bool allowMultiple,
+                                  std::unique_ptr<IWindowSystem> windows)
+{
+    std::srand(MakeStartupSeed(MonotonicMilliseconds()));
+    if (!windows)
+    {
+        g_headlessReason.clear();
+        // SDL falls back to an off-screen driver when there is no display; a window nobody can see is no
+        // window. A driver named in SDL_VIDEODRIVER is taken as asked.
+        const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+        const bool noDisplay = !set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+        if (noDisplay && !IsEnabled("gfxnull"))
+        {
+            windows = CreateWindowSystem(true, nullptr);
+            g_headlessReason = "no display";
+        }
+        else
+            windows = CreateWindowSystem(IsEnabled("gfxnull"), &g_headlessReason);
+    }
+    auto* platform = new TPlatformData(commandLine, showFlag, allowMultiple, std::move(windows));
+    if (platform->IsOtherInstanceRunning())
+    {
+        delete platform;
+        std::exit(0);
+    }
+    return platform;
+}
+
+int PlatformMain(void* instance, void* previousInstance, const char* commandLine, int showFlag,
+                 TGameInitFn init, TGameEventFn event, TGameDrawFn draw, TGameUpdateFn update,
+                 TGameShutdownFn shutdown, bool allowMultiple)
+{
+    const char* line = commandLine ? commandLine : "";
+    RunTestHarness(&line);
+    SetKeptCommandLine(line);
+    const std::string text = line;
+
+    uintptr_t hostWindow = 0;
+    const bool hostedByWindow = FindHostWindow(line, &hostWindow);
+    if (hostedByWindow || Contains(text, "--multiple"))
+        allowMultiple = true;
+    // There is no window to look up on this platform: only the handle 0 is known to be wrong. Nothing has
+    // been built yet.
+    if (hostedByWindow && hostWindow == 0)
+        return -1;
+
+    TPlatformData* platform = CreatePlatformData(instance, previousInstance, line, showFlag, allowMultiple);
+    TPlatformData::TCallbacks callbacks;
+    callbacks.draw = draw;
+    callbacks.update = update;
+    callbacks.event = event;
+    callbacks.shutdown = shutdown;
+    platform->SetCallbacks(callbacks);
+
+    if (hostedByWindow)
+    {
+        platform->SetHostWindow(hostWindow);
+        platform->SetHosted(true);
+        SetConfig("activex", "1");
+    }
+    if (Contains(text, "-vop"))
+        StartVopPortal();
+    if (Contains(text, "-quarn"))
+        StartQuarnPortal();
+    if (Contains(text, "-orvel"))
+        StartOrvelPortal();
+    if (Contains(text, "--axtest"))
+    {
+        platform->SetTestMode(true);
+        platform->SetHosted(true);
+    }
+
+    platform->SetupFolders(platform->GetGameName());
+    if (!(platform->IsHosted() && !IsPortalQueryMode()))
+        SetLogFolder(platform->GetUserFolder());
+    // Logged before the log was open; written again now so it is not lost.
+    if (platform->GetWorkingFolderSwitch().NotEmpty())
+        LogMessage("Switching current directory to: %s", platform->GetWorkingFolderSwitch());
+    if (platform->GetWindowSystem()->IsHeadless())
+    {
+        const TSharedString message = TSharedString::Printf(
+            "Running headless: %s.", g_headlessReason.empty() ? "no window layer" : g_headlessReason.c_str());
+        std::fprintf(stderr, "%s\n", message.CStr());
+        LogMessage(message);
+    }
+
+    auto* app = new TEngineApp(platform);
+    if (platform->IsTestMode())
+    {
+        platform->SetHostWindow(0);
+        SetConfig("activex", "1");
+    }
+    SetRenderer(new TNullRenderer(platform->GetWindowSystem(),
+                                  [platform](int* x, int* y) { platform->GetLetterboxOffset(x, y); }));
+    SetSoundManager(new TNullSoundManager());
+
+    SetConfig("installkey", GetShortPath(platform->GetProgramFolder()));
+    SetConfig("startupdir", platform->GetStartFolder());
+    std::string cheat;
+    if (FindCheatCode(line, &cheat))
+        SetConfig("cheatcode", cheat.c_str());
+    StoreCommandLineOptions(line);
+    if (IsPortalQueryMode())
+        StartVopPortal();
+
+    TPlaceholderGameState* state = TPlaceholderGameState::Create();
+    LoadGameStateModules(state);
+    state->SetState("cmdline", line);
+    state->SetState("commondatadir", platform->GetCommonFolder());
+    state->SetState("userdatadir", platform->GetUserFolder());
+
+    TFramework* framework = platform->GetFramework();
+    platform->RegisterFrameworkCallbacks();
+    // Of the framework's own keys only Pause acts: Escape never closes, and Alt+Enter is the window
+    // procedure's.
+    framework->SetHotkeyHandling(false, false, true);
+    framework->SetCursorSettings(true, true);
+
+    if (init && init(line))
+    {
+        if (IRendererBackEnd* renderer = GetRenderer())
+            renderer->PushCurrentViewport();
+        framework->MainLoop();
+    }
+    else
+        LogMessage("vtInit returned FALSE: going to immediate shutdown.");
+    framework->Shutdown();
+    const int exitCode = framework->GetExitCode();
+
+    if (shutdown)
+        shutdown();
+    if (TPlaceholderWindowManager* manager = platform->GetWindowManager())
+        manager->Teardown();
+    TPlaceholderGameState::Destroy();
+    delete app;
+    return exitCode;
+}
+} // namespace TS50
