@@ -204,6 +204,7 @@ bool SoftDevice::CreateSwapChain(const GfxPresentParameters& params)
 
 void SoftDevice::SetDefaultStates()
 {
+    m_stateDirty = true;
     m_renderTarget = m_backBuffer;
     m_depthStencil = m_autoDepth;
     m_viewport = GfxViewport{0, 0, m_params.BackBufferWidth, m_params.BackBufferHeight, 0.0f, 1.0f};
@@ -416,6 +417,7 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
 
 GfxResult SoftDevice::SetViewport(const GfxViewport& vp)
 {
+    m_stateDirty = true;
     SoftImage& img = m_renderTarget->Image();
     if (uint64_t(vp.X) + vp.Width > img.width || uint64_t(vp.Y) + vp.Height > img.height || !(vp.MinZ >= 0.0f) ||
         !(vp.MaxZ <= 1.0f) || !(vp.MinZ <= vp.MaxZ))
@@ -434,6 +436,7 @@ GfxResult SoftDevice::GetViewport(GfxViewport* vp)
 
 GfxResult SoftDevice::SetScissorRect(const GfxRect& rect)
 {
+    m_stateDirty = true;
     if (rect.left > rect.right || rect.top > rect.bottom)
         return GFXERR_INVALIDCALL;
     m_scissor = rect;
@@ -490,6 +493,7 @@ GfxResult SoftDevice::GetTransform(uint32_t state, GfxMatrix* m)
 
 GfxResult SoftDevice::SetRenderState(uint32_t state, uint32_t value)
 {
+    m_stateDirty = true;
     if (state >= GFX_RENDERSTATE_COUNT)
         return GFXERR_INVALIDCALL;
     m_rs[state] = value;
@@ -506,6 +510,7 @@ GfxResult SoftDevice::GetRenderState(uint32_t state, uint32_t* value)
 
 GfxResult SoftDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value)
 {
+    m_stateDirty = true;
     if (stage >= GFX_MAX_TEXTURE_STAGES || state >= GFX_TEXTURESTAGESTATE_COUNT)
         return GFXERR_INVALIDCALL;
     m_tss[stage][state] = value;
@@ -522,6 +527,7 @@ GfxResult SoftDevice::GetTextureStageState(uint32_t stage, uint32_t state, uint3
 
 GfxResult SoftDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value)
 {
+    m_stateDirty = true;
     if (sampler >= GFX_MAX_SAMPLERS || state >= GFX_SAMPLERSTATE_COUNT)
         return GFXERR_INVALIDCALL;
     m_samp[sampler][state] = value;
@@ -538,6 +544,7 @@ GfxResult SoftDevice::GetSamplerState(uint32_t sampler, uint32_t state, uint32_t
 
 GfxResult SoftDevice::SetTexture(uint32_t stage, std::shared_ptr<IGfxBaseTexture> texture)
 {
+    m_stateDirty = true;
     if (stage >= GFX_MAX_TEXTURE_STAGES)
         return GFXERR_INVALIDCALL;
     if (auto* t = dynamic_cast<SoftTexture*>(texture.get()))
@@ -647,6 +654,7 @@ GfxResult SoftDevice::CreatePixelShader(GfxShaderProgram program, std::shared_pt
 
 GfxResult SoftDevice::SetVertexShader(std::shared_ptr<IGfxShader> shader)
 {
+    m_stateDirty = true;
     if (shader && shader->GetProgram() != GFXSHADER_TOON_VERTEX)
         return GFXERR_INVALIDCALL;
     m_vertexShader = std::move(shader);
@@ -655,6 +663,7 @@ GfxResult SoftDevice::SetVertexShader(std::shared_ptr<IGfxShader> shader)
 
 GfxResult SoftDevice::SetPixelShader(std::shared_ptr<IGfxShader> shader)
 {
+    m_stateDirty = true;
     if (shader && shader->GetProgram() != GFXSHADER_TOON_PIXEL)
         return GFXERR_INVALIDCALL;
     m_pixelShader = std::move(shader);
@@ -663,6 +672,7 @@ GfxResult SoftDevice::SetPixelShader(std::shared_ptr<IGfxShader> shader)
 
 GfxResult SoftDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count4)
 {
+    m_stateDirty = true;
     if (!data || start > 16 || count4 > 16 - start)
         return GFXERR_INVALIDCALL;
     std::memcpy(m_vsConst[start], data, size_t(count4) * 16);
@@ -671,6 +681,7 @@ GfxResult SoftDevice::SetVertexShaderConstantF(uint32_t start, const float* data
 
 GfxResult SoftDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count4)
 {
+    m_stateDirty = true;
     if (!data || start > 8 || count4 > 8 - start)
         return GFXERR_INVALIDCALL;
     std::memcpy(m_psConst[start], data, size_t(count4) * 16);
@@ -827,6 +838,7 @@ GfxResult SoftDevice::GetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurfac
 
 GfxResult SoftDevice::SetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurface> surface)
 {
+    m_stateDirty = true;
     SoftSurface* s = AsSoft(surface);
     if (index != 0 || !s || !(s->Desc().Usage & GFXUSAGE_RENDERTARGET) || !IsRenderTargetFormat(s->Desc().Format))
         return GFXERR_INVALIDCALL;
@@ -847,6 +859,7 @@ GfxResult SoftDevice::GetDepthStencilSurface(std::shared_ptr<IGfxSurface>* surfa
 
 GfxResult SoftDevice::SetDepthStencilSurface(std::shared_ptr<IGfxSurface> surface)
 {
+    m_stateDirty = true;
     if (!surface)
     {
         m_depthStencil.reset();

@@ -131,6 +131,7 @@ private:
     void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& provoking);
     void EmitLine(const ClipVertex& a, const ClipVertex& b);
     void EmitPoint(const ClipVertex& a);
+    bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
     int ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch);
     void Project(const ClipVertex& in, RasterVertex* out) const;
     float PlaneDistance(int plane, const ClipVertex& v) const;
@@ -169,6 +170,8 @@ private:
     // Per-draw working state.
     std::vector<ClipVertex> m_verts;
     SoftRasterizer m_raster;
+    bool m_stateDirty = true; // the rasteriser's state must be rebuilt before the next draw
+    bool m_drawable = false;  // the last rebuilt state leaves something to draw into
     bool m_screenSpace = false;
     bool m_clipFrustum = false;
     uint32_t m_fillMode = GFXFILL_SOLID, m_cull = GFXCULL_NONE;

@@ -223,8 +223,14 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
     if (needed == 0 || stride < needed)
         return GFXERR_INVALIDCALL;
 
-    RasterState rs;
-    if (!BuildRasterState(&rs))
+    if (m_stateDirty)
+    {
+        RasterState rs;
+        m_drawable = BuildRasterState(&rs);
+        m_raster.Setup(rs);
+        m_stateDirty = false;
+    }
+    if (!m_drawable)
         return GFX_OK;
     bool screen = false;
     if (!ProcessVertices(vertices, stride, vertexCount, &screen))
@@ -242,7 +248,15 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
     m_guard[1] = (kGuardPixels - float(m_viewport.X)) / hw - 1.0f;
     m_guard[2] = 1.0f - (kGuardPixels - float(m_viewport.Y)) / hh;
     m_guard[3] = 1.0f + (kGuardPixels + float(m_viewport.Y)) / hh;
-    m_raster.Setup(rs);
+
+    // Sprites arrive as four-vertex fans (or strips); a screen-aligned one is filled as one rectangle.
+    if (!indices && primitiveCount == 2 && m_fillMode == GFXFILL_SOLID && !m_flat && vertexCount == 4)
+    {
+        if (type == GFXPT_TRIANGLEFAN && EmitRect(m_verts[0], m_verts[1], m_verts[2], m_verts[3]))
+            return GFX_OK;
+        if (type == GFXPT_TRIANGLESTRIP && EmitRect(m_verts[0], m_verts[1], m_verts[3], m_verts[2]))
+            return GFX_OK;
+    }
 
     // Indices outside the vertices the call declared drop their primitive.
     auto idx = [&](uint32_t i, uint32_t* out) {
@@ -602,6 +616,32 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
     else
         for (int i = 0; i < n; ++i)
             m_raster.DrawPoint(rv[i]);
+}
+
+bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d)
+{
+    const ClipVertex* q[4] = {&a, &b, &c, &d};
+    for (const ClipVertex* v : q)
+    {
+        for (float f : v->p)
+            if (!std::isfinite(f))
+                return false;
+        for (int plane = 0; plane < CP_COUNT; ++plane)
+            if (!(PlaneDistance(plane, *v) >= 0))
+                return false; // needs clipping: leave it to the triangle path
+    }
+    RasterVertex rv[4];
+    for (int i = 0; i < 4; ++i)
+        Project(*q[i], &rv[i]);
+    double area = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        int j = (i + 1) % 4;
+        area += double(rv[i].x) * rv[j].y - double(rv[j].x) * rv[i].y;
+    }
+    if ((m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0))
+        return true;
+    return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);
 }
 
 void SoftDevice::EmitLine(const ClipVertex& a, const ClipVertex& b)

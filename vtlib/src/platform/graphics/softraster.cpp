@@ -312,33 +312,27 @@ void SoftRasterizer::Setup(const RasterState& state)
 
 // ---- Triangles ----------------------------------------------------------------------------------
 
-void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out)
 {
-    if (m_noColorWrite && !(m_depthPass && m_state.zWrite))
-        return;
-    const RasterVertex* v[3] = {&a, &b, &c};
-    int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i)
     {
         // The pipeline keeps coordinates inside the guard band; anything else is dropped here.
         if (!(std::fabs(v[i]->x) < 32768.0f) || !(std::fabs(v[i]->y) < 32768.0f))
-            return;
+            return false;
         X[i] = std::lrint(double(v[i]->x) * kSub);
         Y[i] = std::lrint(double(v[i]->y) * kSub);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
-        return;
-
-    Planes p;
-    double x0 = double(X[0]) / kSub, y0 = double(Y[0]) / kSub;
+        return false;
+    Planes& p = *out;
     double x10 = double(X[1] - X[0]) / kSub, y10 = double(Y[1] - Y[0]) / kSub;
     double x20 = double(X[2] - X[0]) / kSub, y20 = double(Y[2] - Y[0]) / kSub;
     double A = x10 * y20 - x20 * y10;
-    p.x0 = x0;
-    p.y0 = y0;
-    float w0 = a.attr[RA_RHW];
-    p.perspective = !(w0 == b.attr[RA_RHW] && w0 == c.attr[RA_RHW]);
+    p.x0 = double(X[0]) / kSub;
+    p.y0 = double(Y[0]) / kSub;
+    float w0 = v[0]->attr[RA_RHW];
+    p.perspective = !(w0 == v[1]->attr[RA_RHW] && w0 == v[2]->attr[RA_RHW]);
     for (int k = 0; k < RA_COUNT; ++k)
     {
         double f[3];
@@ -346,7 +340,7 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
         {
             f[i] = v[i]->attr[k];
             if (!std::isfinite(f[i]))
-                return;
+                return false;
             if (p.perspective && k >= RA_R)
                 f[i] *= v[i]->attr[RA_RHW];
         }
@@ -361,6 +355,49 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                                p.dy[RA_U] * t->Level(0).width, p.dy[RA_V] * t->Level(0).height)
                      : 0.0f;
     }
+    PrepareTriangle(p);
+    return true;
+}
+
+namespace
+{
+// x = ceil(N / D) of an edge at successive pixel rows, stepped without dividing: N = q * D - r.
+struct EdgeWalk
+{
+    int64_t q = 0, r = 0, D = 1, sq = 0, sr = 0;
+    void Start(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t Yf)
+    {
+        int64_t d = yb - ya;
+        D = d * kSub;
+        int64_t N = xa * d + (Yf - ya) * (xb - xa);
+        q = CeilDiv(N, D);
+        r = q * D - N;
+        int64_t S = int64_t(kSub) * (xb - xa); // N grows by this each row
+        sq = CeilDiv(S, D);
+        sr = sq * D - S;
+    }
+    void Step()
+    {
+        q += sq;
+        r += sr;
+        if (r >= D)
+        {
+            q -= 1;
+            r -= D;
+        }
+    }
+};
+} // namespace
+
+void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    if (m_noColorWrite && !(m_depthPass && m_state.zWrite))
+        return;
+    const RasterVertex* const v[3] = {&a, &b, &c};
+    int64_t X[3], Y[3];
+    Planes p;
+    if (!SetupPlanes(v, X, Y, &p))
+        return;
 
     // Sort by y and walk the rows whose centres lie in [top, bottom).
     int i0 = 0, i1 = 1, i2 = 2;
@@ -376,21 +413,64 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     const GfxRect& clip = m_state.clip;
     int64_t yStart = std::max<int64_t>(CeilDiv(sy0, kSub), clip.top);
     int64_t yEnd = std::min<int64_t>(CeilDiv(sy2, kSub), clip.bottom);
-    auto edgeCeil = [](int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t Yf) {
-        int64_t d = yb - ya;
-        return CeilDiv(xa * d + (Yf - ya) * (xb - xa), d * kSub);
-    };
+    if (yStart >= yEnd)
+        return;
+    EdgeWalk longEdge, shortEdge;
+    longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
+    bool upper = yStart * kSub < sy1;
+    if (upper)
+        shortEdge.Start(sx0, sy0, sx1, sy1, yStart * kSub);
+    else
+        shortEdge.Start(sx1, sy1, sx2, sy2, yStart * kSub);
     for (int64_t py = yStart; py < yEnd; ++py)
     {
         int64_t Yf = py * kSub;
-        int64_t xl = edgeCeil(sx0, sy0, sx2, sy2, Yf);
-        int64_t xs = Yf < sy1 ? edgeCeil(sx0, sy0, sx1, sy1, Yf) : edgeCeil(sx1, sy1, sx2, sy2, Yf);
+        if (upper && Yf >= sy1)
+        {
+            upper = false;
+            shortEdge.Start(sx1, sy1, sx2, sy2, Yf);
+        }
+        int64_t xl = longEdge.q, xs = shortEdge.q;
         if (shortLeft)
             std::swap(xl, xs);
         int64_t left = std::max<int64_t>(xl, clip.left), right = std::min<int64_t>(xs, clip.right);
         for (int64_t x = left; x < right; x += kChunk)
             Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+        longEdge.Step();
+        shortEdge.Step();
     }
+}
+
+bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                              const RasterVertex& d)
+{
+    // An axis-aligned rectangle whose attributes form a parallelogram covers exactly the pixels of its
+    // two triangles, so it is filled row by row with one set of planes.
+    bool horizontalFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+    bool verticalFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+    if (!horizontalFirst && !verticalFirst)
+        return false;
+    for (int k = 0; k < RA_COUNT; ++k)
+        if (c.attr[k] != b.attr[k] + d.attr[k] - a.attr[k])
+            return false;
+    if (m_noColorWrite && !(m_depthPass && m_state.zWrite))
+        return true;
+    const RasterVertex* const v[3] = {&a, &b, &d};
+    int64_t X[3], Y[3];
+    Planes p;
+    if (!SetupPlanes(v, X, Y, &p))
+        return true; // degenerate: nothing to draw either way
+    int64_t xMin = std::min(X[0], std::min(X[1], X[2])), xMax = std::max(X[0], std::max(X[1], X[2]));
+    int64_t yMin = std::min(Y[0], std::min(Y[1], Y[2])), yMax = std::max(Y[0], std::max(Y[1], Y[2]));
+    const GfxRect& clip = m_state.clip;
+    int64_t left = std::max<int64_t>(CeilDiv(xMin, kSub), clip.left);
+    int64_t right = std::min<int64_t>(CeilDiv(xMax, kSub), clip.right);
+    int64_t top = std::max<int64_t>(CeilDiv(yMin, kSub), clip.top);
+    int64_t bottom = std::min<int64_t>(CeilDiv(yMax, kSub), clip.bottom);
+    for (int64_t py = top; py < bottom; ++py)
+        for (int64_t x = left; x < right; x += kChunk)
+            Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+    return true;
 }
 
 // ---- Lines and points ---------------------------------------------------------------------------
@@ -421,7 +501,9 @@ void SoftRasterizer::DrawPoint(const RasterVertex& a)
     const GfxRect& c = m_state.clip;
     if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
         return;
-    Span(ConstantPlanes(a, a, 0, px, py), py, px, px + 1);
+    Planes cp = ConstantPlanes(a, a, 0, px, py);
+    PrepareTriangle(cp);
+    Span(cp, py, px, px + 1);
 }
 
 void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
@@ -448,7 +530,9 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         int py = int(xMajor ? int64_t(std::floor(minor + 0.5)) : k);
         if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
             continue;
-        Span(ConstantPlanes(a, b, float(t), px, py), py, px, px + 1);
+        Planes cp = ConstantPlanes(a, b, float(t), px, py);
+        PrepareTriangle(cp);
+        Span(cp, py, px, px + 1);
     }
 }
 
@@ -467,14 +551,18 @@ void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
     }
     if (m_noColorWrite)
         return;
-    alignas(16) uint32_t src[kChunk];
+    alignas(16) uint32_t buffer[kChunk];
+    // An opaque span with nothing masked is shaded straight into the target.
+    bool direct = m_blend == BlendPath::Copy && !mask;
+    uint32_t* src = direct ? m_state.color + size_t(y) * m_state.colorPitch + x0 : buffer;
     if (!p.perspective && m_shade == ShadePath::Color)
         ShadeFastColor(p, y, x0, n, src);
-    else if (!p.perspective && m_shade == ShadePath::Textured)
+    else if (m_shade == ShadePath::Textured && m_tri.valid)
         ShadeFastTextured(p, y, x0, n, src);
     else
         ShadeGeneric(p, y, x0, n, src, mask);
-    Blend(y, x0, n, src, mask);
+    if (!direct)
+        Blend(y, x0, n, src, mask);
 }
 
 int SoftRasterizer::DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask)
@@ -521,133 +609,292 @@ void SoftRasterizer::ShadeFastColor(const Planes& p, int y, int x0, int n, uint3
     }
 }
 
-void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out)
+namespace
 {
+
+// The span indices i in [0, n) for which lo <= start + step * i <= hi.
+void RangeWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int n, int* first, int* end)
+{
+    int64_t a = 0, b = n;
+    if (step == 0)
+    {
+        if (start < lo || start > hi)
+            b = 0;
+    }
+    else if (step > 0)
+    {
+        a = CeilDiv(lo - start, step);
+        b = FloorDiv(hi - start, step) + 1;
+    }
+    else
+    {
+        a = CeilDiv(start - hi, -step);
+        b = FloorDiv(start - lo, -step) + 1;
+    }
+    a = std::max<int64_t>(a, *first);
+    b = std::min<int64_t>(b, *end);
+    *first = int(std::min<int64_t>(a, n));
+    *end = int(std::max<int64_t>(b, *first));
+}
+
+struct TexSpan
+{
+    const uint32_t* texels;
+    uint32_t pitch;
+    int w, h;
+    uint32_t alphaOr;
+    uint32_t au, av;
+    int64_t u, v, du, dv; // 16.16 texel coordinates at span index 0 (minus half a texel when linear)
+};
+
+#if defined(__SSE2__)
+inline __m128i Bilinear4(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
+    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
+    __m128i vert = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fv))),
+                                                _mm_mullo_epi16(bot, _mm_set1_epi16(short(fv)))),
+                                  8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(vert, _mm_set1_epi16(short(256 - fu))),
+                                        _mm_mullo_epi16(_mm_srli_si128(vert, 8), _mm_set1_epi16(short(fu)))),
+                          8);
+}
+inline uint32_t Pack4(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+#endif
+
+inline uint32_t BilinearScalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv)
+{
+#if defined(__SSE2__)
+    return Pack4(Bilinear4(t00, t10, t01, t11, fu, fv));
+#else
+    return Lerp8(Lerp8(t00, t10, fu), Lerp8(t01, t11, fu), fv);
+#endif
+}
+
+// Raw texels (alpha forced for formats without it) for span indices [i0, i1).
+template <bool kLinear, bool kEdge>
+void SampleRange(const TexSpan& t, int i0, int i1, uint32_t* out)
+{
+    int64_t u = t.u + t.du * i0, v = t.v + t.dv * i0;
+    if (!kEdge && t.dv == 0 && t.du == 65536)
+    {
+        // One texel a pixel along the row: constant weights, consecutive texels.
+        int iu = int(u >> 16), iv = int(v >> 16);
+        const uint32_t* r0 = t.texels + size_t(iv) * t.pitch + iu;
+        if (!kLinear)
+        {
+            for (int i = i0; i < i1; ++i)
+                out[i] = r0[i - i0] | t.alphaOr;
+            return;
+        }
+        const uint32_t* r1 = t.texels + size_t(iv + (iv < t.h - 1)) * t.pitch + iu;
+        const int fu = int((u >> 8) & 0xFF), fv = int((v >> 8) & 0xFF);
+        int i = i0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wu = _mm_set1_epi16(short(fu)), iwu = _mm_set1_epi16(short(256 - fu));
+        const __m128i wv = _mm_set1_epi16(short(fv)), iwv = _mm_set1_epi16(short(256 - fv));
+        const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
+        // Two pixels at once while texel x + 2 is still inside the row.
+        const int pairEnd = i0 + std::max(0, std::min(i1 - i0, t.w - iu - 2));
+        for (; i + 2 <= pairEnd; i += 2)
+        {
+            int k = i - i0;
+            __m128i a0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k)), zero);
+            __m128i b0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k + 1)), zero);
+            __m128i a1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k)), zero);
+            __m128i b1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k + 1)), zero);
+            __m128i h0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, iwu), _mm_mullo_epi16(b0, wu)), 8);
+            __m128i h1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a1, iwu), _mm_mullo_epi16(b1, wu)), 8);
+            __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(h0, iwv), _mm_mullo_epi16(h1, wv)), 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(r, r), aor));
+        }
+#endif
+        for (; i < i1; ++i)
+        {
+            int k = i - i0;
+            int x1 = (iu + k < t.w - 1) ? k + 1 : k;
+            out[i] = BilinearScalar(r0[k], r0[x1], r1[k], r1[x1], fu, fv) | t.alphaOr;
+        }
+        return;
+    }
+    for (int i = i0; i < i1; ++i, u += t.du, v += t.dv)
+    {
+        if (!kLinear)
+        {
+            int x = kEdge ? Address(u >> 16, t.w, t.au) : int(u >> 16);
+            int y = kEdge ? Address(v >> 16, t.h, t.av) : int(v >> 16);
+            out[i] = t.texels[size_t(y) * t.pitch + x] | t.alphaOr;
+            continue;
+        }
+        int xa, xb, ya, yb;
+        int64_t iu = u >> 16, iv = v >> 16;
+        if (kEdge)
+        {
+            xa = Address(iu, t.w, t.au);
+            xb = Address(iu + 1, t.w, t.au);
+            ya = Address(iv, t.h, t.av);
+            yb = Address(iv + 1, t.h, t.av);
+        }
+        else
+        {
+            xa = int(iu);
+            xb = xa + (xa < t.w - 1);
+            ya = int(iv);
+            yb = ya + (ya < t.h - 1);
+        }
+        const uint32_t* r0 = t.texels + size_t(ya) * t.pitch;
+        const uint32_t* r1 = t.texels + size_t(yb) * t.pitch;
+        out[i] = BilinearScalar(r0[xa], r0[xb], r1[xa], r1[xb], int((u >> 8) & 0xFF), int((v >> 8) & 0xFF)) |
+                 t.alphaOr;
+    }
+}
+
+template <bool kLinear>
+void SampleSpan(const TexSpan& t, int n, uint32_t* out)
+{
+    // Split the span where the sample point leaves the texture, so the middle needs no addressing.
+    int64_t maxU = kLinear ? int64_t(t.w - 1) << 16 : (int64_t(t.w) << 16) - 1;
+    int64_t maxV = kLinear ? int64_t(t.h - 1) << 16 : (int64_t(t.h) << 16) - 1;
+    int lo = 0, hi = n;
+    RangeWithin(t.u, t.du, 0, maxU, n, &lo, &hi);
+    RangeWithin(t.v, t.dv, 0, maxV, n, &lo, &hi);
+    if (lo >= hi)
+    {
+        SampleRange<kLinear, true>(t, 0, n, out);
+        return;
+    }
+    SampleRange<kLinear, true>(t, 0, lo, out);
+    SampleRange<kLinear, false>(t, lo, hi, out);
+    SampleRange<kLinear, true>(t, hi, n, out);
+}
+
+} // namespace
+
+void SoftRasterizer::PrepareTriangle(const Planes& p)
+{
+    m_tri.valid = false;
+    if (m_shade != ShadePath::Textured || p.perspective)
+        return;
     const RasterSampler& s = m_state.stages[0].sampler;
     const SoftTexture& tex = *s.texture;
     float lod = p.lod[0];
-    bool linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
+    m_tri.linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
     uint32_t levels = tex.MipCount();
     uint32_t level = std::min(s.maxMipLevel, levels - 1);
     if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
         level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
     const SoftImage& img = tex.Level(level);
-    const uint32_t* texels = img.SampleTexels();
-    const uint32_t pitch = img.SamplePitch();
-    const int w = int(img.width), h = int(img.height);
-    const uint32_t alphaOr = img.alphaOr;
-
-    const double half = linear ? 0.5 : 0.0;
-    double us = PlaneAt(p, RA_U, x0, y) * w - half, vs = PlaneAt(p, RA_V, x0, y) * h - half;
-    double dus = p.dx[RA_U] * w, dvs = p.dx[RA_V] * h;
+    m_tri.texels = img.SampleTexels();
+    m_tri.pitch = img.SamplePitch();
+    m_tri.w = int(img.width);
+    m_tri.h = int(img.height);
+    m_tri.alphaOr = img.alphaOr;
     auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
-    int64_t u = fixed(us), v = fixed(vs), du = fixed(dus), dv = fixed(dvs);
-    int64_t uEnd = u + du * (n - 1), vEnd = v + dv * (n - 1);
-    // Inside the texture for the whole span: no addressing needed.
-    bool interior = std::min(u, uEnd) >= 0 && std::max(u, uEnd) <= (int64_t(w - 1) << 16) && std::min(v, vEnd) >= 0 &&
-                    std::max(v, vEnd) <= (int64_t(h - 1) << 16);
+    m_tri.du = fixed(p.dx[RA_U] * m_tri.w);
+    m_tri.dv = fixed(p.dx[RA_V] * m_tri.h);
+    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+    m_tri.constant = true;
+    for (int k = 0; k < 4; ++k)
+    {
+        m_tri.dc[k] = int32_t(std::lrint(p.dx[attr[k]] * 65536.0));
+        m_tri.constant = m_tri.constant && m_tri.dc[k] == 0 && p.dy[attr[k]] == 0;
+    }
+    m_tri.white = m_tri.constant;
+    for (int k = 0; k < 4; ++k)
+        m_tri.white = m_tri.white && Clamp255(int(std::lrint(p.base[attr[k]] * 65536.0 + 32768.0)) >> 16) == 255;
+    m_tri.valid = true;
+}
 
+void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out)
+{
+    const RasterSampler& s = m_state.stages[0].sampler;
+    TexSpan t;
+    t.texels = m_tri.texels;
+    t.pitch = m_tri.pitch;
+    t.w = m_tri.w;
+    t.h = m_tri.h;
+    t.alphaOr = m_tri.alphaOr;
+    t.au = s.addressU;
+    t.av = s.addressV;
+    t.du = m_tri.du;
+    t.dv = m_tri.dv;
+    const double half = m_tri.linear ? 0.5 : 0.0;
+    auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
+    t.u = fixed(PlaneAt(p, RA_U, x0, y) * t.w - half);
+    t.v = fixed(PlaneAt(p, RA_V, x0, y) * t.h - half);
+    if (m_tri.linear)
+        SampleSpan<true>(t, n, out);
+    else
+        SampleSpan<false>(t, n, out);
+
+    const int alphaMode = m_fastAlphaMode;
+    if (m_tri.white && alphaMode != 2)
+        return; // texel unchanged: modulating by 255 is exact
     int32_t c[4], dc[4];
     const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+    const bool constant = m_tri.constant;
     for (int k = 0; k < 4; ++k)
     {
         c[k] = int32_t(std::lrint(PlaneAt(p, attr[k], x0, y) * 65536.0 + 32768.0));
-        dc[k] = int32_t(std::lrint(p.dx[attr[k]] * 65536.0));
+        dc[k] = m_tri.dc[k];
     }
-    const int alphaMode = m_fastAlphaMode;
     const uint32_t tfAlpha = m_state.textureFactor >> 24;
-    const uint32_t au = s.addressU, av = s.addressV;
-
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i lo255 = _mm_set1_epi16(255);
-    __m128i cv = _mm_setr_epi32(c[0], c[1], c[2], c[3]);
-    const __m128i dcv = _mm_setr_epi32(dc[0], dc[1], dc[2], dc[3]);
-    const __m128i alphaKeep = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
-    const __m128i alphaSet = alphaMode == 1   ? _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 0)
-                             : alphaMode == 2 ? _mm_setr_epi16(0, 0, 0, short(tfAlpha), 0, 0, 0, 0)
-                                              : zero;
-    for (int i = 0; i < n; ++i)
-    {
+    const __m128i alphaKeep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaSet = alphaMode == 2 ? _mm_setr_epi16(0, 0, 0, short(tfAlpha), 0, 0, 0, short(tfAlpha)) : zero;
+    auto colourAt = [&](int i) {
+        __m128i cv = _mm_setr_epi32(c[0] + dc[0] * i, c[1] + dc[1] * i, c[2] + dc[2] * i, c[3] + dc[3] * i);
         __m128i col = _mm_srai_epi32(cv, 16);
         col = _mm_packs_epi32(col, col);
         col = _mm_min_epi16(_mm_max_epi16(col, zero), lo255);
-        if (alphaMode != 0)
-            col = _mm_or_si128(_mm_and_si128(col, alphaKeep), alphaMode == 1 ? alphaSet : _mm_set1_epi16(0));
-        __m128i texel;
-        int iu = int(u >> 16), iv = int(v >> 16);
-        if (!linear)
+        if (alphaMode != 0) // the colour's alpha plays no part: multiply alpha by 255
+            col = _mm_or_si128(_mm_and_si128(col, alphaKeep), _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255));
+        return col; // the same colour in both halves
+    };
+    const __m128i constCol = colourAt(0);
+    const __m128i dcv = _mm_setr_epi32(dc[0] * 2, dc[1] * 2, dc[2] * 2, dc[3] * 2);
+    __m128i cv0 = _mm_setr_epi32(c[0], c[1], c[2], c[3]);
+    __m128i cv1 = _mm_setr_epi32(c[0] + dc[0], c[1] + dc[1], c[2] + dc[2], c[3] + dc[3]);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        __m128i col = constCol;
+        if (!constant)
         {
-            int x = interior ? iu : Address(iu, w, au), yy = interior ? iv : Address(iv, h, av);
-            texel = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texels[size_t(yy) * pitch + x] | alphaOr)), zero);
+            __m128i a = _mm_srai_epi32(cv0, 16), b = _mm_srai_epi32(cv1, 16);
+            col = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), lo255);
+            if (alphaMode != 0)
+                col = _mm_or_si128(_mm_and_si128(col, alphaKeep), _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255));
+            cv0 = _mm_add_epi32(cv0, dcv);
+            cv1 = _mm_add_epi32(cv1, dcv);
         }
-        else
-        {
-            int fu = int((u >> 8) & 0xFF), fv = int((v >> 8) & 0xFF);
-            int xa, xb, ya, yb;
-            if (interior)
-            {
-                xa = iu;
-                xb = iu + (iu < w - 1);
-                ya = iv;
-                yb = iv + (iv < h - 1);
-            }
-            else
-            {
-                xa = Address(iu, w, au);
-                xb = Address(int64_t(iu) + 1, w, au);
-                ya = Address(iv, h, av);
-                yb = Address(int64_t(iv) + 1, h, av);
-            }
-            const uint32_t* r0 = texels + size_t(ya) * pitch;
-            const uint32_t* r1 = texels + size_t(yb) * pitch;
-            __m128i top = _mm_unpacklo_epi8(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[xa])), _mm_cvtsi32_si128(int(r0[xb]))), zero);
-            __m128i bot = _mm_unpacklo_epi8(
-                _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[xa])), _mm_cvtsi32_si128(int(r1[xb]))), zero);
-            __m128i wv = _mm_set1_epi16(short(fv)), iwv = _mm_set1_epi16(short(256 - fv));
-            __m128i vert = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, iwv), _mm_mullo_epi16(bot, wv)), 8);
-            __m128i wu = _mm_set1_epi16(short(fu)), iwu = _mm_set1_epi16(short(256 - fu));
-            texel = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(vert, iwu), _mm_mullo_epi16(_mm_srli_si128(vert, 8), wu)), 8);
-            if (alphaOr)
-                texel = _mm_or_si128(texel, _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 0));
-        }
+        __m128i texel = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
         __m128i r = Mul255x16(texel, col);
         if (alphaMode == 2)
             r = _mm_or_si128(_mm_and_si128(r, alphaKeep), alphaSet);
-        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
-        u += du;
-        v += dv;
-        cv = _mm_add_epi32(cv, dcv);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, r));
+    }
+    for (; i < n; ++i)
+    {
+        __m128i texel = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(out[i])), zero);
+        __m128i r = Mul255x16(texel, constant ? constCol : colourAt(i));
+        if (alphaMode == 2)
+            r = _mm_or_si128(_mm_and_si128(r, alphaKeep), alphaSet);
+        out[i] = Pack4(r);
     }
 #else
     for (int i = 0; i < n; ++i)
     {
-        int iu = int(u >> 16), iv = int(v >> 16);
-        uint32_t t;
-        if (!linear)
-            t = texels[size_t(interior ? iv : Address(iv, h, av)) * pitch + (interior ? iu : Address(iu, w, au))];
-        else
-        {
-            int fu = int((u >> 8) & 0xFF), fv = int((v >> 8) & 0xFF);
-            int xa = Address(iu, w, au), xb = Address(int64_t(iu) + 1, w, au);
-            int ya = Address(iv, h, av), yb = Address(int64_t(iv) + 1, h, av);
-            const uint32_t* r0 = texels + size_t(ya) * pitch;
-            const uint32_t* r1 = texels + size_t(yb) * pitch;
-            t = Lerp8(Lerp8(r0[xa], r0[xb], fu), Lerp8(r1[xa], r1[xb], fu), fv);
-        }
-        t |= alphaOr;
-        Rgba tx = Unpack(t);
+        Rgba tx = Unpack(out[i]);
         Rgba o;
         for (int k = 0; k < 3; ++k)
-            o.c[k] = Mul8(tx.c[k], Clamp255(c[k] >> 16));
-        o.c[3] = alphaMode == 0 ? Mul8(tx.c[3], Clamp255(c[3] >> 16)) : alphaMode == 1 ? tx.c[3] : int(tfAlpha);
+            o.c[k] = Mul8(tx.c[k], Clamp255((c[k] + dc[k] * i) >> 16));
+        o.c[3] = alphaMode == 0 ? Mul8(tx.c[3], Clamp255((c[3] + dc[3] * i) >> 16)) : alphaMode == 1 ? tx.c[3] : int(tfAlpha);
         out[i] = Pack(o);
-        u += du;
-        v += dv;
-        for (int k = 0; k < 4; ++k)
-            c[k] += dc[k];
     }
 #endif
 }
@@ -795,11 +1042,14 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
         };
         int i = 0;
         if (!mask)
-            for (; i + 2 <= n; i += 2)
+            for (; i + 4 <= n; i += 4)
             {
-                __m128i r = blend2(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)),
-                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i)));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), r);
+                // The source was just written eight bytes at a time: read it back the same way.
+                __m128i s0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+                __m128i s1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i + 2));
+                __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+                __m128i lo = blend2(s0, d4), hi = blend2(s1, _mm_srli_si128(d4, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi64(lo, hi));
             }
         for (; i < n; ++i)
             if (!mask || mask[i])

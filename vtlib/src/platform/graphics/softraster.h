@@ -89,6 +89,9 @@ public:
     const RasterState& State() const { return m_state; }
 
     void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    // Fills a quad given in fan order at once when it is an axis-aligned rectangle with affine
+    // attributes; false when it is not (draw its two triangles instead).
+    bool DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
     void DrawPoint(const RasterVertex& a);
 
@@ -102,6 +105,8 @@ public:
     };
 
 private:
+    bool SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out);
+    void PrepareTriangle(const Planes& p);
     void Span(const Planes& p, int y, int x0, int x1);
     int DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask);
     void ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
@@ -123,6 +128,16 @@ private:
         Generic
     } m_blend = BlendPath::Generic;
     int m_fastAlphaMode = 0; // 0 texture x diffuse, 1 texture, 2 texture factor
+    // What the textured fast path needs of the current triangle, worked out once for all its spans.
+    struct TriangleTexture
+    {
+        bool valid = false, linear = false, constant = false, white = false;
+        const uint32_t* texels = nullptr;
+        uint32_t pitch = 0, alphaOr = 0;
+        int w = 0, h = 0;
+        int64_t du = 0, dv = 0;
+        int32_t dc[4] = {0, 0, 0, 0};
+    } m_tri;
     bool m_depthPass = false;
     bool m_noColorWrite = false;
 };

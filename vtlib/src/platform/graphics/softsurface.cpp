@@ -20,7 +20,7 @@ uint32_t FieldTo8(uint32_t pixel, uint32_t mask)
     while (((mask >> shift) & 1u) == 0)
         ++shift;
     uint32_t bits = 0;
-    while (((mask >> (shift + bits)) & 1u) != 0 && shift + bits < 32)
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u) != 0)
         ++bits;
     uint32_t v = (pixel & mask) >> shift;
     if (bits >= 8)
@@ -43,7 +43,7 @@ uint32_t FieldFrom8(uint32_t value8, uint32_t mask)
     while (((mask >> shift) & 1u) == 0)
         ++shift;
     uint32_t bits = 0;
-    while (((mask >> (shift + bits)) & 1u) != 0 && shift + bits < 32)
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1u) != 0)
         ++bits;
     uint32_t v = bits <= 8 ? value8 >> (8 - bits) : (value8 * ((1u << bits) - 1) + 127) / 255;
     return (v << shift) & mask;
