@@ -467,6 +467,10 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
     int64_t right = std::min<int64_t>(CeilDiv(xMax, kSub), clip.right);
     int64_t top = std::max<int64_t>(CeilDiv(yMin, kSub), clip.top);
     int64_t bottom = std::min<int64_t>(CeilDiv(yMax, kSub), clip.bottom);
+    if (m_blend != BlendPath::Copy && left < right)
+        for (int64_t py = top; py < std::min(bottom, top + 2); ++py) // the rows Blend's look-ahead misses
+            for (int64_t off = 0; off < (right - left) * 4 + 64; off += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(m_state.color + size_t(py) * m_state.colorPitch + left) + off, 1);
     for (int64_t py = top; py < bottom; ++py)
         for (int64_t x = left; x < right; x += kChunk)
             Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
@@ -1026,6 +1030,13 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
         return;
     }
     const uint32_t dstAlphaOr = st.targetHasAlpha ? 0 : 0xFF000000u;
+    // Rows are drawn top to bottom: ask for the destination two rows down while this one blends.
+    if (uint32_t(y + 2) < st.colorImage->height)
+    {
+        const char* next = reinterpret_cast<const char*>(dst + 2 * size_t(st.colorPitch));
+        for (int off = 0; off < n * 4 + 64; off += 64)
+            __builtin_prefetch(next + off, 1);
+    }
     if (m_blend == BlendPath::AlphaOver)
     {
 #if defined(__SSE2__)
