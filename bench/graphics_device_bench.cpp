@@ -40,7 +40,8 @@ std::vector<SpritePos> SpritePositions()
 {
     std::vector<SpritePos> p(kSprites);
     uint32_t s = 12345;
-    auto next = [&s] {
+    auto next = [&s]
+    {
         s = s * 1664525u + 1013904223u;
         return (s >> 8) / float(1 << 24);
     };
@@ -173,7 +174,8 @@ struct SdlScene
     }
     SDL_Texture* Make(int size, const std::vector<uint32_t>& texels)
     {
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
         SDL_UpdateTexture(t, nullptr, texels.data(), size * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
@@ -266,7 +268,8 @@ void BM_LitTexturedMesh(benchmark::State& state)
     for (int j = 0; j < N; ++j)
         for (int i = 0; i < N; ++i)
         {
-            uint16_t a = uint16_t(j * (N + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + N + 1), d = uint16_t(c + 1);
+            uint16_t a = uint16_t(j * (N + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + N + 1),
+                     d = uint16_t(c + 1);
             idx.insert(idx.end(), {a, c, b, b, c, d});
         }
     GfxMatrix view = GfxMatrix::Identity();

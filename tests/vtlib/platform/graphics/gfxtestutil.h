@@ -47,7 +47,10 @@ inline GfxMatrix OrthoOffCenter(float l, float r, float b, float t, float zn, fl
 }
 
 // Pixel coordinates relative to the viewport, half-pixel shifted, as the renderer's 2D mode sets it.
-inline GfxMatrix Projection2d(uint32_t w, uint32_t h) { return OrthoOffCenter(0.5f, w + 0.5f, h + 0.5f, 0.5f, 0, 1); }
+inline GfxMatrix Projection2d(uint32_t w, uint32_t h)
+{
+    return OrthoOffCenter(0.5f, w + 0.5f, h + 0.5f, 0.5f, 0, 1);
+}
 
 class GfxFixture : public ::testing::Test
 {
@@ -79,8 +82,8 @@ protected:
         device->SetFVF(GFXFVF_COLORED);
     }
 
-    void Quad2d(float x0, float y0, float x1, float y1, uint32_t color, float u0 = 0, float v0 = 0, float u1 = 1,
-                float v1 = 1)
+    void Quad2d(float x0, float y0, float x1, float y1, uint32_t color, float u0 = 0, float v0 = 0,
+                float u1 = 1, float v1 = 1)
     {
         ColorVertex q[4] = {{x0, y0, 0, color, u0, v0},
                             {x1, y0, 0, color, u1, v0},
@@ -100,7 +103,8 @@ protected:
         GfxLockedRect lr;
         EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), GFX_OK);
         for (uint32_t y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, &texels[size_t(y) * w], w * 4);
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, &texels[size_t(y) * w],
+                        w * 4);
         EXPECT_EQ(t->UnlockRect(0), GFX_OK);
         return t;
     }
@@ -111,7 +115,8 @@ protected:
         GfxSurfaceDesc d;
         rt->GetDesc(&d);
         std::shared_ptr<IGfxSurface> sys;
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, GFXPOOL_SYSTEMMEM, &sys), GFX_OK);
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(d.Width, d.Height, d.Format, GFXPOOL_SYSTEMMEM, &sys),
+                  GFX_OK);
         EXPECT_EQ(device->GetRenderTargetData(rt, sys), GFX_OK);
         GfxLockedRect lr;
         EXPECT_EQ(sys->LockRect(&lr, nullptr, GFXLOCK_READONLY), GFX_OK);
@@ -128,7 +133,10 @@ protected:
         EXPECT_EQ(device->GetBackBuffer(0, 0, &bb), GFX_OK);
         return ReadTarget(bb);
     }
-    uint32_t At(const std::vector<uint32_t>& px, uint32_t x, uint32_t y) const { return px[size_t(y) * width + x]; }
+    uint32_t At(const std::vector<uint32_t>& px, uint32_t x, uint32_t y) const
+    {
+        return px[size_t(y) * width + x];
+    }
 
     std::shared_ptr<IGfxSystem> system;
     std::shared_ptr<HeadlessPresenter> presenter;

@@ -65,8 +65,9 @@ TEST_F(GfxDevice, LightsShadeTheMaterialByTypeAndAttenuation)
         const char* name;
         const GfxLight* light;
         double scale; // light reaching the centre pixel, times N.L
-    } cases[] = {{"none", nullptr, 0.0},         {"directional", &dir, 0.8},     {"point", &point, 0.5},
-                 {"out of range", &outOfRange, 0}, {"spot inside", &spotIn, 1.0}, {"spot outside", &spotOut, 0}};
+    } cases[] = {{"none", nullptr, 0.0},        {"directional", &dir, 0.8},
+                 {"point", &point, 0.5},        {"out of range", &outOfRange, 0},
+                 {"spot inside", &spotIn, 1.0}, {"spot outside", &spotOut, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -126,7 +127,8 @@ TEST_F(GfxDevice, ToonShadingUsesTheConstantsPerPixel)
         device->SetTexture(2, ramp);
         device->SetSamplerState(2, GFXSAMP_ADDRESSU, GFXTADDRESS_CLAMP); // keep d1 = 1 on the bright texel
         device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
-        MeshVertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1, 0, 0}, {0, 1, 0.5f, 0, 0, -1, 0, 0}, {1, -1, 0.5f, 0, 0, -1, 0, 0}};
+        MeshVertex tri[3] = {
+            {-1, -1, 0.5f, 0, 0, -1, 0, 0}, {0, 1, 0.5f, 0, 0, -1, 0, 0}, {1, -1, 0.5f, 0, 0, -1, 0, 0}};
         ASSERT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, tri, sizeof(MeshVertex)), GFX_OK);
         device->EndScene();
         uint32_t p = ReadBackBuffer()[16 * 32 + 16];
@@ -144,8 +146,9 @@ TEST_F(GfxDevice, BadInputIsRefusedOrSkippedNeverWrittenOutside)
     device->Clear(0, nullptr, GFXCLEAR_TARGET, 0, 1, 0);
     Begin2d();
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    ColorVertex v[6] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},    {nan, 3, 0, 0xFFFFFFFF, 0, 0},  {8, 8, 0, 0xFFFFFFFF, 0, 0},
-                        {1e30f, 0, 0, 0xFFFFFFFF, 0, 0}, {0, inf, 0, 0xFFFFFFFF, 0, 0}, {5, 5, 0, 0xFFFFFFFF, 0, 0}};
+    ColorVertex v[6] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},   {nan, 3, 0, 0xFFFFFFFF, 0, 0},
+                        {8, 8, 0, 0xFFFFFFFF, 0, 0},   {1e30f, 0, 0, 0xFFFFFFFF, 0, 0},
+                        {0, inf, 0, 0xFFFFFFFF, 0, 0}, {5, 5, 0, 0xFFFFFFFF, 0, 0}};
     EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 2, v, sizeof(ColorVertex)), GFX_OK);
     const uint16_t beyond[6] = {0, 2, 99, 0, 0, 0}; // an index past the vertices; then a degenerate triangle
     EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, 0, 3, 2, beyond, GFXFMT_INDEX16, v,
@@ -159,7 +162,8 @@ TEST_F(GfxDevice, BadInputIsRefusedOrSkippedNeverWrittenOutside)
     // Refused outright.
     EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, nullptr, 28), GFXERR_INVALIDCALL);
     EXPECT_EQ(device->DrawPrimitiveUP(77, 1, huge, sizeof(ScreenVertex)), GFXERR_INVALIDCALL);
-    EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, huge, 8), GFXERR_INVALIDCALL); // stride too small
+    EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, huge, 8),
+              GFXERR_INVALIDCALL); // stride too small
     EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 0xFFFFFFF, huge, sizeof(ScreenVertex)),
               GFXERR_INVALIDCALL);
     EXPECT_EQ(device->SetRenderState(300, 1), GFXERR_INVALIDCALL);
@@ -180,7 +184,8 @@ TEST_F(GfxDevice, BadInputIsRefusedOrSkippedNeverWrittenOutside)
 
     std::shared_ptr<IGfxTexture> t;
     EXPECT_EQ(device->CreateTexture(0, 4, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t), GFXERR_INVALIDCALL);
-    EXPECT_EQ(device->CreateTexture(100000, 4, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t), GFXERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(100000, 4, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t),
+              GFXERR_INVALIDCALL);
     EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, GFXFMT_D16, GFXPOOL_MANAGED, &t), GFXERR_INVALIDCALL);
     EXPECT_EQ(device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t),
               GFXERR_INVALIDCALL);
@@ -200,8 +205,10 @@ TEST_F(GfxDevice, TextureMemoryLimitAnswersOutOfVideoMemory)
     MakeDevice(16, 16, false, GFXFMT_D16, small);
     std::shared_ptr<IGfxTexture> a, b, c;
     ASSERT_EQ(device->CreateTexture(64, 32, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &a), GFX_OK);
-    EXPECT_EQ(device->CreateTexture(64, 64, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &b), GFXERR_OUTOFVIDEOMEMORY);
-    EXPECT_EQ(device->CreateTexture(4096, 16, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_SYSTEMMEM, &c), GFX_OK); // not counted
+    EXPECT_EQ(device->CreateTexture(64, 64, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &b),
+              GFXERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(device->CreateTexture(4096, 16, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_SYSTEMMEM, &c),
+              GFX_OK); // not counted
     a.reset();
     EXPECT_EQ(device->CreateTexture(64, 64, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &b), GFX_OK);
     EXPECT_EQ(device->SetTexture(0, c), GFXERR_INVALIDCALL); // system-memory textures are never drawn
@@ -217,8 +224,10 @@ TEST_F(GfxDevice, PowerOfTwoAndSquareCapsAreReportedAndEnforced)
     EXPECT_EQ(caps.TextureCaps, o.textureCaps);
     EXPECT_EQ(caps.MaxPrimitiveCount, 1048575u);
     std::shared_ptr<IGfxTexture> t;
-    EXPECT_EQ(device->CreateTexture(300, 200, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t), GFXERR_INVALIDCALL);
-    EXPECT_EQ(device->CreateTexture(512, 256, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t), GFXERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(300, 200, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t),
+              GFXERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateTexture(512, 256, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t),
+              GFXERR_INVALIDCALL);
     EXPECT_EQ(device->CreateTexture(512, 512, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t), GFX_OK);
 }
 
@@ -262,7 +271,8 @@ TEST_F(GfxDevice, SixteenBitTexturesAreStoredNativelyAndSampledWidened)
                  {GFXFMT_A4R4G4B4, 0x8F0F, 0x88FF00FF},
                  {GFXFMT_X4R4G4B4, 0x0FF0, 0xFFFFFF00}};
     std::shared_ptr<IGfxTexture> rt;
-    ASSERT_EQ(device->CreateTexture(2, 2, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt), GFX_OK);
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
     std::shared_ptr<IGfxSurface> rts;
     rt->GetSurfaceLevel(0, &rts);
     for (const Case& c : cases)
@@ -288,7 +298,8 @@ TEST_F(GfxDevice, SixteenBitTexturesAreStoredNativelyAndSampledWidened)
 TEST_F(GfxDevice, RenderTargetsAreDrawnIntoAndReadBackButNeverLocked)
 {
     std::shared_ptr<IGfxTexture> rt;
-    ASSERT_EQ(device->CreateTexture(8, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt), GFX_OK);
+    ASSERT_EQ(device->CreateTexture(8, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
     GfxLockedRect lr;
     EXPECT_EQ(rt->LockRect(0, &lr, nullptr, 0), GFXERR_INVALIDCALL);
     std::shared_ptr<IGfxSurface> saved, rts;
@@ -322,7 +333,8 @@ TEST_F(GfxDevice, LossAndResetRestoreDefaultsAndWaitForDefaultPoolRelease)
 {
     std::shared_ptr<IGfxTexture> managed, rt;
     managed = MakeTexture(1, 1, {0xFF00FF00});
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt), GFX_OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
     device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
     device->BeginScene();
     device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFFFFFFFF, 1, 0);

@@ -73,10 +73,11 @@ void ApplyEngineBlend(IGfxDevice& d, const BlendCase& c)
         struct Row
         {
             uint32_t sep, enable, src, dst;
-        } rows[7] = {{0, 1, GFXBLEND_SRCALPHA, GFXBLEND_INVSRCALPHA}, {0, 0, 0, 0},
-                     {0, 1, GFXBLEND_SRCALPHA, GFXBLEND_ONE},         {0, 1, GFXBLEND_ZERO, GFXBLEND_INVSRCCOLOR},
-                     {0, 1, GFXBLEND_ZERO, GFXBLEND_SRCCOLOR},        {1, 1, GFXBLEND_ONE, GFXBLEND_ZERO},
-                     {1, 1, GFXBLEND_SRCALPHA, GFXBLEND_INVSRCALPHA}};
+        } rows[7] = {
+            {0, 1, GFXBLEND_SRCALPHA, GFXBLEND_INVSRCALPHA}, {0, 0, 0, 0},
+            {0, 1, GFXBLEND_SRCALPHA, GFXBLEND_ONE},         {0, 1, GFXBLEND_ZERO, GFXBLEND_INVSRCCOLOR},
+            {0, 1, GFXBLEND_ZERO, GFXBLEND_SRCCOLOR},        {1, 1, GFXBLEND_ONE, GFXBLEND_ZERO},
+            {1, 1, GFXBLEND_SRCALPHA, GFXBLEND_INVSRCALPHA}};
         const Row& r = rows[c.mode];
         d.SetRenderState(GFXRS_SEPARATEALPHABLENDENABLE, r.sep);
         d.SetRenderState(GFXRS_ALPHABLENDENABLE, r.enable);
@@ -145,7 +146,8 @@ void ExpectedBlend(const BlendCase& c, const double s[4], const double d[4], dou
 TEST_F(GfxRaster, EngineBlendModesGiveTheBlendEquationsWithinOne)
 {
     std::shared_ptr<IGfxTexture> rt;
-    ASSERT_EQ(device->CreateTexture(8, 8, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt), GFX_OK);
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
     std::shared_ptr<IGfxSurface> rts;
     rt->GetSurfaceLevel(0, &rts);
     const uint32_t dst = 0x9A4080C0, srcs[] = {0x80FF2010, 0x20103050, 0xF0C0C0C0};
@@ -190,7 +192,8 @@ TEST_F(GfxRaster, EngineBlendModesGiveTheBlendEquationsWithinOne)
 TEST_F(GfxRaster, UnboundTextureStagePassesDiffuseColourAndAlpha)
 {
     std::shared_ptr<IGfxTexture> rt;
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt), GFX_OK);
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
     std::shared_ptr<IGfxSurface> rts;
     rt->GetSurfaceLevel(0, &rts);
     device->SetRenderTarget(0, rts);
@@ -230,7 +233,8 @@ TEST_F(GfxRaster, TopLeftFillRuleCoversSharedEdgesOnce)
     device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_ONE);
     device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_ONE);
     device->SetFVF(GFXFVF_TRANSFORMED);
-    // A square whose corners sit exactly on pixel centres: the left and top edges are in, right and bottom out.
+    // A square whose corners sit exactly on pixel centres: the left and top edges are in, right and bottom
+    // out.
     ScreenVertex square[4] = {sv(2, 2), sv(5, 2), sv(5, 4), sv(2, 4)};
     device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, square, sizeof(ScreenVertex));
     // A fan of twelve triangles around a fractional centre: every shared edge drawn once.
@@ -293,9 +297,9 @@ TEST_F(GfxRaster, FrustumClippingKeepsTheVisiblePartOnly)
     // A perspective triangle reaching behind the eye: with clipping on it is cut at the near plane.
     GfxMatrix proj{};
     proj.m[0][0] = proj.m[1][1] = 1;
-    proj.m[2][2] = 1.0f;       // z' = z - 1: near plane at z = 1
+    proj.m[2][2] = 1.0f; // z' = z - 1: near plane at z = 1
     proj.m[3][2] = -1.0f;
-    proj.m[2][3] = 1.0f;       // w = z
+    proj.m[2][3] = 1.0f; // w = z
     device->BeginScene();
     device->Clear(0, nullptr, GFXCLEAR_TARGET, 0, 1, 0);
     device->SetRenderState(GFXRS_LIGHTING, 0);
@@ -303,7 +307,8 @@ TEST_F(GfxRaster, FrustumClippingKeepsTheVisiblePartOnly)
     device->SetRenderState(GFXRS_ZENABLE, 0);
     device->SetTransform(GFXTS_PROJECTION, proj);
     device->SetFVF(GFXFVF_COLORED);
-    ColorVertex tri[3] = {{-1, -1, 4, 0xFFFF0000, 0, 0}, {1, -1, 4, 0xFFFF0000, 0, 0}, {0, 1, -3, 0xFFFF0000, 0, 0}};
+    ColorVertex tri[3] = {
+        {-1, -1, 4, 0xFFFF0000, 0, 0}, {1, -1, 4, 0xFFFF0000, 0, 0}, {0, 1, -3, 0xFFFF0000, 0, 0}};
     device->SetRenderState(GFXRS_CLIPPING, 1);
     EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, tri, sizeof(ColorVertex)), GFX_OK);
     device->EndScene();
@@ -328,7 +333,8 @@ TEST_F(GfxRaster, DepthTestAndWriteFollowTheirStates)
         SCOPED_TRACE(fmt);
         MakeDevice(16, 16, true, fmt);
         auto sv = [](float x, float y, float z, uint32_t c) { return ScreenVertex{x, y, z, 1, c, 0, 0}; };
-        auto quad = [&](float x0, float x1, float z, uint32_t c) {
+        auto quad = [&](float x0, float x1, float z, uint32_t c)
+        {
             ScreenVertex q[4] = {sv(x0, 0, z, c), sv(x1, 0, z, c), sv(x1, 16, z, c), sv(x0, 16, z, c)};
             device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ScreenVertex));
         };
@@ -394,7 +400,8 @@ TEST_F(GfxRaster, MipLevelFollowsTheMinification)
         ASSERT_EQ(tex->LockRect(l, &lr, nullptr, 0), GFX_OK);
         for (uint32_t y = 0; y < d.Height; ++y)
             for (uint32_t x = 0; x < d.Width; ++x)
-                static_cast<uint32_t*>(lr.pBits)[y * lr.Pitch / 4 + x] = colours[l] & 0x00FFFFFF; // X8: alpha ignored
+                static_cast<uint32_t*>(lr.pBits)[y * lr.Pitch / 4 + x] =
+                    colours[l] & 0x00FFFFFF; // X8: alpha ignored
         tex->UnlockRect(l);
     }
     device->BeginScene();
@@ -462,7 +469,8 @@ TEST_F(GfxRaster, CullModesDropTheirWinding)
     {
         uint32_t cull;
         bool cwDrawn, ccwDrawn;
-    } cases[] = {{GFXCULL_NONE, true, true}, {GFXCULL_CW, false, true}, {GFXCULL_CCW, true, false}, {99, true, true}};
+    } cases[] = {
+        {GFXCULL_NONE, true, true}, {GFXCULL_CW, false, true}, {GFXCULL_CCW, true, false}, {99, true, true}};
     for (const Case& c : cases)
         for (int which = 0; which < 2; ++which)
         {
@@ -507,10 +515,45 @@ TEST_F(GfxRaster, WireframeLinesAndPointsTouchOnlyTheirPixels)
     EXPECT_LT(lit, 40);
 }
 
+// Screen-aligned quads are filled as one rectangle; they must give what their two triangles give.
+TEST_F(GfxRaster, SpriteQuadMatchesItsTwoTriangles)
+{
+    auto tex = MakeTexture(4, 4, SixteenColours());
+    auto draw = [&](bool asList)
+    {
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF405060, 1, 0);
+        Begin2d();
+        device->SetTexture(0, tex);
+        device->SetSamplerState(0, GFXSAMP_MINFILTER, GFXTEXF_LINEAR);
+        device->SetSamplerState(0, GFXSAMP_MAGFILTER, GFXTEXF_LINEAR);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        const float x0 = 3.37f, y0 = 2.61f, x1 = 21.9f, y1 = 17.2f;
+        const uint32_t c = 0xB0FFE0C0;
+        ColorVertex q[4] = {
+            {x0, y0, 0, c, 0, 0}, {x1, y0, 0, c, 1.5f, 0}, {x1, y1, 0, c, 1.5f, 1}, {x0, y1, 0, c, 0, 1}};
+        ColorVertex list[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
+        if (asList)
+            device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 2, list, sizeof(ColorVertex));
+        else
+            device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex));
+        device->EndScene();
+        return ReadBackBuffer();
+    };
+    auto rect = draw(false), tris = draw(true);
+    for (size_t i = 0; i < rect.size(); ++i)
+        for (int sh = 0; sh < 32; sh += 8)
+            ASSERT_NEAR(int((rect[i] >> sh) & 0xFF), int((tris[i] >> sh) & 0xFF), 1) << "pixel " << i;
+    EXPECT_NE(rect[10 * 32 + 10], 0xFF405060u);
+}
+
 TEST_F(GfxRaster, SameFrameGivesSameBytes)
 {
     auto tex = MakeTexture(4, 4, SixteenColours());
-    auto frame = [&] {
+    auto frame = [&]
+    {
         device->BeginScene();
         device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF000000, 1, 0);
         Begin2d();

@@ -23,8 +23,14 @@ constexpr GfxResult GFXERR_NOTAVAILABLE = static_cast<GfxResult>(0x8876086Au);
 constexpr GfxResult GFXERR_OUTOFVIDEOMEMORY = static_cast<GfxResult>(0x8876017Cu);
 constexpr GfxResult GFXERR_WASSTILLDRAWING = static_cast<GfxResult>(0x8876021Cu);
 
-inline bool GfxFailed(GfxResult r) { return r < 0; }
-inline bool GfxSucceeded(GfxResult r) { return r >= 0; }
+inline bool GfxFailed(GfxResult r)
+{
+    return r < 0;
+}
+inline bool GfxSucceeded(GfxResult r)
+{
+    return r >= 0;
+}
 // Name and description of a result code, for the error line of the back end.
 const char* GfxResultName(GfxResult r);
 const char* GfxResultDescription(GfxResult r);
@@ -345,8 +351,8 @@ enum GfxFvf : uint32_t
     GFXFVF_NORMAL = 0x010,
     GFXFVF_DIFFUSE = 0x040,
     GFXFVF_TEX1 = 0x100,
-    GFXFVF_MESH = GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX1,         // 0x112, 32 bytes
-    GFXFVF_COLORED = GFXFVF_XYZ | GFXFVF_DIFFUSE | GFXFVF_TEX1,     // 0x142, 24 bytes
+    GFXFVF_MESH = GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX1,            // 0x112, 32 bytes
+    GFXFVF_COLORED = GFXFVF_XYZ | GFXFVF_DIFFUSE | GFXFVF_TEX1,        // 0x142, 24 bytes
     GFXFVF_TRANSFORMED = GFXFVF_XYZRHW | GFXFVF_DIFFUSE | GFXFVF_TEX1, // 0x144, 28 bytes
 };
 // Bytes a vertex of a format takes; 0 for a format the device does not draw.
@@ -454,7 +460,8 @@ class IGfxTexture : public IGfxBaseTexture
 {
 public:
     virtual GfxResult GetLevelDesc(uint32_t level, GfxSurfaceDesc* desc) = 0;
-    virtual GfxResult LockRect(uint32_t level, GfxLockedRect* locked, const GfxRect* rect, uint32_t flags) = 0;
+    virtual GfxResult LockRect(uint32_t level, GfxLockedRect* locked, const GfxRect* rect,
+                               uint32_t flags) = 0;
     virtual GfxResult UnlockRect(uint32_t level) = 0;
     virtual GfxResult GetSurfaceLevel(uint32_t level, std::shared_ptr<IGfxSurface>* surface) = 0;
 };
@@ -546,16 +553,18 @@ public:
     virtual GfxResult DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
                                       uint32_t stride) = 0;
     virtual GfxResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minVertexIndex, uint32_t numVertices,
-                                             uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
-                                             const void* vertices, uint32_t stride) = 0;
+                                             uint32_t primitiveCount, const void* indices,
+                                             GfxFormat indexFormat, const void* vertices,
+                                             uint32_t stride) = 0;
 
     // levels 0 asks for the full chain.
     virtual GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                                    GfxFormat format, GfxPool pool, std::shared_ptr<IGfxTexture>* texture) = 0;
+                                    GfxFormat format, GfxPool pool,
+                                    std::shared_ptr<IGfxTexture>* texture) = 0;
     virtual GfxResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format,
                                         GfxPool pool, std::shared_ptr<IGfxCubeTexture>* texture) = 0;
-    virtual GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
-                                                  std::shared_ptr<IGfxSurface>* surface) = 0;
+    virtual GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, GfxFormat format,
+                                                  GfxPool pool, std::shared_ptr<IGfxSurface>* surface) = 0;
     virtual GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format,
                                                 uint32_t multiSample, uint32_t quality, bool discard,
                                                 std::shared_ptr<IGfxSurface>* surface) = 0;
@@ -564,13 +573,15 @@ public:
     virtual GfxResult SetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurface> surface) = 0;
     virtual GfxResult GetDepthStencilSurface(std::shared_ptr<IGfxSurface>* surface) = 0;
     virtual GfxResult SetDepthStencilSurface(std::shared_ptr<IGfxSurface> surface) = 0;
-    virtual GfxResult GetBackBuffer(uint32_t swapChain, uint32_t index, std::shared_ptr<IGfxSurface>* surface) = 0;
+    virtual GfxResult GetBackBuffer(uint32_t swapChain, uint32_t index,
+                                    std::shared_ptr<IGfxSurface>* surface) = 0;
     // Copies a render target (or the back buffer) into a system-memory surface of its size and format.
     virtual GfxResult GetRenderTargetData(const std::shared_ptr<IGfxSurface>& renderTarget,
                                           const std::shared_ptr<IGfxSurface>& destination) = 0;
 
     // The hardware cursor is drawn over the frame when it is presented, never into the back buffer.
-    virtual GfxResult SetCursorProperties(uint32_t hotX, uint32_t hotY, const std::shared_ptr<IGfxSurface>& image) = 0;
+    virtual GfxResult SetCursorProperties(uint32_t hotX, uint32_t hotY,
+                                          const std::shared_ptr<IGfxSurface>& image) = 0;
     virtual void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) = 0;
     virtual bool ShowCursor(bool show) = 0; // answers the previous visibility
 };
@@ -591,7 +602,8 @@ class IGfxSystem
 public:
     virtual ~IGfxSystem() = default;
     virtual GfxResult CheckDeviceFormat(uint32_t usage, GfxResourceType type, GfxFormat format) = 0;
-    virtual GfxResult CreateDevice(const GfxPresentParameters& params, std::shared_ptr<IGfxPresenter> presenter,
+    virtual GfxResult CreateDevice(const GfxPresentParameters& params,
+                                   std::shared_ptr<IGfxPresenter> presenter,
                                    std::shared_ptr<IGfxDevice>* device) = 0;
 };
 

@@ -30,8 +30,8 @@ bool SdlPresenter::Present(const uint32_t* pixels, uint32_t width, uint32_t heig
         if (m_texture)
             SDL_DestroyTexture(m_texture);
         // The frame's bytes are blue, green, red, x: SDL's 32-bit ARGB on a little-endian machine.
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, int(width),
-                                      int(height));
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      int(width), int(height));
         if (!m_texture)
             return false;
         SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);

@@ -14,11 +14,20 @@ constexpr uint32_t kMaxTextureSide = 8192;
 constexpr uint32_t kMaxLightIndex = 1024;
 constexpr uint32_t kMaxCursorSide = 256;
 
-bool IsPow2(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool IsPow2(uint32_t v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
-bool IsRenderTargetFormat(GfxFormat f) { return f == GFXFMT_A8R8G8B8 || f == GFXFMT_X8R8G8B8; }
+bool IsRenderTargetFormat(GfxFormat f)
+{
+    return f == GFXFMT_A8R8G8B8 || f == GFXFMT_X8R8G8B8;
+}
 
-SoftSurface* AsSoft(const std::shared_ptr<IGfxSurface>& s) { return dynamic_cast<SoftSurface*>(s.get()); }
+SoftSurface* AsSoft(const std::shared_ptr<IGfxSurface>& s)
+{
+    return dynamic_cast<SoftSurface*>(s.get());
+}
 
 } // namespace
 
@@ -138,7 +147,8 @@ GfxResult SoftSystem::CheckDeviceFormat(uint32_t usage, GfxResourceType type, Gf
     return (format == GFXFMT_A8R8G8B8 || format == GFXFMT_X8R8G8B8) ? GFX_OK : GFXERR_NOTAVAILABLE;
 }
 
-GfxResult SoftSystem::CreateDevice(const GfxPresentParameters& params, std::shared_ptr<IGfxPresenter> presenter,
+GfxResult SoftSystem::CreateDevice(const GfxPresentParameters& params,
+                                   std::shared_ptr<IGfxPresenter> presenter,
                                    std::shared_ptr<IGfxDevice>* device)
 {
     if (!device)
@@ -248,7 +258,8 @@ void SoftDevice::SetDefaultStates()
     for (uint32_t s = 0; s < GFX_MAX_SAMPLERS; ++s)
     {
         std::fill(std::begin(m_samp[s]), std::end(m_samp[s]), 0u);
-        m_samp[s][GFXSAMP_ADDRESSU] = m_samp[s][GFXSAMP_ADDRESSV] = m_samp[s][GFXSAMP_ADDRESSW] = GFXTADDRESS_WRAP;
+        m_samp[s][GFXSAMP_ADDRESSU] = m_samp[s][GFXSAMP_ADDRESSV] = m_samp[s][GFXSAMP_ADDRESSW] =
+            GFXTADDRESS_WRAP;
         m_samp[s][GFXSAMP_MAGFILTER] = m_samp[s][GFXSAMP_MINFILTER] = GFXTEXF_POINT;
         m_samp[s][GFXSAMP_MIPFILTER] = GFXTEXF_NONE;
     }
@@ -262,7 +273,10 @@ void SoftDevice::SetDefaultStates()
     std::memset(m_psConst, 0, sizeof(m_psConst));
 }
 
-GfxResult SoftDevice::TestCooperativeLevel() { return m_lost ? GFXERR_DEVICENOTRESET : GFX_OK; }
+GfxResult SoftDevice::TestCooperativeLevel()
+{
+    return m_lost ? GFXERR_DEVICENOTRESET : GFX_OK;
+}
 
 GfxResult SoftDevice::Reset(const GfxPresentParameters& params)
 {
@@ -393,7 +407,8 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
         if (flags & GFXCLEAR_TARGET)
         {
             SoftImage& img = m_renderTarget->Image();
-            int32_t right = std::min(r.right, int32_t(img.width)), bottom = std::min(r.bottom, int32_t(img.height));
+            int32_t right = std::min(r.right, int32_t(img.width)),
+                    bottom = std::min(r.bottom, int32_t(img.height));
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y)
             {
                 uint32_t* row = img.Pixels32() + size_t(y) * (img.pitch / 4);
@@ -404,7 +419,8 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
         if ((flags & GFXCLEAR_ZBUFFER) && m_depthStencil)
         {
             SoftImage& img = m_depthStencil->Image();
-            int32_t right = std::min(r.right, int32_t(img.width)), bottom = std::min(r.bottom, int32_t(img.height));
+            int32_t right = std::min(r.right, int32_t(img.width)),
+                    bottom = std::min(r.bottom, int32_t(img.height));
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y)
                 for (int32_t x = std::max(r.left, 0); x < right; ++x)
                     img.depth[size_t(y) * img.width + size_t(x)] = z;
@@ -419,8 +435,8 @@ GfxResult SoftDevice::SetViewport(const GfxViewport& vp)
 {
     m_stateDirty = true;
     SoftImage& img = m_renderTarget->Image();
-    if (uint64_t(vp.X) + vp.Width > img.width || uint64_t(vp.Y) + vp.Height > img.height || !(vp.MinZ >= 0.0f) ||
-        !(vp.MaxZ <= 1.0f) || !(vp.MinZ <= vp.MaxZ))
+    if (uint64_t(vp.X) + vp.Width > img.width || uint64_t(vp.Y) + vp.Height > img.height ||
+        !(vp.MinZ >= 0.0f) || !(vp.MaxZ <= 1.0f) || !(vp.MinZ <= vp.MaxZ))
         return GFXERR_INVALIDCALL;
     m_viewport = vp;
     return GFX_OK;
@@ -731,7 +747,8 @@ GfxResult SoftDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t le
     if (!texture)
         return GFXERR_INVALIDCALL;
     texture->reset();
-    if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide || pool > GFXPOOL_SCRATCH)
+    if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide ||
+        pool > GFXPOOL_SCRATCH)
         return GFXERR_INVALIDCALL;
     if (GfxGetFormatMasks(format).bits == 0)
         return GFXERR_INVALIDCALL;
@@ -784,8 +801,8 @@ GfxResult SoftDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t
     return GFX_OK;
 }
 
-GfxResult SoftDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
-                                                  std::shared_ptr<IGfxSurface>* surface)
+GfxResult SoftDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, GfxFormat format,
+                                                  GfxPool pool, std::shared_ptr<IGfxSurface>* surface)
 {
     if (!surface)
         return GFXERR_INVALIDCALL;
@@ -840,7 +857,8 @@ GfxResult SoftDevice::SetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurfac
 {
     m_stateDirty = true;
     SoftSurface* s = AsSoft(surface);
-    if (index != 0 || !s || !(s->Desc().Usage & GFXUSAGE_RENDERTARGET) || !IsRenderTargetFormat(s->Desc().Format))
+    if (index != 0 || !s || !(s->Desc().Usage & GFXUSAGE_RENDERTARGET) ||
+        !IsRenderTargetFormat(s->Desc().Format))
         return GFXERR_INVALIDCALL;
     m_renderTarget = std::static_pointer_cast<SoftSurface>(surface);
     // A new target brings a viewport and scissor rectangle covering all of it.
@@ -885,9 +903,10 @@ GfxResult SoftDevice::GetRenderTargetData(const std::shared_ptr<IGfxSurface>& re
 {
     SoftSurface* src = AsSoft(renderTarget);
     SoftSurface* dst = AsSoft(destination);
-    if (!src || !dst || !(src->Desc().Usage & GFXUSAGE_RENDERTARGET) || dst->Desc().Pool != GFXPOOL_SYSTEMMEM ||
-        src->Desc().Width != dst->Desc().Width || src->Desc().Height != dst->Desc().Height ||
-        src->Desc().Format != dst->Desc().Format || dst->Image().locked)
+    if (!src || !dst || !(src->Desc().Usage & GFXUSAGE_RENDERTARGET) ||
+        dst->Desc().Pool != GFXPOOL_SYSTEMMEM || src->Desc().Width != dst->Desc().Width ||
+        src->Desc().Height != dst->Desc().Height || src->Desc().Format != dst->Desc().Format ||
+        dst->Image().locked)
         return GFXERR_INVALIDCALL;
     if (m_lost)
         return GFXERR_DEVICELOST;
@@ -900,7 +919,8 @@ GfxResult SoftDevice::GetRenderTargetData(const std::shared_ptr<IGfxSurface>& re
     return GFX_OK;
 }
 
-GfxResult SoftDevice::SetCursorProperties(uint32_t hotX, uint32_t hotY, const std::shared_ptr<IGfxSurface>& image)
+GfxResult SoftDevice::SetCursorProperties(uint32_t hotX, uint32_t hotY,
+                                          const std::shared_ptr<IGfxSurface>& image)
 {
     SoftSurface* s = AsSoft(image);
     if (!s || s->Image().IsDepth())

@@ -82,29 +82,33 @@ public:
                                       std::shared_ptr<IGfxVertexDeclaration>* decl) override;
     GfxResult SetVertexDeclaration(std::shared_ptr<IGfxVertexDeclaration> decl) override;
 
-    GfxResult DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
+    GfxResult DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                              uint32_t stride) override;
     GfxResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minVertexIndex, uint32_t numVertices,
                                      uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
                                      const void* vertices, uint32_t stride) override;
 
-    GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, GfxFormat format,
-                            GfxPool pool, std::shared_ptr<IGfxTexture>* texture) override;
-    GfxResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format, GfxPool pool,
-                                std::shared_ptr<IGfxCubeTexture>* texture) override;
+    GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                            GfxFormat format, GfxPool pool, std::shared_ptr<IGfxTexture>* texture) override;
+    GfxResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, GfxFormat format,
+                                GfxPool pool, std::shared_ptr<IGfxCubeTexture>* texture) override;
     GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, GfxFormat format, GfxPool pool,
                                           std::shared_ptr<IGfxSurface>* surface) override;
-    GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format, uint32_t multiSample,
-                                        uint32_t quality, bool discard, std::shared_ptr<IGfxSurface>* surface) override;
+    GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, GfxFormat format,
+                                        uint32_t multiSample, uint32_t quality, bool discard,
+                                        std::shared_ptr<IGfxSurface>* surface) override;
 
     GfxResult GetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurface>* surface) override;
     GfxResult SetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurface> surface) override;
     GfxResult GetDepthStencilSurface(std::shared_ptr<IGfxSurface>* surface) override;
     GfxResult SetDepthStencilSurface(std::shared_ptr<IGfxSurface> surface) override;
-    GfxResult GetBackBuffer(uint32_t swapChain, uint32_t index, std::shared_ptr<IGfxSurface>* surface) override;
+    GfxResult GetBackBuffer(uint32_t swapChain, uint32_t index,
+                            std::shared_ptr<IGfxSurface>* surface) override;
     GfxResult GetRenderTargetData(const std::shared_ptr<IGfxSurface>& renderTarget,
                                   const std::shared_ptr<IGfxSurface>& destination) override;
 
-    GfxResult SetCursorProperties(uint32_t hotX, uint32_t hotY, const std::shared_ptr<IGfxSurface>& image) override;
+    GfxResult SetCursorProperties(uint32_t hotX, uint32_t hotY,
+                                  const std::shared_ptr<IGfxSurface>& image) override;
     void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) override;
     bool ShowCursor(bool show) override;
 
@@ -128,7 +132,8 @@ private:
                    uint32_t vertexCount, const uint16_t* indices, uint32_t minIndex);
     bool BuildRasterState(RasterState* rs);
     bool ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t count, bool* screenSpace);
-    void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& provoking);
+    void EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                      const ClipVertex& provoking);
     void EmitLine(const ClipVertex& a, const ClipVertex& b);
     void EmitPoint(const ClipVertex& a);
     bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);

@@ -33,8 +33,14 @@ struct Vec3
 {
     float x, y, z;
 };
-inline Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Sub(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline float Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 Normalise(Vec3 v)
 {
     float l = std::sqrt(Dot(v, v));
@@ -169,7 +175,8 @@ bool SoftDevice::BuildRasterState(RasterState* rs)
 
 // ---- Draw calls ---------------------------------------------------------------------------------
 
-GfxResult SoftDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
+GfxResult SoftDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                                      uint32_t stride)
 {
     if (!vertices || primitiveCount == 0 || type < GFXPT_POINTLIST || type > GFXPT_TRIANGLEFAN)
         return GFXERR_INVALIDCALL;
@@ -198,16 +205,16 @@ GfxResult SoftDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, co
 }
 
 GfxResult SoftDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minVertexIndex, uint32_t numVertices,
-                                             uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
-                                             const void* vertices, uint32_t stride)
+                                             uint32_t primitiveCount, const void* indices,
+                                             GfxFormat indexFormat, const void* vertices, uint32_t stride)
 {
     if (!vertices || !indices || primitiveCount == 0 || numVertices == 0 || type < GFXPT_POINTLIST ||
         type > GFXPT_TRIANGLEFAN || indexFormat != GFXFMT_INDEX16)
         return GFXERR_INVALIDCALL;
     if (primitiveCount > m_options.maxPrimitiveCount || uint64_t(minVertexIndex) + numVertices > 65536)
         return GFXERR_INVALIDCALL;
-    return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, minVertexIndex + numVertices,
-                static_cast<const uint16_t*>(indices), minVertexIndex);
+    return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride,
+                minVertexIndex + numVertices, static_cast<const uint16_t*>(indices), minVertexIndex);
 }
 
 GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
@@ -219,7 +226,8 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
         return GFX_OK; // a lost device accepts the work and draws nothing
     uint32_t needed = m_vertexShader ? 12 : GfxFvfStride(m_fvf);
     if (m_vertexShader && m_decl)
-        needed = uint32_t(std::max({m_decl->positionOffset + 12, m_decl->normalOffset + 12, m_decl->texOffset + 8}));
+        needed = uint32_t(
+            std::max({m_decl->positionOffset + 12, m_decl->normalOffset + 12, m_decl->texOffset + 8}));
     if (needed == 0 || stride < needed)
         return GFXERR_INVALIDCALL;
 
@@ -259,7 +267,8 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
     }
 
     // Indices outside the vertices the call declared drop their primitive.
-    auto idx = [&](uint32_t i, uint32_t* out) {
+    auto idx = [&](uint32_t i, uint32_t* out)
+    {
         uint32_t v = indices ? indices[i] : i + minIndex;
         if (v < minIndex || v >= vertexCount)
             return false;
@@ -414,7 +423,8 @@ bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t 
         if (lighting)
         {
             const GfxMaterial& M = m_material;
-            auto pick = [&](uint32_t source, const GfxColorValue& mat) {
+            auto pick = [&](uint32_t source, const GfxColorValue& mat)
+            {
                 if (colorVertex && source == GFXMCS_COLOR1 && diffOff >= 0)
                     return GfxColorValue{col[0] / 255.0f, col[1] / 255.0f, col[2] / 255.0f, col[3] / 255.0f};
                 return mat;
@@ -429,7 +439,8 @@ bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t 
             if (normOff >= 0)
             {
                 Vec3 n{ReadF(v + normOff), ReadF(v + normOff + 4), ReadF(v + normOff + 8)};
-                N = {n.x * nm[0][0] + n.y * nm[1][0] + n.z * nm[2][0], n.x * nm[0][1] + n.y * nm[1][1] + n.z * nm[2][1],
+                N = {n.x * nm[0][0] + n.y * nm[1][0] + n.z * nm[2][0],
+                     n.x * nm[0][1] + n.y * nm[1][1] + n.z * nm[2][1],
                      n.x * nm[0][2] + n.y * nm[1][2] + n.z * nm[2][2]};
                 if (m_rs[GFXRS_NORMALIZENORMALS])
                     N = Normalise(N);

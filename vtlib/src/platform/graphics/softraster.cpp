@@ -28,13 +28,19 @@ inline int64_t CeilDiv(int64_t a, int64_t b) // b > 0
     return -FloorDiv(-a, b);
 }
 
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int Clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 inline int Div255(int v) // rounded v / 255 for 0 <= v <= 255 * 255 * 2
 {
     v += 128;
     return (v + (v >> 8)) >> 8;
 }
-inline int Mul8(int a, int b) { return Div255(a * b); }
+inline int Mul8(int a, int b)
+{
+    return Div255(a * b);
+}
 
 // Texel index under an addressing mode; huge or invalid coordinates were clamped by the caller.
 inline int Address(int64_t i, int n, uint32_t mode)
@@ -105,7 +111,8 @@ uint32_t Sample(const RasterSampler& s, double u, double v, float lod)
     bool linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
     uint32_t levels = tex.MipCount();
     if (s.mipFilter == GFXTEXF_NONE || levels <= 1 || !(lod > 0))
-        return SampleLevel(tex.Level(std::min(s.maxMipLevel, levels - 1)), u, v, linear, s.addressU, s.addressV);
+        return SampleLevel(tex.Level(std::min(s.maxMipLevel, levels - 1)), u, v, linear, s.addressU,
+                           s.addressV);
     float top = float(levels - 1);
     float l = std::min(std::max(lod + float(s.maxMipLevel), 0.0f), top);
     if (s.mipFilter == GFXTEXF_POINT)
@@ -133,7 +140,10 @@ struct Rgba
 {
     int c[4]; // b, g, r, a (memory order of a 32-bit pixel)
 };
-inline Rgba Unpack(uint32_t v) { return {{int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)}}; }
+inline Rgba Unpack(uint32_t v)
+{
+    return {{int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)}};
+}
 inline uint32_t Pack(const Rgba& p)
 {
     return uint32_t(p.c[0]) | uint32_t(p.c[1]) << 8 | uint32_t(p.c[2]) << 16 | uint32_t(p.c[3]) << 24;
@@ -279,8 +289,9 @@ void SoftRasterizer::Setup(const RasterState& state)
                             ((s0.colorArg1 == GFXTA_TEXTURE && isDiffuse(s0.colorArg2)) ||
                              (s0.colorArg2 == GFXTA_TEXTURE && isDiffuse(s0.colorArg1)));
             int alphaMode = -1;
-            if (s0.alphaOp == GFXTOP_MODULATE && ((s0.alphaArg1 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg2)) ||
-                                                  (s0.alphaArg2 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg1))))
+            if (s0.alphaOp == GFXTOP_MODULATE &&
+                ((s0.alphaArg1 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg2)) ||
+                 (s0.alphaArg2 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg1))))
                 alphaMode = 0;
             else if ((s0.alphaOp == GFXTOP_SELECTARG1 && s0.alphaArg1 == GFXTA_TEXTURE) ||
                      (s0.alphaOp == GFXTOP_SELECTARG2 && s0.alphaArg2 == GFXTA_TEXTURE))
@@ -302,9 +313,11 @@ void SoftRasterizer::Setup(const RasterState& state)
         m_blend = BlendPath::Generic;
     else if (!st.blendEnable)
         m_blend = BlendPath::Copy;
-    else if (st.blendOp == GFXBLENDOP_ADD && st.srcBlend == GFXBLEND_SRCALPHA && st.dstBlend == GFXBLEND_INVSRCALPHA &&
-             (!st.separateAlpha || (st.srcBlendAlpha == GFXBLEND_SRCALPHA && st.dstBlendAlpha == GFXBLEND_INVSRCALPHA &&
-                                    st.blendOpAlpha == GFXBLENDOP_ADD)))
+    else if (st.blendOp == GFXBLENDOP_ADD && st.srcBlend == GFXBLEND_SRCALPHA &&
+             st.dstBlend == GFXBLEND_INVSRCALPHA &&
+             (!st.separateAlpha ||
+              (st.srcBlendAlpha == GFXBLEND_SRCALPHA && st.dstBlendAlpha == GFXBLEND_INVSRCALPHA &&
+               st.blendOpAlpha == GFXBLENDOP_ADD)))
         m_blend = BlendPath::AlphaOver;
     else
         m_blend = BlendPath::Generic;
@@ -470,7 +483,10 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
     if (m_blend != BlendPath::Copy && left < right)
         for (int64_t py = top; py < std::min(bottom, top + 2); ++py) // the rows Blend's look-ahead misses
             for (int64_t off = 0; off < (right - left) * 4 + 64; off += 64)
-                __builtin_prefetch(reinterpret_cast<const char*>(m_state.color + size_t(py) * m_state.colorPitch + left) + off, 1);
+                __builtin_prefetch(
+                    reinterpret_cast<const char*>(m_state.color + size_t(py) * m_state.colorPitch + left) +
+                        off,
+                    1);
     for (int64_t py = top; py < bottom; ++py)
         for (int64_t x = left; x < right; x += kChunk)
             Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
@@ -522,7 +538,8 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         return;
     // Pixels whose centre on the major axis lies in [start, end): the last pixel is left for the next line.
     double start = xMajor ? a.x : a.y, end = xMajor ? b.x : b.y;
-    int64_t i0 = int64_t(std::floor(std::min(start, end) + 0.5)), i1 = int64_t(std::floor(std::max(start, end) + 0.5));
+    int64_t i0 = int64_t(std::floor(std::min(start, end) + 0.5)),
+            i1 = int64_t(std::floor(std::max(start, end) + 0.5));
     const GfxRect& c = m_state.clip;
     for (int64_t i = i0; i < i1; ++i)
     {
@@ -655,8 +672,10 @@ struct TexSpan
 inline __m128i Bilinear4(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv)
 {
     const __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
-    __m128i bot = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
+    __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
+    __m128i bot =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
     __m128i vert = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fv))),
                                                 _mm_mullo_epi16(bot, _mm_set1_epi16(short(fv)))),
                                   8);
@@ -664,7 +683,10 @@ inline __m128i Bilinear4(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11,
                                         _mm_mullo_epi16(_mm_srli_si128(vert, 8), _mm_set1_epi16(short(fu)))),
                           8);
 }
-inline uint32_t Pack4(__m128i v) { return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v))); }
+inline uint32_t Pack4(__m128i v)
+{
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
 #endif
 
 inline uint32_t BilinearScalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv)
@@ -677,8 +699,7 @@ inline uint32_t BilinearScalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_
 }
 
 // Raw texels (alpha forced for formats without it) for span indices [i0, i1).
-template <bool kLinear, bool kEdge>
-void SampleRange(const TexSpan& t, int i0, int i1, uint32_t* out)
+template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, int i1, uint32_t* out)
 {
     int64_t u = t.u + t.du * i0, v = t.v + t.dv * i0;
     if (!kEdge && t.dv == 0 && t.du == 65536)
@@ -706,9 +727,11 @@ void SampleRange(const TexSpan& t, int i0, int i1, uint32_t* out)
         {
             int k = i - i0;
             __m128i a0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k)), zero);
-            __m128i b0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k + 1)), zero);
+            __m128i b0 =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k + 1)), zero);
             __m128i a1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k)), zero);
-            __m128i b1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k + 1)), zero);
+            __m128i b1 =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k + 1)), zero);
             __m128i h0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, iwu), _mm_mullo_epi16(b0, wu)), 8);
             __m128i h1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a1, iwu), _mm_mullo_epi16(b1, wu)), 8);
             __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(h0, iwv), _mm_mullo_epi16(h1, wv)), 8);
@@ -755,8 +778,7 @@ void SampleRange(const TexSpan& t, int i0, int i1, uint32_t* out)
     }
 }
 
-template <bool kLinear>
-void SampleSpan(const TexSpan& t, int n, uint32_t* out)
+template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out)
 {
     // Split the span where the sample point leaves the texture, so the middle needs no addressing.
     int64_t maxU = kLinear ? int64_t(t.w - 1) << 16 : (int64_t(t.w) << 16) - 1;
@@ -807,7 +829,8 @@ void SoftRasterizer::PrepareTriangle(const Planes& p)
     }
     m_tri.white = m_tri.constant;
     for (int k = 0; k < 4; ++k)
-        m_tri.white = m_tri.white && Clamp255(int(std::lrint(p.base[attr[k]] * 65536.0 + 32768.0)) >> 16) == 255;
+        m_tri.white =
+            m_tri.white && Clamp255(int(std::lrint(p.base[attr[k]] * 65536.0 + 32768.0)) >> 16) == 255;
     m_tri.valid = true;
 }
 
@@ -849,8 +872,10 @@ void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, ui
     const __m128i zero = _mm_setzero_si128();
     const __m128i lo255 = _mm_set1_epi16(255);
     const __m128i alphaKeep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-    const __m128i alphaSet = alphaMode == 2 ? _mm_setr_epi16(0, 0, 0, short(tfAlpha), 0, 0, 0, short(tfAlpha)) : zero;
-    auto colourAt = [&](int i) {
+    const __m128i alphaSet =
+        alphaMode == 2 ? _mm_setr_epi16(0, 0, 0, short(tfAlpha), 0, 0, 0, short(tfAlpha)) : zero;
+    auto colourAt = [&](int i)
+    {
         __m128i cv = _mm_setr_epi32(c[0] + dc[0] * i, c[1] + dc[1] * i, c[2] + dc[2] * i, c[3] + dc[3] * i);
         __m128i col = _mm_srai_epi32(cv, 16);
         col = _mm_packs_epi32(col, col);
@@ -897,7 +922,9 @@ void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, ui
         Rgba o;
         for (int k = 0; k < 3; ++k)
             o.c[k] = Mul8(tx.c[k], Clamp255((c[k] + dc[k] * i) >> 16));
-        o.c[3] = alphaMode == 0 ? Mul8(tx.c[3], Clamp255((c[3] + dc[3] * i) >> 16)) : alphaMode == 1 ? tx.c[3] : int(tfAlpha);
+        o.c[3] = alphaMode == 0   ? Mul8(tx.c[3], Clamp255((c[3] + dc[3] * i) >> 16))
+                 : alphaMode == 1 ? tx.c[3]
+                                  : int(tfAlpha);
         out[i] = Pack(o);
     }
 #endif
@@ -918,17 +945,20 @@ void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_
         double W = t->Level(0).width, H = t->Level(0).height;
         if (!p.perspective)
         {
-            lod[s] = (s == 3) ? p.lod[1] : (s == 0 ? p.lod[0]
-                                                    : LodFrom(p.dx[RA_U] * W, p.dx[RA_V] * H, p.dy[RA_U] * W,
-                                                              p.dy[RA_V] * H));
+            lod[s] = (s == 3)
+                         ? p.lod[1]
+                         : (s == 0 ? p.lod[0]
+                                   : LodFrom(p.dx[RA_U] * W, p.dx[RA_V] * H, p.dy[RA_U] * W, p.dy[RA_V] * H));
             continue;
         }
         double q = PlaneAt(p, RA_RHW, xm, y);
         if (!(std::fabs(q) > 1e-20))
             continue;
         double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y);
-        double dudx = (p.dx[RA_U] * q - U * p.dx[RA_RHW]) / (q * q), dvdx = (p.dx[RA_V] * q - V * p.dx[RA_RHW]) / (q * q);
-        double dudy = (p.dy[RA_U] * q - U * p.dy[RA_RHW]) / (q * q), dvdy = (p.dy[RA_V] * q - V * p.dy[RA_RHW]) / (q * q);
+        double dudx = (p.dx[RA_U] * q - U * p.dx[RA_RHW]) / (q * q),
+               dvdx = (p.dx[RA_V] * q - V * p.dx[RA_RHW]) / (q * q);
+        double dudy = (p.dy[RA_U] * q - U * p.dy[RA_RHW]) / (q * q),
+               dvdy = (p.dy[RA_V] * q - V * p.dy[RA_RHW]) / (q * q);
         lod[s] = LodFrom(dudx * W, dvdx * H, dudy * W, dvdy * H);
     }
     const Rgba tf = Unpack(st.textureFactor);
@@ -991,7 +1021,8 @@ void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_
             Rgba tex{{255, 255, 255, 255}};
             if (needsTex)
                 tex = Unpack(Sample(sg.sampler, a[RA_U], a[RA_V], lod[s]));
-            auto arg = [&](uint32_t which, int ch) {
+            auto arg = [&](uint32_t which, int ch)
+            {
                 switch (which & 0xF)
                 {
                 case GFXTA_DIFFUSE:
@@ -1043,11 +1074,13 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
         const __m128i zero = _mm_setzero_si128();
         const __m128i v255 = _mm_set1_epi16(255);
         const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr));
-        auto blend2 = [&](__m128i s8, __m128i d8) {
+        auto blend2 = [&](__m128i s8, __m128i d8)
+        {
             __m128i s = _mm_unpacklo_epi8(s8, zero), d = _mm_unpacklo_epi8(_mm_or_si128(d8, dOr), zero);
             __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-            __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(v255, a))),
-                                      _mm_set1_epi16(128));
+            __m128i t = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(v255, a))),
+                _mm_set1_epi16(128));
             t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
             return _mm_packus_epi16(t, t);
         };

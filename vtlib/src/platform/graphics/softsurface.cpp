@@ -96,7 +96,8 @@ uint32_t GfxDecodePixel(GfxFormat format, const uint8_t* p)
         std::memcpy(&v, p, 4);
     else
         return 0;
-    return FieldTo8(v, m.alpha) << 24 | FieldTo8(v, m.red) << 16 | FieldTo8(v, m.green) << 8 | FieldTo8(v, m.blue);
+    return FieldTo8(v, m.alpha) << 24 | FieldTo8(v, m.red) << 16 | FieldTo8(v, m.green) << 8 |
+           FieldTo8(v, m.blue);
 }
 
 void GfxEncodePixel(GfxFormat format, uint32_t argb, uint8_t* p)
@@ -203,7 +204,8 @@ GfxResult SoftSurface::LockRect(GfxLockedRect* locked, const GfxRect* rect, uint
     m_image->locked = true;
     m_image->lockReadOnly = (flags & GFXLOCK_READONLY) != 0;
     locked->Pitch = int32_t(m_image->pitch);
-    locked->pBits = m_image->bytes.data() + size_t(r.top) * m_image->pitch + size_t(r.left) * m_image->bytesPerPixel;
+    locked->pBits =
+        m_image->bytes.data() + size_t(r.top) * m_image->pitch + size_t(r.left) * m_image->bytesPerPixel;
     return GFX_OK;
 }
 
@@ -256,7 +258,8 @@ bool SoftTexture::Init()
 {
     uint64_t bytes = 0;
     for (size_t i = 0; i < m_images.size(); ++i)
-        bytes += GfxSurfaceBytes(m_desc.Format, std::max(1u, m_desc.Width >> i), std::max(1u, m_desc.Height >> i));
+        bytes +=
+            GfxSurfaceBytes(m_desc.Format, std::max(1u, m_desc.Width >> i), std::max(1u, m_desc.Height >> i));
     bool counted = m_desc.Pool != GFXPOOL_SYSTEMMEM && m_desc.Pool != GFXPOOL_SCRATCH;
     if (m_desc.Pool == GFXPOOL_DEFAULT)
         ++m_shared->defaultPoolResources; // balanced in the destructor, whatever happens below
@@ -345,7 +348,8 @@ void SoftTexture::GenerateMips()
                         sum += (v >> c) & 0xFF;
                     out |= (sum / 4) << c;
                 }
-                GfxEncodePixel(dst.format, out, dst.bytes.data() + size_t(y) * dst.pitch + x * dst.bytesPerPixel);
+                GfxEncodePixel(dst.format, out,
+                               dst.bytes.data() + size_t(y) * dst.pitch + x * dst.bytesPerPixel);
             }
         dst.RefreshDecoded();
     }

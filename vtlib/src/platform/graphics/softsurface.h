@@ -53,8 +53,8 @@ class SoftTexture;
 class SoftSurface : public IGfxSurface
 {
 public:
-    SoftSurface(std::shared_ptr<SoftDeviceShared> shared, GfxSurfaceDesc desc, std::shared_ptr<SoftImage> image,
-                SoftTexture* owner, uint32_t level);
+    SoftSurface(std::shared_ptr<SoftDeviceShared> shared, GfxSurfaceDesc desc,
+                std::shared_ptr<SoftImage> image, SoftTexture* owner, uint32_t level);
     ~SoftSurface() override;
 
     GfxResult GetDesc(GfxSurfaceDesc* desc) override;
