@@ -189,6 +189,35 @@ TEST_F(GfxRaster, EngineBlendModesGiveTheBlendEquationsWithinOne)
                 }
 }
 
+TEST_F(GfxRaster, ColourWriteMaskKeepsTheMaskedChannels)
+{
+    std::shared_ptr<IGfxTexture> rt;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
+    std::shared_ptr<IGfxSurface> rts;
+    rt->GetSurfaceLevel(0, &rts);
+    device->SetRenderTarget(0, rts);
+    width = height = 4;
+    struct Case
+    {
+        uint32_t mask, want;
+    } cases[] = {{GFXCOLORWRITE_RED | GFXCOLORWRITE_ALPHA, 0xF0E02233},
+                 {GFXCOLORWRITE_GREEN | GFXCOLORWRITE_BLUE, 0x1111D0C0},
+                 {0, 0x11112233},
+                 {0xF, 0xF0E0D0C0}};
+    for (const Case& c : cases)
+    {
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_TARGET, 0x11112233, 1, 0);
+        Begin2d();
+        device->SetTexture(0, nullptr);
+        device->SetRenderState(GFXRS_COLORWRITEENABLE, c.mask);
+        Quad2d(0, 0, 4, 4, 0xF0E0D0C0);
+        device->EndScene();
+        EXPECT_EQ(ReadTarget(rts)[5], c.want) << "mask " << c.mask;
+    }
+}
+
 TEST_F(GfxRaster, UnboundTextureStagePassesDiffuseColourAndAlpha)
 {
     std::shared_ptr<IGfxTexture> rt;
