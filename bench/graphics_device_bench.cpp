@@ -1,0 +1,357 @@
+// The software graphics device under the loads the game puts on it: a screen of alpha-blended
+// bilinear sprites (also through SDL's own software renderer, side by side), a lit textured mesh, and
+// the opaque fill rate against memcpy.
+
+#include "platform/graphics/gfxdevice.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace TS50;
+
+namespace
+{
+
+constexpr uint32_t kW = 800, kH = 600;
+constexpr int kSprites = 2000;
+
+struct ColorVertex
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+struct MeshVertex
+{
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+struct SpritePos
+{
+    float x, y;
+};
+
+std::vector<SpritePos> SpritePositions()
+{
+    std::vector<SpritePos> p(kSprites);
+    uint32_t s = 12345;
+    auto next = [&s]
+    {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) / float(1 << 24);
+    };
+    for (auto& q : p)
+        q = {next() * (kW - 32) + 0.37f, next() * (kH - 32) + 0.61f};
+    return p;
+}
+
+std::vector<uint32_t> SpriteTexels(uint32_t size)
+{
+    std::vector<uint32_t> t(size * size);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x)
+        {
+            float dx = (x + 0.5f) / size - 0.5f, dy = (y + 0.5f) / size - 0.5f;
+            float d = std::sqrt(dx * dx + dy * dy) * 2;
+            uint32_t a = d >= 1 ? 0 : uint32_t((1 - d) * 255);
+            t[y * size + x] = a << 24 | (x * 8 & 0xFF) << 16 | (y * 8 & 0xFF) << 8 | 0x80;
+        }
+    return t;
+}
+
+GfxMatrix Projection2d()
+{
+    float l = 0.5f, r = kW + 0.5f, b = kH + 0.5f, t = 0.5f;
+    GfxMatrix m{};
+    m.m[0][0] = 2 / (r - l);
+    m.m[1][1] = 2 / (t - b);
+    m.m[2][2] = 1;
+    m.m[3][0] = (l + r) / (l - r);
+    m.m[3][1] = (t + b) / (b - t);
+    m.m[3][3] = 1;
+    return m;
+}
+
+struct DeviceScene
+{
+    std::shared_ptr<IGfxSystem> system = CreateSoftwareGfxSystem();
+    std::shared_ptr<IGfxDevice> device;
+    std::shared_ptr<IGfxTexture> sprite, layer;
+    std::vector<SpritePos> pos = SpritePositions();
+
+    DeviceScene()
+    {
+        GfxPresentParameters pp;
+        pp.BackBufferWidth = kW;
+        pp.BackBufferHeight = kH;
+        pp.EnableAutoDepthStencil = true;
+        system->CreateDevice(pp, nullptr, &device);
+        sprite = Make(32, SpriteTexels(32));
+        std::vector<uint32_t> l(256 * 256);
+        for (uint32_t i = 0; i < l.size(); ++i)
+            l[i] = 0x80000000u | (i * 2654435761u >> 8);
+        layer = Make(256, l);
+    }
+    std::shared_ptr<IGfxTexture> Make(uint32_t size, const std::vector<uint32_t>& texels)
+    {
+        std::shared_ptr<IGfxTexture> t;
+        device->CreateTexture(size, size, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t);
+        GfxLockedRect lr;
+        t->LockRect(0, &lr, nullptr, 0);
+        for (uint32_t y = 0; y < size; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * size], size * 4);
+        t->UnlockRect(0);
+        return t;
+    }
+    void Quad(float x0, float y0, float x1, float y1)
+    {
+        ColorVertex q[4] = {{x0, y0, 0, 0xFFFFFFFF, 0, 0},
+                            {x1, y0, 0, 0xFFFFFFFF, 1, 0},
+                            {x1, y1, 0, 0xFFFFFFFF, 1, 1},
+                            {x0, y1, 0, 0xFFFFFFFF, 0, 1}};
+        device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex));
+    }
+    // The engine's blend mode 0 with linear filtering, one fan per sprite as the draw cache sends them.
+    void Frame()
+    {
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF000000, 1, 0);
+        device->SetRenderState(GFXRS_LIGHTING, 0);
+        device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+        device->SetRenderState(GFXRS_CLIPPING, 0);
+        device->SetRenderState(GFXRS_ZENABLE, 0);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+            device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSU, GFXTADDRESS_CLAMP);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSV, GFXTADDRESS_CLAMP);
+        device->SetTransform(GFXTS_PROJECTION, Projection2d());
+        device->SetFVF(GFXFVF_COLORED);
+        device->SetTexture(0, layer);
+        Quad(0, 0, kW, kH);
+        device->SetTexture(0, sprite);
+        for (const SpritePos& p : pos)
+            Quad(p.x, p.y, p.x + 32, p.y + 32);
+        device->SetTexture(0, layer);
+        Quad(0, 0, kW, kH);
+        device->EndScene();
+    }
+};
+
+struct SdlScene
+{
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* sprite = nullptr;
+    SDL_Texture* layer = nullptr;
+    std::vector<SpritePos> pos = SpritePositions();
+
+    SdlScene()
+    {
+        target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(target);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        sprite = Make(32, SpriteTexels(32));
+        std::vector<uint32_t> l(256 * 256);
+        for (uint32_t i = 0; i < l.size(); ++i)
+            l[i] = 0x80000000u | (i * 2654435761u >> 8);
+        layer = Make(256, l);
+    }
+    ~SdlScene()
+    {
+        SDL_DestroyTexture(sprite);
+        SDL_DestroyTexture(layer);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+    }
+    SDL_Texture* Make(int size, const std::vector<uint32_t>& texels)
+    {
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
+        SDL_UpdateTexture(t, nullptr, texels.data(), size * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    }
+    void Frame()
+    {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, layer, nullptr, nullptr);
+        for (const SpritePos& p : pos)
+        {
+            SDL_FRect r{p.x, p.y, 32, 32};
+            SDL_RenderCopyF(renderer, sprite, nullptr, &r);
+        }
+        SDL_RenderCopy(renderer, layer, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+};
+
+void BM_SpriteFrame(benchmark::State& state)
+{
+    DeviceScene scene;
+    for (auto _ : state)
+        scene.Frame();
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SpriteFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SpriteFrameSdlSoftware(benchmark::State& state)
+{
+    SdlScene scene;
+    for (auto _ : state)
+        scene.Frame();
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SpriteFrameSdlSoftware)->Unit(benchmark::kMillisecond);
+
+// Both renderers in the same loop, so the ratio compares them under the same machine conditions.
+void BM_SpriteFrameSideBySide(benchmark::State& state)
+{
+    DeviceScene ours;
+    SdlScene sdl;
+    double tOurs = 0, tSdl = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        auto a = Clock::now();
+        ours.Frame();
+        auto b = Clock::now();
+        sdl.Frame();
+        auto c = Clock::now();
+        tOurs += std::chrono::duration<double>(b - a).count();
+        tSdl += std::chrono::duration<double>(c - b).count();
+    }
+    double n = double(state.iterations());
+    state.counters["device_fps"] = n / tOurs;
+    state.counters["sdl_fps"] = n / tSdl;
+    state.counters["speedup"] = tSdl / tOurs;
+}
+BENCHMARK(BM_SpriteFrameSideBySide)->Unit(benchmark::kMillisecond);
+
+void BM_LitTexturedMesh(benchmark::State& state)
+{
+    auto system = CreateSoftwareGfxSystem();
+    std::shared_ptr<IGfxDevice> device;
+    GfxPresentParameters pp;
+    pp.BackBufferWidth = kW;
+    pp.BackBufferHeight = kH;
+    pp.AutoDepthStencilFormat = GFXFMT_D32;
+    system->CreateDevice(pp, nullptr, &device);
+    std::shared_ptr<IGfxTexture> tex;
+    device->CreateTexture(64, 64, 1, 0, GFXFMT_X8R8G8B8, GFXPOOL_MANAGED, &tex);
+    GfxLockedRect lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    for (int i = 0; i < 64 * 64; ++i)
+        static_cast<uint32_t*>(lr.pBits)[i] = ((i ^ (i >> 6)) & 8) ? 0xFFE0C080 : 0xFF406080;
+    tex->UnlockRect(0);
+
+    // A sphere of 50 x 50 quads = 5,000 triangles, filling the middle of the screen.
+    const int N = 50;
+    std::vector<MeshVertex> v;
+    for (int j = 0; j <= N; ++j)
+        for (int i = 0; i <= N; ++i)
+        {
+            float th = 3.14159265f * j / N, ph = 6.2831853f * i / N;
+            float x = std::sin(th) * std::cos(ph), y = std::cos(th), z = std::sin(th) * std::sin(ph);
+            v.push_back({x, y, z, x, y, z, float(i) / N * 4, float(j) / N * 2});
+        }
+    std::vector<uint16_t> idx;
+    for (int j = 0; j < N; ++j)
+        for (int i = 0; i < N; ++i)
+        {
+            uint16_t a = uint16_t(j * (N + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + N + 1),
+                     d = uint16_t(c + 1);
+            idx.insert(idx.end(), {a, c, b, b, c, d});
+        }
+    GfxMatrix view = GfxMatrix::Identity();
+    view.m[3][2] = 3; // camera at z = -3 looking along +z
+    GfxMatrix proj{};
+    float f = 1.0f / std::tan(0.5f), aspect = float(kW) / kH, zn = 0.1f, zf = 100;
+    proj.m[0][0] = f / aspect;
+    proj.m[1][1] = f;
+    proj.m[2][2] = zf / (zf - zn);
+    proj.m[2][3] = 1;
+    proj.m[3][2] = -zn * zf / (zf - zn);
+    GfxMaterial mat{};
+    mat.Diffuse = {1, 1, 1, 1};
+    mat.Ambient = {0.2f, 0.2f, 0.2f, 1};
+    GfxLight light{};
+    light.Type = GFXLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 0.9f, 1};
+    light.Direction = {0.5f, -0.5f, 0.7f};
+    for (auto _ : state)
+    {
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF102030, 1, 0);
+        device->SetTransform(GFXTS_VIEW, view);
+        device->SetTransform(GFXTS_PROJECTION, proj);
+        device->SetMaterial(mat);
+        device->SetLight(0, light);
+        device->LightEnable(0, true);
+        device->SetRenderState(GFXRS_CULLMODE, GFXCULL_CCW);
+        device->SetTexture(0, tex);
+        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+            device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+        device->SetFVF(GFXFVF_MESH);
+        device->DrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, 0, uint32_t(v.size()), uint32_t(idx.size() / 3),
+                                       idx.data(), GFXFMT_INDEX16, v.data(), sizeof(MeshVertex));
+        device->EndScene();
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["triangles/s"] =
+        benchmark::Counter(double(state.iterations()) * double(idx.size() / 3), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LitTexturedMesh)->Unit(benchmark::kMillisecond);
+
+// A full-screen opaque textured quad at 1:1: the fill rate of the copy path.
+void BM_OpaqueFullScreenCopy(benchmark::State& state)
+{
+    auto system = CreateSoftwareGfxSystem();
+    std::shared_ptr<IGfxDevice> device;
+    GfxPresentParameters pp;
+    pp.BackBufferWidth = kW;
+    pp.BackBufferHeight = kH;
+    pp.EnableAutoDepthStencil = false;
+    system->CreateDevice(pp, nullptr, &device);
+    std::shared_ptr<IGfxTexture> tex;
+    device->CreateTexture(kW, kH, 1, 0, GFXFMT_X8R8G8B8, GFXPOOL_MANAGED, &tex);
+    device->BeginScene();
+    device->SetRenderState(GFXRS_LIGHTING, 0);
+    device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+    device->SetTransform(GFXTS_PROJECTION, Projection2d());
+    device->SetFVF(GFXFVF_COLORED);
+    device->SetTexture(0, tex);
+    ColorVertex q[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                        {float(kW), 0, 0, 0xFFFFFFFF, 1, 0},
+                        {float(kW), float(kH), 0, 0xFFFFFFFF, 1, 1},
+                        {0, float(kH), 0, 0xFFFFFFFF, 0, 1}};
+    for (auto _ : state)
+        device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex));
+    device->EndScene();
+    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
+}
+BENCHMARK(BM_OpaqueFullScreenCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_MemcpyFullScreen(benchmark::State& state)
+{
+    std::vector<uint32_t> a(kW * kH, 0x12345678), b(kW * kH);
+    for (auto _ : state)
+    {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
+}
+BENCHMARK(BM_MemcpyFullScreen)->Unit(benchmark::kMicrosecond);
+
+} // namespace

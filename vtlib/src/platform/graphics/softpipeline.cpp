@@ -1,0 +1,700 @@
+// The vertex stage and primitive assembly of the software device: vertex fetch by flexible vertex
+// format (or the toon program's declaration), transform and lighting, clipping, culling, fill modes.
+
+#include "platform/graphics/softdevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace TS50
+{
+
+namespace
+{
+
+constexpr float kGuardPixels = 16000.0f;
+constexpr float kNearW = 1e-6f;
+constexpr int kMaxPolygon = 16;
+
+enum ClipPlane
+{
+    CP_W,
+    CP_LEFT,
+    CP_RIGHT,
+    CP_TOP,
+    CP_BOTTOM,
+    CP_NEAR,
+    CP_FAR,
+    CP_COUNT
+};
+
+struct Vec3
+{
+    float x, y, z;
+};
+inline Vec3 Sub(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline float Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 Normalise(Vec3 v)
+{
+    float l = std::sqrt(Dot(v, v));
+    return l > 0 ? Vec3{v.x / l, v.y / l, v.z / l} : v;
+}
+
+// Inverse transpose of the upper 3x3, for transforming normals (identity when singular).
+void NormalMatrix(const GfxMatrix& m, float out[3][3])
+{
+    const float(*a)[4] = m.m;
+    float c[3][3] = {{a[1][1] * a[2][2] - a[1][2] * a[2][1], a[1][2] * a[2][0] - a[1][0] * a[2][2],
+                      a[1][0] * a[2][1] - a[1][1] * a[2][0]},
+                     {a[0][2] * a[2][1] - a[0][1] * a[2][2], a[0][0] * a[2][2] - a[0][2] * a[2][0],
+                      a[0][1] * a[2][0] - a[0][0] * a[2][1]},
+                     {a[0][1] * a[1][2] - a[0][2] * a[1][1], a[0][2] * a[1][0] - a[0][0] * a[1][2],
+                      a[0][0] * a[1][1] - a[0][1] * a[1][0]}};
+    float det = a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
+    if (!(std::fabs(det) > 1e-30f))
+    {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                out[i][j] = i == j ? 1.0f : 0.0f;
+        return;
+    }
+    // Row-vector normal n' = n * M where M = transpose(inverse(A)) = cofactor(A) / det, laid out so
+    // that n'_j = sum_i n_i * out[i][j].
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out[i][j] = c[i][j] / det;
+}
+
+inline float ReadF(const uint8_t* p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+inline uint32_t ReadU(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+} // namespace
+
+// ---- Raster state from the device state ---------------------------------------------------------
+
+bool SoftDevice::BuildRasterState(RasterState* rs)
+{
+    SoftImage& target = m_renderTarget->Image();
+    rs->colorImage = &target;
+    rs->color = target.Pixels32();
+    rs->colorPitch = target.pitch / 4;
+    rs->targetHasAlpha = target.format == GFXFMT_A8R8G8B8;
+
+    GfxRect clip{int32_t(m_viewport.X), int32_t(m_viewport.Y), int32_t(m_viewport.X + m_viewport.Width),
+                 int32_t(m_viewport.Y + m_viewport.Height)};
+    clip.right = std::min(clip.right, int32_t(target.width));
+    clip.bottom = std::min(clip.bottom, int32_t(target.height));
+    if (m_rs[GFXRS_SCISSORTESTENABLE])
+    {
+        clip.left = std::max(clip.left, m_scissor.left);
+        clip.top = std::max(clip.top, m_scissor.top);
+        clip.right = std::min(clip.right, m_scissor.right);
+        clip.bottom = std::min(clip.bottom, m_scissor.bottom);
+    }
+    rs->zEnable = m_rs[GFXRS_ZENABLE] != 0 && m_depthStencil != nullptr;
+    rs->zWrite = m_rs[GFXRS_ZWRITEENABLE] != 0;
+    rs->zFunc = m_rs[GFXRS_ZFUNC];
+    rs->depth = nullptr;
+    if (rs->zEnable)
+    {
+        SoftImage& d = m_depthStencil->Image();
+        rs->depth = d.depth.data();
+        rs->depthPitch = d.width;
+        rs->depth16 = d.format == GFXFMT_D16;
+        clip.right = std::min(clip.right, int32_t(d.width));
+        clip.bottom = std::min(clip.bottom, int32_t(d.height));
+    }
+    rs->clip = clip;
+    if (clip.left >= clip.right || clip.top >= clip.bottom)
+        return false;
+
+    for (uint32_t s = 0; s < GFX_MAX_TEXTURE_STAGES; ++s)
+    {
+        RasterStage& st = rs->stages[s];
+        st.colorOp = m_tss[s][GFXTSS_COLOROP];
+        st.colorArg1 = m_tss[s][GFXTSS_COLORARG1];
+        st.colorArg2 = m_tss[s][GFXTSS_COLORARG2];
+        st.alphaOp = m_tss[s][GFXTSS_ALPHAOP];
+        st.alphaArg1 = m_tss[s][GFXTSS_ALPHAARG1];
+        st.alphaArg2 = m_tss[s][GFXTSS_ALPHAARG2];
+        if (st.colorOp < GFXTOP_DISABLE || st.colorOp > GFXTOP_ADD)
+            st.colorOp = GFXTOP_DISABLE;
+        if (st.alphaOp < GFXTOP_DISABLE || st.alphaOp > GFXTOP_ADD)
+            st.alphaOp = GFXTOP_DISABLE;
+        RasterSampler& sm = st.sampler;
+        sm.texture = dynamic_cast<const SoftTexture*>(m_textures[s].get());
+        if (sm.texture == m_renderTarget->Owner() && sm.texture)
+            sm.texture = nullptr; // sampling the texture being drawn into reads nothing
+        sm.addressU = m_samp[s][GFXSAMP_ADDRESSU];
+        sm.addressV = m_samp[s][GFXSAMP_ADDRESSV];
+        sm.magFilter = m_samp[s][GFXSAMP_MAGFILTER];
+        sm.minFilter = m_samp[s][GFXSAMP_MINFILTER];
+        sm.mipFilter = m_samp[s][GFXSAMP_MIPFILTER];
+        sm.maxMipLevel = std::min(m_samp[s][GFXSAMP_MAXMIPLEVEL], 15u);
+        if (sm.mipFilter > GFXTEXF_LINEAR)
+            sm.mipFilter = GFXTEXF_LINEAR;
+    }
+    rs->textureFactor = m_rs[GFXRS_TEXTUREFACTOR];
+    rs->blendEnable = m_rs[GFXRS_ALPHABLENDENABLE] != 0;
+    rs->separateAlpha = m_rs[GFXRS_SEPARATEALPHABLENDENABLE] != 0;
+    rs->srcBlend = m_rs[GFXRS_SRCBLEND];
+    rs->dstBlend = m_rs[GFXRS_DESTBLEND];
+    rs->srcBlendAlpha = m_rs[GFXRS_SRCBLENDALPHA];
+    rs->dstBlendAlpha = m_rs[GFXRS_DESTBLENDALPHA];
+    rs->blendOp = m_rs[GFXRS_BLENDOP];
+    rs->blendOpAlpha = m_rs[GFXRS_BLENDOPALPHA];
+    rs->writeMask = m_rs[GFXRS_COLORWRITEENABLE] & 0xF;
+
+    rs->toon = m_vertexShader && m_pixelShader;
+    if (rs->toon)
+    {
+        std::memcpy(rs->toonMaterial, m_psConst[2], 16);
+        std::memcpy(rs->toonLight, m_psConst[3], 16);
+        std::memcpy(rs->toonL1, m_vsConst[7], 12);
+        std::memcpy(rs->toonL2, m_vsConst[8], 12);
+    }
+    return true;
+}
+
+// ---- Draw calls ---------------------------------------------------------------------------------
+
+GfxResult SoftDevice::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices,
+                                      uint32_t stride)
+{
+    if (!vertices || primitiveCount == 0 || type < GFXPT_POINTLIST || type > GFXPT_TRIANGLEFAN)
+        return GFXERR_INVALIDCALL;
+    if (primitiveCount > m_options.maxPrimitiveCount)
+        return GFXERR_INVALIDCALL;
+    uint32_t n = 0;
+    switch (type)
+    {
+    case GFXPT_POINTLIST:
+        n = primitiveCount;
+        break;
+    case GFXPT_LINELIST:
+        n = primitiveCount * 2;
+        break;
+    case GFXPT_LINESTRIP:
+        n = primitiveCount + 1;
+        break;
+    case GFXPT_TRIANGLELIST:
+        n = primitiveCount * 3;
+        break;
+    default:
+        n = primitiveCount + 2;
+        break;
+    }
+    return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride, n, nullptr, 0);
+}
+
+GfxResult SoftDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minVertexIndex, uint32_t numVertices,
+                                             uint32_t primitiveCount, const void* indices,
+                                             GfxFormat indexFormat, const void* vertices, uint32_t stride)
+{
+    if (!vertices || !indices || primitiveCount == 0 || numVertices == 0 || type < GFXPT_POINTLIST ||
+        type > GFXPT_TRIANGLEFAN || indexFormat != GFXFMT_INDEX16)
+        return GFXERR_INVALIDCALL;
+    if (primitiveCount > m_options.maxPrimitiveCount || uint64_t(minVertexIndex) + numVertices > 65536)
+        return GFXERR_INVALIDCALL;
+    return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride,
+                minVertexIndex + numVertices, static_cast<const uint16_t*>(indices), minVertexIndex);
+}
+
+GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,
+                           uint32_t vertexCount, const uint16_t* indices, uint32_t minIndex)
+{
+    if (!m_inScene && !m_lost)
+        return GFXERR_INVALIDCALL;
+    if (m_lost)
+        return GFX_OK; // a lost device accepts the work and draws nothing
+    uint32_t needed = m_vertexShader ? 12 : GfxFvfStride(m_fvf);
+    if (m_vertexShader && m_decl)
+        needed = uint32_t(
+            std::max({m_decl->positionOffset + 12, m_decl->normalOffset + 12, m_decl->texOffset + 8}));
+    if (needed == 0 || stride < needed)
+        return GFXERR_INVALIDCALL;
+
+    if (m_stateDirty)
+    {
+        RasterState rs;
+        m_drawable = BuildRasterState(&rs);
+        m_raster.Setup(rs);
+        m_stateDirty = false;
+    }
+    if (!m_drawable)
+        return GFX_OK;
+    bool screen = false;
+    if (!ProcessVertices(vertices, stride, vertexCount, &screen))
+        return GFXERR_INVALIDCALL;
+    m_screenSpace = screen;
+    m_clipFrustum = !screen && m_rs[GFXRS_CLIPPING] != 0;
+    m_fillMode = m_rs[GFXRS_FILLMODE];
+    if (m_fillMode < GFXFILL_POINT || m_fillMode > GFXFILL_SOLID)
+        m_fillMode = GFXFILL_SOLID;
+    m_cull = m_rs[GFXRS_CULLMODE];
+    m_flat = m_rs[GFXRS_SHADEMODE] == GFXSHADE_FLAT;
+    // Guard band: keep projected coordinates well inside the rasteriser's fixed-point range.
+    float hw = std::max(1.0f, m_viewport.Width * 0.5f), hh = std::max(1.0f, m_viewport.Height * 0.5f);
+    m_guard[0] = (-kGuardPixels - float(m_viewport.X)) / hw - 1.0f;
+    m_guard[1] = (kGuardPixels - float(m_viewport.X)) / hw - 1.0f;
+    m_guard[2] = 1.0f - (kGuardPixels - float(m_viewport.Y)) / hh;
+    m_guard[3] = 1.0f + (kGuardPixels + float(m_viewport.Y)) / hh;
+
+    // Sprites arrive as four-vertex fans (or strips); a screen-aligned one is filled as one rectangle.
+    if (!indices && primitiveCount == 2 && m_fillMode == GFXFILL_SOLID && !m_flat && vertexCount == 4)
+    {
+        if (type == GFXPT_TRIANGLEFAN && EmitRect(m_verts[0], m_verts[1], m_verts[2], m_verts[3]))
+            return GFX_OK;
+        if (type == GFXPT_TRIANGLESTRIP && EmitRect(m_verts[0], m_verts[1], m_verts[3], m_verts[2]))
+            return GFX_OK;
+    }
+
+    // Indices outside the vertices the call declared drop their primitive.
+    auto idx = [&](uint32_t i, uint32_t* out)
+    {
+        uint32_t v = indices ? indices[i] : i + minIndex;
+        if (v < minIndex || v >= vertexCount)
+            return false;
+        *out = v;
+        return true;
+    };
+    for (uint32_t p = 0; p < primitiveCount; ++p)
+    {
+        uint32_t a, b, c;
+        switch (type)
+        {
+        case GFXPT_POINTLIST:
+            if (idx(p, &a))
+                EmitPoint(m_verts[a]);
+            break;
+        case GFXPT_LINELIST:
+            if (idx(2 * p, &a) && idx(2 * p + 1, &b))
+                EmitLine(m_verts[a], m_verts[b]);
+            break;
+        case GFXPT_LINESTRIP:
+            if (idx(p, &a) && idx(p + 1, &b))
+                EmitLine(m_verts[a], m_verts[b]);
+            break;
+        case GFXPT_TRIANGLELIST:
+            if (idx(3 * p, &a) && idx(3 * p + 1, &b) && idx(3 * p + 2, &c))
+                EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[a]);
+            break;
+        case GFXPT_TRIANGLESTRIP:
+            if (idx(p, &a) && idx(p + 1, &b) && idx(p + 2, &c))
+            {
+                // Odd triangles swap their first two vertices so the whole strip keeps one winding.
+                if (p & 1)
+                    EmitTriangle(m_verts[b], m_verts[a], m_verts[c], m_verts[a]);
+                else
+                    EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[a]);
+            }
+            break;
+        case GFXPT_TRIANGLEFAN:
+            if (idx(0, &a) && idx(p + 1, &b) && idx(p + 2, &c))
+                EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[b]);
+            break;
+        }
+    }
+    return GFX_OK;
+}
+
+// ---- Vertex stage -------------------------------------------------------------------------------
+
+bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t count, bool* screenSpace)
+{
+    m_verts.resize(count);
+    const bool toon = m_vertexShader != nullptr;
+    int posOff = 0, normOff = -1, diffOff = -1, texOff = -1;
+    bool rhw = false;
+    if (toon)
+    {
+        posOff = m_decl ? m_decl->positionOffset : 0;
+        normOff = m_decl ? m_decl->normalOffset : 12;
+        texOff = m_decl ? m_decl->texOffset : 24;
+    }
+    else
+    {
+        uint32_t pos = m_fvf & 0x00E;
+        rhw = pos == GFXFVF_XYZRHW;
+        int off = rhw ? 16 : 12;
+        if (m_fvf & GFXFVF_NORMAL)
+        {
+            normOff = off;
+            off += 12;
+        }
+        if (m_fvf & GFXFVF_DIFFUSE)
+        {
+            diffOff = off;
+            off += 4;
+        }
+        if (m_fvf & 0x080)
+            off += 4;
+        if ((m_fvf >> 8) & 0xF)
+            texOff = off;
+    }
+    *screenSpace = rhw;
+
+    GfxMatrix wvp = m_world * m_view * m_projection;
+    const bool lighting = !toon && !rhw && m_rs[GFXRS_LIGHTING] != 0;
+    float nm[3][3];
+    NormalMatrix(m_world, nm);
+    struct ActiveLight
+    {
+        GfxLight l;
+        Vec3 dir;
+        float cosTheta, cosPhi;
+    };
+    std::vector<ActiveLight> lights;
+    if (lighting)
+        for (auto& kv : m_lights)
+            if (kv.second.enabled && lights.size() < 8)
+            {
+                const GfxLight& l = kv.second.light;
+                lights.push_back({l, Normalise({l.Direction.x, l.Direction.y, l.Direction.z}),
+                                  std::cos(l.Theta * 0.5f), std::cos(l.Phi * 0.5f)});
+            }
+    const uint32_t ambientRs = m_rs[GFXRS_AMBIENT];
+    const float gAmb[3] = {float((ambientRs >> 16) & 0xFF) / 255.0f, float((ambientRs >> 8) & 0xFF) / 255.0f,
+                           float(ambientRs & 0xFF) / 255.0f};
+    const bool colorVertex = m_rs[GFXRS_COLORVERTEX] != 0;
+
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* v = data + size_t(i) * stride;
+        ClipVertex& o = m_verts[i];
+        std::memset(&o, 0, sizeof(o));
+        float x = ReadF(v + posOff), y = ReadF(v + posOff + 4), z = ReadF(v + posOff + 8);
+        uint32_t diffuse = diffOff >= 0 ? ReadU(v + diffOff) : 0xFFFFFFFFu;
+        if (texOff >= 0)
+        {
+            o.attr[RA_U] = ReadF(v + texOff);
+            o.attr[RA_V] = ReadF(v + texOff + 4);
+        }
+        if (rhw)
+        {
+            o.p[0] = x;
+            o.p[1] = y;
+            o.p[2] = z;
+            o.p[3] = 1.0f;
+            o.attr[RA_RHW] = ReadF(v + 12);
+        }
+        else if (toon)
+        {
+            // c0..c3 hold the transposed combined matrix, so each output is a dot with one register.
+            for (int r = 0; r < 4; ++r)
+                o.p[r] = x * m_vsConst[r][0] + y * m_vsConst[r][1] + z * m_vsConst[r][2] + m_vsConst[r][3];
+            if (normOff >= 0)
+            {
+                Vec3 n{ReadF(v + normOff), ReadF(v + normOff + 4), ReadF(v + normOff + 8)};
+                Vec3 t{Dot(n, {m_vsConst[4][0], m_vsConst[4][1], m_vsConst[4][2]}),
+                       Dot(n, {m_vsConst[5][0], m_vsConst[5][1], m_vsConst[5][2]}),
+                       Dot(n, {m_vsConst[6][0], m_vsConst[6][1], m_vsConst[6][2]})};
+                t = Normalise(t);
+                o.attr[RA_NX] = t.x;
+                o.attr[RA_NY] = t.y;
+                o.attr[RA_NZ] = t.z;
+            }
+        }
+        else
+        {
+            for (int c = 0; c < 4; ++c)
+                o.p[c] = x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] + wvp.m[3][c];
+        }
+
+        float col[4] = {float((diffuse >> 16) & 0xFF), float((diffuse >> 8) & 0xFF), float(diffuse & 0xFF),
+                        float(diffuse >> 24)};
+        if (lighting)
+        {
+            const GfxMaterial& M = m_material;
+            auto pick = [&](uint32_t source, const GfxColorValue& mat)
+            {
+                if (colorVertex && source == GFXMCS_COLOR1 && diffOff >= 0)
+                    return GfxColorValue{col[0] / 255.0f, col[1] / 255.0f, col[2] / 255.0f, col[3] / 255.0f};
+                return mat;
+            };
+            GfxColorValue md = pick(m_rs[GFXRS_DIFFUSEMATERIALSOURCE], M.Diffuse);
+            GfxColorValue ma = pick(m_rs[GFXRS_AMBIENTMATERIALSOURCE], M.Ambient);
+            GfxColorValue me = pick(m_rs[GFXRS_EMISSIVEMATERIALSOURCE], M.Emissive);
+            Vec3 P{x * m_world.m[0][0] + y * m_world.m[1][0] + z * m_world.m[2][0] + m_world.m[3][0],
+                   x * m_world.m[0][1] + y * m_world.m[1][1] + z * m_world.m[2][1] + m_world.m[3][1],
+                   x * m_world.m[0][2] + y * m_world.m[1][2] + z * m_world.m[2][2] + m_world.m[3][2]};
+            Vec3 N{0, 0, 0};
+            if (normOff >= 0)
+            {
+                Vec3 n{ReadF(v + normOff), ReadF(v + normOff + 4), ReadF(v + normOff + 8)};
+                N = {n.x * nm[0][0] + n.y * nm[1][0] + n.z * nm[2][0],
+                     n.x * nm[0][1] + n.y * nm[1][1] + n.z * nm[2][1],
+                     n.x * nm[0][2] + n.y * nm[1][2] + n.z * nm[2][2]};
+                if (m_rs[GFXRS_NORMALIZENORMALS])
+                    N = Normalise(N);
+            }
+            float acc[3] = {me.r + gAmb[0] * ma.r, me.g + gAmb[1] * ma.g, me.b + gAmb[2] * ma.b};
+            for (const ActiveLight& L : lights)
+            {
+                Vec3 toLight;
+                float atten = 1.0f, spot = 1.0f;
+                if (L.l.Type == GFXLIGHT_DIRECTIONAL)
+                    toLight = {-L.dir.x, -L.dir.y, -L.dir.z};
+                else
+                {
+                    Vec3 d = Sub({L.l.Position.x, L.l.Position.y, L.l.Position.z}, P);
+                    float dist = std::sqrt(Dot(d, d));
+                    if (dist > L.l.Range)
+                        continue;
+                    toLight = dist > 0 ? Vec3{d.x / dist, d.y / dist, d.z / dist} : Vec3{0, 0, 0};
+                    float den = L.l.Attenuation0 + L.l.Attenuation1 * dist + L.l.Attenuation2 * dist * dist;
+                    atten = den > 0 ? 1.0f / den : 1.0f;
+                    if (L.l.Type == GFXLIGHT_SPOT)
+                    {
+                        float rho = -Dot(toLight, L.dir);
+                        if (rho <= L.cosPhi)
+                            spot = 0.0f;
+                        else if (rho < L.cosTheta)
+                        {
+                            float t = (rho - L.cosPhi) / std::max(1e-6f, L.cosTheta - L.cosPhi);
+                            spot = L.l.Falloff == 1.0f ? t : std::pow(t, L.l.Falloff);
+                        }
+                    }
+                }
+                float ndl = std::max(0.0f, Dot(N, toLight));
+                float k = atten * spot;
+                acc[0] += k * (ma.r * L.l.Ambient.r + md.r * L.l.Diffuse.r * ndl);
+                acc[1] += k * (ma.g * L.l.Ambient.g + md.g * L.l.Diffuse.g * ndl);
+                acc[2] += k * (ma.b * L.l.Ambient.b + md.b * L.l.Diffuse.b * ndl);
+            }
+            for (int c = 0; c < 3; ++c)
+                col[c] = std::min(std::max(acc[c], 0.0f), 1.0f) * 255.0f;
+            col[3] = std::min(std::max(md.a, 0.0f), 1.0f) * 255.0f;
+        }
+        o.attr[RA_R] = col[0];
+        o.attr[RA_G] = col[1];
+        o.attr[RA_B] = col[2];
+        o.attr[RA_A] = col[3];
+    }
+    return true;
+}
+
+// ---- Clipping and projection --------------------------------------------------------------------
+
+float SoftDevice::PlaneDistance(int plane, const ClipVertex& v) const
+{
+    const float x = v.p[0], y = v.p[1], z = v.p[2], w = v.p[3];
+    if (m_screenSpace)
+    {
+        switch (plane)
+        {
+        case CP_LEFT:
+            return x + kGuardPixels;
+        case CP_RIGHT:
+            return kGuardPixels - x;
+        case CP_TOP:
+            return y + kGuardPixels;
+        case CP_BOTTOM:
+            return kGuardPixels - y;
+        default:
+            return 1.0f;
+        }
+    }
+    switch (plane)
+    {
+    case CP_W:
+        return w - kNearW;
+    case CP_LEFT:
+        return x - m_guard[0] * w;
+    case CP_RIGHT:
+        return m_guard[1] * w - x;
+    case CP_TOP:
+        return y - m_guard[2] * w;
+    case CP_BOTTOM:
+        return m_guard[3] * w - y;
+    case CP_NEAR:
+        return m_clipFrustum ? z : 1.0f;
+    default:
+        return m_clipFrustum ? w - z : 1.0f;
+    }
+}
+
+int SoftDevice::ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch)
+{
+    ClipVertex* in = poly;
+    ClipVertex* out = scratch;
+    for (int plane = 0; plane < CP_COUNT && n > 0; ++plane)
+    {
+        bool anyOut = false;
+        float d[kMaxPolygon];
+        for (int i = 0; i < n; ++i)
+        {
+            d[i] = PlaneDistance(plane, in[i]);
+            if (!(d[i] >= 0))
+                anyOut = true;
+        }
+        if (!anyOut)
+            continue;
+        int m = 0;
+        for (int i = 0; i < n && m < kMaxPolygon - 1; ++i)
+        {
+            int j = (i + 1) % n;
+            bool inI = d[i] >= 0, inJ = d[j] >= 0;
+            if (inI)
+                out[m++] = in[i];
+            if (inI != inJ && std::isfinite(d[i]) && std::isfinite(d[j]))
+            {
+                float t = d[i] / (d[i] - d[j]);
+                ClipVertex& c = out[m++];
+                for (int k = 0; k < 4; ++k)
+                    c.p[k] = in[i].p[k] + (in[j].p[k] - in[i].p[k]) * t;
+                for (int k = 0; k < RA_COUNT; ++k)
+                    c.attr[k] = in[i].attr[k] + (in[j].attr[k] - in[i].attr[k]) * t;
+            }
+        }
+        n = m;
+        std::swap(in, out);
+    }
+    if (in != poly)
+        std::copy(in, in + n, poly);
+    return n;
+}
+
+void SoftDevice::Project(const ClipVertex& in, RasterVertex* out) const
+{
+    std::memcpy(out->attr, in.attr, sizeof(out->attr));
+    if (m_screenSpace)
+    {
+        out->x = in.p[0];
+        out->y = in.p[1];
+        out->attr[RA_Z] = in.p[2];
+        return;
+    }
+    float iw = 1.0f / in.p[3];
+    out->x = float(m_viewport.X) + (in.p[0] * iw + 1.0f) * (float(m_viewport.Width) * 0.5f);
+    out->y = float(m_viewport.Y) + (1.0f - in.p[1] * iw) * (float(m_viewport.Height) * 0.5f);
+    out->attr[RA_Z] = m_viewport.MinZ + in.p[2] * iw * (m_viewport.MaxZ - m_viewport.MinZ);
+    out->attr[RA_RHW] = iw;
+}
+
+void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                              const ClipVertex& provoking)
+{
+    ClipVertex poly[kMaxPolygon], scratch[kMaxPolygon];
+    poly[0] = a;
+    poly[1] = b;
+    poly[2] = c;
+    for (int i = 0; i < 3; ++i)
+        for (float f : poly[i].p)
+            if (!std::isfinite(f))
+                return;
+    if (m_flat)
+        for (int i = 0; i < 3; ++i)
+            std::memcpy(&poly[i].attr[RA_R], &provoking.attr[RA_R], 4 * sizeof(float));
+    int n = ClipPolygon(poly, 3, scratch);
+    if (n < 3)
+        return;
+    RasterVertex rv[kMaxPolygon];
+    for (int i = 0; i < n; ++i)
+        Project(poly[i], &rv[i]);
+    // Winding on the screen (y down): positive area is clockwise.
+    double area = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        int j = (i + 1) % n;
+        area += double(rv[i].x) * rv[j].y - double(rv[j].x) * rv[i].y;
+    }
+    if ((m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0))
+        return;
+    if (m_fillMode == GFXFILL_SOLID)
+        for (int i = 1; i + 1 < n; ++i)
+            m_raster.DrawTriangle(rv[0], rv[i], rv[i + 1]);
+    else if (m_fillMode == GFXFILL_WIREFRAME)
+        for (int i = 0; i < n; ++i)
+            m_raster.DrawLine(rv[i], rv[(i + 1) % n]);
+    else
+        for (int i = 0; i < n; ++i)
+            m_raster.DrawPoint(rv[i]);
+}
+
+bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d)
+{
+    const ClipVertex* q[4] = {&a, &b, &c, &d};
+    for (const ClipVertex* v : q)
+    {
+        for (float f : v->p)
+            if (!std::isfinite(f))
+                return false;
+        for (int plane = 0; plane < CP_COUNT; ++plane)
+            if (!(PlaneDistance(plane, *v) >= 0))
+                return false; // needs clipping: leave it to the triangle path
+    }
+    RasterVertex rv[4];
+    for (int i = 0; i < 4; ++i)
+        Project(*q[i], &rv[i]);
+    double area = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        int j = (i + 1) % 4;
+        area += double(rv[i].x) * rv[j].y - double(rv[j].x) * rv[i].y;
+    }
+    if ((m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0))
+        return true;
+    return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);
+}
+
+void SoftDevice::EmitLine(const ClipVertex& a, const ClipVertex& b)
+{
+    ClipVertex seg[2] = {a, b};
+    for (auto& v : seg)
+        for (float f : v.p)
+            if (!std::isfinite(f))
+                return;
+    for (int plane = 0; plane < CP_COUNT; ++plane)
+    {
+        float d0 = PlaneDistance(plane, seg[0]), d1 = PlaneDistance(plane, seg[1]);
+        if (d0 < 0 && d1 < 0)
+            return;
+        if (d0 < 0 || d1 < 0)
+        {
+            float t = d0 / (d0 - d1);
+            ClipVertex c;
+            for (int k = 0; k < 4; ++k)
+                c.p[k] = seg[0].p[k] + (seg[1].p[k] - seg[0].p[k]) * t;
+            for (int k = 0; k < RA_COUNT; ++k)
+                c.attr[k] = seg[0].attr[k] + (seg[1].attr[k] - seg[0].attr[k]) * t;
+            seg[d0 < 0 ? 0 : 1] = c;
+        }
+    }
+    RasterVertex r0, r1;
+    Project(seg[0], &r0);
+    Project(seg[1], &r1);
+    m_raster.DrawLine(r0, r1);
+}
+
+void SoftDevice::EmitPoint(const ClipVertex& a)
+{
+    for (float f : a.p)
+        if (!std::isfinite(f))
+            return;
+    for (int plane = 0; plane < CP_COUNT; ++plane)
+        if (!(PlaneDistance(plane, a) >= 0))
+            return;
+    RasterVertex r;
+    Project(a, &r);
+    m_raster.DrawPoint(r);
+}
+
+} // namespace TS50

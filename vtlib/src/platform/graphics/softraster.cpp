@@ -1,0 +1,1137 @@
+#include "platform/graphics/softraster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace TS50
+{
+
+namespace
+{
+
+constexpr int kChunk = 256;
+constexpr int kSubBits = 8; // vertices snap to 1/256 pixel
+constexpr int kSub = 1 << kSubBits;
+
+inline int64_t FloorDiv(int64_t a, int64_t b) // b > 0
+{
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+inline int64_t CeilDiv(int64_t a, int64_t b) // b > 0
+{
+    return -FloorDiv(-a, b);
+}
+
+inline int Clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+inline int Div255(int v) // rounded v / 255 for 0 <= v <= 255 * 255 * 2
+{
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+inline int Mul8(int a, int b)
+{
+    return Div255(a * b);
+}
+
+// Texel index under an addressing mode; huge or invalid coordinates were clamped by the caller.
+inline int Address(int64_t i, int n, uint32_t mode)
+{
+    if (mode == GFXTADDRESS_WRAP)
+    {
+        int64_t m = i % n;
+        return int(m < 0 ? m + n : m);
+    }
+    if (mode == GFXTADDRESS_MIRROR)
+    {
+        int64_t p = int64_t(n) * 2;
+        int64_t m = i % p;
+        if (m < 0)
+            m += p;
+        return int(m < n ? m : p - 1 - m);
+    }
+    return int(i < 0 ? 0 : (i >= n ? n - 1 : i));
+}
+
+// Floor of a texel coordinate, safe for NaN and values beyond any texture.
+inline int64_t SafeFloor(double v)
+{
+    if (!(v > -1e12))
+        return v != v ? 0 : int64_t(-1e12);
+    if (v > 1e12)
+        return int64_t(1e12);
+    return int64_t(std::floor(v));
+}
+
+inline uint32_t Lerp8(uint32_t a, uint32_t b, int f) // f in 0..256
+{
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8)
+    {
+        int ca = (a >> s) & 0xFF, cb = (b >> s) & 0xFF;
+        out |= uint32_t((ca * (256 - f) + cb * f) >> 8) << s;
+    }
+    return out;
+}
+
+uint32_t SampleLevel(const SoftImage& img, double u, double v, bool linear, uint32_t au, uint32_t av)
+{
+    const uint32_t* t = img.SampleTexels();
+    uint32_t pitch = img.SamplePitch();
+    int w = int(img.width), h = int(img.height);
+    if (!linear)
+    {
+        int x = Address(SafeFloor(u * w), w, au), y = Address(SafeFloor(v * h), h, av);
+        return t[size_t(y) * pitch + x] | img.alphaOr;
+    }
+    double fx = u * w - 0.5, fy = v * h - 0.5;
+    int64_t ix = SafeFloor(fx), iy = SafeFloor(fy);
+    int wu = int((fx - double(ix)) * 256.0), wv = int((fy - double(iy)) * 256.0);
+    wu = std::min(std::max(wu, 0), 255);
+    wv = std::min(std::max(wv, 0), 255);
+    int x0 = Address(ix, w, au), x1 = Address(ix + 1, w, au);
+    int y0 = Address(iy, h, av), y1 = Address(iy + 1, h, av);
+    const uint32_t* r0 = t + size_t(y0) * pitch;
+    const uint32_t* r1 = t + size_t(y1) * pitch;
+    uint32_t top = Lerp8(r0[x0], r0[x1], wu), bot = Lerp8(r1[x0], r1[x1], wu);
+    return Lerp8(top, bot, wv) | img.alphaOr;
+}
+
+uint32_t Sample(const RasterSampler& s, double u, double v, float lod)
+{
+    const SoftTexture& tex = *s.texture;
+    bool linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
+    uint32_t levels = tex.MipCount();
+    if (s.mipFilter == GFXTEXF_NONE || levels <= 1 || !(lod > 0))
+        return SampleLevel(tex.Level(std::min(s.maxMipLevel, levels - 1)), u, v, linear, s.addressU,
+                           s.addressV);
+    float top = float(levels - 1);
+    float l = std::min(std::max(lod + float(s.maxMipLevel), 0.0f), top);
+    if (s.mipFilter == GFXTEXF_POINT)
+        return SampleLevel(tex.Level(uint32_t(l + 0.5f)), u, v, linear, s.addressU, s.addressV);
+    uint32_t l0 = uint32_t(l);
+    uint32_t l1 = std::min(l0 + 1, levels - 1);
+    int f = int((l - float(l0)) * 256.0f);
+    uint32_t a = SampleLevel(tex.Level(l0), u, v, linear, s.addressU, s.addressV);
+    if (f == 0 || l1 == l0)
+        return a;
+    return Lerp8(a, SampleLevel(tex.Level(l1), u, v, linear, s.addressU, s.addressV), f);
+}
+
+// Level of detail from texel-space derivatives.
+float LodFrom(double dudx, double dvdx, double dudy, double dvdy)
+{
+    double rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
+    double rho2 = std::max(rx, ry);
+    if (!(rho2 > 0))
+        return -100.0f;
+    return float(0.5 * std::log2(rho2));
+}
+
+struct Rgba
+{
+    int c[4]; // b, g, r, a (memory order of a 32-bit pixel)
+};
+inline Rgba Unpack(uint32_t v)
+{
+    return {{int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)}};
+}
+inline uint32_t Pack(const Rgba& p)
+{
+    return uint32_t(p.c[0]) | uint32_t(p.c[1]) << 8 | uint32_t(p.c[2]) << 16 | uint32_t(p.c[3]) << 24;
+}
+
+int BlendFactor(uint32_t f, int ch, const Rgba& s, const Rgba& d)
+{
+    switch (f)
+    {
+    case GFXBLEND_ZERO:
+        return 0;
+    case GFXBLEND_ONE:
+        return 255;
+    case GFXBLEND_SRCCOLOR:
+        return s.c[ch];
+    case GFXBLEND_INVSRCCOLOR:
+        return 255 - s.c[ch];
+    case GFXBLEND_SRCALPHA:
+        return s.c[3];
+    case GFXBLEND_INVSRCALPHA:
+        return 255 - s.c[3];
+    case GFXBLEND_DESTALPHA:
+        return d.c[3];
+    case GFXBLEND_INVDESTALPHA:
+        return 255 - d.c[3];
+    case GFXBLEND_DESTCOLOR:
+        return d.c[ch];
+    case GFXBLEND_INVDESTCOLOR:
+        return 255 - d.c[ch];
+    case GFXBLEND_SRCALPHASAT:
+        return ch == 3 ? 255 : std::min(s.c[3], 255 - d.c[3]);
+    default:
+        return 255;
+    }
+}
+
+int BlendChannel(uint32_t op, int s, int fs, int d, int fd)
+{
+    switch (op)
+    {
+    case GFXBLENDOP_SUBTRACT:
+        return Clamp255(Mul8(s, fs) - Mul8(d, fd));
+    case GFXBLENDOP_REVSUBTRACT:
+        return Clamp255(Mul8(d, fd) - Mul8(s, fs));
+    case GFXBLENDOP_MIN:
+        return std::min(s, d);
+    case GFXBLENDOP_MAX:
+        return std::max(s, d);
+    default:
+        return std::min(255, Mul8(s, fs) + Mul8(d, fd));
+    }
+}
+
+bool UsesTexture(uint32_t op, uint32_t a1, uint32_t a2)
+{
+    if (op == GFXTOP_DISABLE)
+        return false;
+    if (op == GFXTOP_SELECTARG1)
+        return a1 == GFXTA_TEXTURE;
+    if (op == GFXTOP_SELECTARG2)
+        return a2 == GFXTA_TEXTURE;
+    return a1 == GFXTA_TEXTURE || a2 == GFXTA_TEXTURE;
+}
+
+int StageOp(uint32_t op, int a1, int a2)
+{
+    switch (op)
+    {
+    case GFXTOP_SELECTARG1:
+        return a1;
+    case GFXTOP_SELECTARG2:
+        return a2;
+    case GFXTOP_MODULATE2X:
+        return std::min(255, 2 * Mul8(a1, a2));
+    case GFXTOP_MODULATE4X:
+        return std::min(255, 4 * Mul8(a1, a2));
+    case GFXTOP_ADD:
+        return std::min(255, a1 + a2);
+    default:
+        return Mul8(a1, a2);
+    }
+}
+
+inline bool DepthCompare(uint32_t func, float z, float stored)
+{
+    switch (func)
+    {
+    case GFXCMP_NEVER:
+        return false;
+    case GFXCMP_LESS:
+        return z < stored;
+    case GFXCMP_EQUAL:
+        return z == stored;
+    case GFXCMP_GREATER:
+        return z > stored;
+    case GFXCMP_NOTEQUAL:
+        return z != stored;
+    case GFXCMP_GREATEREQUAL:
+        return z >= stored;
+    case GFXCMP_ALWAYS:
+        return true;
+    default:
+        return z <= stored;
+    }
+}
+
+inline double PlaneAt(const SoftRasterizer::Planes& p, int a, double x, double y)
+{
+    return p.base[a] + p.dx[a] * (x - p.x0) + p.dy[a] * (y - p.y0);
+}
+
+#if defined(__SSE2__)
+inline __m128i Mul255x16(__m128i a, __m128i b)
+{
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
+} // namespace
+
+// ---- Setup --------------------------------------------------------------------------------------
+
+void SoftRasterizer::Setup(const RasterState& state)
+{
+    m_state = state;
+    const RasterStage& s0 = m_state.stages[0];
+    m_noColorWrite = (m_state.writeMask & 0xF) == 0;
+    m_depthPass = m_state.zEnable && m_state.depth != nullptr;
+
+    m_shade = ShadePath::Generic;
+    bool laterStages = m_state.stages[1].colorOp != GFXTOP_DISABLE && s0.colorOp != GFXTOP_DISABLE;
+    if (!m_state.toon && !laterStages)
+    {
+        bool needsTex = UsesTexture(s0.colorOp, s0.colorArg1, s0.colorArg2) ||
+                        UsesTexture(s0.alphaOp, s0.alphaArg1, s0.alphaArg2);
+        if (s0.colorOp == GFXTOP_DISABLE || (needsTex && s0.sampler.texture == nullptr))
+            m_shade = ShadePath::Color; // disabled, or texture argument with nothing bound: diffuse passes
+        else
+        {
+            auto isDiffuse = [](uint32_t a) { return a == GFXTA_CURRENT || a == GFXTA_DIFFUSE; };
+            bool colorMod = s0.colorOp == GFXTOP_MODULATE &&
+                            ((s0.colorArg1 == GFXTA_TEXTURE && isDiffuse(s0.colorArg2)) ||
+                             (s0.colorArg2 == GFXTA_TEXTURE && isDiffuse(s0.colorArg1)));
+            int alphaMode = -1;
+            if (s0.alphaOp == GFXTOP_MODULATE &&
+                ((s0.alphaArg1 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg2)) ||
+                 (s0.alphaArg2 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg1))))
+                alphaMode = 0;
+            else if ((s0.alphaOp == GFXTOP_SELECTARG1 && s0.alphaArg1 == GFXTA_TEXTURE) ||
+                     (s0.alphaOp == GFXTOP_SELECTARG2 && s0.alphaArg2 == GFXTA_TEXTURE))
+                alphaMode = 1;
+            else if ((s0.alphaOp == GFXTOP_SELECTARG1 && s0.alphaArg1 == GFXTA_TFACTOR) ||
+                     (s0.alphaOp == GFXTOP_SELECTARG2 && s0.alphaArg2 == GFXTA_TFACTOR))
+                alphaMode = 2;
+            if (colorMod && alphaMode >= 0 &&
+                (s0.sampler.mipFilter != GFXTEXF_LINEAR || s0.sampler.texture->MipCount() <= 1))
+            {
+                m_shade = ShadePath::Textured;
+                m_fastAlphaMode = alphaMode;
+            }
+        }
+    }
+
+    const RasterState& st = m_state;
+    if ((st.writeMask & 0xF) != 0xF)
+        m_blend = BlendPath::Generic;
+    else if (!st.blendEnable)
+        m_blend = BlendPath::Copy;
+    else if (st.blendOp == GFXBLENDOP_ADD && st.srcBlend == GFXBLEND_SRCALPHA &&
+             st.dstBlend == GFXBLEND_INVSRCALPHA &&
+             (!st.separateAlpha ||
+              (st.srcBlendAlpha == GFXBLEND_SRCALPHA && st.dstBlendAlpha == GFXBLEND_INVSRCALPHA &&
+               st.blendOpAlpha == GFXBLENDOP_ADD)))
+        m_blend = BlendPath::AlphaOver;
+    else
+        m_blend = BlendPath::Generic;
+}
+
+// ---- Triangles ----------------------------------------------------------------------------------
+
+bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        // The pipeline keeps coordinates inside the guard band; anything else is dropped here.
+        if (!(std::fabs(v[i]->x) < 32768.0f) || !(std::fabs(v[i]->y) < 32768.0f))
+            return false;
+        X[i] = std::lrint(double(v[i]->x) * kSub);
+        Y[i] = std::lrint(double(v[i]->y) * kSub);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0)
+        return false;
+    Planes& p = *out;
+    double x10 = double(X[1] - X[0]) / kSub, y10 = double(Y[1] - Y[0]) / kSub;
+    double x20 = double(X[2] - X[0]) / kSub, y20 = double(Y[2] - Y[0]) / kSub;
+    double A = x10 * y20 - x20 * y10;
+    p.x0 = double(X[0]) / kSub;
+    p.y0 = double(Y[0]) / kSub;
+    float w0 = v[0]->attr[RA_RHW];
+    p.perspective = !(w0 == v[1]->attr[RA_RHW] && w0 == v[2]->attr[RA_RHW]);
+    for (int k = 0; k < RA_COUNT; ++k)
+    {
+        double f[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            f[i] = v[i]->attr[k];
+            if (!std::isfinite(f[i]))
+                return false;
+            if (p.perspective && k >= RA_R)
+                f[i] *= v[i]->attr[RA_RHW];
+        }
+        p.base[k] = f[0];
+        p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) / A;
+        p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) / A;
+    }
+    for (int s = 0; s < 2; ++s)
+    {
+        const SoftTexture* t = m_state.stages[s == 0 ? 0 : 3].sampler.texture;
+        p.lod[s] = t ? LodFrom(p.dx[RA_U] * t->Level(0).width, p.dx[RA_V] * t->Level(0).height,
+                               p.dy[RA_U] * t->Level(0).width, p.dy[RA_V] * t->Level(0).height)
+                     : 0.0f;
+    }
+    PrepareTriangle(p);
+    return true;
+}
+
+namespace
+{
+// x = ceil(N / D) of an edge at successive pixel rows, stepped without dividing: N = q * D - r.
+struct EdgeWalk
+{
+    int64_t q = 0, r = 0, D = 1, sq = 0, sr = 0;
+    void Start(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t Yf)
+    {
+        int64_t d = yb - ya;
+        D = d * kSub;
+        int64_t N = xa * d + (Yf - ya) * (xb - xa);
+        q = CeilDiv(N, D);
+        r = q * D - N;
+        int64_t S = int64_t(kSub) * (xb - xa); // N grows by this each row
+        sq = CeilDiv(S, D);
+        sr = sq * D - S;
+    }
+    void Step()
+    {
+        q += sq;
+        r += sr;
+        if (r >= D)
+        {
+            q -= 1;
+            r -= D;
+        }
+    }
+};
+} // namespace
+
+void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    if (m_noColorWrite && !(m_depthPass && m_state.zWrite))
+        return;
+    const RasterVertex* const v[3] = {&a, &b, &c};
+    int64_t X[3], Y[3];
+    Planes p;
+    if (!SetupPlanes(v, X, Y, &p))
+        return;
+
+    // Sort by y and walk the rows whose centres lie in [top, bottom).
+    int i0 = 0, i1 = 1, i2 = 2;
+    if (Y[i1] < Y[i0])
+        std::swap(i0, i1);
+    if (Y[i2] < Y[i0])
+        std::swap(i0, i2);
+    if (Y[i2] < Y[i1])
+        std::swap(i1, i2);
+    int64_t sx0 = X[i0], sy0 = Y[i0], sx1 = X[i1], sy1 = Y[i1], sx2 = X[i2], sy2 = Y[i2];
+    bool shortLeft = (sx2 - sx0) * (sy1 - sy0) - (sx1 - sx0) * (sy2 - sy0) > 0;
+
+    const GfxRect& clip = m_state.clip;
+    int64_t yStart = std::max<int64_t>(CeilDiv(sy0, kSub), clip.top);
+    int64_t yEnd = std::min<int64_t>(CeilDiv(sy2, kSub), clip.bottom);
+    if (yStart >= yEnd)
+        return;
+    EdgeWalk longEdge, shortEdge;
+    longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
+    bool upper = yStart * kSub < sy1;
+    if (upper)
+        shortEdge.Start(sx0, sy0, sx1, sy1, yStart * kSub);
+    else
+        shortEdge.Start(sx1, sy1, sx2, sy2, yStart * kSub);
+    for (int64_t py = yStart; py < yEnd; ++py)
+    {
+        int64_t Yf = py * kSub;
+        if (upper && Yf >= sy1)
+        {
+            upper = false;
+            shortEdge.Start(sx1, sy1, sx2, sy2, Yf);
+        }
+        int64_t xl = longEdge.q, xs = shortEdge.q;
+        if (shortLeft)
+            std::swap(xl, xs);
+        int64_t left = std::max<int64_t>(xl, clip.left), right = std::min<int64_t>(xs, clip.right);
+        for (int64_t x = left; x < right; x += kChunk)
+            Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+        longEdge.Step();
+        shortEdge.Step();
+    }
+}
+
+bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                              const RasterVertex& d)
+{
+    // An axis-aligned rectangle whose attributes form a parallelogram covers exactly the pixels of its
+    // two triangles, so it is filled row by row with one set of planes.
+    bool horizontalFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+    bool verticalFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+    if (!horizontalFirst && !verticalFirst)
+        return false;
+    for (int k = 0; k < RA_COUNT; ++k)
+        if (c.attr[k] != b.attr[k] + d.attr[k] - a.attr[k])
+            return false;
+    if (m_noColorWrite && !(m_depthPass && m_state.zWrite))
+        return true;
+    const RasterVertex* const v[3] = {&a, &b, &d};
+    int64_t X[3], Y[3];
+    Planes p;
+    if (!SetupPlanes(v, X, Y, &p))
+        return true; // degenerate: nothing to draw either way
+    int64_t xMin = std::min(X[0], std::min(X[1], X[2])), xMax = std::max(X[0], std::max(X[1], X[2]));
+    int64_t yMin = std::min(Y[0], std::min(Y[1], Y[2])), yMax = std::max(Y[0], std::max(Y[1], Y[2]));
+    const GfxRect& clip = m_state.clip;
+    int64_t left = std::max<int64_t>(CeilDiv(xMin, kSub), clip.left);
+    int64_t right = std::min<int64_t>(CeilDiv(xMax, kSub), clip.right);
+    int64_t top = std::max<int64_t>(CeilDiv(yMin, kSub), clip.top);
+    int64_t bottom = std::min<int64_t>(CeilDiv(yMax, kSub), clip.bottom);
+    if (m_blend != BlendPath::Copy && left < right)
+        for (int64_t py = top; py < std::min(bottom, top + 2); ++py) // the rows Blend's look-ahead misses
+            for (int64_t off = 0; off < (right - left) * 4 + 64; off += 64)
+                __builtin_prefetch(
+                    reinterpret_cast<const char*>(m_state.color + size_t(py) * m_state.colorPitch + left) +
+                        off,
+                    1);
+    for (int64_t py = top; py < bottom; ++py)
+        for (int64_t x = left; x < right; x += kChunk)
+            Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+    return true;
+}
+
+// ---- Lines and points ---------------------------------------------------------------------------
+
+namespace
+{
+SoftRasterizer::Planes ConstantPlanes(const RasterVertex& a, const RasterVertex& b, float t, int px, int py)
+{
+    SoftRasterizer::Planes p{};
+    p.x0 = px;
+    p.y0 = py;
+    p.perspective = false;
+    for (int k = 0; k < RA_COUNT; ++k)
+    {
+        p.base[k] = double(a.attr[k]) + (double(b.attr[k]) - double(a.attr[k])) * t;
+        p.dx[k] = p.dy[k] = 0;
+    }
+    p.lod[0] = p.lod[1] = -100.0f;
+    return p;
+}
+} // namespace
+
+void SoftRasterizer::DrawPoint(const RasterVertex& a)
+{
+    if (!(std::fabs(a.x) < 32768.0f) || !(std::fabs(a.y) < 32768.0f))
+        return;
+    int px = int(std::floor(a.x + 0.5f)), py = int(std::floor(a.y + 0.5f));
+    const GfxRect& c = m_state.clip;
+    if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
+        return;
+    Planes cp = ConstantPlanes(a, a, 0, px, py);
+    PrepareTriangle(cp);
+    Span(cp, py, px, px + 1);
+}
+
+void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
+{
+    for (const RasterVertex* v : {&a, &b})
+        if (!(std::fabs(v->x) < 32768.0f) || !(std::fabs(v->y) < 32768.0f))
+            return;
+    double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    double len = xMajor ? dx : dy;
+    if (std::fabs(len) < 1.0 / kSub)
+        return;
+    // Pixels whose centre on the major axis lies in [start, end): the last pixel is left for the next line.
+    double start = xMajor ? a.x : a.y, end = xMajor ? b.x : b.y;
+    int64_t i0 = int64_t(std::floor(std::min(start, end) + 0.5)),
+            i1 = int64_t(std::floor(std::max(start, end) + 0.5));
+    const GfxRect& c = m_state.clip;
+    for (int64_t i = i0; i < i1; ++i)
+    {
+        int64_t k = len > 0 ? i : i1 - 1 - (i - i0); // walk from a to b
+        double t = (double(k) - start) / len;
+        t = std::min(std::max(t, 0.0), 1.0);
+        double minor = xMajor ? a.y + dy * t : a.x + dx * t;
+        int px = int(xMajor ? k : int64_t(std::floor(minor + 0.5)));
+        int py = int(xMajor ? int64_t(std::floor(minor + 0.5)) : k);
+        if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
+            continue;
+        Planes cp = ConstantPlanes(a, b, float(t), px, py);
+        PrepareTriangle(cp);
+        Span(cp, py, px, px + 1);
+    }
+}
+
+// ---- Spans --------------------------------------------------------------------------------------
+
+void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
+{
+    int n = x1 - x0;
+    uint8_t maskBuf[kChunk];
+    uint8_t* mask = nullptr;
+    if (m_depthPass)
+    {
+        if (DepthPass(p, y, x0, n, maskBuf) == 0)
+            return;
+        mask = maskBuf;
+    }
+    if (m_noColorWrite)
+        return;
+    alignas(16) uint32_t buffer[kChunk];
+    // An opaque span with nothing masked is shaded straight into the target.
+    bool direct = m_blend == BlendPath::Copy && !mask;
+    uint32_t* src = direct ? m_state.color + size_t(y) * m_state.colorPitch + x0 : buffer;
+    if (!p.perspective && m_shade == ShadePath::Color)
+        ShadeFastColor(p, y, x0, n, src);
+    else if (m_shade == ShadePath::Textured && m_tri.valid)
+        ShadeFastTextured(p, y, x0, n, src);
+    else
+        ShadeGeneric(p, y, x0, n, src, mask);
+    if (!direct)
+        Blend(y, x0, n, src, mask);
+}
+
+int SoftRasterizer::DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask)
+{
+    float* row = m_state.depth + size_t(y) * m_state.depthPitch + x0;
+    double z = PlaneAt(p, RA_Z, x0, y), dz = p.dx[RA_Z];
+    int covered = 0;
+    for (int i = 0; i < n; ++i, z += dz)
+    {
+        float zf = float(std::min(std::max(z, 0.0), 1.0));
+        if (m_state.depth16)
+            zf = float(std::lrint(double(zf) * 65535.0)) / 65535.0f;
+        bool pass = DepthCompare(m_state.zFunc, zf, row[i]);
+        mask[i] = pass ? 1 : 0;
+        covered += pass;
+        if (pass && m_state.zWrite)
+            row[i] = zf;
+    }
+    return covered;
+}
+
+void SoftRasterizer::ShadeFastColor(const Planes& p, int y, int x0, int n, uint32_t* out)
+{
+    int32_t c[4], dc[4];
+    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+    for (int k = 0; k < 4; ++k)
+    {
+        c[k] = int32_t(std::lrint(PlaneAt(p, attr[k], x0, y) * 65536.0 + 32768.0));
+        dc[k] = int32_t(std::lrint(p.dx[attr[k]] * 65536.0));
+    }
+    if (dc[0] == 0 && dc[1] == 0 && dc[2] == 0 && dc[3] == 0)
+    {
+        uint32_t v = uint32_t(Clamp255(c[0] >> 16)) | uint32_t(Clamp255(c[1] >> 16)) << 8 |
+                     uint32_t(Clamp255(c[2] >> 16)) << 16 | uint32_t(Clamp255(c[3] >> 16)) << 24;
+        std::fill(out, out + n, v);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        out[i] = uint32_t(Clamp255(c[0] >> 16)) | uint32_t(Clamp255(c[1] >> 16)) << 8 |
+                 uint32_t(Clamp255(c[2] >> 16)) << 16 | uint32_t(Clamp255(c[3] >> 16)) << 24;
+        for (int k = 0; k < 4; ++k)
+            c[k] += dc[k];
+    }
+}
+
+namespace
+{
+
+// The span indices i in [0, n) for which lo <= start + step * i <= hi.
+void RangeWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int n, int* first, int* end)
+{
+    int64_t a = 0, b = n;
+    if (step == 0)
+    {
+        if (start < lo || start > hi)
+            b = 0;
+    }
+    else if (step > 0)
+    {
+        a = CeilDiv(lo - start, step);
+        b = FloorDiv(hi - start, step) + 1;
+    }
+    else
+    {
+        a = CeilDiv(start - hi, -step);
+        b = FloorDiv(start - lo, -step) + 1;
+    }
+    a = std::max<int64_t>(a, *first);
+    b = std::min<int64_t>(b, *end);
+    *first = int(std::min<int64_t>(a, n));
+    *end = int(std::max<int64_t>(b, *first));
+}
+
+struct TexSpan
+{
+    const uint32_t* texels;
+    uint32_t pitch;
+    int w, h;
+    uint32_t alphaOr;
+    uint32_t au, av;
+    int64_t u, v, du, dv; // 16.16 texel coordinates at span index 0 (minus half a texel when linear)
+};
+
+#if defined(__SSE2__)
+inline __m128i Bilinear4(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t10))), zero);
+    __m128i bot =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t01)), _mm_cvtsi32_si128(int(t11))), zero);
+    __m128i vert = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fv))),
+                                                _mm_mullo_epi16(bot, _mm_set1_epi16(short(fv)))),
+                                  8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(vert, _mm_set1_epi16(short(256 - fu))),
+                                        _mm_mullo_epi16(_mm_srli_si128(vert, 8), _mm_set1_epi16(short(fu)))),
+                          8);
+}
+inline uint32_t Pack4(__m128i v)
+{
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#endif
+
+inline uint32_t BilinearScalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, int fu, int fv)
+{
+#if defined(__SSE2__)
+    return Pack4(Bilinear4(t00, t10, t01, t11, fu, fv));
+#else
+    return Lerp8(Lerp8(t00, t10, fu), Lerp8(t01, t11, fu), fv);
+#endif
+}
+
+// Raw texels (alpha forced for formats without it) for span indices [i0, i1).
+template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, int i1, uint32_t* out)
+{
+    int64_t u = t.u + t.du * i0, v = t.v + t.dv * i0;
+    if (!kEdge && t.dv == 0 && t.du == 65536)
+    {
+        // One texel a pixel along the row: constant weights, consecutive texels.
+        int iu = int(u >> 16), iv = int(v >> 16);
+        const uint32_t* r0 = t.texels + size_t(iv) * t.pitch + iu;
+        if (!kLinear)
+        {
+            for (int i = i0; i < i1; ++i)
+                out[i] = r0[i - i0] | t.alphaOr;
+            return;
+        }
+        const uint32_t* r1 = t.texels + size_t(iv + (iv < t.h - 1)) * t.pitch + iu;
+        const int fu = int((u >> 8) & 0xFF), fv = int((v >> 8) & 0xFF);
+        int i = i0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wu = _mm_set1_epi16(short(fu)), iwu = _mm_set1_epi16(short(256 - fu));
+        const __m128i wv = _mm_set1_epi16(short(fv)), iwv = _mm_set1_epi16(short(256 - fv));
+        const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
+        // Two pixels at once while texel x + 2 is still inside the row.
+        const int pairEnd = i0 + std::max(0, std::min(i1 - i0, t.w - iu - 2));
+        for (; i + 2 <= pairEnd; i += 2)
+        {
+            int k = i - i0;
+            __m128i a0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k)), zero);
+            __m128i b0 =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + k + 1)), zero);
+            __m128i a1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k)), zero);
+            __m128i b1 =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + k + 1)), zero);
+            __m128i h0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, iwu), _mm_mullo_epi16(b0, wu)), 8);
+            __m128i h1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a1, iwu), _mm_mullo_epi16(b1, wu)), 8);
+            __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(h0, iwv), _mm_mullo_epi16(h1, wv)), 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_packus_epi16(r, r), aor));
+        }
+#endif
+        for (; i < i1; ++i)
+        {
+            int k = i - i0;
+            int x1 = (iu + k < t.w - 1) ? k + 1 : k;
+            out[i] = BilinearScalar(r0[k], r0[x1], r1[k], r1[x1], fu, fv) | t.alphaOr;
+        }
+        return;
+    }
+    for (int i = i0; i < i1; ++i, u += t.du, v += t.dv)
+    {
+        if (!kLinear)
+        {
+            int x = kEdge ? Address(u >> 16, t.w, t.au) : int(u >> 16);
+            int y = kEdge ? Address(v >> 16, t.h, t.av) : int(v >> 16);
+            out[i] = t.texels[size_t(y) * t.pitch + x] | t.alphaOr;
+            continue;
+        }
+        int xa, xb, ya, yb;
+        int64_t iu = u >> 16, iv = v >> 16;
+        if (kEdge)
+        {
+            xa = Address(iu, t.w, t.au);
+            xb = Address(iu + 1, t.w, t.au);
+            ya = Address(iv, t.h, t.av);
+            yb = Address(iv + 1, t.h, t.av);
+        }
+        else
+        {
+            xa = int(iu);
+            xb = xa + (xa < t.w - 1);
+            ya = int(iv);
+            yb = ya + (ya < t.h - 1);
+        }
+        const uint32_t* r0 = t.texels + size_t(ya) * t.pitch;
+        const uint32_t* r1 = t.texels + size_t(yb) * t.pitch;
+        out[i] = BilinearScalar(r0[xa], r0[xb], r1[xa], r1[xb], int((u >> 8) & 0xFF), int((v >> 8) & 0xFF)) |
+                 t.alphaOr;
+    }
+}
+
+template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out)
+{
+    // Split the span where the sample point leaves the texture, so the middle needs no addressing.
+    int64_t maxU = kLinear ? int64_t(t.w - 1) << 16 : (int64_t(t.w) << 16) - 1;
+    int64_t maxV = kLinear ? int64_t(t.h - 1) << 16 : (int64_t(t.h) << 16) - 1;
+    int lo = 0, hi = n;
+    RangeWithin(t.u, t.du, 0, maxU, n, &lo, &hi);
+    RangeWithin(t.v, t.dv, 0, maxV, n, &lo, &hi);
+    if (lo >= hi)
+    {
+        SampleRange<kLinear, true>(t, 0, n, out);
+        return;
+    }
+    SampleRange<kLinear, true>(t, 0, lo, out);
+    SampleRange<kLinear, false>(t, lo, hi, out);
+    SampleRange<kLinear, true>(t, hi, n, out);
+}
+
+} // namespace
+
+void SoftRasterizer::PrepareTriangle(const Planes& p)
+{
+    m_tri.valid = false;
+    if (m_shade != ShadePath::Textured || p.perspective)
+        return;
+    const RasterSampler& s = m_state.stages[0].sampler;
+    const SoftTexture& tex = *s.texture;
+    float lod = p.lod[0];
+    m_tri.linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
+    uint32_t levels = tex.MipCount();
+    uint32_t level = std::min(s.maxMipLevel, levels - 1);
+    if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
+        level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
+    const SoftImage& img = tex.Level(level);
+    m_tri.texels = img.SampleTexels();
+    m_tri.pitch = img.SamplePitch();
+    m_tri.w = int(img.width);
+    m_tri.h = int(img.height);
+    m_tri.alphaOr = img.alphaOr;
+    auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
+    m_tri.du = fixed(p.dx[RA_U] * m_tri.w);
+    m_tri.dv = fixed(p.dx[RA_V] * m_tri.h);
+    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+    m_tri.constant = true;
+    for (int k = 0; k < 4; ++k)
+    {
+        m_tri.dc[k] = int32_t(std::lrint(p.dx[attr[k]] * 65536.0));
+        m_tri.constant = m_tri.constant && m_tri.dc[k] == 0 && p.dy[attr[k]] == 0;
+    }
+    m_tri.white = m_tri.constant;
+    for (int k = 0; k < 4; ++k)
+        m_tri.white =
+            m_tri.white && Clamp255(int(std::lrint(p.base[attr[k]] * 65536.0 + 32768.0)) >> 16) == 255;
+    m_tri.valid = true;
+}
+
+void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out)
+{
+    const RasterSampler& s = m_state.stages[0].sampler;
+    TexSpan t;
+    t.texels = m_tri.texels;
+    t.pitch = m_tri.pitch;
+    t.w = m_tri.w;
+    t.h = m_tri.h;
+    t.alphaOr = m_tri.alphaOr;
+    t.au = s.addressU;
+    t.av = s.addressV;
+    t.du = m_tri.du;
+    t.dv = m_tri.dv;
+    const double half = m_tri.linear ? 0.5 : 0.0;
+    auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
+    t.u = fixed(PlaneAt(p, RA_U, x0, y) * t.w - half);
+    t.v = fixed(PlaneAt(p, RA_V, x0, y) * t.h - half);
+    if (m_tri.linear)
+        SampleSpan<true>(t, n, out);
+    else
+        SampleSpan<false>(t, n, out);
+
+    const int alphaMode = m_fastAlphaMode;
+    if (m_tri.white && alphaMode != 2)
+        return; // texel unchanged: modulating by 255 is exact
+    int32_t c[4], dc[4];
+    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+    const bool constant = m_tri.constant;
+    for (int k = 0; k < 4; ++k)
+    {
+        c[k] = int32_t(std::lrint(PlaneAt(p, attr[k], x0, y) * 65536.0 + 32768.0));
+        dc[k] = m_tri.dc[k];
+    }
+    const uint32_t tfAlpha = m_state.textureFactor >> 24;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo255 = _mm_set1_epi16(255);
+    const __m128i alphaKeep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaSet =
+        alphaMode == 2 ? _mm_setr_epi16(0, 0, 0, short(tfAlpha), 0, 0, 0, short(tfAlpha)) : zero;
+    auto colourAt = [&](int i)
+    {
+        __m128i cv = _mm_setr_epi32(c[0] + dc[0] * i, c[1] + dc[1] * i, c[2] + dc[2] * i, c[3] + dc[3] * i);
+        __m128i col = _mm_srai_epi32(cv, 16);
+        col = _mm_packs_epi32(col, col);
+        col = _mm_min_epi16(_mm_max_epi16(col, zero), lo255);
+        if (alphaMode != 0) // the colour's alpha plays no part: multiply alpha by 255
+            col = _mm_or_si128(_mm_and_si128(col, alphaKeep), _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255));
+        return col; // the same colour in both halves
+    };
+    const __m128i constCol = colourAt(0);
+    const __m128i dcv = _mm_setr_epi32(dc[0] * 2, dc[1] * 2, dc[2] * 2, dc[3] * 2);
+    __m128i cv0 = _mm_setr_epi32(c[0], c[1], c[2], c[3]);
+    __m128i cv1 = _mm_setr_epi32(c[0] + dc[0], c[1] + dc[1], c[2] + dc[2], c[3] + dc[3]);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        __m128i col = constCol;
+        if (!constant)
+        {
+            __m128i a = _mm_srai_epi32(cv0, 16), b = _mm_srai_epi32(cv1, 16);
+            col = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), lo255);
+            if (alphaMode != 0)
+                col = _mm_or_si128(_mm_and_si128(col, alphaKeep), _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255));
+            cv0 = _mm_add_epi32(cv0, dcv);
+            cv1 = _mm_add_epi32(cv1, dcv);
+        }
+        __m128i texel = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + i)), zero);
+        __m128i r = Mul255x16(texel, col);
+        if (alphaMode == 2)
+            r = _mm_or_si128(_mm_and_si128(r, alphaKeep), alphaSet);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, r));
+    }
+    for (; i < n; ++i)
+    {
+        __m128i texel = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(out[i])), zero);
+        __m128i r = Mul255x16(texel, constant ? constCol : colourAt(i));
+        if (alphaMode == 2)
+            r = _mm_or_si128(_mm_and_si128(r, alphaKeep), alphaSet);
+        out[i] = Pack4(r);
+    }
+#else
+    for (int i = 0; i < n; ++i)
+    {
+        Rgba tx = Unpack(out[i]);
+        Rgba o;
+        for (int k = 0; k < 3; ++k)
+            o.c[k] = Mul8(tx.c[k], Clamp255((c[k] + dc[k] * i) >> 16));
+        o.c[3] = alphaMode == 0   ? Mul8(tx.c[3], Clamp255((c[3] + dc[3] * i) >> 16))
+                 : alphaMode == 1 ? tx.c[3]
+                                  : int(tfAlpha);
+        out[i] = Pack(o);
+    }
+#endif
+}
+
+void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask)
+{
+    const RasterState& st = m_state;
+    // Level of detail once per span, at its middle, for the stages that sample.
+    float lod[GFX_MAX_TEXTURE_STAGES];
+    double xm = x0 + (n - 1) * 0.5;
+    for (uint32_t s = 0; s < GFX_MAX_TEXTURE_STAGES; ++s)
+    {
+        const SoftTexture* t = st.stages[s].sampler.texture;
+        lod[s] = 0;
+        if (!t)
+            continue;
+        double W = t->Level(0).width, H = t->Level(0).height;
+        if (!p.perspective)
+        {
+            lod[s] = (s == 3)
+                         ? p.lod[1]
+                         : (s == 0 ? p.lod[0]
+                                   : LodFrom(p.dx[RA_U] * W, p.dx[RA_V] * H, p.dy[RA_U] * W, p.dy[RA_V] * H));
+            continue;
+        }
+        double q = PlaneAt(p, RA_RHW, xm, y);
+        if (!(std::fabs(q) > 1e-20))
+            continue;
+        double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y);
+        double dudx = (p.dx[RA_U] * q - U * p.dx[RA_RHW]) / (q * q),
+               dvdx = (p.dx[RA_V] * q - V * p.dx[RA_RHW]) / (q * q);
+        double dudy = (p.dy[RA_U] * q - U * p.dy[RA_RHW]) / (q * q),
+               dvdy = (p.dy[RA_V] * q - V * p.dy[RA_RHW]) / (q * q);
+        lod[s] = LodFrom(dudx * W, dvdx * H, dudy * W, dvdy * H);
+    }
+    const Rgba tf = Unpack(st.textureFactor);
+    for (int i = 0; i < n; ++i)
+    {
+        if (mask && !mask[i])
+            continue;
+        double px = x0 + i;
+        double a[RA_COUNT];
+        double w = 1.0;
+        if (p.perspective)
+        {
+            double q = PlaneAt(p, RA_RHW, px, y);
+            w = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
+        }
+        for (int k = RA_R; k < RA_COUNT; ++k)
+            a[k] = PlaneAt(p, k, px, y) * w;
+        Rgba diffuse{{Clamp255(int(std::lrint(a[RA_B]))), Clamp255(int(std::lrint(a[RA_G]))),
+                      Clamp255(int(std::lrint(a[RA_R]))), Clamp255(int(std::lrint(a[RA_A])))}};
+        if (st.toon)
+        {
+            double nx = a[RA_NX], ny = a[RA_NY], nz = a[RA_NZ];
+            double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (len > 0)
+            {
+                nx /= len;
+                ny /= len;
+                nz /= len;
+            }
+            auto sat = [](double d) { return d < 0 ? 0.0 : (d > 1 ? 1.0 : d); };
+            double d1 = sat(st.toonL1[0] * nx + st.toonL1[1] * ny + st.toonL1[2] * nz);
+            double d2 = sat(st.toonL2[0] * nx + st.toonL2[1] * ny + st.toonL2[2] * nz);
+            Rgba ramp{{255, 255, 255, 255}}, mesh{{255, 255, 255, 255}};
+            if (st.stages[2].sampler.texture)
+                ramp = Unpack(Sample(st.stages[2].sampler, d1, d2, -100.0f));
+            if (st.stages[3].sampler.texture)
+                mesh = Unpack(Sample(st.stages[3].sampler, a[RA_U], a[RA_V], lod[3]));
+            const int chan[3] = {2, 1, 0}; // constants are r, g, b; pixels b, g, r
+            Rgba o;
+            for (int k = 0; k < 3; ++k)
+            {
+                double v = double(st.toonLight[chan[k]]) * st.toonMaterial[chan[k]] * (mesh.c[k] / 255.0) *
+                           (ramp.c[k] / 255.0);
+                o.c[k] = Clamp255(int(std::lrint(v * 255.0)));
+            }
+            o.c[3] = 255;
+            out[i] = Pack(o);
+            continue;
+        }
+        Rgba cur = diffuse;
+        for (uint32_t s = 0; s < GFX_MAX_TEXTURE_STAGES; ++s)
+        {
+            const RasterStage& sg = st.stages[s];
+            if (sg.colorOp == GFXTOP_DISABLE)
+                break;
+            bool needsTex = UsesTexture(sg.colorOp, sg.colorArg1, sg.colorArg2) ||
+                            UsesTexture(sg.alphaOp, sg.alphaArg1, sg.alphaArg2);
+            if (needsTex && !sg.sampler.texture)
+                continue; // a stage reading an unbound texture is skipped: current colour and alpha pass
+            Rgba tex{{255, 255, 255, 255}};
+            if (needsTex)
+                tex = Unpack(Sample(sg.sampler, a[RA_U], a[RA_V], lod[s]));
+            auto arg = [&](uint32_t which, int ch)
+            {
+                switch (which & 0xF)
+                {
+                case GFXTA_DIFFUSE:
+                    return diffuse.c[ch];
+                case GFXTA_TEXTURE:
+                    return tex.c[ch];
+                case GFXTA_TFACTOR:
+                    return tf.c[ch];
+                default:
+                    return cur.c[ch];
+                }
+            };
+            Rgba next = cur;
+            for (int ch = 0; ch < 3; ++ch)
+                next.c[ch] = StageOp(sg.colorOp, arg(sg.colorArg1, ch), arg(sg.colorArg2, ch));
+            if (sg.alphaOp != GFXTOP_DISABLE)
+                next.c[3] = StageOp(sg.alphaOp, arg(sg.alphaArg1, 3), arg(sg.alphaArg2, 3));
+            cur = next;
+        }
+        out[i] = Pack(cur);
+    }
+}
+
+void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask)
+{
+    const RasterState& st = m_state;
+    uint32_t* dst = st.color + size_t(y) * st.colorPitch + x0;
+    if (m_blend == BlendPath::Copy)
+    {
+        if (!mask)
+            std::memcpy(dst, src, size_t(n) * 4);
+        else
+            for (int i = 0; i < n; ++i)
+                if (mask[i])
+                    dst[i] = src[i];
+        return;
+    }
+    const uint32_t dstAlphaOr = st.targetHasAlpha ? 0 : 0xFF000000u;
+    // Rows are drawn top to bottom: ask for the destination two rows down while this one blends.
+    if (uint32_t(y + 2) < st.colorImage->height)
+    {
+        const char* next = reinterpret_cast<const char*>(dst + 2 * size_t(st.colorPitch));
+        for (int off = 0; off < n * 4 + 64; off += 64)
+            __builtin_prefetch(next + off, 1);
+    }
+    if (m_blend == BlendPath::AlphaOver)
+    {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v255 = _mm_set1_epi16(255);
+        const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr));
+        auto blend2 = [&](__m128i s8, __m128i d8)
+        {
+            __m128i s = _mm_unpacklo_epi8(s8, zero), d = _mm_unpacklo_epi8(_mm_or_si128(d8, dOr), zero);
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+            __m128i t = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(v255, a))),
+                _mm_set1_epi16(128));
+            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            return _mm_packus_epi16(t, t);
+        };
+        int i = 0;
+        if (!mask)
+            for (; i + 4 <= n; i += 4)
+            {
+                // The source was just written eight bytes at a time: read it back the same way.
+                __m128i s0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+                __m128i s1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i + 2));
+                __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+                __m128i lo = blend2(s0, d4), hi = blend2(s1, _mm_srli_si128(d4, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi64(lo, hi));
+            }
+        for (; i < n; ++i)
+            if (!mask || mask[i])
+                dst[i] = uint32_t(_mm_cvtsi128_si32(
+                    blend2(_mm_cvtsi32_si128(int(src[i])), _mm_cvtsi32_si128(int(dst[i])))));
+        return;
+#endif
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (mask && !mask[i])
+            continue;
+        Rgba s = Unpack(src[i]);
+        Rgba d = Unpack(dst[i] | dstAlphaOr);
+        Rgba o = d;
+        if (!st.blendEnable)
+            o = s;
+        else
+        {
+            for (int ch = 0; ch < 3; ++ch)
+                o.c[ch] = BlendChannel(st.blendOp, s.c[ch], BlendFactor(st.srcBlend, ch, s, d), d.c[ch],
+                                       BlendFactor(st.dstBlend, ch, s, d));
+            uint32_t sa = st.separateAlpha ? st.srcBlendAlpha : st.srcBlend;
+            uint32_t da = st.separateAlpha ? st.dstBlendAlpha : st.dstBlend;
+            uint32_t op = st.separateAlpha ? st.blendOpAlpha : st.blendOp;
+            o.c[3] = BlendChannel(op, s.c[3], BlendFactor(sa, 3, s, d), d.c[3], BlendFactor(da, 3, s, d));
+        }
+        Rgba old = Unpack(dst[i]);
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            // Write-mask bits are red 1, green 2, blue 4, alpha 8; pixel channels are b, g, r, a.
+            static const uint32_t bit[4] = {GFXCOLORWRITE_BLUE, GFXCOLORWRITE_GREEN, GFXCOLORWRITE_RED,
+                                            GFXCOLORWRITE_ALPHA};
+            if (!(st.writeMask & bit[ch]))
+                o.c[ch] = old.c[ch];
+        }
+        dst[i] = Pack(o);
+    }
+}
+
+} // namespace TS50

@@ -1,0 +1,145 @@
+#pragma once
+// The rasteriser of the software device. Triangles arrive in screen space (pixel centres at integer
+// coordinates); vertices are snapped to 1/256 pixel and edges walked with exact integer arithmetic, so
+// the top-left fill rule holds and the same input always gives the same bytes. Each span runs three
+// passes: depth (a coverage mask), shading (source colours) and blending into the target, and each
+// pass has specialised loops for the cases a 2D frame is made of.
+
+#include "platform/graphics/softsurface.h"
+
+#include <cstdint>
+
+namespace TS50
+{
+
+enum RasterAttr
+{
+    RA_Z,
+    RA_RHW,
+    RA_R,
+    RA_G,
+    RA_B,
+    RA_A,
+    RA_U,
+    RA_V,
+    RA_NX,
+    RA_NY,
+    RA_NZ,
+    RA_COUNT
+};
+
+// A vertex in screen space: x, y in pixels, z in [0, 1], rhw = 1/w; colour channels 0..255.
+struct RasterVertex
+{
+    float x, y;
+    float attr[RA_COUNT]; // attr[RA_Z], attr[RA_RHW], colour, uv, normal
+};
+
+struct RasterSampler
+{
+    const SoftTexture* texture = nullptr;
+    uint32_t addressU = GFXTADDRESS_WRAP, addressV = GFXTADDRESS_WRAP;
+    uint32_t magFilter = GFXTEXF_POINT, minFilter = GFXTEXF_POINT, mipFilter = GFXTEXF_NONE;
+    uint32_t maxMipLevel = 0;
+};
+
+struct RasterStage
+{
+    uint32_t colorOp = GFXTOP_DISABLE, colorArg1 = GFXTA_TEXTURE, colorArg2 = GFXTA_CURRENT;
+    uint32_t alphaOp = GFXTOP_DISABLE, alphaArg1 = GFXTA_TEXTURE, alphaArg2 = GFXTA_CURRENT;
+    RasterSampler sampler;
+};
+
+struct RasterState
+{
+    // Target, and the rectangle drawing is limited to (viewport, scissor, target and depth bounds).
+    uint32_t* color = nullptr;
+    uint32_t colorPitch = 0; // pixels
+    bool targetHasAlpha = true;
+    SoftImage* colorImage = nullptr;
+    float* depth = nullptr;
+    uint32_t depthPitch = 0;
+    bool depth16 = false;
+    GfxRect clip;
+
+    bool zEnable = false, zWrite = false;
+    uint32_t zFunc = GFXCMP_LESSEQUAL;
+
+    RasterStage stages[GFX_MAX_TEXTURE_STAGES];
+    uint32_t textureFactor = 0xFFFFFFFF;
+
+    bool blendEnable = false, separateAlpha = false;
+    uint32_t srcBlend = GFXBLEND_ONE, dstBlend = GFXBLEND_ZERO;
+    uint32_t srcBlendAlpha = GFXBLEND_ONE, dstBlendAlpha = GFXBLEND_ZERO;
+    uint32_t blendOp = GFXBLENDOP_ADD, blendOpAlpha = GFXBLENDOP_ADD;
+    uint32_t writeMask = 0xF;
+
+    // Toon shading: per-pixel normal against two light vectors, ramp at stage 2, mesh texture at stage 3.
+    bool toon = false;
+    float toonMaterial[4] = {0, 0, 0, 0}; // pixel constant c2
+    float toonLight[4] = {0, 0, 0, 0};    // pixel constant c3
+    float toonL1[3] = {0, 0, 0}, toonL2[3] = {0, 0, 0};
+};
+
+class SoftRasterizer
+{
+public:
+    // Resolves the state into the loops the spans will use; call again whenever it changes.
+    void Setup(const RasterState& state);
+    const RasterState& State() const { return m_state; }
+
+    void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    // Fills a quad given in fan order at once when it is an axis-aligned rectangle with affine
+    // attributes; false when it is not (draw its two triangles instead).
+    bool DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
+    void DrawLine(const RasterVertex& a, const RasterVertex& b);
+    void DrawPoint(const RasterVertex& a);
+
+    // Attribute planes of a triangle: value = base + dx * (px - x0) + dy * (py - y0).
+    struct Planes
+    {
+        double x0, y0;
+        double base[RA_COUNT], dx[RA_COUNT], dy[RA_COUNT];
+        bool perspective;
+        float lod[2]; // texture level of detail of stages 0 and 3 for affine triangles
+    };
+
+private:
+    bool SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out);
+    void PrepareTriangle(const Planes& p);
+    void Span(const Planes& p, int y, int x0, int x1);
+    int DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask);
+    void ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
+    void ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out);
+    void ShadeFastColor(const Planes& p, int y, int x0, int n, uint32_t* out);
+    void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
+
+    RasterState m_state;
+    enum class ShadePath
+    {
+        Color,
+        Textured,
+        Generic
+    } m_shade = ShadePath::Generic;
+    enum class BlendPath
+    {
+        Copy,
+        AlphaOver,
+        Generic
+    } m_blend = BlendPath::Generic;
+    int m_fastAlphaMode = 0; // 0 texture x diffuse, 1 texture, 2 texture factor
+    // What the textured fast path needs of the current triangle, worked out once for all its spans.
+    struct TriangleTexture
+    {
+        bool valid = false, linear = false, constant = false, white = false;
+        const uint32_t* texels = nullptr;
+        uint32_t pitch = 0, alphaOr = 0;
+        int w = 0, h = 0;
+        int64_t du = 0, dv = 0;
+        int32_t dc[4] = {0, 0, 0, 0};
+    } m_tri;
+    bool m_depthPass = false;
+    bool m_noColorWrite = false;
+};
+
+} // namespace TS50
