@@ -208,7 +208,7 @@ inline std::string MakeJp2(uint32_t width, uint32_t height, OPJ_COLOR_SPACE spac
     parameters.tcp_numlayers = 1;
     parameters.tcp_rates[0] = 0; // lossless
     parameters.cp_disto_alloc = 1;
-    parameters.numresolution = 2;
+    parameters.numresolution = 1;
     opj_codec_t* codec = opj_create_compress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     opj_setup_encoder(codec, &parameters, image);
     TJp2Sink sink;
