@@ -1,0 +1,223 @@
+#include "core/app/engineapp.h"
+
+#include "core/app/enginestandins.h"
+#include "core/app/mersennetwister.h"
+#include "core/app/soundservices.h"
+#include "core/base/config.h"
+#include "core/base/log.h"
+#include "core/base/task.h"
+#include "core/files/fileindex.h"
+#include "platform/nullrenderer.h"
+#include "platform/platformdata.h"
+#include "platform/window/headlesswindowsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace TS50;
+
+namespace
+{
+class EngineAppTest : public ::testing::Test
+{
+protected:
+    void Start(const char* commandLine = "")
+    {
+        line = commandLine;
+        auto windows = std::make_unique<THeadlessWindowSystem>();
+        ws = windows.get();
+        platform = new TPlatformData(line.c_str(), 1, true, std::move(windows));
+        app = new TEngineApp(platform);
+        renderer = new TNullRenderer(ws, nullptr);
+        SetRenderer(renderer);
+    }
+    void TearDown() override
+    {
+        delete app;
+        SetUrlSpawnerForTest(nullptr);
+    }
+
+    std::string line;
+    THeadlessWindowSystem* ws = nullptr;
+    TPlatformData* platform = nullptr;
+    TEngineApp* app = nullptr;
+    TNullRenderer* renderer = nullptr;
+};
+} // namespace
+
+TEST(MersenneTwisterTest, MatchesTheReferenceSequence)
+{
+    // The published reference output of init_by_array({0x123, 0x234, 0x345, 0x456}).
+    TMersenneTwister mt;
+    const uint32_t key[4] = {0x123, 0x234, 0x345, 0x456};
+    mt.InitByArray(key, 4);
+    const uint32_t expected[] = {1067595299u, 955945823u, 477289528u, 4107218783u, 4228976476u};
+    for (uint32_t e : expected)
+        EXPECT_EQ(mt.Next(), e);
+    for (int i = 5; i < 999; ++i)
+        mt.Next();
+    EXPECT_EQ(mt.Next(), 3460025646u); // the thousandth output
+    const double r = mt.NextReal53();
+    EXPECT_GE(r, 0.0);
+    EXPECT_LT(r, 1.0);
+}
+
+TEST_F(EngineAppTest, ConstructionStoresSettingsAndDestructionClearsThem)
+{
+    Start("--stringtest");
+    EXPECT_EQ(TEngineApp::Get(), app);
+    EXPECT_EQ(GetLogMemoryLimit(), 100000000);
+    EXPECT_EQ(std::string(GetConfig("stringtest", "").CStr()), "1");
+    EXPECT_EQ(GetConfig("computerid", "").ByteLength(), 16);
+    EXPECT_EQ(std::string(GetConfig("buildtag", "").CStr()), std::string(platform->GetInternalName().CStr()));
+    EXPECT_EQ(std::string(GetConfig("gamename", "").CStr()), std::string(platform->GetGameName().CStr()));
+    EXPECT_FALSE(GetConfig("version", "").IsEmpty());
+    EXPECT_TRUE(FileExists("__systemcursor__.png"));
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(TEngineApp::Get(), nullptr);
+    EXPECT_EQ(GetRenderer(), nullptr);
+    EXPECT_EQ(GetSoundManager(), nullptr);
+    EXPECT_TRUE(GetConfig("gamename", "").IsEmpty());
+    EXPECT_FALSE(FileExists("__systemcursor__.png"));
+}
+
+TEST_F(EngineAppTest, TimerCountsFromThePlatformObject)
+{
+    Start();
+    const int t0 = GetTimer();
+    ws->AdvanceTime(250 * 1000);
+    EXPECT_EQ(GetTimer() - t0, 250);
+    EXPECT_LT(t0, 5);
+}
+
+TEST_F(EngineAppTest, RandomIsReseededPerApplication)
+{
+    Start();
+    TMersenneTwister defaultSeeded;
+    const uint32_t a = app->Random();
+    EXPECT_NE(a, defaultSeeded.Next());
+    const double r = app->RandomReal53();
+    EXPECT_TRUE(r >= 0.0 && r < 1.0);
+    TGuid g1, g2;
+    TEngineApp::MakeGuid(&g1);
+    TEngineApp::MakeGuid(&g2);
+    EXPECT_NE(std::memcmp(g1.bytes, g2.bytes, 16), 0);
+}
+
+TEST(EngineAppKeyNameTest, NamesAndCharacters)
+{
+    const struct
+    {
+        int32_t code;
+        const char* name;
+    } cases[] = {
+        {13, "Enter"},      {27, "Escape"},     {9, "Tab"},           {8, "Backspace"}, {-128, "Up"},
+        {-127, "Down"},     {-126, "Left"},     {-125, "Right"},      {-124, "Paste"},  {-123, "PageUp"},
+        {-122, "PageDown"}, {-121, "ShiftKey"}, {-120, "ControlKey"}, {-119, "AltKey"}, {-1, "Delete"},
+        {65, "A"},          {0xE9, "\xC3\xA9"}, {-100, ""},           {-89, ""},        {0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(TEngineApp::GetKeyName(c.code).CStr()), c.name) << c.code;
+}
+
+TEST_F(EngineAppTest, ClipboardKeepsUtf8)
+{
+    Start();
+    const char* text = "Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x9C\x93";
+    EXPECT_TRUE(app->StringToClipboard(text));
+    EXPECT_EQ(std::string(app->GetClipboardText().CStr()), text);
+}
+
+TEST_F(EngineAppTest, OpenUrlStartsOnlyWebAddressesWithAnArgumentList)
+{
+    Start("-host=/opt/portal/browser --other");
+    std::vector<std::vector<std::string>> started;
+    SetUrlSpawnerForTest(
+        [&](const std::vector<std::string>& argv)
+        {
+            started.push_back(argv);
+            return true;
+        });
+    EXPECT_TRUE(app->OpenUrl("https://example.org/a b;rm"));
+    EXPECT_FALSE(app->OpenUrl("file:///etc/passwd"));
+    EXPECT_FALSE(app->OpenUrl("/usr/bin/xterm"));
+    platform->SetHosted(true);
+    EXPECT_TRUE(app->OpenUrl("http://example.org/"));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "https://example.org/a b;rm"}));
+    EXPECT_EQ(started[1], (std::vector<std::string>{"/opt/portal/browser", "http://example.org/"}));
+}
+
+TEST_F(EngineAppTest, ScreenSetUpAndFullScreenSwitch)
+{
+    Start();
+    app->CreateScreen(800, 600, false, false, 0);
+    EXPECT_TRUE(app->GetWindowManager()->HasRootScreen());
+    EXPECT_TRUE(ws->HasWindow());
+    int w = 0, h = 0, m = -1;
+    bool full = true, keep = true;
+    app->GetScreenMode(&w, &h, &full, &keep, &m);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_FALSE(full);
+    EXPECT_FALSE(keep);
+    EXPECT_EQ(m, 0);
+    std::string calls;
+    for (const std::string& c : renderer->GetCalls())
+        calls += " " + c;
+    EXPECT_NE(
+        calls.find("option:initcache=1 option:width=800 option:height=600 popclip pushclip:0,0,800,600"),
+        std::string::npos)
+        << calls;
+    EXPECT_TRUE(app->SetFullScreen(true));
+    EXPECT_TRUE(app->IsFullScreen());
+    EXPECT_TRUE(ws->IsFullScreen());
+    app->SetFullScreen(false);
+    EXPECT_FALSE(app->IsFullScreen());
+}
+
+TEST_F(EngineAppTest, CursorSelectionAndVisibility)
+{
+    Start();
+    app->SetCursor("", 7, 7);
+    EXPECT_EQ(std::string(renderer->GetCursorTexture().CStr()), "__systemcursor__.png?alpha");
+    EXPECT_EQ(renderer->GetCursorHotSpotX(), 1);
+    app->SetCursor("cursors/hand.png", 4, 2);
+    EXPECT_EQ(std::string(renderer->GetCursorTexture().CStr()), "cursors/hand.png");
+    EXPECT_EQ(renderer->GetCursorHotSpotY(), 2);
+    app->ShowCursor(false);
+    EXPECT_FALSE(renderer->IsCursorShown());
+    EXPECT_FALSE(ws->IsCursorShown());
+    app->ShowCursor(true);
+    EXPECT_TRUE(renderer->IsCursorShown());
+
+    uint32_t size = 0;
+    const unsigned char* png = GetSystemCursorPng(&size);
+    ASSERT_GT(size, 24u);
+    EXPECT_EQ(std::memcmp(png, "\x89PNG", 4), 0);
+    // 32 x 32, 8-bit RGBA.
+    EXPECT_EQ(png[19], 32);
+    EXPECT_EQ(png[23], 32);
+    EXPECT_EQ(png[25], 6);
+}
+
+TEST_F(EngineAppTest, TasksAndQuit)
+{
+    Start();
+    struct TOnce : TTask
+    {
+        bool Run() override { return false; }
+    };
+    app->AddTask(new TOnce());
+    EXPECT_EQ(app->GetTaskList()->Count(), 1);
+    app->GetTaskList()->Run(0);
+    EXPECT_EQ(app->GetTaskList()->Count(), 0);
+    app->Quit(3);
+    EXPECT_FALSE(platform->GetFramework()->StepFrame());
+    EXPECT_EQ(platform->GetFramework()->GetQuitCode(), 3);
+}

@@ -1,0 +1,474 @@
+#include "platform/platformdata.h"
+
+#include "core/app/engineapp.h"
+#include "core/app/enginestandins.h"
+#include "core/app/soundservices.h"
+#include "core/base/config.h"
+#include "core/base/task.h"
+#include "platform/nullrenderer.h"
+#include "platform/window/headlesswindowsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace TS50;
+using namespace TS50::Win;
+
+namespace
+{
+// Everything the game's callbacks and the renderer saw, in order.
+std::vector<std::string> g_order;
+std::vector<TPlatformEvent> g_events;
+bool g_eventAnswer = true;
+
+bool RecordEvent(TPlatformEvent* e)
+{
+    g_events.push_back(*e);
+    g_order.push_back("event:" + std::to_string(e->type));
+    return g_eventAnswer;
+}
+void RecordUpdate(float)
+{
+    g_order.push_back("update");
+}
+void RecordDraw()
+{
+    g_order.push_back("draw");
+}
+
+class TRecordingSound : public TNullSoundManager
+{
+public:
+    void Update() override
+    {
+        TNullSoundManager::Update();
+        g_order.push_back("sound");
+    }
+};
+
+// A platform object on the headless window layer, with the application object, the null renderer and a
+// recording sound manager; the screen is 800x600 windowed unless a test makes another.
+class PlatformDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_order.clear();
+        g_events.clear();
+        g_eventAnswer = true;
+        auto windows = std::make_unique<THeadlessWindowSystem>();
+        ws = windows.get();
+        platform = new TPlatformData(commandLine.c_str(), 1, true, std::move(windows));
+        TPlatformData::TCallbacks callbacks;
+        callbacks.event = &RecordEvent;
+        callbacks.update = &RecordUpdate;
+        callbacks.draw = &RecordDraw;
+        platform->SetCallbacks(callbacks);
+        app = new TEngineApp(platform);
+        renderer = new TNullRenderer(ws, [this](int* x, int* y) { platform->GetLetterboxOffset(x, y); });
+        SetRenderer(renderer);
+        sound = new TRecordingSound();
+        SetSoundManager(sound);
+        platform->RegisterFrameworkCallbacks();
+        platform->GetFramework()->SetHotkeyHandling(false, false, true);
+    }
+    void TearDown() override
+    {
+        delete app;
+        TPlaceholderGameState::Destroy();
+    }
+
+    void Screen(int w = 800, int h = 600, bool full = false, bool keep = false)
+    {
+        app->CreateScreen(w, h, full, keep, 0);
+        Drain();
+    }
+    // Drops the messages the layer queued for the input given to it, keeping only its state.
+    void Drain()
+    {
+        TMessage m;
+        while (ws->PeekMessage(&m))
+        {
+        }
+    }
+    LResult Send(uint32_t message, WParam w = 0, LParam l = 0, bool* consumed = nullptr)
+    {
+        bool noFurther = false;
+        const LResult r = platform->WindowProc(nullptr, message, w, l, &noFurther);
+        if (consumed)
+            *consumed = noFurther;
+        return r;
+    }
+    void HoldKey(uint32_t vk, bool down)
+    {
+        ws->InputKey(vk, down, false, false);
+        Drain();
+    }
+    void MoveMouse(int x, int y)
+    {
+        ws->InputMouseMove(x, y);
+        Drain();
+    }
+    std::string Events() const
+    {
+        std::string s;
+        for (const TPlatformEvent& e : g_events)
+            s += (s.empty() ? "" : " ") + std::to_string(e.type) + "/" + std::to_string(e.code) + "/" +
+                 std::to_string(e.modifiers);
+        return s;
+    }
+
+    std::string commandLine = "";
+    THeadlessWindowSystem* ws = nullptr;
+    TPlatformData* platform = nullptr;
+    TEngineApp* app = nullptr;
+    TNullRenderer* renderer = nullptr;
+    TRecordingSound* sound = nullptr;
+};
+
+constexpr LParam kExtended = LParam(KF_EXTENDED_BIT);
+constexpr LParam kAlt = LParam(KF_ALTDOWN_BIT);
+} // namespace
+
+TEST(TranslateKeyTest, KeyTableCodes)
+{
+    const struct
+    {
+        uint32_t vk;
+        int32_t code;
+    } cases[] = {
+        {VK_RETURN, 13},    {VK_ESCAPE, 27},     {VK_TAB, 9},         {VK_BACK, 8},
+        {VK_UP, -128},      {VK_DOWN, -127},     {VK_LEFT, -126},     {VK_RIGHT, -125},
+        {VK_INSERT, -124},  {VK_PRIOR, -123},    {VK_NEXT, -122},     {VK_SHIFT, -121},
+        {VK_CONTROL, -120}, {VK_MENU, -119},     {VK_DELETE, -1},     {VK_F1, -100},
+        {VK_F12, -89},      {0x7C, 0},           {VK_F24, 0},         {VK_NUMPAD0, '0'},
+        {VK_NUMPAD9, '9'},  {VK_MULTIPLY, '*'},  {VK_ADD, '+'},       {VK_SEPARATOR, '\n'},
+        {VK_SUBTRACT, '-'}, {VK_DECIMAL, '.'},   {VK_DIVIDE, '/'},    {VK_OEM_1, ';'},
+        {VK_OEM_PLUS, '+'}, {VK_OEM_COMMA, ','}, {VK_OEM_MINUS, '-'}, {VK_OEM_PERIOD, '.'},
+        {VK_OEM_2, '/'},    {VK_OEM_3, '`'},     {VK_OEM_4, '['},     {VK_OEM_5, '\\'},
+        {VK_OEM_6, ']'},    {VK_OEM_7, '\''},    {'A', 'A'},          {'7', '7'},
+        {VK_SPACE, 32},     {VK_HOME, VK_HOME},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateKey(c.vk), c.code) << "virtual key " << c.vk;
+}
+
+TEST_F(PlatformDataTest, InsertIsDeliveredOnlyWithShiftAlone)
+{
+    Screen();
+    Send(WM_KEYDOWN, VK_INSERT, kExtended); // plain Insert
+    HoldKey(VK_CONTROL, true);
+    Send(WM_KEYDOWN, VK_INSERT, kExtended); // Control+Insert
+    HoldKey(VK_SHIFT, true);
+    Send(WM_KEYDOWN, VK_INSERT, kExtended); // Control+Shift+Insert
+    HoldKey(VK_CONTROL, false);
+    Send(WM_KEYDOWN, VK_INSERT, kExtended); // Shift+Insert
+    EXPECT_EQ(Events(), "7/-124/9");
+}
+
+TEST_F(PlatformDataTest, KeyMessagesCarryModifierBits)
+{
+    Screen();
+    Send(WM_KEYDOWN, VK_UP, kExtended);
+    Send(WM_KEYUP, VK_UP, kExtended | LParam(KF_UP_BIT));
+    HoldKey(VK_SHIFT, true);
+    Send(WM_KEYDOWN, 'A', 0);
+    Send(WM_SYSKEYDOWN, 'X', kAlt);
+    Send(WM_SYSKEYUP, 'X', kAlt | kExtended);
+    Send(WM_SYSKEYDOWN, VK_F10, 0); // F10 alone is a system key without the Alt flag
+    Send(WM_SYSKEYUP, VK_F10, 0);
+    EXPECT_EQ(Events(), "7/-128/8 8/-128/0 7/65/1 7/88/5 8/88/13 7/-91/1 8/-91/0");
+}
+
+TEST_F(PlatformDataTest, CharactersCombineSurrogatePairs)
+{
+    Screen();
+    Send(WM_CHAR, 'a');
+    Send(WM_CHAR, 0xD83D); // high half: remembered
+    Send(WM_CHAR, 0xDE00); // low half: U+1F600
+    Send(WM_CHAR, 0xDC00); // a low half alone
+    Send(WM_CHAR, 0x00E9);
+    EXPECT_EQ(Events(), "9/97/0 9/128512/0 9/233/0");
+}
+
+TEST_F(PlatformDataTest, MouseButtonsWheelAndCapture)
+{
+    Screen();
+    MoveMouse(100, 200);
+    const WParam shiftCtrl = MK_SHIFT | MK_CONTROL;
+    Send(WM_LBUTTONDOWN, MK_LBUTTON | shiftCtrl);
+    EXPECT_TRUE(ws->HasCapture());
+    Send(WM_LBUTTONUP, MK_SHIFT);
+    EXPECT_FALSE(ws->HasCapture());
+    Send(WM_LBUTTONDBLCLK, 0);
+    Send(WM_RBUTTONDOWN, MK_CONTROL);
+    Send(WM_RBUTTONDBLCLK, 0);
+    Send(WM_RBUTTONUP, 0);
+    Send(WM_MBUTTONDOWN, 0);
+    Send(WM_MBUTTONUP, 0);
+    Send(WM_MOUSEWHEEL, MakeWParam(MK_SHIFT, uint32_t(WHEEL_DELTA)));
+    Send(WM_MOUSEWHEEL, MakeWParam(0, uint32_t(-WHEEL_DELTA)));
+    Send(WM_XBUTTONDOWN, MakeWParam(MK_SHIFT, XBUTTON1));
+    Send(WM_XBUTTONDOWN, MakeWParam(0, XBUTTON2));
+    Send(WM_XBUTTONDOWN, MakeWParam(0, 0)); // names neither button
+    Send(WM_MBUTTONDBLCLK, 0);
+    Send(WM_XBUTTONUP, MakeWParam(0, XBUTTON1));
+    EXPECT_EQ(Events(), "1/0/3 3/0/1 1/0/0 2/1/2 2/1/0 2/0/0 2/3/0 2/2/0 2/6/1 2/7/0 2/4/0 2/5/0");
+    for (const TPlatformEvent& e : g_events)
+        EXPECT_TRUE(e.x == 100 && e.y == 200) << e.type << " at " << e.x << "," << e.y;
+}
+
+TEST_F(PlatformDataTest, MouseBlockedDropsButtonsButNotMoves)
+{
+    Screen();
+    app->GetWindowManager()->SetMouseBlocked(true);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON);
+    Send(WM_RBUTTONUP, 0);
+    Send(WM_MOUSEWHEEL, MakeWParam(0, WHEEL_DELTA));
+    EXPECT_FALSE(ws->HasCapture());
+    MoveMouse(5, 6);
+    Send(WM_MOUSEMOVE, 0, MakePointLParam(5, 6));
+    EXPECT_EQ(Events(), "4/0/0");
+}
+
+TEST_F(PlatformDataTest, LetterboxedBackBufferAndMappedPositions)
+{
+    const struct
+    {
+        int desktopW, desktopH, backW, backH, offX, offY;
+    } cases[] = {
+        {1920, 1080, 1066, 600, 133, 0},
+        {1280, 1024, 800, 640, 0, 20},
+        {1024, 768, 800, 600, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        ws->SetDesktopSize(c.desktopW, c.desktopH);
+        g_events.clear();
+        Screen(800, 600, true, true);
+        EXPECT_EQ(platform->GetBackBufferWidth(), c.backW) << c.desktopW;
+        EXPECT_EQ(platform->GetBackBufferHeight(), c.backH) << c.desktopW;
+        int x = -1, y = -1;
+        platform->GetLetterboxOffset(&x, &y);
+        EXPECT_EQ(x, c.offX);
+        EXPECT_EQ(y, c.offY);
+        // The middle of the back buffer is the middle of the game area.
+        MoveMouse(c.backW / 2, c.backH / 2);
+        Send(WM_MOUSEMOVE, 0, MakePointLParam(c.backW / 2, c.backH / 2));
+        Send(WM_LBUTTONDOWN, MK_LBUTTON);
+        ASSERT_EQ(g_events.size(), 2u);
+        for (const TPlatformEvent& e : g_events)
+        {
+            EXPECT_EQ(e.x, 400) << c.desktopW;
+            EXPECT_EQ(e.y, 300) << c.desktopW;
+        }
+        Send(WM_LBUTTONUP, 0);
+    }
+    // Windowed, the back buffer is the requested size whatever the desktop.
+    Screen(800, 600, false, true);
+    EXPECT_EQ(platform->GetBackBufferWidth(), 800);
+    EXPECT_EQ(platform->GetBackBufferHeight(), 600);
+}
+
+TEST_F(PlatformDataTest, QueuedEventsReachTheGameFirstInTheNextFrame)
+{
+    Screen();
+    renderer->SetCallHook(
+        [](const std::string& call)
+        {
+            if (call.rfind("clear", 0) == 0)
+                g_order.push_back(call);
+        });
+    Send(WM_CLOSE);
+    Send(WM_ACTIVATE, WA_INACTIVE);
+    HoldKey(VK_MENU, true);
+    Send(WM_SYSKEYDOWN, VK_RETURN, kAlt); // Alt+Enter: now full screen
+    Send(WM_KEYDOWN, 'Q', 0);             // delivered at once
+    EXPECT_EQ(Events(), "7/81/0");
+    EXPECT_EQ(platform->GetQueuedEventCount(), 3u);
+    EXPECT_TRUE(app->IsFullScreen());
+
+    g_order.clear();
+    g_events.clear();
+    ASSERT_TRUE(platform->GetFramework()->StepFrame());
+    EXPECT_EQ(Events(), "0/0/0 12/0/0 13/1/0");
+    std::string order;
+    for (const std::string& s : g_order)
+        order += (order.empty() ? "" : " ") + s;
+    EXPECT_EQ(order, "event:0 event:12 event:13 update sound clear:0:1 draw");
+    EXPECT_EQ(platform->GetQueuedEventCount(), 0u);
+}
+
+TEST_F(PlatformDataTest, AltEnterWhileHostedDoesNothing)
+{
+    Screen();
+    platform->SetHosted(true);
+    Send(WM_SYSKEYDOWN, VK_RETURN, kAlt);
+    EXPECT_FALSE(app->IsFullScreen());
+    EXPECT_EQ(platform->GetQueuedEventCount(), 0u);
+    EXPECT_EQ(Events(), "");
+}
+
+TEST_F(PlatformDataTest, AltF1TogglesStatisticsWithoutAnEvent)
+{
+    Screen();
+    Send(WM_SYSKEYDOWN, VK_F1, kAlt);
+    Send(WM_SYSKEYUP, VK_F1, kAlt);
+    EXPECT_TRUE(renderer->IsStatisticsShown());
+    EXPECT_EQ(Events(), "");
+}
+
+TEST_F(PlatformDataTest, AnEventAnsweredFalseQuitsTheLoop)
+{
+    Screen();
+    g_eventAnswer = false;
+    Send(WM_KEYDOWN, 'A', 0);
+    EXPECT_FALSE(platform->GetFramework()->StepFrame());
+    EXPECT_EQ(platform->GetFramework()->GetQuitCode(), 0);
+}
+
+TEST_F(PlatformDataTest, NoEventsWithoutTheApplicationObject)
+{
+    delete app;
+    app = nullptr;
+    // The platform object went with the application object; a fresh one without an application.
+    auto windows = std::make_unique<THeadlessWindowSystem>();
+    TPlatformData alone("", 1, true, std::move(windows));
+    TPlatformData::TCallbacks callbacks;
+    callbacks.event = &RecordEvent;
+    alone.SetCallbacks(callbacks);
+    bool noFurther = false;
+    alone.WindowProc(nullptr, WM_KEYDOWN, 'A', 0, &noFurther);
+    alone.WindowProc(nullptr, WM_CLOSE, 0, 0, &noFurther);
+    alone.SetActive(false);
+    EXPECT_FALSE(noFurther);
+    EXPECT_EQ(alone.GetQueuedEventCount(), 0u);
+    EXPECT_TRUE(g_events.empty());
+    app = new TEngineApp(new TPlatformData("", 1, true, std::make_unique<THeadlessWindowSystem>()));
+}
+
+TEST_F(PlatformDataTest, HoverAfterTheSystemTimeAndLeave)
+{
+    Screen();
+    ws->InputMouseEnter();
+    ws->InputMouseMove(10, 10);
+    ASSERT_TRUE(platform->GetFramework()->StepFrame()); // the move arrives, hover and leave are asked for
+    EXPECT_EQ(Events(), "4/0/0");
+    ws->AdvanceTime(450 * 1000);
+    ASSERT_TRUE(platform->GetFramework()->StepFrame());
+    EXPECT_EQ(Events(), "4/0/0 6/0/0");
+    ws->InputMouseLeave();
+    ASSERT_TRUE(platform->GetFramework()->StepFrame());
+    EXPECT_EQ(Events(), "4/0/0 6/0/0 5/0/0");
+}
+
+TEST_F(PlatformDataTest, ActivationPausesSoundAndQueuesOnlyChanges)
+{
+    Screen();
+    Send(WM_ACTIVATE, WA_ACTIVE); // no change
+    EXPECT_EQ(platform->GetQueuedEventCount(), 0u);
+    Send(WM_ACTIVATE, MakeWParam(WA_ACTIVE, 1)); // minimised: inactive
+    EXPECT_TRUE(sound->IsPaused());
+    Send(WM_ACTIVATE, WA_CLICKACTIVE);
+    EXPECT_FALSE(sound->IsPaused());
+    platform->SetLostPause(true);
+    EXPECT_TRUE(sound->IsPaused());
+    Send(WM_ACTIVATE, WA_ACTIVE);
+    EXPECT_TRUE(sound->IsPaused()); // still lost
+    platform->SetLostPause(false);
+    EXPECT_FALSE(sound->IsPaused());
+    EXPECT_EQ(platform->GetQueuedEventCount(), 2u);
+    platform->DispatchEvents();
+    EXPECT_EQ(Events(), "12/0/0 12/1/0");
+}
+
+TEST_F(PlatformDataTest, ConsumedMessagesAndHostCommands)
+{
+    Screen();
+    TPlaceholderGameState::Create();
+    bool consumed = false;
+    EXPECT_EQ(Send(WM_ERASEBKGND, 0, 0, &consumed), 1);
+    EXPECT_TRUE(consumed);
+    Send(WM_USER, 42, 0, &consumed);
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(std::string(TPlaceholderGameState::Get()->GetState("windowmessage").CStr()), "42");
+    Send(WM_USER + 2, 0, 0, &consumed);
+    EXPECT_TRUE(consumed);
+    Send(WM_USER + 100, 0, 0, &consumed);
+    EXPECT_TRUE(consumed);
+    Send(WM_TIMER, 0, 0, &consumed);
+    EXPECT_FALSE(consumed);
+    EXPECT_EQ(Send(WM_SETCURSOR, 0, MakeLParam(HTCLIENT, 0), &consumed), 1);
+    EXPECT_TRUE(consumed);
+    // The window stays open on a close request: the game decides.
+    Send(WM_CLOSE, 0, 0, &consumed);
+    EXPECT_TRUE(consumed);
+    EXPECT_TRUE(ws->HasWindow());
+}
+
+TEST_F(PlatformDataTest, DeviceChecksAndSettings)
+{
+    TDeviceCaps caps;
+    caps.caps2 = kCaps2DynamicTextures;
+    caps.pixelShaderVersion = 0xFFFF0103;
+    caps.vertexShaderVersion = 0xFFFE0101;
+    EXPECT_TRUE(TPlatformData::OnDeviceAcceptable(caps, kFormatX8R8G8B8, kFormatX8R8G8B8, true, nullptr));
+    EXPECT_FALSE(TPlatformData::OnDeviceAcceptable(caps, kFormatX8R8G8B8, kFormatA8R8G8B8, true, nullptr));
+    SetConfig("needshaders", "1");
+    EXPECT_FALSE(TPlatformData::OnDeviceAcceptable(caps, kFormatX8R8G8B8, kFormatX8R8G8B8, true, nullptr));
+    caps.pixelShaderVersion = 0xFFFF0200;
+    EXPECT_TRUE(TPlatformData::OnDeviceAcceptable(caps, kFormatX8R8G8B8, kFormatX8R8G8B8, true, nullptr));
+    SetConfig("needshaders", "0");
+    caps.caps2 = 0;
+    EXPECT_FALSE(TPlatformData::OnDeviceAcceptable(caps, kFormatX8R8G8B8, kFormatX8R8G8B8, true, nullptr));
+
+    TDeviceSettings s;
+    EXPECT_TRUE(TPlatformData::OnModifyDeviceSettings(&s, caps, nullptr));
+    EXPECT_TRUE(s.behaviorFlags & kCreateMultithreaded);
+    EXPECT_TRUE(s.presentFlags & kPresentFlagLockableBackBuffer);
+    TDeviceSettings multi;
+    multi.multiSampleType = 4;
+    TPlatformData::OnModifyDeviceSettings(&multi, caps, nullptr);
+    EXPECT_FALSE(multi.presentFlags & kPresentFlagLockableBackBuffer);
+}
+
+TEST_F(PlatformDataTest, ResetRunsRefreshListenersAndReappliesTheCursor)
+{
+    Screen();
+    struct TCount : TTask
+    {
+        int* runs;
+        explicit TCount(int* r) : runs(r) {}
+        bool Run() override
+        {
+            ++*runs;
+            return true;
+        }
+    };
+    int runs = 0;
+    app->AddRefreshListener(new TCount(&runs));
+    app->SetCursor("", 5, 5);
+    renderer->SetCursor("other.png", 3, 3);
+    renderer->ClearCalls();
+    platform->OnLostDevice();
+    platform->OnResetDevice(nullptr, TBackBufferDesc());
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(std::string(renderer->GetCursorTexture().CStr()), "__systemcursor__.png?alpha");
+    EXPECT_EQ(renderer->GetCursorHotSpotX(), 1);
+    EXPECT_EQ(renderer->GetCursorHotSpotY(), 1);
+    std::string calls;
+    for (const std::string& c : renderer->GetCalls())
+        calls += (calls.empty() ? "" : " ") + c;
+    EXPECT_EQ(calls, "device:4 device:1 device:0 option:initcache=1 cursor:__systemcursor__.png?alpha");
+    EXPECT_GE(app->GetAssetManager()->GetRestoreCount(), 1);
+}
+
+TEST_F(PlatformDataTest, SettingsHookTakesViewportScale)
+{
+    SetConfig("viewportscale", "1.5");
+    EXPECT_FLOAT_EQ(platform->GetViewportScale(), 1.5f);
+    SetConfig("viewportscale", "abc");
+    EXPECT_FLOAT_EQ(platform->GetViewportScale(), 0.0f);
+}
