@@ -1,0 +1,133 @@
+#include "core/sound/sound.h"
+
+#include "core/base/log.h"
+#include "core/files/fileindex.h"
+#include "core/sound/soundinstance.h"
+#include "core/sound/soundmanager.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace TS50
+{
+namespace
+{
+// Weak references by the full request text, options included.
+std::mutex& CacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<TSharedString, std::weak_ptr<TSound>>& Cache()
+{
+    static std::map<TSharedString, std::weak_ptr<TSound>> cache;
+    return cache;
+}
+} // namespace
+
+const void* TSound::ClassId()
+{
+    return reinterpret_cast<const void*>(&TSound::ClassId);
+}
+
+TSound::TSound(const TSharedString& name, int32_t group, bool inMemory)
+    : m_Group(group), m_Name(name), m_InMemory(inMemory)
+{
+}
+
+TSound::~TSound() = default;
+
+std::shared_ptr<TSound> TSound::Get(const TSharedString& request, bool urgent)
+{
+    (void)urgent;
+    if (request.IsEmpty())
+        return std::shared_ptr<TSound>();
+
+    TSharedString path(request);
+    int32_t group = 0;
+    bool inMemory = false;
+    const int question = path.FindChar('?');
+    if (question >= 0)
+    {
+        const int groupAt = path.Find("group=", TFindFlags(), question);
+        if (groupAt >= 0)
+            group = std::atoi(path.Substring(groupAt + 6).CStr());
+        if (path.Find("inmemory", TFindFlags(), question) >= 0)
+            inMemory = true;
+        path = path.Substring(0, question);
+    }
+
+    if (!FileExists(path) && !FileExists(path + ".ogg") && !FileExists(path + ".spx"))
+        return std::shared_ptr<TSound>();
+
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    auto found = Cache().find(request);
+    if (found != Cache().end())
+    {
+        if (std::shared_ptr<TSound> live = found->second.lock())
+            return live;
+    }
+    std::shared_ptr<TSound> sound = std::make_shared<TSound>(path, group, inMemory);
+    Cache()[request] = sound;
+    return sound;
+}
+
+bool TSound::Load()
+{
+    m_Source = CreateSoundDataSource(m_Name, !m_InMemory);
+    if (!m_Source)
+    {
+        LogMessage("TSound Loader: No valid sound file found: %s", m_Name);
+        m_LoadState.store(2);
+        return false;
+    }
+    m_LoadState.store(1);
+    return true;
+}
+
+void TSound::WaitUntilLoaded()
+{
+    std::lock_guard<std::mutex> lock(m_LoadMutex);
+    if (m_LoadState.load() == 0)
+        Load();
+}
+
+std::shared_ptr<TSoundInstance> TSound::Play(bool loop, float fadeInSeconds)
+{
+    if (m_LoadState.load() == 0)
+        WaitUntilLoaded();
+    if (m_LoadState.load() == 2)
+        return std::shared_ptr<TSoundInstance>();
+
+    std::shared_ptr<TSoundInstance> instance = std::make_shared<TSoundInstance>(shared_from_this(), loop);
+    instance->AttachSelf();
+    TSoundManager* manager = GetSoundManager();
+    instance->SetVolume(manager ? manager->GetInstanceVolume(m_Group) : 1.0f);
+    instance->Start(fadeInSeconds);
+    if (manager)
+        manager->AddInstance(instance);
+    return instance;
+}
+
+void TSound::StopAll()
+{
+    if (TSoundManager* manager = GetSoundManager())
+        manager->StopSound(shared_from_this());
+}
+
+void TSound::SetPaused(bool pause)
+{
+    if (TSoundManager* manager = GetSoundManager())
+        manager->PauseSound(pause, shared_from_this());
+}
+
+float TSound::GetLength()
+{
+    if (m_LoadState.load() == 0)
+        WaitUntilLoaded();
+    if (m_LoadState.load() != 2 && m_Source)
+        return static_cast<float>(m_Source->GetLength());
+    return 0.0f;
+}
+} // namespace TS50

@@ -1,0 +1,100 @@
+#include "core/sound/soundspooler.h"
+
+#include "core/sound/soundmanager.h"
+
+#include <cstring>
+
+namespace TS50
+{
+bool TSoundSpooler::Read(uint32_t bytes, uint8_t* destination, uint32_t* produced, bool loop)
+{
+    std::memset(destination, 0, bytes);
+    *produced = 0;
+    bool finished = m_Queue.empty();
+    while (bytes > 0 && !finished)
+    {
+        const TSoundDataSourcePtr source = m_Queue.front().source;
+        const uint64_t size = source ? source->GetSize() : 0;
+        const bool fromStart = m_Position == 0;
+        uint32_t want = bytes;
+        if (m_Position + static_cast<uint64_t>(bytes) >= size)
+        {
+            want = size > m_Position ? static_cast<uint32_t>(size - m_Position) : 0;
+            finished = true;
+        }
+        const uint32_t got = want ? source->Read(destination + *produced, m_Position, want) : 0;
+        if (got < want)
+        {
+            want = got;
+            finished = true;
+        }
+        m_Position += want;
+        *produced += want;
+        bytes -= want;
+        if (!finished)
+            continue;
+
+        // A looping source that gives nothing from its start would be started again without end.
+        if (loop && !(fromStart && want == 0))
+        {
+            m_Position = 0;
+            finished = false;
+            continue;
+        }
+
+        m_PlayedSeconds += source ? source->GetLength() : 0.0;
+        m_Queue.pop_front();
+        m_Position = 0;
+        finished = m_Queue.empty();
+        std::shared_ptr<TSoundInstance> owner = m_Owner.lock();
+        TSoundManager* manager = GetSoundManager();
+        if (!owner || !manager)
+            continue;
+        if (!m_Queue.empty())
+            manager->SetInstanceSound(owner, m_Queue.front().sound);
+        if (m_CallBack)
+        {
+            TSoundNotice notice;
+            notice.instance = owner;
+            notice.callback = m_CallBack;
+            notice.timeMs = m_Queue.empty() ? GetEndTimeMs() : 0;
+            manager->PostNotice(notice);
+        }
+    }
+    return !finished;
+}
+
+void TSoundSpooler::Enqueue(const std::shared_ptr<TSound>& sound, const TSoundDataSourcePtr& source)
+{
+    m_Queue.push_back(TEntry{sound, source});
+}
+
+void TSoundSpooler::Rewind()
+{
+    m_Position = 0;
+    m_PlayedSeconds = 0.0;
+}
+
+float TSoundSpooler::GetTotalLength() const
+{
+    double total = 0.0;
+    for (const TEntry& entry : m_Queue)
+        total += entry.source ? entry.source->GetLength() : 0.0;
+    return static_cast<float>(total);
+}
+
+int32_t TSoundSpooler::GetSampleRate() const
+{
+    return m_Queue.empty() || !m_Queue.front().source ? 0 : m_Queue.front().source->GetSampleRate();
+}
+
+int32_t TSoundSpooler::GetChannels() const
+{
+    return m_Queue.empty() || !m_Queue.front().source ? 0 : m_Queue.front().source->GetChannels();
+}
+
+uint32_t TSoundSpooler::GetEndTimeMs() const
+{
+    return static_cast<uint32_t>(m_PlayedSeconds * 1000.0);
+}
+} // namespace TS50

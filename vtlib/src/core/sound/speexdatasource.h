@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/files/file.h"
+#include "core/sound/sounddatasource.h"
+
+#include <ogg/ogg.h>
+#include <speex/speex.h>
+#include <speex/speex_stereo.h>
+
+#include <cstdint>
+
+namespace TS50
+{
+// A Speex stream in an Ogg container, decoded packet by packet. The decoded size comes from an extra
+// header "WAVESIZE:<bytes>"; without it the size is 0x7FFFFFFF and the end is found by decoding. Reads are
+// sequential; a read at offset 0 starts again from the beginning of the file.
+class TSpeexDataSource : public TSoundDataSource
+{
+public:
+    TSpeexDataSource();
+    ~TSpeexDataSource() override;
+    TSpeexDataSource(const TSpeexDataSource&) = delete;
+    TSpeexDataSource& operator=(const TSpeexDataSource&) = delete;
+
+    uint32_t Read(uint8_t* destination, uint32_t offset, uint32_t count) override;
+    uint64_t GetSize() override { return m_Size; }
+    int32_t GetSampleRate() override { return m_SampleRate; }
+    int32_t GetChannels() override { return m_Channels; }
+    double GetLength() override;
+
+    bool Open(const TSharedString& name);
+    void Rewind();
+
+private:
+    bool ReadPage();
+    bool NextPacket(ogg_packet* packet);
+    bool DecodePacket();
+    void InitDecoder(const ogg_packet& packet);
+
+    uint32_t m_Position = 0;
+    int32_t m_PacketCount = 0;
+    int32_t m_ExtraHeaders = 0;
+    bool m_EndOfStream = false;
+    bool m_PagePending = false;
+    int32_t m_SpeexSerial = -1;
+    SpeexStereoState* m_StereoState = nullptr;
+    int32_t m_FramesPerPacket = 0;
+    bool m_StreamStarted = false;
+    SpeexBits m_Bits;
+    ogg_sync_state m_Sync;
+    ogg_stream_state m_Stream;
+    void* m_Decoder = nullptr;
+    int32_t m_SampleRate = 0;
+    int32_t m_Channels = 0;
+    int32_t m_FrameSize = 0;
+    TFile m_File;
+    int16_t* m_Output = nullptr;
+    int32_t m_OutputBytes = 0;
+    int32_t m_OutputRead = 0;
+    bool m_OutputReady = false;
+    uint32_t m_Size = 0x7FFFFFFF;
+};
+
+// Registers the Speex builder under "spx".
+void RegisterSpeexDataSource();
+} // namespace TS50
+
+class TSpeexDataSourceBuilder : public TS50::TSoundDataSourceBuilder
+{
+public:
+    // A name without its extension that exists only as name.spx opens that file.
+    TS50::TSoundDataSourcePtr Create(const TS50::TSharedString& name, bool streaming) override;
+};
