@@ -1,0 +1,176 @@
+// Runs the real executable in a temporary program folder and reads the log it writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class ThistledownRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/thistledown_run_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "program" / "assets");
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "run");
+        // A copy, not a link: the program finds its folder through its own file.
+        fs::copy_file(fs::path(VT_TEST_BINARY_DIR) / "thistledown", Program());
+        WriteSettings("<windowtitle>Run test</windowtitle><gfxnull>1</gfxnull>");
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : running)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+
+    fs::path Program() const { return root / "program" / "thistledown"; }
+    fs::path LogPath() const
+    {
+        return root / "home" / "data" / "Vantrell" / "ThistledownGlen" / "logfile.txt";
+    }
+
+    void WriteSettings(const std::string& children)
+    {
+        std::ofstream(root / "program" / "assets" / "settings.xml")
+            << "<?xml version=\"1.0\"?>\n<settings>" << children << "</settings>\n";
+    }
+
+    pid_t Start(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> env = {
+            "HOME=" + (root / "home").string(),
+            "XDG_DATA_HOME=" + (root / "home" / "data").string(),
+            "XDG_CONFIG_HOME=" + (root / "home" / "config").string(),
+            "XDG_RUNTIME_DIR=" + (root / "run").string(),
+            "PATH=/usr/bin:/bin",
+        };
+        std::vector<std::string> argv = {Program().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> a, e;
+        for (std::string& s : argv)
+            a.push_back(s.data());
+        a.push_back(nullptr);
+        for (std::string& s : env)
+            e.push_back(s.data());
+        e.push_back(nullptr);
+        pid_t pid = 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int r = posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(r, 0);
+        running.push_back(pid);
+        return pid;
+    }
+    // The exit status, or -1000 when the process did not end within the time.
+    int Wait(pid_t pid, int seconds = 20)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                running.erase(std::remove(running.begin(), running.end(), pid), running.end());
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1000;
+    }
+    int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
+    std::string Log() const
+    {
+        std::ifstream in(LogPath());
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
+
+    fs::path root;
+    std::vector<pid_t> running;
+};
+} // namespace
+
+TEST_F(ThistledownRunTest, RunsHeadlessAndShutsDownInOrder)
+{
+    WriteSettings("<gfxnull>1</gfxnull><quitafterframes>7</quitafterframes><gamename>Other</gamename>");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    // The game's fixed name wins over the settings file; the file's frame limit is read.
+    const size_t version = log.find("ThistledownGlen, version ");
+    const size_t started = log.find("Test game started, frame limit 7.");
+    const size_t done = log.find("Test game shut down after 7 frames.");
+    EXPECT_NE(log.find("Running headless: drawing is off."), std::string::npos) << log;
+    ASSERT_NE(version, std::string::npos) << log;
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(done, std::string::npos) << log;
+    EXPECT_LT(version, started);
+    EXPECT_LT(started, done);
+}
+
+TEST_F(ThistledownRunTest, OptionsOverrideTheSettingsFile)
+{
+    WriteSettings("<gfxnull>1</gfxnull><quitafterframes>7</quitafterframes>");
+    ASSERT_EQ(Run({"--x", "options=quitafterframes=3&unused=1"}), 0);
+    EXPECT_TRUE(LogHas("Test game shut down after 3 frames.")) << Log();
+}
+
+TEST_F(ThistledownRunTest, FailedInitialiseSkipsTheLoop)
+{
+    ASSERT_EQ(Run({"options=testgamefailinit=1"}), 0);
+    EXPECT_TRUE(LogHas("vtInit returned FALSE: going to immediate shutdown.")) << Log();
+    EXPECT_TRUE(LogHas("Test game shut down after 0 frames.")) << Log();
+}
+
+TEST_F(ThistledownRunTest, BadHostWindowExitsAtOnce)
+{
+    EXPECT_EQ(Run({"-wnd=0"}), 255);
+    EXPECT_FALSE(fs::exists(LogPath()));
+}
+
+TEST_F(ThistledownRunTest, SecondInstanceLeavesUnlessMultiple)
+{
+    const pid_t first = Start({"options=quitafterframes=0"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!LogHas("Test game started") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(LogHas("Test game started, frame limit 0.")) << Log();
+
+    EXPECT_EQ(Run({"options=quitafterframes=2"}), 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance must keep running";
+    EXPECT_FALSE(LogHas("after 2 frames")) << "the second instance must not have run";
+
+    EXPECT_EQ(Run({"--multiple", "options=quitafterframes=2"}), 0);
+    EXPECT_TRUE(LogHas("Test game shut down after 2 frames.")) << Log();
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+}
