@@ -85,7 +85,8 @@ private:
     std::string m_bytes;
 };
 
-// The largest image any decoder accepts, in pixels (a 16384 x 16384 image is 1 GiB of pixels). Image headers
-// come from content files, and a header of a few bytes may announce any size.
-constexpr uint64_t kMaxImagePixels = uint64_t(16384) * 16384;
+// The largest image any decoder accepts, in pixels: 8192 x 8192, 256 MiB of pixels, four times the area of
+// the largest texture. Image headers come from content files, and a header of a few bytes may announce any
+// size.
+constexpr uint64_t kMaxImagePixels = uint64_t(8192) * 8192;
 } // namespace TS50
