@@ -455,6 +455,8 @@ void TPlatformData::OnFrameRender(IGraphicsDevice*, double, float)
         r->Clear(0x00000000, 1.0f);
     if (callbacks_.draw)
         callbacks_.draw();
+    if (IRendererBackEnd* r = GetRenderer())
+        r->PresentFrame();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/files/fileindex.h"
 #include "platform/nullrenderer.h"
 #include "platform/platformdata.h"
+#include "platform/windowsurfacerenderer.h"
 #include "platform/window/posixservices.h"
 
 #include <cstdio>
@@ -218,8 +219,11 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         platform->SetHostWindow(0);
         SetConfig("activex", "1");
     }
-    SetRenderer(new TNullRenderer(platform->GetWindowSystem(),
-                                  [platform](int* x, int* y) { platform->GetLetterboxOffset(x, y); }));
+    const auto offset = [platform](int* x, int* y) { platform->GetLetterboxOffset(x, y); };
+    if (platform->GetWindowSystem()->IsHeadless())
+        SetRenderer(new TNullRenderer(platform->GetWindowSystem(), offset));
+    else
+        SetRenderer(new TWindowSurfaceRenderer(platform->GetWindowSystem(), offset));
     SetSoundManager(new TNullSoundManager());
 
     SetConfig("installkey", GetShortPath(platform->GetProgramFolder()));

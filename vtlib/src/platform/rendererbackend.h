@@ -37,6 +37,8 @@ public:
     virtual void PushClipRect(int left, int top, int right, int bottom) = 0;
     // An untextured rectangle in game-area coordinates.
     virtual void FillRect(int left, int top, int right, int bottom, uint32_t argb) = 0;
+    // Shows the finished frame where no device presents it.
+    virtual void PresentFrame() {}
 };
 
 // The process's renderer: created by the platform main after the application object, deleted by the
