@@ -2,6 +2,7 @@
 
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/script/luabind.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -71,6 +72,8 @@ TWindow::~TWindow()
     }
     if (TWindowManager* manager = GetWindowManager())
         manager->OnWindowDestroyed(this);
+    // Lua globals bound to this window now do nothing instead of reaching a deleted window.
+    ReleaseLuaBindings(this);
 }
 
 TWindow* TWindow::Create()

@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/base/tasklist.h"
+#include "core/script/luabind.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
 #include "core/window/window.h"
@@ -651,8 +652,13 @@ void TWindowManager::DrawModalStack()
 
 void TWindowManager::BindScriptGlobals()
 {
-    // SEAM: "SetTopModalOnly" is bound through the script's binding adapters once they exist.
+    if (lua_State* L = m_script ? m_script->GetLuaState() : nullptr)
+        BindLuaGlobal(L, "SetTopModalOnly", this, &TWindowManager::SetTopModalOnly);
 }
 
-void TWindowManager::UnbindScriptGlobals() {}
+// A global bound to this manager must not outlive it: it is rebound to a function that does nothing.
+void TWindowManager::UnbindScriptGlobals()
+{
+    ReleaseLuaBindings(this);
+}
 } // namespace TS50
