@@ -32,7 +32,7 @@ public:
     uint32_t Read(uint8_t* destination, uint32_t offset, uint32_t count) override
     {
         ++reads;
-        const uint64_t size = GetSize();
+        const uint64_t size = m_Samples.size() * 2u;
         if (offset >= size)
             return 0;
         if (count > size - offset)

@@ -284,6 +284,8 @@ void TSpeexDataSource::Rewind()
     m_PagePending = false;
     m_SpeexSerial = -1;
     speex_bits_reset(&m_Bits);
+    // A restart decodes exactly as the first pass did.
+    speex_stereo_state_reset(m_StereoState);
 }
 
 namespace
