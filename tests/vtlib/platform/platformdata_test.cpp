@@ -2,10 +2,11 @@
 
 #include "core/app/engineapp.h"
 #include "core/app/enginestandins.h"
-#include "core/app/soundservices.h"
+#include "core/sound/soundmanager.h"
 #include "core/base/config.h"
 #include "core/base/task.h"
 #include "platform/nullrenderer.h"
+#include "platform/sound/sounddevice.h"
 #include "platform/window/headlesswindowsystem.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +39,6 @@ void RecordDraw()
     g_order.push_back("draw");
 }
 
-class TRecordingSound : public TNullSoundManager
-{
-public:
-    void Update() override
-    {
-        TNullSoundManager::Update();
-        g_order.push_back("sound");
-    }
-};
-
 // A platform object on the headless window layer, with the application object, the null renderer and a
 // recording sound manager; the screen is 800x600 windowed unless a test makes another.
 class PlatformDataTest : public ::testing::Test
@@ -69,8 +60,16 @@ protected:
         app = new TEngineApp(platform);
         renderer = new TNullRenderer(ws, [this](int* x, int* y) { platform->GetLetterboxOffset(x, y); });
         SetRenderer(renderer);
-        sound = new TRecordingSound();
-        SetSoundManager(sound);
+        TSoundDeviceOptions options;
+        options.kind = TSoundDeviceKind::Null;
+        SetDefaultSoundDeviceOptions(options);
+        sound = new TSoundManager(false);
+        platform->SetSoundStep(
+            []
+            {
+                g_order.push_back("sound");
+                GetSoundManager()->Update();
+            });
         platform->RegisterFrameworkCallbacks();
         platform->GetFramework()->SetHotkeyHandling(false, false, true);
     }
@@ -125,7 +124,7 @@ protected:
     TPlatformData* platform = nullptr;
     TEngineApp* app = nullptr;
     TNullRenderer* renderer = nullptr;
-    TRecordingSound* sound = nullptr;
+    TSoundManager* sound = nullptr;
 };
 
 constexpr LParam kExtended = LParam(KF_EXTENDED_BIT);

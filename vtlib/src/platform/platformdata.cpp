@@ -2,7 +2,7 @@
 
 #include "core/app/engineapp.h"
 #include "core/app/onlineservices.h"
-#include "core/app/soundservices.h"
+#include "core/sound/soundmanager.h"
 #include "core/base/config.h"
 #include "core/base/engineversion.h"
 #include "core/base/log.h"
@@ -10,6 +10,7 @@
 #include "core/files/textconv.h"
 #include "platform/platformmain.h"
 #include "platform/rendererbackend.h"
+#include "platform/soundmanagerdata.h"
 
 #include <filesystem>
 
@@ -206,10 +207,10 @@ void TPlatformData::SetLostPause(bool paused)
 
 void TPlatformData::UpdateSoundPause()
 {
-    ISoundManager* sound = GetSoundManager();
+    TSoundManager* sound = GetSoundManager();
     if (!sound)
         return;
-    sound->PauseAll(!(active_ && !lostPause_));
+    sound->SetPaused(!(active_ && !lostPause_));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -445,7 +446,9 @@ void TPlatformData::OnFrameMove(double, float elapsedSeconds)
     DispatchEvents();
     if (callbacks_.update)
         callbacks_.update(elapsedSeconds);
-    if (ISoundManager* sound = GetSoundManager())
+    if (soundStep_)
+        soundStep_();
+    else if (TSoundManager* sound = GetSoundManager())
         sound->Update();
 }
 
@@ -602,13 +605,13 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
             windows_->PostQuitMessage(-1);
             return;
         }
-        if (ISoundManager* sound = GetSoundManager())
+        if (const std::shared_ptr<ISoundDevice> sound = GetDirectSound())
         {
-            const int r = sound->SetCooperativeLevel(windows_->GetNativeWindow());
+            const TSoundResult r =
+                sound->SetCooperativeLevel(windows_->GetNativeWindow(), kSoundLevelPriority);
             if (r < 0)
             {
-                LogMessage("DX Error: %s (0x%x), File %s, Line %d", GetDxErrorText(r), r, "platformdata",
-                           __LINE__);
+                VT_LOG_SOUND_ERROR(r);
                 return;
             }
         }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace TS50
@@ -70,6 +71,8 @@ public:
     bool IsActive() const { return active_; }
     void SetLostPause(bool paused);
     void UpdateSoundPause();
+    // The sound step of every frame; by default the sound manager's frame step.
+    void SetSoundStep(std::function<void()> step) { soundStep_ = std::move(step); }
 
     // Window, device and screen.
     void CreateGameWindow(int width, int height, bool fullScreen, bool keepDesktopAspect, int multisample);
@@ -170,6 +173,7 @@ private:
     int screenWidth_ = 0, screenHeight_ = 0;
     uint32_t highSurrogate_ = 0;
     TSharedString workingFolderSwitch_;
+    std::function<void()> soundStep_;
 
     std::unique_ptr<IWindowSystem> windows_;
     std::unique_ptr<TFramework> framework_;

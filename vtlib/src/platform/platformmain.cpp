@@ -3,7 +3,7 @@
 #include "core/app/engineapp.h"
 #include "core/app/enginestandins.h"
 #include "core/app/onlineservices.h"
-#include "core/app/soundservices.h"
+#include "core/sound/soundmanager.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
@@ -224,7 +224,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         SetRenderer(new TNullRenderer(platform->GetWindowSystem(), offset));
     else
         SetRenderer(new TWindowSurfaceRenderer(platform->GetWindowSystem(), offset));
-    SetSoundManager(new TNullSoundManager());
+    new TSoundManager();
 
     SetConfig("installkey", GetShortPath(platform->GetProgramFolder()));
     SetConfig("startupdir", platform->GetStartFolder());

@@ -2,7 +2,7 @@
 
 #include "core/app/enginestandins.h"
 #include "core/app/mersennetwister.h"
-#include "core/app/soundservices.h"
+#include "core/sound/soundmanager.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/base/task.h"

@@ -2,7 +2,9 @@
 
 #include "core/app/enginestandins.h"
 #include "core/app/onlineservices.h"
-#include "core/app/soundservices.h"
+#include "core/sound/computerid.h"
+#include "core/sound/oggdatasource.h"
+#include "core/sound/soundmanager.h"
 #include "core/base/clock.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
@@ -102,7 +104,7 @@ TEngineApp::~TEngineApp()
     if (TPlaceholderAssetManager* assets = platform_->GetAssetManager())
         assets->StopLoader();
     DestroyRenderer();
-    SetSoundManager(nullptr);
+    delete GetSoundManager();
 
     g_app = nullptr;
     SetConfigChangedHook(nullptr);
