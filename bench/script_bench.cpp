@@ -26,19 +26,23 @@ int BareAdd(lua_State* L)
     return 1;
 }
 
-const char kLoop[] = "return function(n) local f = Add; for i = 1, n do f(i, 1) end end";
+const char kLoop[] = "function gLoop(n) local f = Add; for i = 1, n do f(i, 1) end end";
 
 void RunLoop(benchmark::State& state, TScript& script)
 {
     lua_State* L = script.GetState();
-    script.DoLuaString(kLoop, -1, 1);
-    lua_setglobal(L, "gLoop");
+    if (script.DoLuaString(kLoop) != 0)
+        state.SkipWithError("loop did not compile");
     const int calls = 1000;
     for (auto _ : state)
     {
         lua_getglobal(L, "gLoop");
         lua_pushnumber(L, calls);
-        lua_pcall(L, 1, 0, 0);
+        if (lua_pcall(L, 1, 0, 0) != 0)
+        {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * calls);
 }
