@@ -447,8 +447,8 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
         if (shortLeft)
             std::swap(xl, xs);
         int64_t left = std::max<int64_t>(xl, clip.left), right = std::min<int64_t>(xs, clip.right);
-        for (int64_t x = left; x < right; x += kChunk)
-            Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+        if (left < right)
+            Row(p, int(py), int(left), int(right));
         longEdge.Step();
         shortEdge.Step();
     }
@@ -488,8 +488,8 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
                         off,
                     1);
     for (int64_t py = top; py < bottom; ++py)
-        for (int64_t x = left; x < right; x += kChunk)
-            Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+        if (left < right)
+            Row(p, int(py), int(left), int(right));
     return true;
 }
 
@@ -558,6 +558,25 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
 }
 
 // ---- Spans --------------------------------------------------------------------------------------
+
+void SoftRasterizer::Row(const Planes& p, int y, int x0, int x1)
+{
+    // Opaque spans without depth go straight to the target whole; the others through fixed buffers.
+    if (!m_depthPass && m_blend == BlendPath::Copy && !m_noColorWrite)
+    {
+        uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + x0;
+        if (m_shade == ShadePath::Color && !p.perspective)
+            ShadeFastColor(p, y, x0, x1 - x0, dst);
+        else if (m_shade == ShadePath::Textured && m_tri.valid)
+            ShadeFastTextured(p, y, x0, x1 - x0, dst);
+        else
+            for (int x = x0; x < x1; x += kChunk)
+                Span(p, y, x, std::min(x1, x + kChunk));
+        return;
+    }
+    for (int x = x0; x < x1; x += kChunk)
+        Span(p, y, x, std::min(x1, x + kChunk));
+}
 
 void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
 {
@@ -709,7 +728,19 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
         const uint32_t* r0 = t.texels + size_t(iv) * t.pitch + iu;
         if (!kLinear)
         {
-            for (int i = i0; i < i1; ++i)
+            if (t.alphaOr == 0)
+            {
+                std::memcpy(out + i0, r0, size_t(i1 - i0) * 4);
+                return;
+            }
+            int i = i0;
+#if defined(__SSE2__)
+            const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
+            for (; i + 4 <= i1; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + (i - i0))), aor));
+#endif
+            for (; i < i1; ++i)
                 out[i] = r0[i - i0] | t.alphaOr;
             return;
         }
