@@ -599,6 +599,8 @@ void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
         ShadeFastColor(p, y, x0, n, src);
     else if (m_shade == ShadePath::Textured && m_tri.valid)
         ShadeFastTextured(p, y, x0, n, src);
+    else if (m_shade == ShadePath::Textured && p.perspective)
+        ShadePerspectiveTextured(p, y, x0, n, src, mask);
     else
         ShadeGeneric(p, y, x0, n, src, mask);
     if (!direct)
@@ -737,8 +739,9 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
 #if defined(__SSE2__)
             const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
             for (; i + 4 <= i1; i += 4)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                                 _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + (i - i0))), aor));
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(out + i),
+                    _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + (i - i0))), aor));
 #endif
             for (; i < i1; ++i)
                 out[i] = r0[i - i0] | t.alphaOr;
@@ -959,6 +962,82 @@ void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, ui
         out[i] = Pack(o);
     }
 #endif
+}
+
+void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, int n, uint32_t* out,
+                                              const uint8_t* mask)
+{
+    // Texture times diffuse with per-pixel division, for meshes in perspective.
+    const RasterSampler& s = m_state.stages[0].sampler;
+    const SoftTexture& tex = *s.texture;
+    const uint32_t levels = tex.MipCount();
+    double W0 = tex.Level(0).width, H0 = tex.Level(0).height;
+    double xm = x0 + (n - 1) * 0.5;
+    float lod = -100.0f;
+    double qm = PlaneAt(p, RA_RHW, xm, y);
+    if (std::fabs(qm) > 1e-20)
+    {
+        double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y), q2 = qm * qm;
+        lod = LodFrom(
+            (p.dx[RA_U] * qm - U * p.dx[RA_RHW]) / q2 * W0, (p.dx[RA_V] * qm - V * p.dx[RA_RHW]) / q2 * H0,
+            (p.dy[RA_U] * qm - U * p.dy[RA_RHW]) / q2 * W0, (p.dy[RA_V] * qm - V * p.dy[RA_RHW]) / q2 * H0);
+    }
+    const bool linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
+    uint32_t level = std::min(s.maxMipLevel, levels - 1);
+    if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
+        level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
+    if (s.mipFilter == GFXTEXF_LINEAR && levels > 1)
+    {
+        ShadeGeneric(p, y, x0, n, out, mask);
+        return;
+    }
+    const SoftImage& img = tex.Level(level);
+    const uint32_t* texels = img.SampleTexels();
+    const uint32_t pitch = img.SamplePitch();
+    const int w = int(img.width), h = int(img.height);
+    const double half = linear ? 0.5 : 0.0;
+    const int attr[6] = {RA_RHW, RA_U, RA_V, RA_B, RA_G, RA_R};
+    double a[7], d[7];
+    for (int k = 0; k < 6; ++k)
+    {
+        a[k] = PlaneAt(p, attr[k], x0, y);
+        d[k] = p.dx[attr[k]];
+    }
+    a[6] = PlaneAt(p, RA_A, x0, y);
+    d[6] = p.dx[RA_A];
+    const int alphaMode = m_fastAlphaMode;
+    const int tfAlpha = int(m_state.textureFactor >> 24);
+    for (int i = 0; i < n; ++i)
+    {
+        if (!mask || mask[i])
+        {
+            double q = a[0];
+            double wq = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
+            double fu = a[1] * wq * w - half, fv = a[2] * wq * h - half;
+            int64_t iu = SafeFloor(fu), iv = SafeFloor(fv);
+            uint32_t t;
+            if (!linear)
+                t = texels[size_t(Address(iv, h, s.addressV)) * pitch + Address(iu, w, s.addressU)];
+            else
+            {
+                int wu = std::min(255, std::max(0, int((fu - double(iu)) * 256.0)));
+                int wv = std::min(255, std::max(0, int((fv - double(iv)) * 256.0)));
+                int xa = Address(iu, w, s.addressU), xb = Address(iu + 1, w, s.addressU);
+                const uint32_t* r0 = texels + size_t(Address(iv, h, s.addressV)) * pitch;
+                const uint32_t* r1 = texels + size_t(Address(iv + 1, h, s.addressV)) * pitch;
+                t = BilinearScalar(r0[xa], r0[xb], r1[xa], r1[xb], wu, wv);
+            }
+            Rgba tx = Unpack(t | img.alphaOr);
+            Rgba o;
+            for (int k = 0; k < 3; ++k)
+                o.c[k] = Mul8(tx.c[k], Clamp255(int(a[3 + k] * wq + 0.5)));
+            int da = Clamp255(int(a[6] * wq + 0.5));
+            o.c[3] = alphaMode == 0 ? Mul8(tx.c[3], da) : alphaMode == 1 ? tx.c[3] : tfAlpha;
+            out[i] = Pack(o);
+        }
+        for (int k = 0; k < 7; ++k)
+            a[k] += d[k];
+    }
 }
 
 void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask)

@@ -112,6 +112,7 @@ private:
     int DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask);
     void ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out);
+    void ShadePerspectiveTextured(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void ShadeFastColor(const Planes& p, int y, int x0, int n, uint32_t* out);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
 
