@@ -663,6 +663,11 @@ void RangeWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int n, int
         if (start < lo || start > hi)
             b = 0;
     }
+    else if (step == 65536) // one texel a pixel, the sprite case: shifts instead of divisions
+    {
+        a = -((start - lo) >> 16);
+        b = ((hi - start) >> 16) + 1;
+    }
     else if (step > 0)
     {
         a = CeilDiv(lo - start, step);
