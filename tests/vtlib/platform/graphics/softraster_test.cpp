@@ -248,6 +248,13 @@ TEST_F(GfxRaster, UnboundTextureStagePassesDiffuseColourAndAlpha)
     Quad2d(0, 0, 4, 4, 0xFFFFFFFF);
     device->EndScene();
     EXPECT_EQ(ReadTarget(rts)[5], 0x80808080u);
+    // Alpha from the (white) texture factor: opaque whatever the texture's alpha.
+    device->BeginScene();
+    device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TFACTOR);
+    device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG1);
+    Quad2d(0, 0, 4, 4, 0x20FFFFFF);
+    device->EndScene();
+    EXPECT_EQ(ReadTarget(rts)[5], 0xFF808080u);
 }
 
 TEST_F(GfxRaster, TopLeftFillRuleCoversSharedEdgesOnce)
