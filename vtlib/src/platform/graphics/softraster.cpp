@@ -463,6 +463,10 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
     bool verticalFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
     if (!horizontalFirst && !verticalFirst)
         return false;
+    // In perspective the products attr x rhw would have to form the parallelogram too: leave those
+    // to the triangles.
+    if (a.attr[RA_RHW] != b.attr[RA_RHW] || a.attr[RA_RHW] != c.attr[RA_RHW] || a.attr[RA_RHW] != d.attr[RA_RHW])
+        return false;
     for (int k = 0; k < RA_COUNT; ++k)
         if (c.attr[k] != b.attr[k] + d.attr[k] - a.attr[k])
             return false;
