@@ -341,7 +341,7 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
     Planes& p = *out;
     double x10 = double(X[1] - X[0]) / kSub, y10 = double(Y[1] - Y[0]) / kSub;
     double x20 = double(X[2] - X[0]) / kSub, y20 = double(Y[2] - Y[0]) / kSub;
-    double A = x10 * y20 - x20 * y10;
+    const double invA = 1.0 / (x10 * y20 - x20 * y10);
     p.x0 = double(X[0]) / kSub;
     p.y0 = double(Y[0]) / kSub;
     float w0 = v[0]->attr[RA_RHW];
@@ -358,8 +358,8 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
                 f[i] *= v[i]->attr[RA_RHW];
         }
         p.base[k] = f[0];
-        p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) / A;
-        p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) / A;
+        p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) * invA;
+        p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) * invA;
     }
     for (int s = 0; s < 2; ++s)
     {
@@ -465,7 +465,8 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
         return false;
     // In perspective the products attr x rhw would have to form the parallelogram too: leave those
     // to the triangles.
-    if (a.attr[RA_RHW] != b.attr[RA_RHW] || a.attr[RA_RHW] != c.attr[RA_RHW] || a.attr[RA_RHW] != d.attr[RA_RHW])
+    if (a.attr[RA_RHW] != b.attr[RA_RHW] || a.attr[RA_RHW] != c.attr[RA_RHW] ||
+        a.attr[RA_RHW] != d.attr[RA_RHW])
         return false;
     for (int k = 0; k < RA_COUNT; ++k)
         if (c.attr[k] != b.attr[k] + d.attr[k] - a.attr[k])
