@@ -198,6 +198,81 @@ TEST_F(GfxDevice, BadInputIsRefusedOrSkippedNeverWrittenOutside)
     EXPECT_EQ(t->UnlockRect(0), GFXERR_INVALIDCALL);
 }
 
+// Random geometry, states and indices, extreme values included: every call returns and nothing is
+// written outside the target (the sanitizer build turns a stray write into a failure).
+TEST_F(GfxDevice, RandomDrawsStayInsideTheTarget)
+{
+    MakeDevice(24, 20, true);
+    auto tex = MakeTexture(3, 5, std::vector<uint32_t>(15, 0x80FF8040));
+    uint32_t seed = 99;
+    auto next = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const float specials[] = {0.0f,
+                              -0.5f,
+                              1e30f,
+                              -1e30f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              23.999f,
+                              1e-30f};
+    auto value = [&](float range)
+    {
+        uint32_t r = next();
+        if (r % 8 == 0)
+            return specials[(r >> 3) % 8];
+        return (float((r >> 3) % 10000) / 10000.0f) * range * 2 - range * 0.5f;
+    };
+    device->BeginScene();
+    for (int draw = 0; draw < 400; ++draw)
+    {
+        device->SetRenderState(GFXRS_CULLMODE, next() % 5);
+        device->SetRenderState(GFXRS_FILLMODE, next() % 5);
+        device->SetRenderState(GFXRS_SHADEMODE, next() % 3);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, next() % 2);
+        device->SetRenderState(GFXRS_SRCBLEND, next() % 13);
+        device->SetRenderState(GFXRS_DESTBLEND, next() % 13);
+        device->SetRenderState(GFXRS_ZENABLE, next() % 2);
+        device->SetRenderState(GFXRS_CLIPPING, next() % 2);
+        device->SetRenderState(GFXRS_LIGHTING, next() % 2);
+        device->SetSamplerState(0, GFXSAMP_MINFILTER, next() % 4);
+        device->SetSamplerState(0, GFXSAMP_MAGFILTER, next() % 4);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSU, next() % 6);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSV, next() % 6);
+        device->SetTexture(0, next() % 3 ? tex : nullptr);
+        device->SetTransform(GFXTS_PROJECTION, next() % 2 ? Projection2d(24, 20) : GfxMatrix::Identity());
+        const uint32_t types[] = {GFXPT_POINTLIST,    GFXPT_LINELIST,      GFXPT_LINESTRIP,
+                                  GFXPT_TRIANGLELIST, GFXPT_TRIANGLESTRIP, GFXPT_TRIANGLEFAN};
+        const uint32_t fitsEight[] = {8, 4, 7,
+                                      2, 6, 6}; // primitives whose vertices fit in 8 (the caller's duty)
+        uint32_t pick = next() % 6, type = types[pick];
+        if (next() % 2)
+        {
+            ScreenVertex v[8];
+            for (auto& x : v)
+                x = {value(30), value(30), value(1.2f), value(2), next(), value(3), value(3)};
+            device->SetFVF(GFXFVF_TRANSFORMED);
+            device->DrawPrimitiveUP(type, 1 + next() % fitsEight[pick], v, sizeof(ScreenVertex));
+        }
+        else
+        {
+            MeshVertex m[8];
+            for (auto& x : m)
+                x = {value(30), value(30), value(3), value(1), value(1), value(1), value(3), value(3)};
+            uint16_t idx[18];
+            for (auto& i : idx)
+                i = uint16_t(next() % 11);
+            device->SetFVF(GFXFVF_MESH);
+            device->DrawIndexedPrimitiveUP(type, 0, 8, 1 + next() % 5, idx, GFXFMT_INDEX16, m,
+                                           sizeof(MeshVertex));
+        }
+    }
+    EXPECT_EQ(device->EndScene(), GFX_OK);
+    EXPECT_EQ(ReadBackBuffer().size(), 24u * 20u);
+}
+
 TEST_F(GfxDevice, TextureMemoryLimitAnswersOutOfVideoMemory)
 {
     GfxSystemOptions small;

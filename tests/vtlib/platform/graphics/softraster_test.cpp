@@ -248,6 +248,13 @@ TEST_F(GfxRaster, UnboundTextureStagePassesDiffuseColourAndAlpha)
     Quad2d(0, 0, 4, 4, 0xFFFFFFFF);
     device->EndScene();
     EXPECT_EQ(ReadTarget(rts)[5], 0x80808080u);
+    // Alpha from the (white) texture factor: opaque whatever the texture's alpha.
+    device->BeginScene();
+    device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TFACTOR);
+    device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG1);
+    Quad2d(0, 0, 4, 4, 0x20FFFFFF);
+    device->EndScene();
+    EXPECT_EQ(ReadTarget(rts)[5], 0xFF808080u);
 }
 
 TEST_F(GfxRaster, TopLeftFillRuleCoversSharedEdgesOnce)
@@ -353,6 +360,50 @@ TEST_F(GfxRaster, FrustumClippingKeepsTheVisiblePartOnly)
     device->EndScene();
     px = ReadBackBuffer();
     EXPECT_EQ(At(px, 16, 19), 0xFFFF0000u);
+}
+
+TEST_F(GfxRaster, TextureCoordinatesArePerspectiveCorrect)
+{
+    GfxMatrix proj = GfxMatrix::Identity(); // w = z; z' = z - 0.5 keeps depth inside [0, w]
+    proj.m[2][3] = 1;
+    proj.m[3][3] = 0;
+    proj.m[3][2] = -0.5f;
+    auto tex = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
+    auto draw = [&](uint32_t filter, bool throughLaterStage)
+    {
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_TARGET, 0, 1, 0);
+        device->SetRenderState(GFXRS_LIGHTING, 0);
+        device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+        device->SetRenderState(GFXRS_ZENABLE, 0);
+        device->SetTransform(GFXTS_PROJECTION, proj);
+        device->SetFVF(GFXFVF_COLORED);
+        device->SetTexture(0, tex);
+        device->SetSamplerState(0, GFXSAMP_MINFILTER, filter);
+        device->SetSamplerState(0, GFXSAMP_MAGFILTER, filter);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSU, GFXTADDRESS_CLAMP);
+        // A second stage that only passes the current colour on sends the span down the general path.
+        device->SetTextureStageState(1, GFXTSS_COLOROP,
+                                     throughLaterStage ? GFXTOP_SELECTARG2 : GFXTOP_DISABLE);
+        device->SetTextureStageState(1, GFXTSS_COLORARG2, GFXTA_CURRENT);
+        const uint32_t c = 0xFFC0E0FF;
+        ColorVertex q[4] = {
+            {-1, -1, 1, c, 0, 0}, {1, -1, 3, c, 1, 0}, {1, 1, 3, c, 1, 1}, {-1, 1, 1, c, 0, 1}};
+        device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex));
+        device->EndScene();
+        return ReadBackBuffer();
+    };
+    auto px = draw(GFXTEXF_POINT, false);
+    // The plane recedes to the right: its middle (u = 0.5) projects to x = 16, not halfway across.
+    EXPECT_EQ(At(px, 14, 16) & 0xFFFFFF, 0xC00000u);
+    EXPECT_EQ(At(px, 17, 16) & 0xFFFFFF, 0x00E000u);
+    for (uint32_t filter : {GFXTEXF_POINT, GFXTEXF_LINEAR})
+    {
+        auto fast = draw(filter, false), general = draw(filter, true);
+        for (size_t i = 0; i < fast.size(); ++i)
+            for (int sh = 0; sh < 32; sh += 8)
+                ASSERT_NEAR(int((fast[i] >> sh) & 0xFF), int((general[i] >> sh) & 0xFF), 1) << "pixel " << i;
+    }
 }
 
 TEST_F(GfxRaster, DepthTestAndWriteFollowTheirStates)

@@ -220,6 +220,7 @@ void SoftDevice::SetDefaultStates()
     m_viewport = GfxViewport{0, 0, m_params.BackBufferWidth, m_params.BackBufferHeight, 0.0f, 1.0f};
     m_scissor = GfxRect{0, 0, int32_t(m_params.BackBufferWidth), int32_t(m_params.BackBufferHeight)};
     m_world = m_view = m_projection = GfxMatrix::Identity();
+    m_transformDirty = true;
 
     std::fill(std::begin(m_rs), std::end(m_rs), 0u);
     m_rs[GFXRS_ZENABLE] = m_autoDepth ? 1u : 0u;
@@ -469,6 +470,7 @@ GfxResult SoftDevice::GetScissorRect(GfxRect* rect)
 
 GfxResult SoftDevice::SetTransform(uint32_t state, const GfxMatrix& m)
 {
+    m_transformDirty = true;
     switch (state)
     {
     case GFXTS_WORLD:

@@ -153,6 +153,9 @@ private:
     GfxViewport m_viewport;
     GfxRect m_scissor;
     GfxMatrix m_world, m_view, m_projection;
+    GfxMatrix m_wvp;            // world x view x projection, rebuilt when a transform changes
+    float m_normalMatrix[3][3]; // inverse transpose of the world's upper 3x3
+    bool m_transformDirty = true;
 
     uint32_t m_rs[GFX_RENDERSTATE_COUNT];
     uint32_t m_tss[GFX_MAX_TEXTURE_STAGES][GFX_TEXTURESTAGESTATE_COUNT];

@@ -351,10 +351,15 @@ bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t 
     }
     *screenSpace = rhw;
 
-    GfxMatrix wvp = m_world * m_view * m_projection;
+    if (m_transformDirty)
+    {
+        m_wvp = m_world * m_view * m_projection;
+        NormalMatrix(m_world, m_normalMatrix);
+        m_transformDirty = false;
+    }
+    const GfxMatrix& wvp = m_wvp;
     const bool lighting = !toon && !rhw && m_rs[GFXRS_LIGHTING] != 0;
-    float nm[3][3];
-    NormalMatrix(m_world, nm);
+    const float(&nm)[3][3] = m_normalMatrix;
     struct ActiveLight
     {
         GfxLight l;

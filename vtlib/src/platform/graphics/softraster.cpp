@@ -341,7 +341,7 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
     Planes& p = *out;
     double x10 = double(X[1] - X[0]) / kSub, y10 = double(Y[1] - Y[0]) / kSub;
     double x20 = double(X[2] - X[0]) / kSub, y20 = double(Y[2] - Y[0]) / kSub;
-    double A = x10 * y20 - x20 * y10;
+    const double invA = 1.0 / (x10 * y20 - x20 * y10);
     p.x0 = double(X[0]) / kSub;
     p.y0 = double(Y[0]) / kSub;
     float w0 = v[0]->attr[RA_RHW];
@@ -358,8 +358,8 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
                 f[i] *= v[i]->attr[RA_RHW];
         }
         p.base[k] = f[0];
-        p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) / A;
-        p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) / A;
+        p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) * invA;
+        p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) * invA;
     }
     for (int s = 0; s < 2; ++s)
     {
@@ -447,8 +447,8 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
         if (shortLeft)
             std::swap(xl, xs);
         int64_t left = std::max<int64_t>(xl, clip.left), right = std::min<int64_t>(xs, clip.right);
-        for (int64_t x = left; x < right; x += kChunk)
-            Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+        if (left < right)
+            Row(p, int(py), int(left), int(right));
         longEdge.Step();
         shortEdge.Step();
     }
@@ -462,6 +462,11 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
     bool horizontalFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
     bool verticalFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
     if (!horizontalFirst && !verticalFirst)
+        return false;
+    // In perspective the products attr x rhw would have to form the parallelogram too: leave those
+    // to the triangles.
+    if (a.attr[RA_RHW] != b.attr[RA_RHW] || a.attr[RA_RHW] != c.attr[RA_RHW] ||
+        a.attr[RA_RHW] != d.attr[RA_RHW])
         return false;
     for (int k = 0; k < RA_COUNT; ++k)
         if (c.attr[k] != b.attr[k] + d.attr[k] - a.attr[k])
@@ -488,8 +493,8 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
                         off,
                     1);
     for (int64_t py = top; py < bottom; ++py)
-        for (int64_t x = left; x < right; x += kChunk)
-            Span(p, int(py), int(x), int(std::min<int64_t>(right, x + kChunk)));
+        if (left < right)
+            Row(p, int(py), int(left), int(right));
     return true;
 }
 
@@ -559,6 +564,25 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
 
 // ---- Spans --------------------------------------------------------------------------------------
 
+void SoftRasterizer::Row(const Planes& p, int y, int x0, int x1)
+{
+    // Opaque spans without depth go straight to the target whole; the others through fixed buffers.
+    if (!m_depthPass && m_blend == BlendPath::Copy && !m_noColorWrite)
+    {
+        uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + x0;
+        if (m_shade == ShadePath::Color && !p.perspective)
+            ShadeFastColor(p, y, x0, x1 - x0, dst);
+        else if (m_shade == ShadePath::Textured && m_tri.valid)
+            ShadeFastTextured(p, y, x0, x1 - x0, dst);
+        else
+            for (int x = x0; x < x1; x += kChunk)
+                Span(p, y, x, std::min(x1, x + kChunk));
+        return;
+    }
+    for (int x = x0; x < x1; x += kChunk)
+        Span(p, y, x, std::min(x1, x + kChunk));
+}
+
 void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
 {
     int n = x1 - x0;
@@ -580,6 +604,8 @@ void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
         ShadeFastColor(p, y, x0, n, src);
     else if (m_shade == ShadePath::Textured && m_tri.valid)
         ShadeFastTextured(p, y, x0, n, src);
+    else if (m_shade == ShadePath::Textured && p.perspective)
+        ShadePerspectiveTextured(p, y, x0, n, src, mask);
     else
         ShadeGeneric(p, y, x0, n, src, mask);
     if (!direct)
@@ -641,6 +667,11 @@ void RangeWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int n, int
     {
         if (start < lo || start > hi)
             b = 0;
+    }
+    else if (step == 65536) // one texel a pixel, the sprite case: shifts instead of divisions
+    {
+        a = -((start - lo) >> 16);
+        b = ((hi - start) >> 16) + 1;
     }
     else if (step > 0)
     {
@@ -709,7 +740,20 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
         const uint32_t* r0 = t.texels + size_t(iv) * t.pitch + iu;
         if (!kLinear)
         {
-            for (int i = i0; i < i1; ++i)
+            if (t.alphaOr == 0)
+            {
+                std::memcpy(out + i0, r0, size_t(i1 - i0) * 4);
+                return;
+            }
+            int i = i0;
+#if defined(__SSE2__)
+            const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
+            for (; i + 4 <= i1; i += 4)
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(out + i),
+                    _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + (i - i0))), aor));
+#endif
+            for (; i < i1; ++i)
                 out[i] = r0[i - i0] | t.alphaOr;
             return;
         }
@@ -928,6 +972,82 @@ void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, ui
         out[i] = Pack(o);
     }
 #endif
+}
+
+void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, int n, uint32_t* out,
+                                              const uint8_t* mask)
+{
+    // Texture times diffuse with per-pixel division, for meshes in perspective.
+    const RasterSampler& s = m_state.stages[0].sampler;
+    const SoftTexture& tex = *s.texture;
+    const uint32_t levels = tex.MipCount();
+    double W0 = tex.Level(0).width, H0 = tex.Level(0).height;
+    double xm = x0 + (n - 1) * 0.5;
+    float lod = -100.0f;
+    double qm = PlaneAt(p, RA_RHW, xm, y);
+    if (std::fabs(qm) > 1e-20)
+    {
+        double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y), q2 = qm * qm;
+        lod = LodFrom(
+            (p.dx[RA_U] * qm - U * p.dx[RA_RHW]) / q2 * W0, (p.dx[RA_V] * qm - V * p.dx[RA_RHW]) / q2 * H0,
+            (p.dy[RA_U] * qm - U * p.dy[RA_RHW]) / q2 * W0, (p.dy[RA_V] * qm - V * p.dy[RA_RHW]) / q2 * H0);
+    }
+    const bool linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
+    uint32_t level = std::min(s.maxMipLevel, levels - 1);
+    if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
+        level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
+    if (s.mipFilter == GFXTEXF_LINEAR && levels > 1)
+    {
+        ShadeGeneric(p, y, x0, n, out, mask);
+        return;
+    }
+    const SoftImage& img = tex.Level(level);
+    const uint32_t* texels = img.SampleTexels();
+    const uint32_t pitch = img.SamplePitch();
+    const int w = int(img.width), h = int(img.height);
+    const double half = linear ? 0.5 : 0.0;
+    const int attr[6] = {RA_RHW, RA_U, RA_V, RA_B, RA_G, RA_R};
+    double a[7], d[7];
+    for (int k = 0; k < 6; ++k)
+    {
+        a[k] = PlaneAt(p, attr[k], x0, y);
+        d[k] = p.dx[attr[k]];
+    }
+    a[6] = PlaneAt(p, RA_A, x0, y);
+    d[6] = p.dx[RA_A];
+    const int alphaMode = m_fastAlphaMode;
+    const int tfAlpha = int(m_state.textureFactor >> 24);
+    for (int i = 0; i < n; ++i)
+    {
+        if (!mask || mask[i])
+        {
+            double q = a[0];
+            double wq = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
+            double fu = a[1] * wq * w - half, fv = a[2] * wq * h - half;
+            int64_t iu = SafeFloor(fu), iv = SafeFloor(fv);
+            uint32_t t;
+            if (!linear)
+                t = texels[size_t(Address(iv, h, s.addressV)) * pitch + Address(iu, w, s.addressU)];
+            else
+            {
+                int wu = std::min(255, std::max(0, int((fu - double(iu)) * 256.0)));
+                int wv = std::min(255, std::max(0, int((fv - double(iv)) * 256.0)));
+                int xa = Address(iu, w, s.addressU), xb = Address(iu + 1, w, s.addressU);
+                const uint32_t* r0 = texels + size_t(Address(iv, h, s.addressV)) * pitch;
+                const uint32_t* r1 = texels + size_t(Address(iv + 1, h, s.addressV)) * pitch;
+                t = BilinearScalar(r0[xa], r0[xb], r1[xa], r1[xb], wu, wv);
+            }
+            Rgba tx = Unpack(t | img.alphaOr);
+            Rgba o;
+            for (int k = 0; k < 3; ++k)
+                o.c[k] = Mul8(tx.c[k], Clamp255(int(a[3 + k] * wq + 0.5)));
+            int da = Clamp255(int(a[6] * wq + 0.5));
+            o.c[3] = alphaMode == 0 ? Mul8(tx.c[3], da) : alphaMode == 1 ? tx.c[3] : tfAlpha;
+            out[i] = Pack(o);
+        }
+        for (int k = 0; k < 7; ++k)
+            a[k] += d[k];
+    }
 }
 
 void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask)

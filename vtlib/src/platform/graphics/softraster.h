@@ -107,10 +107,12 @@ public:
 private:
     bool SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out);
     void PrepareTriangle(const Planes& p);
+    void Row(const Planes& p, int y, int x0, int x1);
     void Span(const Planes& p, int y, int x0, int x1);
     int DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask);
     void ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out);
+    void ShadePerspectiveTextured(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void ShadeFastColor(const Planes& p, int y, int x0, int n, uint32_t* out);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
 
