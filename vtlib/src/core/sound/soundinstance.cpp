@@ -39,8 +39,10 @@ TSoundInstance::TSoundInstance(const std::shared_ptr<TSound>& sound, bool loop)
     {
         m_Sound = sound;
     }
-    m_Data.reset(
-        new TSoundInstanceData(m_Clock, sound ? sound->GetDataSource() : TSoundDataSourcePtr(), sound, loop));
+    // With the dead-sound check the buffer's queue must not keep the sound alive either: it needs only the
+    // source, which it holds itself.
+    m_Data.reset(new TSoundInstanceData(m_Clock, sound ? sound->GetDataSource() : TSoundDataSourcePtr(),
+                                        m_WeakMode ? std::shared_ptr<TSound>() : sound, loop));
     m_Group = sound ? sound->GetGroup() : 0;
 }
 
