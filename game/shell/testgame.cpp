@@ -3,6 +3,7 @@
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/window/windowmanager.h"
 #include "platform/platformdata.h"
 #include "platform/rendererbackend.h"
 
@@ -65,12 +66,16 @@ bool GameOnEvent(TPlatformEvent* event)
         g_stats.lastMouseX = event->x;
         g_stats.lastMouseY = event->y;
     }
+    if (TWindowManager* manager = GetWindowManager())
+        manager->HandleEvent(*event);
     return true;
 }
 
-void GameUpdate(float)
+void GameUpdate(float elapsedSeconds)
 {
     ++g_stats.frames;
+    if (TWindowManager* manager = GetWindowManager())
+        manager->Update(elapsedSeconds);
     if (g_stats.frameLimit > 0 && g_stats.frames >= g_stats.frameLimit)
         TEngineApp::Get()->Quit(0);
 }

@@ -3,6 +3,7 @@
 #include "core/app/engineapp.h"
 #include "core/app/enginestandins.h"
 #include "core/sound/soundmanager.h"
+#include "core/window/windowmanager.h"
 #include "core/base/config.h"
 #include "core/base/task.h"
 #include "platform/nullrenderer.h"
@@ -87,7 +88,7 @@ protected:
     // Drops the messages the layer queued for the input given to it, keeping only its state.
     void Drain()
     {
-        TMessage m;
+        Win::TMessage m;
         while (ws->PeekMessage(&m))
         {
         }

@@ -3,6 +3,7 @@
 #include "core/app/engineapp.h"
 #include "core/app/onlineservices.h"
 #include "core/sound/soundmanager.h"
+#include "core/window/windowmanager.h"
 #include "core/base/config.h"
 #include "core/base/engineversion.h"
 #include "core/base/log.h"
@@ -54,7 +55,7 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
     framework_ = std::make_unique<TFramework>(windows_.get(), nullptr);
     windows_->GetDesktopSize(&screenWidth_, &screenHeight_);
 
-    windowManager_ = std::make_unique<TPlaceholderWindowManager>();
+    windowManager_ = std::make_unique<TWindowManager>();
     assetManager_ = std::make_unique<TPlaceholderAssetManager>();
     stringTable_ = std::make_unique<TStringTable>();
 
@@ -92,6 +93,11 @@ TPlatformData::~TPlatformData()
     events_.clear();
     taskList_.Clear();
     instanceLock_.Release();
+}
+
+void TPlatformData::DeleteWindowManager()
+{
+    windowManager_.reset();
 }
 
 void TPlatformData::DeleteStringTableAndAssetManager()

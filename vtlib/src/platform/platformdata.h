@@ -17,6 +17,7 @@
 namespace TS50
 {
 class TStringTable;
+class TWindowManager;
 
 // The engine's window and device side: folders, the single-instance lock, window and back-buffer sizes,
 // the cursor, the game's callbacks and the queue of platform events, and the nine callbacks through which
@@ -120,8 +121,8 @@ public:
     void ApplyCursor();
 
     // Owned objects.
-    TPlaceholderWindowManager* GetWindowManager() const { return windowManager_.get(); }
-    void DeleteWindowManager() { windowManager_.reset(); }
+    TWindowManager* GetWindowManager() const { return windowManager_.get(); }
+    void DeleteWindowManager();
     TPlaceholderAssetManager* GetAssetManager() const { return assetManager_.get(); }
     TStringTable* GetStringTable() const { return stringTable_.get(); }
     TTaskList& GetTaskList() { return taskList_; }
@@ -156,7 +157,7 @@ private:
     bool hoverPending_ = false;
     bool mouseLeft_ = false;
     bool leavePending_ = false;
-    std::unique_ptr<TPlaceholderWindowManager> windowManager_;
+    std::unique_ptr<TWindowManager> windowManager_;
     std::unique_ptr<TPlaceholderAssetManager> assetManager_;
     std::unique_ptr<TStringTable> stringTable_;
     TMersenneTwister random_;

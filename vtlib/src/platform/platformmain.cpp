@@ -261,8 +261,6 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
 
     if (shutdown)
         shutdown();
-    if (TPlaceholderWindowManager* manager = platform->GetWindowManager())
-        manager->Teardown();
     TPlaceholderGameState::Destroy();
     delete app;
     return exitCode;

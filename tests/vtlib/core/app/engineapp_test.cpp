@@ -7,6 +7,8 @@
 #include "core/base/log.h"
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
 #include "platform/nullrenderer.h"
 #include "platform/platformdata.h"
 #include "platform/window/headlesswindowsystem.h"
@@ -157,7 +159,8 @@ TEST_F(EngineAppTest, ScreenSetUpAndFullScreenSwitch)
 {
     Start();
     app->CreateScreen(800, 600, false, false, 0);
-    EXPECT_TRUE(app->GetWindowManager()->HasRootScreen());
+    ASSERT_NE(app->GetWindowManager()->GetRootWindow(), nullptr);
+    EXPECT_EQ(app->GetWindowManager()->GetRootWindow()->GetWidth(), 800);
     EXPECT_TRUE(ws->HasWindow());
     int w = 0, h = 0, m = -1;
     bool full = true, keep = true;

@@ -11,6 +11,8 @@
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
 #include "core/files/stringtable.h"
+#include "core/window/screen.h"
+#include "core/window/windowmanager.h"
 #include "platform/platformdata.h"
 #include "platform/platformmain.h"
 #include "platform/rendererbackend.h"
@@ -211,7 +213,7 @@ TSharedString TEngineApp::GetKeyName(int32_t code)
     return TSharedString(TCodePoint(code));
 }
 
-TPlaceholderWindowManager* TEngineApp::GetWindowManager() const
+TWindowManager* TEngineApp::GetWindowManager() const
 {
     return platform_ ? platform_->GetWindowManager() : nullptr;
 }
@@ -260,9 +262,13 @@ void TEngineApp::CreateScreen(int width, int height, bool fullScreen, bool keepD
 {
     if (TPlaceholderAssetManager* assets = GetAssetManager())
         assets->MarkLoaderReset();
-    TPlaceholderWindowManager* manager = GetWindowManager();
-    if (manager && !manager->HasRootScreen())
-        manager->CreateRootScreen(width, height);
+    TWindowManager* manager = GetWindowManager();
+    if (manager && !manager->GetRootWindow())
+    {
+        auto* screen = new TScreen();
+        manager->PushRootWindow(screen);
+        screen->SetSize(width, height);
+    }
     platform_->CreateGameWindow(width, height, fullScreen, keepDesktopAspect, multisample);
     if (IRendererBackEnd* renderer = GetRenderer())
     {

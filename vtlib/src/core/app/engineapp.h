@@ -12,7 +12,7 @@ namespace TS50
 {
 class TPlatformData;
 class TPlaceholderAssetManager;
-class TPlaceholderWindowManager;
+class TWindowManager;
 class TStringTable;
 class TTask;
 
@@ -49,7 +49,7 @@ public:
     double RandomReal53();
     static TSharedString GetKeyName(int32_t code);
 
-    TPlaceholderWindowManager* GetWindowManager() const;
+    TWindowManager* GetWindowManager() const;
     TPlaceholderAssetManager* GetAssetManager() const;
     TStringTable* GetStringTable() const;
     TTaskList* GetTaskList() const;

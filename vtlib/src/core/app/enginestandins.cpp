@@ -9,19 +9,6 @@ namespace
 std::unique_ptr<TPlaceholderGameState> g_gameState;
 } // namespace
 
-bool TPlaceholderWindowManager::SetLabelTranslation(bool on)
-{
-    const bool previous = labelTranslation_;
-    labelTranslation_ = on;
-    return previous;
-}
-
-void TPlaceholderWindowManager::CreateRootScreen(int width, int height)
-{
-    rootWidth_ = width;
-    rootHeight_ = height;
-}
-
 void TPlaceholderAssetManager::MarkLoaderReset()
 {
     std::lock_guard<std::mutex> lock(loaderMutex_);

@@ -12,31 +12,6 @@ namespace TS50
 // platform object, the application object and the platform main ask of it, and is replaced by the real
 // class when that layer lands.
 
-// Stand-in for the window manager.
-class TPlaceholderWindowManager
-{
-public:
-    bool IsMouseBlocked() const { return mouseBlocked_; }
-    void SetMouseBlocked(bool blocked) { mouseBlocked_ = blocked; }
-    // Stores the new label-translation flag and answers the previous one.
-    bool SetLabelTranslation(bool on);
-    bool GetLabelTranslation() const { return labelTranslation_; }
-    bool HasRootScreen() const { return rootWidth_ > 0; }
-    void CreateRootScreen(int width, int height);
-    int GetRootWidth() const { return rootWidth_; }
-    int GetRootHeight() const { return rootHeight_; }
-    bool HasWindowScript() const { return false; }
-    // The teardown the platform main runs at shutdown, before the object itself goes.
-    void Teardown() { tornDown_ = true; }
-    bool IsTornDown() const { return tornDown_; }
-
-private:
-    bool mouseBlocked_ = false;
-    bool labelTranslation_ = false;
-    bool tornDown_ = false;
-    int rootWidth_ = 0, rootHeight_ = 0;
-};
-
 // Stand-in for the asset manager and its loader thread.
 class TPlaceholderAssetManager
 {
