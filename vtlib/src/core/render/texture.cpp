@@ -1,0 +1,90 @@
+#include "core/render/texture.h"
+
+#include "platform/graphics/gfxdevice.h"
+
+namespace TS50
+{
+void TTexture::ClassId() {}
+void TProxyTexture::ClassId() {}
+void TAnimatedTexture::ClassId() {}
+
+bool TTexture::GetUvRect(float* umin, float* vmin, float* du, float* dv, bool* rotated) const
+{
+    int32_t dw = 0, dh = 0;
+    GetDeviceSize(&dw, &dh);
+    const int32_t w = GetWidth(), h = GetHeight();
+    *umin = *vmin = 0.0f;
+    *du = *dv = 1.0f;
+    *rotated = false;
+    // A padded storage (power-of-two sizes) holds the image in its top-left corner.
+    if (dw <= 0 || dh <= 0 || (dw == w && dh == h))
+        return false;
+    *du = float(w) / float(dw);
+    *dv = float(h) / float(dh);
+    return true;
+}
+
+void TTexture::GetDeviceSize(int32_t* width, int32_t* height) const
+{
+    *width = GetWidth();
+    *height = GetHeight();
+}
+
+bool TTexture::Lock(uint32_t** pixels, int32_t* pitch, int32_t)
+{
+    *pixels = nullptr;
+    *pitch = 0;
+    return false;
+}
+
+TProxyTexture::TProxyTexture(TTexturePtr base, int32_t left, int32_t top, int32_t width, int32_t height)
+    : m_base(std::move(base)), m_left(left), m_top(top), m_width(width), m_height(height)
+{
+    SetLoadState(kLoaded);
+}
+
+bool TProxyTexture::GetUvRect(float* umin, float* vmin, float* du, float* dv, bool* rotated) const
+{
+    int32_t dw = 0, dh = 0;
+    GetDeviceSize(&dw, &dh);
+    *rotated = false;
+    if (dw <= 0 || dh <= 0)
+    {
+        *umin = *vmin = 0.0f;
+        *du = *dv = 1.0f;
+        return false;
+    }
+    *umin = float(m_left) / float(dw);
+    *vmin = float(m_top) / float(dh);
+    *du = float(m_width) / float(dw);
+    *dv = float(m_height) / float(dh);
+    return true;
+}
+
+std::shared_ptr<IGfxTexture> TProxyTexture::GetDeviceTexture() const
+{
+    return m_base ? m_base->GetDeviceTexture() : nullptr;
+}
+
+void TProxyTexture::GetDeviceSize(int32_t* width, int32_t* height) const
+{
+    if (m_base)
+        m_base->GetDeviceSize(width, height);
+    else
+        *width = *height = 0;
+}
+
+std::shared_ptr<TProxyTexture> AsProxyTexture(const TTexturePtr& texture)
+{
+    if (texture && texture->IsKindOf(&TProxyTexture::ClassId))
+        return std::static_pointer_cast<TProxyTexture>(texture);
+    return nullptr;
+}
+
+std::shared_ptr<TAnimatedTexture> AsAnimatedTexture(const TTexturePtr& texture)
+{
+    if (texture && texture->IsKindOf(&TAnimatedTexture::ClassId))
+        return std::static_pointer_cast<TAnimatedTexture>(texture);
+    return nullptr;
+}
+} // namespace TS50
