@@ -63,7 +63,8 @@ TEST_F(SoundAssetTest, SameRequestIsOneAssetWhileAliveAndOptionsMakeAnother)
     (void)address;
     EXPECT_NEAR(again->GetLength(), 0.3f, 1e-4);
     EXPECT_TRUE(again->IsKindOf(&TSound::ClassId));
-    EXPECT_STREQ(again->GetClassName(), "TSound");
+    EXPECT_STREQ(again->GetClassName().CStr(), "TSound");
+    EXPECT_TRUE(again->IsKindOf(&TAsset::ClassId));
 }
 
 TEST_F(SoundAssetTest, InMemoryRequestDecodesShortFilesWholeAtLoad)

@@ -1,5 +1,6 @@
 #include "core/sound/sound.h"
 
+#include "core/asset/assetmanager.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "core/sound/soundinstance.h"
@@ -12,7 +13,8 @@ namespace TS50
 {
 namespace
 {
-// Weak references by the full request text, options included.
+// Without an asset manager sounds keep a cache of their own: weak references by the full request text,
+// options included.
 std::mutex& CacheMutex()
 {
     static std::mutex mutex;
@@ -26,10 +28,7 @@ std::map<TSharedString, std::weak_ptr<TSound>>& Cache()
 }
 } // namespace
 
-const void* TSound::ClassId()
-{
-    return reinterpret_cast<const void*>(&TSound::ClassId);
-}
+void TSound::ClassId() {}
 
 TSound::TSound(const TSharedString& name, int32_t group, bool inMemory)
     : m_Group(group), m_Name(name), m_InMemory(inMemory)
@@ -61,6 +60,15 @@ std::shared_ptr<TSound> TSound::Get(const TSharedString& request, bool urgent)
     if (!FileExists(path) && !FileExists(path + ".ogg") && !FileExists(path + ".spx"))
         return std::shared_ptr<TSound>();
 
+    if (TAssetManager* manager = GetAssetManager())
+    {
+        if (std::shared_ptr<TSound> live = AssetCast<TSound>(manager->FindAsset(request)))
+            return live;
+        std::shared_ptr<TSound> sound = std::make_shared<TSound>(path, group, inMemory);
+        manager->CacheAsset(request, sound);
+        sound->QueueLoad(urgent);
+        return sound;
+    }
     std::lock_guard<std::mutex> lock(CacheMutex());
     auto found = Cache().find(request);
     if (found != Cache().end())
@@ -79,28 +87,21 @@ bool TSound::Load()
     if (!m_Source)
     {
         LogMessage("TSound Loader: No valid sound file found: %s", m_Name);
-        m_LoadState.store(2);
+        SetLoadState(kFailed);
         return false;
     }
-    m_LoadState.store(1);
+    SetLoadState(kLoaded);
     return true;
-}
-
-void TSound::WaitUntilLoaded()
-{
-    std::lock_guard<std::mutex> lock(m_LoadMutex);
-    if (m_LoadState.load() == 0)
-        Load();
 }
 
 std::shared_ptr<TSoundInstance> TSound::Play(bool loop, float fadeInSeconds)
 {
-    if (m_LoadState.load() == 0)
+    if (GetLoadState() == 0)
         WaitUntilLoaded();
-    if (m_LoadState.load() == 2)
+    if (GetLoadState() == 2)
         return std::shared_ptr<TSoundInstance>();
 
-    std::shared_ptr<TSoundInstance> instance = std::make_shared<TSoundInstance>(shared_from_this(), loop);
+    std::shared_ptr<TSoundInstance> instance = std::make_shared<TSoundInstance>(Self(), loop);
     instance->AttachSelf();
     TSoundManager* manager = GetSoundManager();
     instance->SetVolume(manager ? manager->GetInstanceVolume(m_Group) : 1.0f);
@@ -113,20 +114,20 @@ std::shared_ptr<TSoundInstance> TSound::Play(bool loop, float fadeInSeconds)
 void TSound::StopAll()
 {
     if (TSoundManager* manager = GetSoundManager())
-        manager->StopSound(shared_from_this());
+        manager->StopSound(Self());
 }
 
 void TSound::SetPaused(bool pause)
 {
     if (TSoundManager* manager = GetSoundManager())
-        manager->PauseSound(pause, shared_from_this());
+        manager->PauseSound(pause, Self());
 }
 
 float TSound::GetLength()
 {
-    if (m_LoadState.load() == 0)
+    if (GetLoadState() == 0)
         WaitUntilLoaded();
-    if (m_LoadState.load() != 2 && m_Source)
+    if (GetLoadState() != 2 && m_Source)
         return static_cast<float>(m_Source->GetLength());
     return 0.0f;
 }

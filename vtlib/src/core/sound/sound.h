@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/asset/asset.h"
 #include "core/base/sharedstring.h"
 #include "core/sound/sounddatasource.h"
 
@@ -15,26 +16,19 @@ class TSoundInstance;
 // A sound asset: a file found by virtual name and the name options "group=" (volume group) and
 // "inmemory". Loading picks the data source that every instance of the sound shares; it decodes nothing
 // unless the sound is kept in memory.
-//
-// The load interface (load state 0 queued, 1 loaded, 2 failed; Load; WaitUntilLoaded; the class
-// identifier) is the asset one, kept here until sounds are served by the asset manager.
-class TSound : public std::enable_shared_from_this<TSound>
+class TSound : public TAsset
 {
 public:
-    using TClassId = const void* (*)();
-
     TSound(const TSharedString& name, int32_t group, bool inMemory);
     virtual ~TSound();
     TSound(const TSound&) = delete;
     TSound& operator=(const TSound&) = delete;
 
-    static const void* ClassId();
-    virtual const char* GetClassName() const { return "TSound"; }
-    virtual bool IsKindOf(TClassId id) const { return id == &TSound::ClassId; }
-    virtual void Unload() {}
-    virtual void Reload() {}
+    static void ClassId();
+    TSharedString GetClassName() const override { return "TSound"; }
+    bool IsKindOf(TClassId id) const override { return id == &TSound::ClassId || TAsset::IsKindOf(id); }
     // Picks the data source; false (state 2, logged) when no decoder accepts the file.
-    virtual bool Load();
+    bool Load() override;
 
     // The cached sound of the request, else a new one in state 0; empty when the request is empty or no
     // file of it exists (as given, with ".ogg", with ".spx").
@@ -50,13 +44,9 @@ public:
     int32_t GetGroup() const { return m_Group; }
     bool IsInMemory() const { return m_InMemory; }
 
-    int32_t GetLoadState() const { return m_LoadState.load(); }
-    // Loads on the calling thread when nobody has yet; returns once the state is 1 or 2.
-    void WaitUntilLoaded();
-
 private:
-    std::atomic<int32_t> m_LoadState{0};
-    std::mutex m_LoadMutex;
+    std::shared_ptr<TSound> Self() { return std::static_pointer_cast<TSound>(shared_from_this()); }
+
     int32_t m_Group;
     TSharedString m_Name;
     bool m_InMemory;
