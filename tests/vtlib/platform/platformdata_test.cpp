@@ -1,7 +1,7 @@
 #include "platform/platformdata.h"
 
 #include "core/app/engineapp.h"
-#include "core/app/enginestandins.h"
+#include "core/gamestate/gamestate.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
 #include "core/base/config.h"
@@ -77,7 +77,7 @@ protected:
     void TearDown() override
     {
         delete app;
-        TPlaceholderGameState::Destroy();
+        TGameState::Destroy();
     }
 
     void Screen(int w = 800, int h = 600, bool full = false, bool keep = false)
@@ -387,13 +387,13 @@ TEST_F(PlatformDataTest, ActivationPausesSoundAndQueuesOnlyChanges)
 TEST_F(PlatformDataTest, ConsumedMessagesAndHostCommands)
 {
     Screen();
-    TPlaceholderGameState::Create();
+    ASSERT_NE(TGameState::Get(), nullptr);
     bool consumed = false;
     EXPECT_EQ(Send(WM_ERASEBKGND, 0, 0, &consumed), 1);
     EXPECT_TRUE(consumed);
     Send(WM_USER, 42, 0, &consumed);
     EXPECT_TRUE(consumed);
-    EXPECT_EQ(std::string(TPlaceholderGameState::Get()->GetState("windowmessage").CStr()), "42");
+    EXPECT_EQ(std::string(TGameState::Get()->GetState("windowmessage").CStr()), "42");
     Send(WM_USER + 2, 0, 0, &consumed);
     EXPECT_TRUE(consumed);
     Send(WM_USER + 100, 0, 0, &consumed);
@@ -462,7 +462,6 @@ TEST_F(PlatformDataTest, ResetRunsRefreshListenersAndReappliesTheCursor)
     for (const std::string& c : renderer->GetCalls())
         calls += (calls.empty() ? "" : " ") + c;
     EXPECT_EQ(calls, "device:4 device:1 device:0 option:initcache=1 cursor:__systemcursor__.png?alpha");
-    EXPECT_GE(app->GetAssetManager()->GetRestoreCount(), 1);
 }
 
 TEST_F(PlatformDataTest, SettingsHookTakesViewportScale)

@@ -2,11 +2,16 @@
 
 #include "core/app/engineapp.h"
 #include "core/app/onlineservices.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/loader.h"
+#include "core/asset/rendermutex.h"
+#include "core/base/mutex.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
 #include "core/base/config.h"
 #include "core/base/engineversion.h"
 #include "core/base/log.h"
+#include "core/gamestate/gamestate.h"
 #include "core/files/stringtable.h"
 #include "core/files/textconv.h"
 #include "platform/platformmain.h"
@@ -56,7 +61,7 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
     windows_->GetDesktopSize(&screenWidth_, &screenHeight_);
 
     windowManager_ = std::make_unique<TWindowManager>();
-    assetManager_ = std::make_unique<TPlaceholderAssetManager>();
+    assetManager_ = std::make_unique<TAssetManager>();
     stringTable_ = std::make_unique<TStringTable>();
 
     systemFolder_ = "/usr/lib/";
@@ -93,6 +98,15 @@ TPlatformData::~TPlatformData()
     events_.clear();
     taskList_.Clear();
     instanceLock_.Release();
+}
+
+void TPlatformData::MarkLoaderReset()
+{
+    TLoader* loader = assetManager_ ? assetManager_->GetLoader() : nullptr;
+    if (!loader)
+        return;
+    TMutexLock lock(loader->GetMutex());
+    loader->SetRequeue(true);
 }
 
 void TPlatformData::DeleteWindowManager()
@@ -431,8 +445,8 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
                   MouseModifiers(wParam), kHere, kHere, false);
         return 0;
     case WM_USER:
-        if (TPlaceholderGameState* state = TPlaceholderGameState::Get())
-            state->SetState("windowmessage", TSharedString::Printf("%d", int(intptr_t(wParam))));
+        if (TGameState* state = TGameState::Peek())
+            state->SetStateInt("windowmessage", int(intptr_t(wParam)));
         *noFurther = true;
         return 0;
     case WM_USER + 2:
@@ -523,9 +537,8 @@ TDeviceResult TPlatformData::OnDeviceCreated(IGraphicsDevice*, const TBackBuffer
 
 TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDesc&)
 {
-    // The render mutex of the renderer is not in the tree yet; nothing draws on another thread meanwhile.
-    if (assetManager_)
-        assetManager_->MarkLoaderReset();
+    TMutexLock renderLock(GetRenderMutex());
+    MarkLoaderReset();
     SetActive(true);
     IRendererBackEnd* r = GetRenderer();
     if (r)
@@ -534,7 +547,7 @@ TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDe
         r->ChooseTextureFormats(0, kFormatX8R8G8B8);
     }
     if (assetManager_)
-        assetManager_->RestoreDeviceResources();
+        assetManager_->ReloadAll();
     if (TEngineApp* app = TEngineApp::Get())
         app->RunRefreshListeners();
     if (r)
@@ -552,7 +565,7 @@ void TPlatformData::OnLostDevice()
     if (IRendererBackEnd* r = GetRenderer())
         r->OnDeviceChange(4);
     if (assetManager_)
-        assetManager_->ReleaseDeviceResources();
+        assetManager_->UnloadAll();
 }
 
 void TPlatformData::OnDeviceDestroyed()
@@ -560,7 +573,7 @@ void TPlatformData::OnDeviceDestroyed()
     if (IRendererBackEnd* r = GetRenderer())
         r->OnDeviceChange(3);
     if (assetManager_)
-        assetManager_->ReleaseDeviceResources();
+        assetManager_->UnloadAll();
 }
 
 void TPlatformData::SetCurrentCursor(const TSharedString& texture, int hotSpotX, int hotSpotY)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/app/enginestandins.h"
 #include "core/app/mersennetwister.h"
 #include "core/base/sharedstring.h"
 #include "core/base/tasklist.h"
@@ -18,6 +17,7 @@ namespace TS50
 {
 class TStringTable;
 class TWindowManager;
+class TAssetManager;
 
 // The engine's window and device side: folders, the single-instance lock, window and back-buffer sizes,
 // the cursor, the game's callbacks and the queue of platform events, and the nine callbacks through which
@@ -123,7 +123,9 @@ public:
     // Owned objects.
     TWindowManager* GetWindowManager() const { return windowManager_.get(); }
     void DeleteWindowManager();
-    TPlaceholderAssetManager* GetAssetManager() const { return assetManager_.get(); }
+    // Marks the asset loader as having seen a device reset (under the loader's own lock).
+    void MarkLoaderReset();
+    TAssetManager* GetAssetManager() const { return assetManager_.get(); }
     TStringTable* GetStringTable() const { return stringTable_.get(); }
     TTaskList& GetTaskList() { return taskList_; }
     TMersenneTwister& GetRandom() { return random_; }
@@ -158,7 +160,7 @@ private:
     bool mouseLeft_ = false;
     bool leavePending_ = false;
     std::unique_ptr<TWindowManager> windowManager_;
-    std::unique_ptr<TPlaceholderAssetManager> assetManager_;
+    std::unique_ptr<TAssetManager> assetManager_;
     std::unique_ptr<TStringTable> stringTable_;
     TMersenneTwister random_;
     bool keepDesktopAspect_ = false;

@@ -1,11 +1,12 @@
 #include "platform/platformmain.h"
 
 #include "core/app/engineapp.h"
-#include "core/app/enginestandins.h"
+#include "core/app/gamestatemodule.h"
 #include "core/app/onlineservices.h"
 #include "core/sound/soundmanager.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/gamestate/gamestate.h"
 #include "core/files/fileindex.h"
 #include "platform/nullrenderer.h"
 #include "platform/platformdata.h"
@@ -31,7 +32,7 @@ bool Contains(const std::string& line, const char* text)
 
 // Game-state modules: loose files at the top of the assets folder whose names end in ".vtmod". Files of
 // the user's folders and names that merely contain the suffix are never run as code.
-void LoadGameStateModules(TPlaceholderGameState* state)
+void LoadGameStateModules()
 {
     TSharedString cursor;
     while (NextFileInFolder("", cursor, false))
@@ -41,7 +42,7 @@ void LoadGameStateModules(TPlaceholderGameState* state)
         if (name.find(':') != std::string::npos || name.size() <= suffix.size() ||
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
-        if (state->LoadModule(cursor))
+        if (LoadGameStateModule(cursor))
             LogMessage("Loaded game-state module %s", cursor);
     }
 }
@@ -235,8 +236,8 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     if (IsPortalQueryMode())
         StartVopPortal();
 
-    TPlaceholderGameState* state = TPlaceholderGameState::Create();
-    LoadGameStateModules(state);
+    TGameState* state = TGameState::Get();
+    LoadGameStateModules();
     state->SetState("cmdline", line);
     state->SetState("commondatadir", platform->GetCommonFolder());
     state->SetState("userdatadir", platform->GetUserFolder());
@@ -261,7 +262,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
 
     if (shutdown)
         shutdown();
-    TPlaceholderGameState::Destroy();
+    TGameState::Destroy();
     delete app;
     return exitCode;
 }

@@ -1,6 +1,5 @@
 #include "core/app/engineapp.h"
 
-#include "core/app/enginestandins.h"
 #include "core/app/mersennetwister.h"
 #include "core/sound/soundmanager.h"
 #include "core/base/config.h"

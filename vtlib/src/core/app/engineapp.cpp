@@ -1,11 +1,13 @@
 #include "core/app/engineapp.h"
 
-#include "core/app/enginestandins.h"
 #include "core/app/onlineservices.h"
 #include "core/sound/computerid.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/soundmanager.h"
+#include "core/asset/assetmanager.h"
+#include "core/asset/rendermutex.h"
 #include "core/base/clock.h"
+#include "core/base/mutex.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/base/task.h"
@@ -103,8 +105,8 @@ TEngineApp::~TEngineApp()
 {
     platform_->DeleteWindowManager();
     platform_->GetTaskList().Clear();
-    if (TPlaceholderAssetManager* assets = platform_->GetAssetManager())
-        assets->StopLoader();
+    if (TAssetManager* assets = platform_->GetAssetManager())
+        assets->ShutdownLoader();
     DestroyRenderer();
     delete GetSoundManager();
 
@@ -218,7 +220,7 @@ TWindowManager* TEngineApp::GetWindowManager() const
     return platform_ ? platform_->GetWindowManager() : nullptr;
 }
 
-TPlaceholderAssetManager* TEngineApp::GetAssetManager() const
+TAssetManager* TEngineApp::GetAssetManager() const
 {
     return platform_ ? platform_->GetAssetManager() : nullptr;
 }
@@ -260,8 +262,8 @@ void TEngineApp::RunRefreshListeners()
 
 void TEngineApp::CreateScreen(int width, int height, bool fullScreen, bool keepDesktopAspect, int multisample)
 {
-    if (TPlaceholderAssetManager* assets = GetAssetManager())
-        assets->MarkLoaderReset();
+    TMutexLock renderLock(GetRenderMutex());
+    platform_->MarkLoaderReset();
     TWindowManager* manager = GetWindowManager();
     if (manager && !manager->GetRootWindow())
     {

@@ -11,7 +11,7 @@
 namespace TS50
 {
 class TPlatformData;
-class TPlaceholderAssetManager;
+class TAssetManager;
 class TWindowManager;
 class TStringTable;
 class TTask;
@@ -50,7 +50,7 @@ public:
     static TSharedString GetKeyName(int32_t code);
 
     TWindowManager* GetWindowManager() const;
-    TPlaceholderAssetManager* GetAssetManager() const;
+    TAssetManager* GetAssetManager() const;
     TStringTable* GetStringTable() const;
     TTaskList* GetTaskList() const;
 
