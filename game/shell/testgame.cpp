@@ -82,7 +82,7 @@ void GameUpdate(float elapsedSeconds)
 
 void GameDraw()
 {
-    IRendererBackEnd* renderer = GetRenderer();
+    IRendererBackEnd* renderer = GetRendererBackEnd();
     if (!renderer)
         return;
     renderer->FillRect(0, 0, 800, 600, 0xFF2E5A3C);

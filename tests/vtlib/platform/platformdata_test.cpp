@@ -60,7 +60,7 @@ protected:
         platform->SetCallbacks(callbacks);
         app = new TEngineApp(platform);
         renderer = new TNullRenderer(ws, [this](int* x, int* y) { platform->GetLetterboxOffset(x, y); });
-        SetRenderer(renderer);
+        SetRendererBackEnd(renderer);
         TSoundDeviceOptions options;
         options.kind = TSoundDeviceKind::Null;
         SetDefaultSoundDeviceOptions(options);

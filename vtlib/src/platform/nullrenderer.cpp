@@ -15,17 +15,17 @@ std::unique_ptr<IRendererBackEnd> g_renderer;
 constexpr size_t kMaxRecordedCalls = 4096;
 } // namespace
 
-IRendererBackEnd* GetRenderer()
+IRendererBackEnd* GetRendererBackEnd()
 {
     return g_renderer.get();
 }
 
-void SetRenderer(IRendererBackEnd* renderer)
+void SetRendererBackEnd(IRendererBackEnd* renderer)
 {
     g_renderer.reset(renderer);
 }
 
-void DestroyRenderer()
+void DestroyRendererBackEnd()
 {
     g_renderer.reset();
 }

@@ -171,7 +171,7 @@ void TPlatformData::PostEvent(int32_t type, int32_t code, int32_t modifiers, int
     e.y = y;
     if (x == kCurrentMousePosition && y == kCurrentMousePosition)
     {
-        if (IRendererBackEnd* r = GetRenderer())
+        if (IRendererBackEnd* r = GetRendererBackEnd())
             r->GetMousePosition(&e.x, &e.y);
     }
     if (queued)
@@ -291,7 +291,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_SETCURSOR:
         if (LoWord(uintptr_t(lParam)) != uint32_t(HTCLIENT))
             return 0;
-        if (IRendererBackEnd* r = GetRenderer())
+        if (IRendererBackEnd* r = GetRendererBackEnd())
             r->ShowCursor(cursorShown_);
         *noFurther = true;
         return 1;
@@ -323,7 +323,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
             }
             if (wParam == VK_F1)
             {
-                if (IRendererBackEnd* r = GetRenderer())
+                if (IRendererBackEnd* r = GetRendererBackEnd())
                     r->ToggleStatistics();
                 *noFurther = true;
                 return 0;
@@ -373,7 +373,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_MOUSEMOVE:
     {
         int x = 0, y = 0;
-        if (IRendererBackEnd* r = GetRenderer())
+        if (IRendererBackEnd* r = GetRendererBackEnd())
             r->GetMousePosition(&x, &y);
         PostEvent(kEventMouseMove, 0, MouseModifiers(wParam), x, y, false);
         if (!hoverPending_)
@@ -474,11 +474,11 @@ void TPlatformData::OnFrameMove(double, float elapsedSeconds)
 
 void TPlatformData::OnFrameRender(IGraphicsDevice*, double, float)
 {
-    if (IRendererBackEnd* r = GetRenderer())
+    if (IRendererBackEnd* r = GetRendererBackEnd())
         r->Clear(0x00000000, 1.0f);
     if (callbacks_.draw)
         callbacks_.draw();
-    if (IRendererBackEnd* r = GetRenderer())
+    if (IRendererBackEnd* r = GetRendererBackEnd())
         r->PresentFrame();
 }
 
@@ -488,7 +488,7 @@ void TPlatformData::OnFrameRender(IGraphicsDevice*, double, float)
 bool TPlatformData::OnDeviceAcceptable(const TDeviceCaps& caps, TDeviceFormat adapterFormat,
                                        TDeviceFormat backBufferFormat, bool, void*)
 {
-    IRendererBackEnd* r = GetRenderer();
+    IRendererBackEnd* r = GetRendererBackEnd();
     if (r && !r->ChooseTextureFormats(0, adapterFormat))
         return false;
     if (!(caps.caps2 & kCaps2DynamicTextures))
@@ -527,7 +527,7 @@ bool TPlatformData::OnModifyDeviceSettings(TDeviceSettings* settings, const TDev
 
 TDeviceResult TPlatformData::OnDeviceCreated(IGraphicsDevice*, const TBackBufferDesc&)
 {
-    if (IRendererBackEnd* r = GetRenderer())
+    if (IRendererBackEnd* r = GetRendererBackEnd())
     {
         r->ChooseTextureFormats(0, kFormatX8R8G8B8);
         r->OnDeviceChange(2);
@@ -540,7 +540,7 @@ TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDe
     TMutexLock renderLock(GetRenderMutex());
     MarkLoaderReset();
     SetActive(true);
-    IRendererBackEnd* r = GetRenderer();
+    IRendererBackEnd* r = GetRendererBackEnd();
     if (r)
     {
         r->OnDeviceChange(1);
@@ -562,7 +562,7 @@ TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDe
 void TPlatformData::OnLostDevice()
 {
     SetLostPause(false);
-    if (IRendererBackEnd* r = GetRenderer())
+    if (IRendererBackEnd* r = GetRendererBackEnd())
         r->OnDeviceChange(4);
     if (assetManager_)
         assetManager_->UnloadAll();
@@ -570,7 +570,7 @@ void TPlatformData::OnLostDevice()
 
 void TPlatformData::OnDeviceDestroyed()
 {
-    if (IRendererBackEnd* r = GetRenderer())
+    if (IRendererBackEnd* r = GetRendererBackEnd())
         r->OnDeviceChange(3);
     if (assetManager_)
         assetManager_->UnloadAll();
@@ -585,7 +585,7 @@ void TPlatformData::SetCurrentCursor(const TSharedString& texture, int hotSpotX,
 
 void TPlatformData::ApplyCursor()
 {
-    IRendererBackEnd* r = GetRenderer();
+    IRendererBackEnd* r = GetRendererBackEnd();
     if (!r)
         return;
     if (cursorTexture_.IsEmpty())
@@ -635,7 +635,7 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
             }
         }
     }
-    IRendererBackEnd* renderer = GetRenderer();
+    IRendererBackEnd* renderer = GetRendererBackEnd();
     if (renderer)
         renderer->SetScreenSize(width, height);
 

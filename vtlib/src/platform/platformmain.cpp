@@ -4,6 +4,7 @@
 #include "core/app/gamestatemodule.h"
 #include "core/app/onlineservices.h"
 #include "core/sound/soundmanager.h"
+#include "core/asset/rendermutex.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
@@ -222,9 +223,15 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     }
     const auto offset = [platform](int* x, int* y) { platform->GetLetterboxOffset(x, y); };
     if (platform->GetWindowSystem()->IsHeadless())
-        SetRenderer(new TNullRenderer(platform->GetWindowSystem(), offset));
+        SetRendererBackEnd(new TNullRenderer(platform->GetWindowSystem(), offset));
     else
-        SetRenderer(new TWindowSurfaceRenderer(platform->GetWindowSystem(), offset));
+        SetRendererBackEnd(new TWindowSurfaceRenderer(platform->GetWindowSystem(), offset));
+    SetRendererOptionQuery(
+        [](const TSharedString& key)
+        {
+            IRendererBackEnd* renderer = GetRendererBackEnd();
+            return renderer ? renderer->GetOption(key) : GetConfig(key, "");
+        });
     new TSoundManager();
 
     SetConfig("installkey", GetShortPath(platform->GetProgramFolder()));
@@ -251,7 +258,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
 
     if (init && init(line))
     {
-        if (IRendererBackEnd* renderer = GetRenderer())
+        if (IRendererBackEnd* renderer = GetRendererBackEnd())
             renderer->PushCurrentViewport();
         framework->MainLoop();
     }

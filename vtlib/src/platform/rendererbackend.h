@@ -43,7 +43,7 @@ public:
 
 // The process's renderer: created by the platform main after the application object, deleted by the
 // application object's destructor. GetRenderer answers null outside that span.
-IRendererBackEnd* GetRenderer();
-void SetRenderer(IRendererBackEnd* renderer); // takes ownership; null deletes the current one
-void DestroyRenderer();
+IRendererBackEnd* GetRendererBackEnd();
+void SetRendererBackEnd(IRendererBackEnd* renderer); // takes ownership; null deletes the current one
+void DestroyRendererBackEnd();
 } // namespace TS50

@@ -33,7 +33,7 @@ protected:
         platform = new TPlatformData(line.c_str(), 1, true, std::move(windows));
         app = new TEngineApp(platform);
         renderer = new TNullRenderer(ws, nullptr);
-        SetRenderer(renderer);
+        SetRendererBackEnd(renderer);
     }
     void TearDown() override
     {
@@ -80,7 +80,7 @@ TEST_F(EngineAppTest, ConstructionStoresSettingsAndDestructionClearsThem)
     delete app;
     app = nullptr;
     EXPECT_EQ(TEngineApp::Get(), nullptr);
-    EXPECT_EQ(GetRenderer(), nullptr);
+    EXPECT_EQ(GetRendererBackEnd(), nullptr);
     EXPECT_EQ(GetSoundManager(), nullptr);
     EXPECT_TRUE(GetConfig("gamename", "").IsEmpty());
     EXPECT_FALSE(FileExists("__systemcursor__.png"));

@@ -107,7 +107,8 @@ TEngineApp::~TEngineApp()
     platform_->GetTaskList().Clear();
     if (TAssetManager* assets = platform_->GetAssetManager())
         assets->ShutdownLoader();
-    DestroyRenderer();
+    DestroyRendererBackEnd();
+    SetRendererOptionQuery(nullptr);
     delete GetSoundManager();
 
     g_app = nullptr;
@@ -272,7 +273,7 @@ void TEngineApp::CreateScreen(int width, int height, bool fullScreen, bool keepD
         screen->SetSize(width, height);
     }
     platform_->CreateGameWindow(width, height, fullScreen, keepDesktopAspect, multisample);
-    if (IRendererBackEnd* renderer = GetRenderer())
+    if (IRendererBackEnd* renderer = GetRendererBackEnd())
     {
         renderer->SetOption("initcache", "1");
         renderer->SetOption("width", TSharedString::Printf("%d", width));
@@ -317,7 +318,7 @@ bool TEngineApp::SetFullScreen(bool fullScreen)
 
 bool TEngineApp::IsDeviceOk() const
 {
-    IRendererBackEnd* renderer = GetRenderer();
+    IRendererBackEnd* renderer = GetRendererBackEnd();
     return renderer && renderer->IsDeviceOk();
 }
 
@@ -326,7 +327,7 @@ void TEngineApp::ShowCursor(bool show)
     if (show == platform_->IsCursorShown())
         return;
     platform_->SetCursorShown(show);
-    if (IRendererBackEnd* renderer = GetRenderer())
+    if (IRendererBackEnd* renderer = GetRendererBackEnd())
         renderer->ShowCursor(show);
 }
 
