@@ -8,6 +8,7 @@
 #include "core/base/task.h"
 #include "platform/nullrenderer.h"
 #include "platform/sound/sounddevice.h"
+#include "platform/window/graphicsdevice.h"
 #include "platform/window/headlesswindowsystem.h"
 
 #include <gtest/gtest.h>
@@ -470,4 +471,115 @@ TEST_F(PlatformDataTest, SettingsHookTakesViewportScale)
     EXPECT_FLOAT_EQ(platform->GetViewportScale(), 1.5f);
     SetConfig("viewportscale", "abc");
     EXPECT_FLOAT_EQ(platform->GetViewportScale(), 0.0f);
+}
+
+namespace
+{
+// A device that multisamples only 2x and records what the frame loop does with it.
+class TTwoSampleDevice : public IGraphicsDevice
+{
+public:
+    TTwoSampleDevice(const TDeviceSettings& s, std::vector<int>* asked) : asked_(asked) { Apply(s); }
+    TDeviceResult TestCooperativeLevel() override { return kDeviceNotReset; }
+    TDeviceResult Reset(const TDeviceSettings& s) override
+    {
+        asked_->push_back(int(s.multiSampleType));
+        Apply(s);
+        return kDeviceOk;
+    }
+    TDeviceResult Present() override { return presentResult; }
+    TBackBufferDesc GetBackBufferDesc() const override { return desc_; }
+    TDeviceResult presentResult = kDeviceOk;
+
+private:
+    void Apply(const TDeviceSettings& s)
+    {
+        desc_.width = s.backBufferWidth;
+        desc_.height = s.backBufferHeight;
+        desc_.format = s.backBufferFormat;
+        desc_.multiSampleType = s.multiSampleType == 2 ? 2 : 0;
+    }
+    TBackBufferDesc desc_;
+    std::vector<int>* asked_;
+};
+
+class TTwoSampleDriver : public IGraphicsDriver
+{
+public:
+    TDeviceCaps GetDeviceCaps(uint32_t) const override
+    {
+        TDeviceCaps caps;
+        caps.caps2 = kCaps2DynamicTextures;
+        return caps;
+    }
+    TDeviceFormat GetAdapterFormat(uint32_t) const override { return kFormatX8R8G8B8; }
+    std::vector<TDeviceFormat> GetBackBufferFormats(uint32_t) const override
+    {
+        return {kFormatA8R8G8B8, kFormatX8R8G8B8};
+    }
+    std::unique_ptr<IGraphicsDevice> CreateDevice(const TDeviceSettings& s, void*, TDeviceResult* r) override
+    {
+        asked.push_back(int(s.multiSampleType));
+        *r = kDeviceOk;
+        auto d = std::make_unique<TTwoSampleDevice>(s, &asked);
+        last = d.get();
+        return d;
+    }
+    std::vector<int> asked;
+    TTwoSampleDevice* last = nullptr;
+};
+} // namespace
+
+TEST(PlatformDeviceTest, MultisampleFallsBackAndTheDeviceLivesThroughLossAndShutdown)
+{
+    g_order.clear();
+    TTwoSampleDriver driver;
+    auto windows = std::make_unique<THeadlessWindowSystem>();
+    THeadlessWindowSystem* ws = windows.get();
+    auto* platform = new TPlatformData("", 1, true, std::move(windows), &driver);
+    auto* app = new TEngineApp(platform);
+    auto* renderer = new TNullRenderer(ws, nullptr);
+    SetRendererBackEnd(renderer);
+    TSoundDeviceOptions options;
+    options.kind = TSoundDeviceKind::Null;
+    SetDefaultSoundDeviceOptions(options);
+    TSoundManager* sound = new TSoundManager(false);
+    platform->RegisterFrameworkCallbacks();
+    TFramework* framework = platform->GetFramework();
+
+    app->CreateScreen(800, 600, false, false, 6);
+    // Every attempt (a creation or a reset of the device) asks for fewer samples until one is granted.
+    // (the framework's own reset after a creation takes what the device granted).
+    ASSERT_GE(driver.asked.size(), 3u);
+    EXPECT_EQ(driver.asked.front(), 6);
+    EXPECT_EQ(std::vector<int>(driver.asked.end() - 2, driver.asked.end()), (std::vector<int>{4, 2}));
+    int multisample = -1;
+    app->GetScreenMode(nullptr, nullptr, nullptr, nullptr, &multisample);
+    EXPECT_EQ(multisample, 2);
+    // Odd or unknown kinds are no multisampling at all, never an endless retry.
+    driver.asked.clear();
+    app->CreateScreen(800, 600, false, false, 5);
+    EXPECT_EQ(driver.asked, (std::vector<int>{0}));
+    app->GetScreenMode(nullptr, nullptr, nullptr, nullptr, &multisample);
+    EXPECT_EQ(multisample, 0);
+    EXPECT_EQ(framework->GetDeviceSettings().backBufferFormat, kFormatX8R8G8B8);
+    EXPECT_TRUE(framework->GetDeviceSettings().behaviorFlags & kCreateMultithreaded);
+
+    // A present that reports the device lost pauses sound while the window is active; the reset resumes it.
+    renderer->ClearCalls();
+    driver.last->presentResult = kDeviceLost;
+    ASSERT_TRUE(framework->StepFrame());
+    EXPECT_TRUE(sound->IsPaused());
+    driver.last->presentResult = kDeviceOk;
+    ASSERT_TRUE(framework->StepFrame());
+    EXPECT_FALSE(sound->IsPaused());
+    std::string calls;
+    for (const std::string& c : renderer->GetCalls())
+        if (c.rfind("device:", 0) == 0)
+            calls += c + " ";
+    EXPECT_EQ(calls, "device:4 device:1 device:0 ");
+
+    framework->Shutdown();
+    EXPECT_EQ(std::string(GetConfig("shutdown", "").CStr()), "1");
+    delete app;
 }

@@ -54,10 +54,10 @@ TSharedString MakeInstanceBaseName(const TSharedString& programPath)
 }
 
 TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,
-                             std::unique_ptr<IWindowSystem> windows)
+                             std::unique_ptr<IWindowSystem> windows, IGraphicsDriver* driver)
     : commandLine_(commandLine ? commandLine : ""), showFlag_(showFlag), windows_(std::move(windows))
 {
-    framework_ = std::make_unique<TFramework>(windows_.get(), nullptr);
+    framework_ = std::make_unique<TFramework>(windows_.get(), driver);
     windows_->GetDesktopSize(&screenWidth_, &screenHeight_);
 
     windowManager_ = std::make_unique<TWindowManager>();
@@ -624,7 +624,9 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
             windows_->PostQuitMessage(-1);
             return;
         }
-        if (const std::shared_ptr<ISoundDevice> sound = GetDirectSound())
+        // Without a display there is no window to bind the sound device to.
+        const std::shared_ptr<ISoundDevice> sound = GetDirectSound();
+        if (sound && windows_->GetNativeWindow())
         {
             const TSoundResult r =
                 sound->SetCooperativeLevel(windows_->GetNativeWindow(), kSoundLevelPriority);

@@ -37,8 +37,10 @@ public:
     // windows is the window layer the framework runs on (headless or SDL). The command line must outlive
     // the object. A second instance (allowMultiple false, lock held elsewhere) is only detected here:
     // IsOtherInstanceRunning then answers true and the caller exits.
+    // driver is the graphics device factory the framework creates devices with (not owned; null: no
+    // device, the "gfxnull" path).
     TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,
-                  std::unique_ptr<IWindowSystem> windows);
+                  std::unique_ptr<IWindowSystem> windows, IGraphicsDriver* driver = nullptr);
     ~TPlatformData();
     TPlatformData(const TPlatformData&) = delete;
     TPlatformData& operator=(const TPlatformData&) = delete;
