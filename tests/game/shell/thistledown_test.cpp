@@ -174,3 +174,14 @@ TEST_F(ThistledownRunTest, SecondInstanceLeavesUnlessMultiple)
     EXPECT_TRUE(LogHas("Test game shut down after 2 frames.")) << Log();
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
 }
+
+TEST_F(ThistledownRunTest, WorkingFolderSwitchIsLogged)
+{
+    const fs::path folder = root / "work dir";
+    fs::create_directories(folder);
+    WriteSettings("<gfxnull>1</gfxnull><quitafterframes>1</quitafterframes>");
+    ASSERT_EQ(Run({"-wd=\"" + folder.string() + "\"", "--multiple"}), 0);
+    EXPECT_TRUE(LogHas("Switching current directory to: " + folder.string() + "\n")) << Log();
+    ASSERT_EQ(Run({"-wd=" + folder.string(), "--multiple"}), 0);
+    EXPECT_TRUE(LogHas("Switching current directory to: " + (root / "work").string() + "\n")) << Log();
+}
