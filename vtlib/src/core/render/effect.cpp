@@ -16,11 +16,9 @@ bool TEffect::IsDirty()
 
 void TBasicEffect::SetTexture(TTexturePtr texture)
 {
-    if (m_texture != texture)
-    {
-        m_texture = std::move(texture);
-        m_changed = true;
-    }
+    // Not a change of the effect's states: the renderer binds each pass's texture itself and flushes only
+    // when the device texture changes, so that entries of one atlas page batch together.
+    m_texture = std::move(texture);
 }
 
 bool TBasicEffect::Apply(TRendererImpl* backEnd, TRendererState*)
