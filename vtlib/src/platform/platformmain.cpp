@@ -1,12 +1,12 @@
 #include "platform/platformmain.h"
 
 #include "core/app/engineapp.h"
-#include "core/app/gamestatemodule.h"
 #include "core/app/onlineservices.h"
 #include "core/sound/soundmanager.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/gamestate/dllgamestate.h"
 #include "core/gamestate/gamestate.h"
 #include "core/files/fileindex.h"
 #include "platform/nullrenderer.h"
@@ -31,22 +31,6 @@ bool Contains(const std::string& line, const char* text)
     return line.find(text) != std::string::npos;
 }
 
-// Game-state modules: loose files at the top of the assets folder whose names end in ".vtmod". Files of
-// the user's folders and names that merely contain the suffix are never run as code.
-void LoadGameStateModules()
-{
-    TSharedString cursor;
-    while (NextFileInFolder("", cursor, false))
-    {
-        const std::string name = cursor.CStr();
-        const std::string suffix = ".vtmod";
-        if (name.find(':') != std::string::npos || name.size() <= suffix.size() ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        if (LoadGameStateModule(cursor))
-            LogMessage("Loaded game-state module %s", cursor);
-    }
-}
 } // namespace
 
 void SetKeptCommandLine(const char* commandLine)
@@ -244,7 +228,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         StartVopPortal();
 
     TGameState* state = TGameState::Get();
-    LoadGameStateModules();
+    InstallGameStateModules();
     state->SetState("cmdline", line);
     state->SetState("commondatadir", platform->GetCommonFolder());
     state->SetState("userdatadir", platform->GetUserFolder());
