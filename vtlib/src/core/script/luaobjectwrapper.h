@@ -19,7 +19,7 @@ lua_State* LuaMainState(lua_State* L);
 
 // The name under which the message code registers the metatable of its message userdata; such a
 // userdata's block begins with the TMessage pointer.
-constexpr const char* kLuaMessageMetatable = "TMessage";
+constexpr const char* kLuaMessageMetatable = "vtMessageMetatable";
 
 // A native hold on one Lua value: the value sits in the registry under a light userdata of the handle's
 // own address, one entry per handle, and stays alive until the handle is destroyed.
