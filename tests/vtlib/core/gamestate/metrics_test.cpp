@@ -162,6 +162,20 @@ TEST_F(MetricsTest, ElapsedBlockIsWrittenOnceThePlayTimeReachesItsMinutes)
     EXPECT_EQ(Rows().size(), 1u);
 }
 
+// Reached while it is still being defined: the row waits for the block's end and holds every value.
+TEST_F(MetricsTest, ElapsedBlockDueDuringItsDefinitionIsWrittenWhole)
+{
+    StartRecording();
+    g_now = 1000 + 2 * 60000;
+    Set("begin-elapsed 1", "one-minute");
+    Set("add-value", "a");
+    Set("add-value", "b");
+    EXPECT_EQ(ReadFile("metrics.txt"), "");
+    Set("end-elapsed", "");
+    Set("next", "1");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"one-minute,DATE,\"a\",\"b\""}));
+}
+
 TEST_F(MetricsTest, ElapsedBlockAlreadyReachedInEarlierSessionsIsSkipped)
 {
     WriteTimeFile(30 * 60000 + 5);
