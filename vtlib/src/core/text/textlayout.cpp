@@ -1,9 +1,12 @@
 #include "core/text/textlayout.h"
 
+#include "core/app/engineapp.h"
 #include "core/base/log.h"
+#include "core/render/renderer.h"
 #include "core/text/shapecommands.h"
 #include "core/text/vectorfont.h"
 #include "core/text/vtminivecdraw.h"
+#include "platform/platformdata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -522,6 +525,21 @@ void TTextLayout::Draw(float x, float y, int heightLimit, float scale, float alp
         return;
     if (!target && ScreenAdjust())
         ScreenAdjust()(x, y, scale);
+    else if (!target && TRendererState::Get())
+    {
+        TRenderer* renderer = GetFrontRenderer();
+        const TRect viewport = renderer->GetViewport();
+        x += static_cast<float>(viewport.left);
+        y += static_cast<float>(viewport.top);
+        TEngineApp* app = TEngineApp::Get();
+        if (renderer->IsDrawingToBackBuffer() && app && app->GetPlatform())
+        {
+            int lx = 0, ly = 0;
+            app->GetPlatform()->GetLetterboxOffset(&lx, &ly);
+            x += static_cast<float>(lx);
+            y += static_cast<float>(ly);
+        }
+    }
     TVtMiniVecDraw& draw = TVtMiniVecDraw::Get();
     draw.SetRotation(m_cos, m_sin);
     draw.BeginAt(x, y, target);

@@ -1,5 +1,7 @@
 #include "core/text/vtminivecdraw.h"
 
+#include "core/render/effect.h"
+#include "core/render/renderer.h"
 #include "core/render/texture.h"
 #include "core/window/windowmanager.h"
 
@@ -61,6 +63,14 @@ TVtMiniVecDraw::TVtMiniVecDraw(bool calibrate)
     for (auto& row : m_rows)
         row.assign(2 * kRowHalfWidth, 0);
     m_batch.reserve(kDefaultBatch);
+    // Batches go to the renderer once one exists; drawing before that has nowhere to go.
+    m_sink = [](const TTransformedVertex* vertices, int count)
+    {
+        if (!TRendererState::Get())
+            return;
+        TVertexSet set(kVertexTransformed, const_cast<TTransformedVertex*>(vertices), count);
+        GetFrontRenderer()->DrawVertices(kPrimLineList, set);
+    };
     if (calibrate)
         Calibrate();
 }
@@ -117,6 +127,10 @@ void TVtMiniVecDraw::BeginAt(float x, float y, const TTexturePtr& target)
     m_originY = FloorDiv4(qy);
     m_remX = qx & 3;
     m_remY = qy & 3;
+    if (!target)
+        if (TRendererState* state = TRendererState::Get())
+            if (state->default2dEffect)
+                state->default2dEffect->SetTexture(nullptr);
     if (target != m_target)
     {
         Flush();

@@ -3,14 +3,54 @@
 #include "core/app/engineapp.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
+#include "core/render/renderer.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/text/textlayout.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
+#include "platform/platformdata.h"
 #include "core/window/windowstyle.h"
 
 namespace TS50
 {
+namespace
+{
+bool GetTextOf(TWindow* window, TSharedString& text)
+{
+    TText* t = WindowCast<TText>(window);
+    if (!t)
+        return false;
+    text = t->GetText();
+    return true;
+}
+
+bool SetTextOf(TWindow* window, const TSharedString& text)
+{
+    TText* t = WindowCast<TText>(window);
+    if (!t)
+        return false;
+    t->SetText(text);
+    return true;
+}
+
+// The window script creates "Text" windows through these.
+const bool g_registered = []
+{
+    TText::RegisterStockOps();
+    return true;
+}();
+} // namespace
+
+void TText::RegisterStockOps()
+{
+    TStockWindowOps ops = GetStockWindowOps();
+    ops.textCreator = &TText::Create;
+    ops.getText = &GetTextOf;
+    ops.setText = &SetTextOf;
+    SetStockWindowOps(ops);
+}
+
 TText::TText() = default;
 TText::~TText() = default;
 
@@ -160,6 +200,7 @@ void TText::Draw()
     if (!m_layout)
         return;
     // The window tree's drawing has moved the viewport to this window, so its corner is (0, 0) here.
+    TRender2dScope scope(GetFrontRenderer());
     m_layout->Draw(0.0f, 0.0f, GetHeight(), m_scale, m_alpha);
 }
 

@@ -1,0 +1,96 @@
+#include "core/text/textlayout.h"
+#include "core/text/vectorfont.h"
+#include "core/text/vtminivecdraw.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace TS50;
+
+TSharedString Paragraph()
+{
+    static const std::string words[] = {
+        "meadow",  "lantern", "quiet", "<b>bright</b>", "river", "<font color='aa3300'>autumn</font>", "glen",
+        "thistle", "and",     "a"};
+    std::string text;
+    for (int i = 0; text.size() < 2000; ++i)
+        text += words[i % 10] + " ";
+    return TSharedString(text.substr(0, 2000).c_str());
+}
+
+// Lays a 2,000-character paragraph out in a 400-pixel box.
+void BM_LayoutParagraph(benchmark::State& state)
+{
+    const TSharedString text = Paragraph();
+    TTextLayout layout(text, 400, 2000, 0, "__DEFAULT", 16, TColor(0, 0, 0, 1));
+    for (auto _ : state)
+    {
+        layout.Layout();
+        benchmark::DoNotOptimize(layout.GetLineCount());
+    }
+}
+BENCHMARK(BM_LayoutParagraph)->Unit(benchmark::kMicrosecond);
+
+// Lays out and rasterises the paragraph from a cold span cache each time.
+void BM_LayoutAndRasteriseParagraph(benchmark::State& state)
+{
+    const TSharedString text = Paragraph();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto draw = std::make_unique<TVtMiniVecDraw>(false);
+        state.ResumeTiming();
+        TTextLayout layout(text, 400, 2000, 0, "__DEFAULT", 16, TColor(0, 0, 0, 1));
+        // The layout draws through the process batcher; rasterise through a fresh one the same way.
+        TVectorFont* font = TFontCache::Get().GetFont("__DEFAULT");
+        for (const auto& line : layout.GetLines())
+            for (const TTextRun& run : line->runs)
+            {
+                draw->SetScale(run.scale, run.scale);
+                for (int c = run.firstChar; c >= 0 && c <= run.lastChar; ++c)
+                {
+                    const int g = font->FindGlyph(static_cast<uint32_t>(text.CharAt(c)));
+                    draw->DrawShape(font->GetShape(g), c * 37, 0);
+                }
+            }
+        draw->Flush();
+        benchmark::DoNotOptimize(draw->GetCacheEntryCount());
+    }
+}
+BENCHMARK(BM_LayoutAndRasteriseParagraph)->Unit(benchmark::kMillisecond);
+
+// Draws a laid-out paragraph with a warm cache.
+void BM_DrawParagraphWarm(benchmark::State& state)
+{
+    TTextLayout layout(Paragraph(), 400, 2000, 0, "__DEFAULT", 16, TColor(0, 0, 0, 1));
+    layout.Draw(0, 0, 2000, 1.0f, 1.0f);
+    for (auto _ : state)
+        layout.Draw(0, 0, 2000, 1.0f, 1.0f);
+}
+BENCHMARK(BM_DrawParagraphWarm)->Unit(benchmark::kMicrosecond);
+
+// 500 short labels a frame, each at a whole-pixel position, with a warm span cache.
+void BM_FiveHundredLabelsWarm(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<TTextLayout>> labels;
+    for (int i = 0; i < 500; ++i)
+        labels.push_back(std::make_unique<TTextLayout>(TSharedString::Printf("Label %d", i % 50), 120, 20, 0,
+                                                       "__DEFAULT", 14, TColor(0, 0, 0, 1)));
+    const auto frame = [&]
+    {
+        for (int i = 0; i < 500; ++i)
+            labels[i]->Draw(static_cast<float>((i % 10) * 80), static_cast<float>((i / 10) * 12), 20, 1.0f,
+                            1.0f);
+    };
+    frame();
+    for (auto _ : state)
+        frame();
+    state.counters["cache_entries"] = TVtMiniVecDraw::Get().GetCacheEntryCount();
+}
+BENCHMARK(BM_FiveHundredLabelsWarm)->Unit(benchmark::kMicrosecond);
+} // namespace
