@@ -1,0 +1,118 @@
+#include "core/window/slider.h"
+
+#include "core/script/luaobjectwrapper.h"
+#include "core/script/script.h"
+#include "core/window/image.h"
+#include "core/window/windowstyle.h"
+#include "windowtestsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace TS50;
+using namespace TS50::wintest;
+
+namespace
+{
+class TSizedTexture : public TTexture
+{
+public:
+    TSizedTexture(int w, int h) : m_w(w), m_h(h) {}
+    int32_t GetWidth() const override { return m_w; }
+    int32_t GetHeight() const override { return m_h; }
+
+private:
+    int m_w, m_h;
+};
+
+class SliderTest : public ::testing::Test, public TWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        dialog = new TProbeModal("dialog", TRect(0, 0, 800, 600));
+        manager->PushModal(dialog);
+        parent = new TProbeWindow("parent", TRect(0, 0, 800, 600));
+        dialog->AddChild(parent, true);
+    }
+    TSlider* MakeSlider(const std::string& table)
+    {
+        EXPECT_EQ(0, lua.DoLuaString(("style = " + table).c_str()));
+        lua_getglobal(lua.GetState(), "style");
+        TLuaTable t(lua.GetState());
+        TWindowStyle style(&t);
+        auto* s = static_cast<TSlider*>(TSlider::Create());
+        parent->AddChild(s, true);
+        s->Init(style);
+        return s;
+    }
+    // A 200 x 20 horizontal slider with a 20 x 20 thumb.
+    TSlider* Horizontal()
+    {
+        TSlider* s = MakeSlider("{ name = 'vol', w = 200, h = 20 }");
+        s->SetThumbTextures(std::make_shared<TSizedTexture>(20, 20), std::make_shared<TSizedTexture>(20, 20));
+        s->UpdateSize();
+        s->PositionThumb();
+        parent->messageTypes.clear();
+        return s;
+    }
+    TScript lua;
+    TProbeModal* dialog = nullptr;
+    TProbeWindow* parent = nullptr;
+};
+} // namespace
+
+TEST_F(SliderTest, OrientationComesFromTheSizeUnlessGiven)
+{
+    EXPECT_TRUE(MakeSlider("{ w = 200, h = 20 }")->IsHorizontal());
+    EXPECT_FALSE(MakeSlider("{ w = 200, h = 20, hslider = false }")->IsHorizontal());
+    EXPECT_FALSE(MakeSlider("{ w = 20, h = 200 }")->IsHorizontal());
+    EXPECT_TRUE(MakeSlider("{ w = 20, h = 200, hslider = 1 }")->IsHorizontal());
+}
+
+TEST_F(SliderTest, ValuesClampAndTellTheParentAtOnceExceptQuietOnes)
+{
+    TSlider* quiet = MakeSlider("{ name = 'q', w = 200, h = 20, value = 0.25 }");
+    EXPECT_FLOAT_EQ(0.25f, quiet->GetValue());
+    EXPECT_TRUE(parent->messageTypes.empty());
+
+    TSlider* s = Horizontal();
+    s->SetValue(1.5f, false);
+    EXPECT_FLOAT_EQ(1.0f, s->GetValue());
+    EXPECT_EQ(TPoint(180, 0), TPoint(s->GetThumb()->GetRect().left, s->GetThumb()->GetRect().top));
+    s->SetValue(-0.2f, false);
+    EXPECT_FLOAT_EQ(0.0f, s->GetValue());
+    s->SetValue(0.5f, true);
+    EXPECT_EQ(90, s->GetThumb()->GetRect().left);
+    // Sent, not queued: the parent has them before any dispatch.
+    EXPECT_EQ((std::vector<int>{kMsgSliderValChanged, kMsgSliderValChanged}), parent->messageTypes);
+}
+
+TEST_F(SliderTest, DragPastTheEndKeepsOneAndReleaseEndsIt)
+{
+    TSlider* s = Horizontal();
+    EXPECT_TRUE(s->OnMouseDown(TPoint(5, 5))); // on the thumb at value 0
+    EXPECT_TRUE(s->IsDragging());
+    EXPECT_TRUE(dialog->IsCaptured(s));
+    EXPECT_TRUE(s->OnMouseMove(TPoint(100, 5)));
+    EXPECT_FLOAT_EQ(0.5f, s->GetValue());
+    s->OnMouseMove(TPoint(400, 5));
+    s->OnMouseMove(TPoint(500, 5));
+    EXPECT_FLOAT_EQ(1.0f, s->GetValue());
+    EXPECT_TRUE(s->OnMouseUp(TPoint(500, 5)));
+    EXPECT_FALSE(s->IsDragging());
+    EXPECT_FALSE(dialog->IsCaptured(s));
+    EXPECT_EQ((std::vector<int>{kMsgSliderValChanged, kMsgSliderValChanged, kMsgSliderValChanged,
+                                kMsgSliderMouseUp}),
+              parent->messageTypes);
+    EXPECT_FALSE(s->OnMouseUp(TPoint(5, 5))); // no drag running
+}
+
+TEST_F(SliderTest, RailClicksPageBeforeOrAfterTheThumb)
+{
+    TSlider* s = Horizontal();
+    s->SetValue(0.5f, true); // thumb at 90..110
+    s->OnMouseDown(TPoint(30, 5));
+    s->OnMouseDown(TPoint(150, 5));
+    EXPECT_EQ((std::vector<int>{kMsgSliderPageUp, kMsgSliderPageDown}), parent->messageTypes);
+    EXPECT_FALSE(s->IsDragging());
+}
