@@ -65,8 +65,6 @@ TSharedString ComputerIdFromBytes(const uint8_t source[8])
     return text;
 }
 
-inline namespace audio
-{
 TSharedString ComputeComputerId()
 {
     TAdapterAddressSource source;
@@ -80,5 +78,4 @@ TSharedString ComputeComputerId()
         NewGuidBytes(bytes);
     return ComputerIdFromBytes(bytes);
 }
-} // namespace audio
 } // namespace TS50

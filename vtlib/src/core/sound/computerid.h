@@ -12,13 +12,9 @@ namespace TS50
 using TAdapterAddressSource = std::function<bool(uint8_t address[8])>;
 void SetAdapterAddressSource(TAdapterAddressSource source);
 
-// Inside the inline namespace "audio" while the shell's stand-in of the same name is still linked.
 // Sixteen printable characters naming the machine: from the first adapter's address, else from a new
 // random identifier (which then changes at every start).
-inline namespace audio
-{
 TSharedString ComputeComputerId();
-} // namespace audio
 
 // The text made from eight source bytes (b6 and b7 are replaced by copies of b3 and b4).
 TSharedString ComputerIdFromBytes(const uint8_t bytes[8]);

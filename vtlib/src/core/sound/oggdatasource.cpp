@@ -230,11 +230,8 @@ TSoundDataSourcePtr TOggDataSourceBuilder::Create(const TSharedString& name, boo
     return source;
 }
 
-inline namespace audio
-{
 void RegisterOggDataSource()
 {
     RegisterSoundDataSourceBuilder("ogg", &OggBuilder());
 }
-} // namespace audio
 } // namespace TS50

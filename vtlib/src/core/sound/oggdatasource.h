@@ -46,10 +46,6 @@ public:
     TSoundDataSourcePtr Create(const TSharedString& name, bool streaming) override;
 };
 
-// Inside the inline namespace "audio" while the shell's stand-in of the same name is still linked.
-inline namespace audio
-{
 // Registers the builder under "ogg".
 void RegisterOggDataSource();
-} // namespace audio
 } // namespace TS50

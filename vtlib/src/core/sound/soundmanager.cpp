@@ -16,13 +16,10 @@ namespace
 std::atomic<TSoundManager*> g_Manager{nullptr};
 } // namespace
 
-inline namespace audio
-{
 TSoundManager* GetSoundManager()
 {
     return g_Manager.load();
 }
-} // namespace audio
 
 TSoundThread::~TSoundThread()
 {

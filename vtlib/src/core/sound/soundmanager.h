@@ -91,10 +91,6 @@ private:
     std::unique_ptr<TMutex> m_Mutex;
 };
 
-// Inside the inline namespace "audio" while the shell's stand-in of the same name is still linked.
-inline namespace audio
-{
 // The one manager, or null before it is built and after it is destroyed.
 TSoundManager* GetSoundManager();
-} // namespace audio
 } // namespace TS50
