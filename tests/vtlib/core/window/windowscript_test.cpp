@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -396,4 +398,68 @@ TEST_F(WindowScriptTest, LoadersAreKeptByFileAndTableAndReleasedInOrder)
     Run("LoaderReset(); Flush()");
     EXPECT_EQ(std::vector<std::string>({"destroyed", "destroyed"}), g_loaderCalls);
     SetScriptAssetLoaderFactory(nullptr);
+}
+
+namespace
+{
+std::string ReadSourceFile(const std::string& relative)
+{
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MainLoopScriptTest : public TWindowScriptTestBase
+{
+protected:
+    void SetUp() override
+    {
+        TWindowScriptTestBase::SetUp();
+        for (const char* name : {"scripts/mainloop.lua", "scripts/demo.lua"})
+        {
+            const std::string text = ReadSourceFile(std::string("assets/") + name);
+            ASSERT_FALSE(text.empty()) << name;
+            AddFile(name, text);
+        }
+    }
+};
+} // namespace
+
+TEST_F(MainLoopScriptTest, SampleMainLoopShowsTheDemoDialogUntilAClick)
+{
+    ASSERT_TRUE(script->RunScript("scripts/mainloop.lua"));
+    ASSERT_EQ(2, manager->GetModalCount());
+    TModalWindow* demo = manager->GetTopModal();
+    EXPECT_EQ("demo", std::string(demo->GetName().CStr()));
+    TWindow* panel = demo->FindChild("demopanel", 1);
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(160, panel->GetRect().left); // centred in 800
+    for (const char* name : {"titlebar", "tile1", "tile2", "tile3", "footer"})
+        EXPECT_NE(nullptr, panel->FindChild(name, 1)) << name;
+    EXPECT_EQ(120 - 40, panel->FindChild("tile1", 1)->GetRect().left);
+
+    Frame();
+    EXPECT_EQ(2, manager->GetModalCount());
+    TPlatformEvent up;
+    up.type = kEventLeftUp;
+    up.x = 5;
+    up.y = 5;
+    manager->HandleEvent(up); // no window takes it: a press-any-key message
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ("shown", G("gDemoAnswer"));
+    EXPECT_EQ(1, manager->GetModalCount());
+    EXPECT_EQ(std::string::npos, ReadLog().find("rror"));
+}
+
+TEST_F(MainLoopScriptTest, SampleMainLoopClosesTheDemoWhenItsTimeIsUp)
+{
+    SetConfig("demoseconds", "1");
+    ASSERT_TRUE(script->RunScript("scripts/mainloop.lua"));
+    Frame(500);
+    EXPECT_EQ(2, manager->GetModalCount());
+    for (int i = 0; i < 4; ++i)
+        Frame(300);
+    EXPECT_EQ("shown", G("gDemoAnswer"));
+    EXPECT_EQ(1, manager->GetModalCount());
+    SetConfig("demoseconds", "");
 }
