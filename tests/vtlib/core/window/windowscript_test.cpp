@@ -2,6 +2,7 @@
 
 #include "core/base/config.h"
 #include "core/script/luaobjectwrapper.h"
+#include "core/window/button.h"
 #include "core/window/luamessage.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
@@ -84,19 +85,19 @@ TEST_F(WindowScriptTest, RegistersTheWindowGlobalsAndTheDialogLibrary)
     EXPECT_EQ(1, script->GetDialogState());
 }
 
-TEST_F(WindowScriptTest, StockWindowTypesRegisterInOrderWhenTheirClassesExist)
+TEST_F(WindowScriptTest, TheSixWindowTypesAreRegistered)
 {
-    TStockWindowOps ops;
-    ops.buttonCreator = &TWindow::Create;
-    ops.textCreator = &TWindow::Create;
-    SetStockWindowOps(ops);
-    auto* second = new TWindowScript();
-    SetStockWindowOps(TStockWindowOps());
-    EXPECT_TRUE(second->HasWindowType("Button"));
-    EXPECT_TRUE(second->HasWindowType("Text"));
-    EXPECT_TRUE(second->HasWindowType("Window"));
-    EXPECT_FALSE(second->HasWindowType("Slider"));
-    delete second;
+    for (const char* type : {"Slider", "Bitmap", "Button", "Text", "TextEdit", "Window"})
+    {
+        EXPECT_TRUE(script->HasWindowType(type)) << type;
+        lua_getglobal(L, type);
+        EXPECT_TRUE(lua_isfunction(L, -1)) << type;
+        lua_pop(L, 1);
+    }
+    Run("Button{ name='b' }(); Text{ name='t' }(); Slider{ name='s' }()");
+    EXPECT_STREQ("TButton", screen->FindChild("b", 1)->GetClassName());
+    EXPECT_STREQ("TText", screen->FindChild("t", 1)->GetClassName());
+    EXPECT_STREQ("TSlider", screen->FindChild("s", 1)->GetClassName());
 }
 
 TEST_F(WindowScriptTest, DefinitionTablesBuildNestedWindowsUnderTheCurrentWindow)
@@ -283,6 +284,33 @@ TEST_F(WindowScriptTest, LabelLookupsReportMissingAndWrongWindows)
     Run("PushModal('dlg'); Window{ name='plain' }(); a = GetLabel('plain'); b = GetLabel('ghost')");
     EXPECT_EQ("plain_is_not_a_TText_window_or_TButton", G("a"));
     EXPECT_EQ("ghost_is_not_found", G("b"));
+}
+
+TEST_F(WindowScriptTest, LabelsOfTextWindowsAndButtons)
+{
+    Run("PushModal('dlg'); Text{ name='caption', w=200, h=30, label='start' }(); Button{ name='ok', w=80, "
+        "h=30, Text{ name='label', w=80, h=30, label='x' } }(); "
+        "Button{ name='bare' }(); SetLabel('caption', 'Hello'); SetLabel('ok', 'Fine'); "
+        "a = GetLabel('caption'); b = GetLabel('ok'); c = GetLabel('bare')");
+    EXPECT_EQ("Hello", G("a"));
+    EXPECT_EQ("Fine", G("b"));
+    EXPECT_EQ("", G("c"));
+}
+
+TEST_F(WindowScriptTest, ToggleStateOfEveryButtonOfThatNameUpTheModalChain)
+{
+    Run("Button{ name='opt', type=kToggle }(); PushModal('dlg'); Button{ name='opt', type=kToggle }(); "
+        "before = GetButtonToggleState('opt'); SetButtonToggleState('opt', true); "
+        "after = GetButtonToggleState('opt'); none = GetButtonToggleState('nobody')");
+    EXPECT_EQ("false", G("before"));
+    EXPECT_EQ("true", G("after"));
+    EXPECT_EQ("false", G("none"));
+    TButton* below = WindowCast<TButton>(screen->FindChild("opt", 1));
+    TButton* above = WindowCast<TButton>(manager->GetTopModal()->FindChild("opt", 1));
+    ASSERT_NE(nullptr, below);
+    ASSERT_NE(nullptr, above);
+    EXPECT_TRUE(below->IsOn());
+    EXPECT_TRUE(above->IsOn());
 }
 
 TEST_F(WindowScriptTest, WindowVisibilityAndPositionOnTheModalChain)

@@ -10,10 +10,16 @@
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/luaquote.h"
 #include "core/window/dialoglibrary.h"
+#include "core/window/button.h"
+#include "core/window/image.h"
 #include "core/window/layeredwindow.h"
 #include "core/window/luamessage.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
+#include "core/window/window.h"
+#include "core/window/slider.h"
+#include "core/window/text.h"
+#include "core/window/textedit.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowrenderer.h"
@@ -111,7 +117,7 @@ public:
     TButtonsNamed(const TSharedString& name, std::vector<TWindow*>& found) : m_name(name), m_found(found) {}
     bool Visit(TWindow* window) override
     {
-        if (window->GetName() == m_name && IsButton(window))
+        if (window->GetName() == m_name && WindowCast<TButton>(window))
             m_found.push_back(window);
         window->WalkChildren(*this);
         return true;
@@ -124,7 +130,11 @@ private:
 
 bool GetTextOf(TWindow* window, TSharedString& text)
 {
-    return g_stockOps.getText && window && g_stockOps.getText(window, text);
+    TText* textWindow = WindowCast<TText>(window);
+    if (!textWindow)
+        return false;
+    text = textWindow->GetText();
+    return true;
 }
 } // namespace
 
@@ -209,13 +219,12 @@ TWindowScript::TWindowScript() : TScript(nullptr)
     for (const TGlobal& global : globals)
         BindLuaGlobal(L, global.name, this, global.method);
 
-    const TWindowCreator types[] = {g_stockOps.sliderCreator,   g_stockOps.imageCreator,
-                                    g_stockOps.buttonCreator,   g_stockOps.textCreator,
-                                    g_stockOps.textEditCreator, &TWindow::Create};
-    const char* const typeNames[] = {"Slider", "Bitmap", "Button", "Text", "TextEdit", "Window"};
-    for (size_t i = 0; i < sizeof types / sizeof types[0]; ++i)
-        if (types[i])
-            RegisterWindowType(typeNames[i], types[i]);
+    RegisterWindowType("Slider", &TSlider::Create);
+    RegisterWindowType("Bitmap", &TImage::Create);
+    RegisterWindowType("Button", &TButton::Create);
+    RegisterWindowType("Text", &TText::Create);
+    RegisterWindowType("TextEdit", &TTextEdit::Create);
+    RegisterWindowType("Window", &TWindow::Create);
 
     MakeMessageMetatable();
     RunDialogLibrary();
@@ -689,11 +698,8 @@ int TWindowScript::LuaGetLabel(lua_State* L)
     else if (GetTextOf(window, text))
     {
     }
-    else if (IsButton(window))
-    {
-        text = TSharedString("");
-        GetTextOf(window->FindChild("label", 1), text);
-    }
+    else if (WindowCast<TButton>(window))
+        text = GetChildLabel(window);
     else
         text = name + "_is_not_a_TText_window_or_TButton";
     lua_pushlstring(L, text.CStr(), static_cast<size_t>(text.ByteLength()));
@@ -703,12 +709,11 @@ int TWindowScript::LuaGetLabel(lua_State* L)
 int TWindowScript::LuaSetLabel(lua_State* L)
 {
     TWindow* window = FindInTopModal(LuaArgString(L, 1));
-    if (!window || !g_stockOps.setText)
-        return 0;
     const TSharedString text = LuaArgString(L, 2);
-    if (!g_stockOps.setText(window, text) && IsButton(window))
-        if (TWindow* label = window->FindChild("label", 1))
-            g_stockOps.setText(label, text);
+    if (TText* textWindow = WindowCast<TText>(window))
+        textWindow->SetText(text);
+    else if (WindowCast<TButton>(window))
+        SetChildLabel(window, text);
     return 0;
 }
 
@@ -727,26 +732,25 @@ int TWindowScript::LuaSetPosition(lua_State* L)
 
 int TWindowScript::LuaSetBitmap(lua_State* L)
 {
-    TWindow* window = FindInTopModal(LuaArgString(L, 1));
-    if (window && g_stockOps.setImage)
-        g_stockOps.setImage(window, LuaArgString(L, 2), LuaToFloat(L, 3));
+    if (TImage* image = WindowCast<TImage>(FindInTopModal(LuaArgString(L, 1))))
+        image->SetTexture(TImage::FetchTexture(LuaArgString(L, 2)), LuaToFloat(L, 3));
     return 0;
 }
 
 int TWindowScript::LuaImageLoaded(lua_State* L)
 {
-    TWindow* window = FindInTopModal(LuaArgString(L, 1));
-    lua_pushboolean(L, window && g_stockOps.hasImage && g_stockOps.hasImage(window));
+    TImage* image = WindowCast<TImage>(FindInTopModal(LuaArgString(L, 1)));
+    lua_pushboolean(L, image && image->GetTexture());
     return 1;
 }
 
 int TWindowScript::LuaSetCommand(lua_State* L)
 {
-    TWindow* window = FindInTopModal(LuaArgString(L, 1));
-    if (!window || !IsButton(window) || !g_stockOps.setCommand)
+    TButton* button = WindowCast<TButton>(FindInTopModal(LuaArgString(L, 1)));
+    if (!button)
         return 0;
     lua_settop(L, 2);
-    g_stockOps.setCommand(window, new TLuaFunction(L));
+    button->SetAction(new TButton::LuaAction(new TLuaFunction(L)));
     return 0;
 }
 
@@ -771,7 +775,7 @@ int TWindowScript::LuaSetWindowVisible(lua_State* L)
     }
     const bool visible = LuaArgBool(L, 2);
     window->SetFlags(visible ? (window->GetFlags() | kWinVisible) : (window->GetFlags() & ~kWinVisible));
-    if (!visible && IsButton(window))
+    if (!visible && WindowCast<TButton>(window))
         window->OnMouseLeave();
     if (TWindowManager* manager = Manager())
         manager->Invalidate();
@@ -790,7 +794,7 @@ int TWindowScript::LuaGetButtonToggleState(lua_State* L)
         finder.Visit(level);
         if (!buttons.empty())
         {
-            state = g_stockOps.getToggleState && g_stockOps.getToggleState(buttons.front());
+            state = static_cast<TButton*>(buttons.front())->IsOn();
             break;
         }
     }
@@ -802,8 +806,6 @@ int TWindowScript::LuaSetButtonToggleState(lua_State* L)
 {
     const TSharedString name = LuaArgString(L, 1);
     const bool state = LuaArgBool(L, 2);
-    if (!g_stockOps.setToggleState)
-        return 0;
     std::vector<TWindow*> buttons;
     TButtonsNamed finder(name, buttons);
     // Each level holds the levels above it as children, so only the bottom-most one need be walked.
@@ -813,7 +815,7 @@ int TWindowScript::LuaSetButtonToggleState(lua_State* L)
     if (bottom)
         finder.Visit(bottom);
     for (TWindow* button : buttons)
-        g_stockOps.setToggleState(button, state);
+        static_cast<TButton*>(button)->SetToggleState(state);
     return 0;
 }
 

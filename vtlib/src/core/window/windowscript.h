@@ -15,29 +15,14 @@ class TMessage;
 class TWindow;
 class TWindowManager;
 
-// What the window script needs of the stock window classes (text window, button, image window, slider,
-// text edit): their creators and the few operations its globals perform on them. Each class fills in
-// its part at start-up; a missing entry makes the script treat every window as not of that class.
-// SEAM: the stock window classes fill these in once they exist.
+// How the text window used to offer itself to the window script before the script knew the stock window
+// classes; the script now uses the classes directly and keeps these only for callers that still fill
+// them in.
 struct TStockWindowOps
 {
-    TWindowCreator sliderCreator = nullptr;
-    TWindowCreator imageCreator = nullptr;
-    TWindowCreator buttonCreator = nullptr;
     TWindowCreator textCreator = nullptr;
-    TWindowCreator textEditCreator = nullptr;
-
-    // Text windows: true and the text when the window is one.
     bool (*getText)(TWindow* window, TSharedString& text) = nullptr;
     bool (*setText)(TWindow* window, const TSharedString& text) = nullptr;
-    // Image windows: true when the window is one (and did what was asked).
-    bool (*setImage)(TWindow* window, const TSharedString& imageName, float scale) = nullptr;
-    bool (*hasImage)(TWindow* window) = nullptr;
-    // Buttons (IsButton of the modal window tells which windows are buttons).
-    bool (*getToggleState)(TWindow* button) = nullptr;
-    void (*setToggleState)(TWindow* button, bool state) = nullptr;
-    // Takes ownership of the function handle.
-    void (*setCommand)(TWindow* button, TLuaFunction* command) = nullptr;
 };
 void SetStockWindowOps(const TStockWindowOps& ops);
 const TStockWindowOps& GetStockWindowOps();
