@@ -630,3 +630,79 @@ TEST(RendererImplTest, CallsWithoutADeviceDoNothing)
     EXPECT_EQ(f.impl()->GetMaxPrimitiveCount(), 0u);
     EXPECT_TRUE(f.device->draws.empty());
 }
+
+TEST(RendererImplTest, ProjectionKeepsPixelsOfAViewportPastTheTargetEdge)
+{
+    TRenderFixture f;
+    f.impl()->SetViewport(-10, 0, 54, 48);
+    f.impl()->Begin2dState();
+    const TMat4 want = TMat4::OrthoOffCenter(10.5f, 64.5f, 48.5f, 0.5f, 0.0f, 1.0f);
+    const TMat4 got = f.impl()->GetProjectionTransform();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(got[r][c], want[r][c]) << r << "," << c;
+    EXPECT_EQ(DeviceState(f, GFXRS_CLIPPING), 0u);
+    f.impl()->Begin3dState();
+    EXPECT_EQ(DeviceState(f, GFXRS_CLIPPING), 1u);
+}
+
+TEST(RendererImplTest, ProxyOfTheBoundSourceSendsNoTexture)
+{
+    TRenderFixture f;
+    auto atlas = TDeviceTexture::Create(16, 16, false);
+    auto a = std::make_shared<TProxyTexture>(atlas, 0, 0, 8, 8);
+    auto b = std::make_shared<TProxyTexture>(atlas, 8, 8, 8, 8);
+    ASSERT_TRUE(f.renderer->BeginDraw());
+    f.impl()->SetTexture(a);
+    f.impl()->ApplyState();
+    f.device->Reset();
+    f.impl()->SetTexture(b);
+    f.impl()->ApplyState();
+    EXPECT_EQ(f.device->setTextures, 0);
+    f.impl()->SetTexture(nullptr);
+    f.impl()->ApplyState();
+    f.impl()->SetTexture(b);
+    f.impl()->ApplyState();
+    EXPECT_EQ(f.device->setTextures, 2) << "none, then the source again";
+    f.renderer->EndDraw();
+}
+
+TEST(RendererImplTest, ToonPathShadesFromTheLightMaterialTextureAndRamp)
+{
+    TRenderFixture f;
+    auto white = TDeviceTexture::Create(2, 2, false);
+    auto ramp = TDeviceTexture::Create(2, 2, false);
+    for (auto& [texture, value] : {std::make_pair(white, 0xFFFFFFFFu), std::make_pair(ramp, 0xFF808080u)})
+    {
+        uint32_t* pixels = nullptr;
+        int32_t pitch = 0;
+        ASSERT_TRUE(texture->Lock(&pixels, &pitch, 2));
+        for (int i = 0; i < 2; ++i)
+            pixels[i * pitch] = pixels[i * pitch + 1] = value;
+        texture->Unlock();
+    }
+    f.ClearTarget(0xFF000000);
+    ASSERT_TRUE(f.renderer->BeginDraw());
+    ASSERT_TRUE(f.renderer->Begin3d());
+    TMaterial material;
+    material.diffuse = TColor(1.0f, 0.5f, 0.25f, 1);
+    f.impl()->SetMaterial(material);
+    TLight light; // white, along +z
+    light.diffuse = TColor(1, 1, 1, 1);
+    f.impl()->SetLight(0, light);
+    f.impl()->SetShadeMode(3);
+    f.impl()->SetCullMode(1);
+    f.impl()->SetFilter(0);
+    f.impl()->SetTexture(white);
+    f.impl()->SetToonRampTexture(ramp);
+    // A triangle over the whole clip space, its normal facing the light.
+    TMeshVertex mesh[3] = {
+        {-1, 1, 0.5f, 0, 0, -1, 0, 0}, {3, 1, 0.5f, 0, 0, -1, 1, 0}, {-1, -3, 0.5f, 0, 0, -1, 0, 1}};
+    f.impl()->DrawVertices(kPrimTriangleList, TVertexSet(mesh, 3));
+    f.renderer->End3d();
+    f.renderer->EndDraw();
+    const uint32_t p = f.Pixel(20, 20);
+    EXPECT_NEAR(int(p >> 16 & 255), 128, 2);
+    EXPECT_NEAR(int(p >> 8 & 255), 64, 2);
+    EXPECT_NEAR(int(p & 255), 32, 2);
+}
