@@ -3,6 +3,7 @@
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/sound/speexdatasource.h"
 #include "core/window/windowmanager.h"
 #include "platform/platformdata.h"
 #include "platform/rendererbackend.h"
@@ -37,6 +38,7 @@ void ConfigureGameSettings()
 
 bool vtInit(const char*)
 {
+    RegisterSpeexDataSource();
     g_stats = TTestGameStats();
     TEngineApp* app = TEngineApp::Get();
     if (!app)

@@ -1,5 +1,6 @@
 #include "core/sound/sound.h"
 
+#include "core/asset/assetmanager.h"
 #include "core/sound/soundinstance.h"
 #include "vtlib/core/sound/soundtestsupport.h"
 
@@ -125,5 +126,23 @@ TEST_F(SoundAssetTest, StopAllAndSetPausedReachEveryInstanceOfTheSound)
     EXPECT_EQ(m_Manager->GetInstanceCount(), 1u);
     b1->Kill(0.0f);
 }
+TEST_F(SoundAssetTest, AssetManagerHandsSoundFilesToTheSoundFactory)
+{
+    CopyFixture("tone_22050_mono_0.3.ogg", "sfx/bell.ogg");
+    WriteFile("assets/sfx/voice.spx", "x");
+    BuildFileIndex();
+    RegisterSoundAssetFactory();
+    TAssetManager manager;
+    for (const char* request : {"sfx/bell", "sfx/bell.ogg?inmemory", "sfx/voice"})
+    {
+        TAssetPtr asset = manager.LoadAsset(request, false, true);
+        ASSERT_TRUE(asset) << request;
+        EXPECT_TRUE(asset->IsKindOf(&TSound::ClassId)) << request;
+    }
+    std::shared_ptr<TSound> bell = TSound::Get("sfx/bell", false);
+    EXPECT_EQ(manager.LoadAsset("sfx/bell", false, true), bell);
+    manager.ShutdownLoader();
+}
+
 } // namespace
 } // namespace TS50

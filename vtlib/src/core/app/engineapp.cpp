@@ -3,6 +3,7 @@
 #include "core/app/onlineservices.h"
 #include "core/sound/computerid.h"
 #include "core/sound/oggdatasource.h"
+#include "core/sound/sound.h"
 #include "core/sound/soundmanager.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/rendermutex.h"
@@ -98,6 +99,7 @@ TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
     SetConfig("version", platform_->GetVersion());
 
     RegisterOggDataSource();
+    RegisterSoundAssetFactory();
     GetAssetManager()->Update();
 }
 

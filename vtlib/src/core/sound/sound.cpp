@@ -131,4 +131,12 @@ float TSound::GetLength()
         return static_cast<float>(m_Source->GetLength());
     return 0.0f;
 }
+void RegisterSoundAssetFactory()
+{
+    const TAssetFactory factory = [](const TSharedString& nameWithOptions, bool) -> TAssetPtr {
+        return TSound::Get(nameWithOptions, false);
+    };
+    TAssetManager::RegisterFactory("ogg", factory);
+    TAssetManager::RegisterFactory("spx", factory);
+}
 } // namespace TS50

@@ -52,4 +52,7 @@ private:
     bool m_InMemory;
     TSoundDataSourcePtr m_Source;
 };
+
+// Hands every asset name that resolves to an ".ogg" or ".spx" file to TSound::Get.
+void RegisterSoundAssetFactory();
 } // namespace TS50
