@@ -1,6 +1,7 @@
 #include "core/window/image.h"
 
 #include "core/app/engineapp.h"
+#include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
@@ -45,7 +46,7 @@ int RoundHalfUp(float value)
 
 } // namespace
 
-// SEAM: the texture cache answers here once it exists; until then every picture is missing.
+// SEAM: GetMaskedTexture(name, mask) and GetTexture(name) answer here once the texture cache defines them.
 TTexturePtr TImage::FetchTexture(const TSharedString& name, const TSharedString& mask)
 {
     (void)name;
@@ -177,6 +178,14 @@ void TImage::Draw()
 {
     if (!m_texture)
         return;
-    // SEAM: the texture's own draw with draw parameters lands with the texture layer.
+    TRender2dScope scope(GetFrontRenderer());
+    TDrawParams params(TVec2(0.0f, 0.0f), m_alpha, m_scale,
+                       static_cast<uint32_t>(m_drawFlags) | kDrawRegistration);
+    if (m_rotated)
+    {
+        params.registration = TVec2(0.0f, static_cast<float>(m_texture->GetHeight()));
+        params.transform.Rotate(static_cast<float>(M_PI / 2));
+    }
+    m_texture->Draw(params);
 }
 } // namespace TS50
