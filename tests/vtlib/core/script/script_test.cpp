@@ -1,5 +1,6 @@
 #include "core/script/script.h"
 
+#include "core/asset/assetmanager.h"
 #include "core/base/config.h"
 #include "core/base/tasklist.h"
 #include "core/script/scriptcode.h"
@@ -310,6 +311,19 @@ TEST_F(ScriptTest, ScriptCodeIsCompiledOnceWhileHeldAndStripped)
     first.reset();
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(LoadScriptCode(TSharedString("scripts/code.lua"), TSharedString(), error));
+}
+
+TEST_F(ScriptTest, AssetManagerHandsLuaFilesToTheScriptCodeCache)
+{
+    AddFile("scripts/tool.lua", "gTool = 1\n");
+    RegisterScriptCodeAssetFactory();
+    TAssetManager manager;
+    TAssetPtr asset = manager.LoadAsset("scripts/tool.lua", false, true);
+    ASSERT_TRUE(asset);
+    EXPECT_TRUE(asset->IsKindOf(&TScriptCode::ClassId));
+    TSharedString error;
+    EXPECT_EQ(LoadScriptCode(TSharedString("scripts/tool.lua"), TSharedString(), error), asset);
+    manager.ShutdownLoader();
 }
 
 TEST_F(ScriptTest, PopReadersConvertAndPop)

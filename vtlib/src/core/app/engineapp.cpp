@@ -4,6 +4,7 @@
 #include "core/sound/computerid.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sound.h"
+#include "core/script/scriptcode.h"
 #include "core/sound/soundmanager.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/rendermutex.h"
@@ -100,6 +101,7 @@ TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
 
     RegisterOggDataSource();
     RegisterSoundAssetFactory();
+    RegisterScriptCodeAssetFactory();
     GetAssetManager()->Update();
 }
 

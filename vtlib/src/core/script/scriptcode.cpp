@@ -113,4 +113,12 @@ TScriptCodePtr LoadScriptCode(const TSharedString& name, const TSharedString& se
     lua_close(L);
     return code;
 }
+
+void RegisterScriptCodeAssetFactory()
+{
+    TAssetManager::RegisterFactory("lua", [](const TSharedString& nameWithOptions, bool) -> TAssetPtr {
+        TSharedString errorText;
+        return LoadScriptCode(nameWithOptions, "", errorText);
+    });
+}
 } // namespace TS50

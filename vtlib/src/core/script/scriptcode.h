@@ -35,4 +35,7 @@ using TScriptCodePtr = std::shared_ptr<TScriptCode>;
 // error text then receives the Lua message, and the next request tries again.
 TScriptCodePtr LoadScriptCode(const TSharedString& name, const TSharedString& searchPath,
                               TSharedString& errorText);
+
+// Hands every asset name that resolves to a ".lua" file to LoadScriptCode.
+void RegisterScriptCodeAssetFactory();
 } // namespace TS50
