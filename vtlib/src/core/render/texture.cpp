@@ -47,7 +47,7 @@ bool TProxyTexture::GetUvRect(float* umin, float* vmin, float* du, float* dv, bo
 {
     int32_t dw = 0, dh = 0;
     GetDeviceSize(&dw, &dh);
-    *rotated = false;
+    *rotated = m_rotated;
     if (dw <= 0 || dh <= 0)
     {
         *umin = *vmin = 0.0f;
