@@ -158,7 +158,8 @@ protected:
         std::string bytes(8 + samples.size() * 2, '\0');
         int32_t header[2] = {rate, channels};
         std::memcpy(&bytes[0], header, 8);
-        std::memcpy(&bytes[8], samples.data(), samples.size() * 2);
+        if (!samples.empty())
+            std::memcpy(&bytes[8], samples.data(), samples.size() * 2);
         WriteFile("assets/" + name, bytes);
         BuildFileIndex();
     }
