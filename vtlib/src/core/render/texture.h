@@ -48,6 +48,7 @@ public:
     virtual bool IsLocked() const { return false; }
     // The image file the texture came from (with its options).
     virtual TSharedString GetFileName() const { return TSharedString(); }
+    TSharedString GetName() const { return GetFileName(); }
     virtual bool HasAlpha() const { return false; }
     // Every pixel transparent black.
     virtual void Clear() {}
