@@ -56,7 +56,7 @@ fuzz: deps fuzz-deps
 		-DVT_FUZZ=ON -DVT_BUILD_BENCH=OFF \
 		-DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address" \
 		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address"
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	@for f in build-fuzz/fuzz/*_fuzz; do \
 		[ -x "$$f" ] || continue; \
 		echo "== $$f"; mkdir -p build-fuzz/corpus/$$(basename $$f); \
