@@ -46,12 +46,13 @@ int RoundHalfUp(float value)
 
 } // namespace
 
-// SEAM: GetMaskedTexture(name, mask) and GetTexture(name) answer here once the texture cache defines them.
 TTexturePtr TImage::FetchTexture(const TSharedString& name, const TSharedString& mask)
 {
-    (void)name;
-    (void)mask;
-    return nullptr;
+    if (name.IsEmpty())
+        return nullptr;
+    if (!mask.IsEmpty())
+        return GetMaskedTexture(name, mask);
+    return TS50::GetTexture(name);
 }
 
 TImage::TImage(bool marker)
