@@ -1,5 +1,6 @@
 #include "core/files/stringtable.h"
 
+#include "core/files/textconv.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/files/file.h"
@@ -15,32 +16,6 @@ namespace TS50
 namespace
 {
 const char kMissing[] = "#####";
-
-void AppendUtf8(std::string& out, unsigned long cp)
-{
-    if (cp == 0 || cp > 0x10FFFF)
-        return;
-    if (cp < 0x80)
-        out += char(cp);
-    else if (cp < 0x800)
-    {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 // Character references decoded as the XML reader decodes UTF-8 text; unknown ones stay as written.
 std::string DecodeCell(const std::string& cell)
@@ -78,7 +53,8 @@ std::string DecodeCell(const std::string& cell)
             {
                 bool hex = i + 2 < cell.size() && (cell[i + 2] == 'x' || cell[i + 2] == 'X');
                 std::string digits = cell.substr(i + (hex ? 3 : 2), semicolon - i - (hex ? 3 : 2));
-                AppendUtf8(out, strtoul(digits.c_str(), nullptr, hex ? 16 : 10));
+                const unsigned long code = strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+                AppendUtf8(out, code > 0x10FFFF ? 0 : uint32_t(code));
                 i = semicolon + 1;
                 done = true;
             }

@@ -32,29 +32,6 @@ uint32_t DecodeUtf8(const unsigned char*& p)
     return cp;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80)
-        out += char(cp);
-    else if (cp < 0x800)
-    {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 std::string EnvOr(const char* name, const std::string& fallback)
 {
@@ -301,5 +278,30 @@ TSharedString GetSystemFolder(int folderId, const TSharedString& gameName)
     else if (folderId == kFolderDesktop)
         result = GetDesktopFolder(buffer, sizeof buffer);
     return result == 0 ? TSharedString(buffer) : TSharedString();
+}
+void AppendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp == 0 || cp > 0x10FFFF)
+        return;
+    if (cp < 0x80)
+        out += char(cp);
+    else if (cp < 0x800)
+    {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
 }
 } // namespace TS50

@@ -3,6 +3,8 @@
 #include "core/base/sharedstring.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace TS50
 {
@@ -14,6 +16,8 @@ char16_t* Utf8ToWide(const char* text);
 char16_t* Utf8ToWide(const TSharedString& text);
 // The UTF-8 form of a UTF-16 text; the empty text for a null or empty input.
 TSharedString WideToUtf8(const char16_t* text);
+// Appends the UTF-8 bytes of one code point; 0 and values beyond 0x10FFFF append nothing.
+void AppendUtf8(std::string& out, uint32_t codepoint);
 
 // The absolute form of a path: the real path when it exists, else the lexical absolute path with "." and
 // ".." folded. Backslashes count as separators. Empty on failure.

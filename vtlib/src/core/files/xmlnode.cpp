@@ -1,5 +1,6 @@
 #include "core/files/xmlnode.h"
 
+#include "core/files/textconv.h"
 #include "core/files/file.h"
 #include "core/files/zxml.h"
 
@@ -27,32 +28,6 @@ struct TXmlToken
 bool IsXmlSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0xFEFF;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp == 0 || cp > 0x10FFFF)
-        return;
-    if (cp < 0x80)
-        out += char(cp);
-    else if (cp < 0x800)
-    {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 // Decodes the references of a token; answers whether one stood at its start.
@@ -94,7 +69,7 @@ bool DecodeReferences(std::string& text)
                 std::string digits = text.substr(i + 2, semicolon - i - 2);
                 long code = atol(digits.c_str());
                 if (code > 0)
-                    AppendUtf8(out, uint32_t(code > 0x10FFFF ? 0 : code));
+                    TS50::AppendUtf8(out, uint32_t(code > 0x10FFFF ? 0 : code));
                 i = semicolon + 1;
                 decoded = true;
             }
@@ -130,13 +105,13 @@ TXmlToken NextXmlToken(TGetChar& source)
     {
         token.quoted = true;
         while ((c = source.GetChar()) >= 0 && c != '"')
-            AppendUtf8(token.text, uint32_t(c));
+            TS50::AppendUtf8(token.text, uint32_t(c));
     }
     else
     {
         while (c >= 0 && !IsXmlSpace(c) && c != '<' && c != '>' && c != '=')
         {
-            AppendUtf8(token.text, uint32_t(c));
+            TS50::AppendUtf8(token.text, uint32_t(c));
             c = source.GetChar();
         }
         if (c >= 0)
