@@ -60,7 +60,9 @@ struct TField
     {
         if (!mask)
             return 0;
-        const uint32_t v = bits < 8 ? byte >> (8 - bits) : byte;
+        // A wider field takes the byte in its top bits, so that reading it back (top bit to bit 7) gives
+        // the same byte; in its low bits it would come back darkened.
+        const uint32_t v = bits < 8 ? byte >> (8 - bits) : byte << (bits - 8);
         return (v << shift) & mask;
     }
     uint32_t Get(uint32_t pixel) const
