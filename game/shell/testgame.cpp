@@ -6,7 +6,6 @@
 #include "core/sound/speexdatasource.h"
 #include "core/window/windowmanager.h"
 #include "platform/platformdata.h"
-#include "platform/rendererbackend.h"
 
 using namespace TS50;
 
@@ -51,7 +50,14 @@ bool vtInit(const char*)
         g_stats.frameLimit = kHeadlessFrames;
     LogMessage("Test game started, frame limit %d.", g_stats.frameLimit);
     // A developer switch to exercise the start-up path that does not run the loop.
-    return !IsEnabled("testgamefailinit");
+    if (IsEnabled("testgamefailinit"))
+        return false;
+    // The content's main loop opens its dialogs from here; a missing or broken script is logged by the
+    // script layer and the game runs on with the empty screen.
+    if (TWindowManager* manager = GetWindowManager())
+        if (TWindowScriptLink* script = manager->GetWindowScript())
+            script->RunScript("scripts/mainloop.lua");
+    return true;
 }
 
 bool GameOnEvent(TPlatformEvent* event)
@@ -84,12 +90,8 @@ void GameUpdate(float elapsedSeconds)
 
 void GameDraw()
 {
-    IRendererBackEnd* renderer = GetRendererBackEnd();
-    if (!renderer)
-        return;
-    renderer->FillRect(0, 0, 800, 600, 0xFF2E5A3C);
-    const int x = g_stats.lastMouseX, y = g_stats.lastMouseY;
-    renderer->FillRect(x - 8, y - 8, x + 8, y + 8, 0xFFF0E6B4);
+    if (TWindowManager* manager = GetWindowManager())
+        manager->Draw();
 }
 
 void GameShutdown()

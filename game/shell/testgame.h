@@ -3,8 +3,8 @@
 #include "platform/platformevent.h"
 
 // A small stand-in game that exercises the engine's start-up, frame loop and shutdown until the game's own
-// shell replaces it: it opens the 800x600 screen, draws a square that follows the mouse, counts frames and
-// quits on a close request.
+// shell replaces it: it opens the 800x600 screen, runs the content's "scripts/mainloop.lua" through the
+// window script, draws the window tree, counts frames and quits on a close request.
 //
 // Without a display it stops by itself after "quitafterframes" frames (600 when the setting is absent);
 // with a window the setting is only obeyed when given, 0 meaning no limit.

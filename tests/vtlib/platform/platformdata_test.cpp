@@ -6,13 +6,18 @@
 #include "core/window/windowmanager.h"
 #include "core/base/config.h"
 #include "core/base/task.h"
-#include "platform/nullrenderer.h"
+#include "core/render/renderer.h"
+#include "platform/gfxframeworkadapter.h"
+#include "platform/graphics/headlesspresenter.h"
+#include "platform/rendererimpl.h"
+#include "platform/renderersetup.h"
 #include "platform/sound/sounddevice.h"
 #include "platform/window/graphicsdevice.h"
 #include "platform/window/headlesswindowsystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,13 +41,19 @@ void RecordUpdate(float)
 {
     g_order.push_back("update");
 }
+// The draw callback fills the game area's top-left corner through the renderer (nothing without a device).
 void RecordDraw()
 {
     g_order.push_back("draw");
+    TRenderer* renderer = GetFrontRenderer();
+    if (!renderer->BeginDraw())
+        return;
+    renderer->FillRect(TRect(0, 0, 10, 10), TColor(1.0f, 0.0f, 0.0f, 1.0f));
+    renderer->EndDraw();
 }
 
-// A platform object on the headless window layer, with the application object, the null renderer and a
-// recording sound manager; the screen is 800x600 windowed unless a test makes another.
+// A platform object on the headless window layer and the software device, with the application object,
+// the renderer and a recording sound manager; the screen is 800x600 windowed unless a test makes another.
 class PlatformDataTest : public ::testing::Test
 {
 protected:
@@ -53,15 +64,16 @@ protected:
         g_eventAnswer = true;
         auto windows = std::make_unique<THeadlessWindowSystem>();
         ws = windows.get();
-        platform = new TPlatformData(commandLine.c_str(), 1, true, std::move(windows));
+        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+        gfx = driver.get();
+        platform = new TPlatformData(commandLine.c_str(), 1, true, std::move(windows), std::move(driver));
         TPlatformData::TCallbacks callbacks;
         callbacks.event = &RecordEvent;
         callbacks.update = &RecordUpdate;
         callbacks.draw = &RecordDraw;
         platform->SetCallbacks(callbacks);
         app = new TEngineApp(platform);
-        renderer = new TNullRenderer(ws, [this](int* x, int* y) { platform->GetLetterboxOffset(x, y); });
-        SetRendererBackEnd(renderer);
+        renderer = CreateRenderer(platform);
         TSoundDeviceOptions options;
         options.kind = TSoundDeviceKind::Null;
         SetDefaultSoundDeviceOptions(options);
@@ -125,7 +137,17 @@ protected:
     THeadlessWindowSystem* ws = nullptr;
     TPlatformData* platform = nullptr;
     TEngineApp* app = nullptr;
-    TNullRenderer* renderer = nullptr;
+    // The device cursor's visibility, read without changing it.
+    bool DeviceCursorShown()
+    {
+        IGfxDevice* device = gfx->GetCurrentDevice();
+        const bool was = device->ShowCursor(true);
+        device->ShowCursor(was);
+        return was;
+    }
+
+    TGfxFrameworkDriver* gfx = nullptr;
+    TRenderer* renderer = nullptr;
     TSoundManager* sound = nullptr;
 };
 
@@ -276,29 +298,33 @@ TEST_F(PlatformDataTest, LetterboxedBackBufferAndMappedPositions)
 TEST_F(PlatformDataTest, QueuedEventsReachTheGameFirstInTheNextFrame)
 {
     Screen();
-    renderer->SetCallHook(
-        [](const std::string& call)
-        {
-            if (call.rfind("clear", 0) == 0)
-                g_order.push_back(call);
-        });
     Send(WM_CLOSE);
     Send(WM_ACTIVATE, WA_INACTIVE);
     HoldKey(VK_MENU, true);
     Send(WM_SYSKEYDOWN, VK_RETURN, kAlt); // Alt+Enter: now full screen
     Send(WM_KEYDOWN, 'Q', 0);             // delivered at once
     EXPECT_EQ(Events(), "7/81/0");
-    EXPECT_EQ(platform->GetQueuedEventCount(), 3u);
+    // The device reset of the switch makes the window active again: a second event 12.
+    EXPECT_EQ(platform->GetQueuedEventCount(), 4u);
     EXPECT_TRUE(app->IsFullScreen());
 
     g_order.clear();
     g_events.clear();
+    // Paint the back buffer, so that the frame's clear to transparent black shows; the draw callback's
+    // fill survives it only when the clear comes first.
+    IGfxDevice* device = gfx->GetCurrentDevice();
+    ASSERT_NE(device, nullptr);
+    device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF123456, 1.0f, 0);
     ASSERT_TRUE(platform->GetFramework()->StepFrame());
-    EXPECT_EQ(Events(), "0/0/0 12/0/0 13/1/0");
+    EXPECT_EQ(Events(), "0/0/0 12/0/0 12/1/0 13/1/0");
+    auto* presenter = dynamic_cast<HeadlessPresenter*>(gfx->GetPresenter().get());
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_EQ(presenter->Pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(presenter->Pixel(200, 200), 0u);
     std::string order;
     for (const std::string& s : g_order)
         order += (order.empty() ? "" : " ") + s;
-    EXPECT_EQ(order, "event:0 event:12 event:13 update sound clear:0:1 draw");
+    EXPECT_EQ(order, "event:0 event:12 event:12 event:13 update sound draw");
     EXPECT_EQ(platform->GetQueuedEventCount(), 0u);
 }
 
@@ -317,7 +343,7 @@ TEST_F(PlatformDataTest, AltF1TogglesStatisticsWithoutAnEvent)
     Screen();
     Send(WM_SYSKEYDOWN, VK_F1, kAlt);
     Send(WM_SYSKEYUP, VK_F1, kAlt);
-    EXPECT_TRUE(renderer->IsStatisticsShown());
+    EXPECT_EQ(renderer->GetState()->overlay, 1);
     EXPECT_EQ(Events(), "");
 }
 
@@ -450,19 +476,59 @@ TEST_F(PlatformDataTest, ResetRunsRefreshListenersAndReappliesTheCursor)
     };
     int runs = 0;
     app->AddRefreshListener(new TCount(&runs));
+    // The refresh listeners run while the back end is between the reset's begin and end.
+    struct TPhase : TTask
+    {
+        int* phase;
+        explicit TPhase(int* p) : phase(p) {}
+        bool Run() override
+        {
+            *phase = TRendererImpl::Get()->GetDevicePhase();
+            return true;
+        }
+    };
+    int phaseSeen = -1;
+    app->AddRefreshListener(new TPhase(&phaseSeen));
     app->SetCursor("", 5, 5);
-    renderer->SetCursor("other.png", 3, 3);
-    renderer->ClearCalls();
+    MoveMouse(100, 100);
+    ASSERT_TRUE(platform->GetFramework()->StepFrame());
+    auto* presenter = dynamic_cast<HeadlessPresenter*>(gfx->GetPresenter().get());
+    ASSERT_NE(presenter, nullptr);
+    // The lit pixels of the frame; the draw callback only fills the corner (0, 0, 10, 10) and the rest is
+    // black, so what else shows is the cursor.
+    const auto lit = [presenter](int* minX, int* minY)
+    {
+        int count = 0;
+        *minX = *minY = 1 << 30;
+        for (uint32_t y = 0; y < presenter->Height(); ++y)
+            for (uint32_t x = 0; x < presenter->Width(); ++x)
+                if ((x >= 10 || y >= 10) && (presenter->Pixel(x, y) & 0xFFFFFF) != 0)
+                {
+                    ++count;
+                    *minX = std::min(*minX, int(x));
+                    *minY = std::min(*minY, int(y));
+                }
+        return count;
+    };
+    // The built-in arrow is drawn at the mouse with its hot spot (1, 1).
+    int x = 0, y = 0;
+    EXPECT_GT(lit(&x, &y), 0);
+    EXPECT_GE(x, 99);
+    EXPECT_GE(y, 99);
+    EXPECT_LT(x, 132);
+    gfx->GetCurrentDevice()->ShowCursor(false);
+    ASSERT_TRUE(platform->GetFramework()->StepFrame());
+    EXPECT_EQ(lit(&x, &y), 0);
+
     platform->OnLostDevice();
+    EXPECT_EQ(renderer->GetImpl()->GetDevicePhase(), 4);
     platform->OnResetDevice(nullptr, TBackBufferDesc());
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(std::string(renderer->GetCursorTexture().CStr()), "__systemcursor__.png?alpha");
-    EXPECT_EQ(renderer->GetCursorHotSpotX(), 1);
-    EXPECT_EQ(renderer->GetCursorHotSpotY(), 1);
-    std::string calls;
-    for (const std::string& c : renderer->GetCalls())
-        calls += (calls.empty() ? "" : " ") + c;
-    EXPECT_EQ(calls, "device:4 device:1 device:0 option:initcache=1 cursor:__systemcursor__.png?alpha");
+    EXPECT_EQ(phaseSeen, 1);
+    EXPECT_EQ(renderer->GetImpl()->GetDevicePhase(), 0);
+    EXPECT_TRUE(DeviceCursorShown());
+    ASSERT_TRUE(platform->GetFramework()->StepFrame());
+    EXPECT_GT(lit(&x, &y), 0);
 }
 
 TEST_F(PlatformDataTest, SettingsHookTakesViewportScale)
@@ -538,8 +604,8 @@ TEST(PlatformDeviceTest, MultisampleFallsBackAndTheDeviceLivesThroughLossAndShut
     THeadlessWindowSystem* ws = windows.get();
     auto* platform = new TPlatformData("", 1, true, std::move(windows), &driver);
     auto* app = new TEngineApp(platform);
-    auto* renderer = new TNullRenderer(ws, nullptr);
-    SetRendererBackEnd(renderer);
+    TRenderer* renderer = CreateRenderer(platform);
+    (void)ws;
     TSoundDeviceOptions options;
     options.kind = TSoundDeviceKind::Null;
     SetDefaultSoundDeviceOptions(options);
@@ -566,18 +632,28 @@ TEST(PlatformDeviceTest, MultisampleFallsBackAndTheDeviceLivesThroughLossAndShut
     EXPECT_TRUE(framework->GetDeviceSettings().behaviorFlags & kCreateMultithreaded);
 
     // A present that reports the device lost pauses sound while the window is active; the reset resumes it.
-    renderer->ClearCalls();
+    // The back end's phases as the refresh listeners (between the reset's begin and end) see them.
+    struct TPhases : TTask
+    {
+        std::string* seen;
+        explicit TPhases(std::string* s) : seen(s) {}
+        bool Run() override
+        {
+            *seen += std::to_string(TRendererImpl::Get()->GetDevicePhase()) + " ";
+            return true;
+        }
+    };
+    std::string phases;
+    app->AddRefreshListener(new TPhases(&phases));
     driver.last->presentResult = kDeviceLost;
     ASSERT_TRUE(framework->StepFrame());
     EXPECT_TRUE(sound->IsPaused());
     driver.last->presentResult = kDeviceOk;
     ASSERT_TRUE(framework->StepFrame());
     EXPECT_FALSE(sound->IsPaused());
-    std::string calls;
-    for (const std::string& c : renderer->GetCalls())
-        if (c.rfind("device:", 0) == 0)
-            calls += c + " ";
-    EXPECT_EQ(calls, "device:4 device:1 device:0 ");
+    EXPECT_EQ(phases, "1 ");
+    EXPECT_EQ(renderer->GetImpl()->GetDevicePhase(), 0);
+    EXPECT_TRUE(app->IsDeviceOk());
 
     framework->Shutdown();
     EXPECT_EQ(std::string(GetConfig("shutdown", "").CStr()), "1");

@@ -15,7 +15,11 @@
 #include "core/files/stringtable.h"
 #include "core/files/textconv.h"
 #include "platform/platformmain.h"
-#include "platform/rendererbackend.h"
+#include "core/render/renderer.h"
+#include "core/text/vectorfont.h"
+#include "platform/dxtexturedata.h"
+#include "platform/gfxframeworkadapter.h"
+#include "platform/rendererimpl.h"
 #include "platform/soundmanagerdata.h"
 
 #include <filesystem>
@@ -38,6 +42,35 @@ uint32_t ShaderVersion(uint32_t word)
 {
     return word & 0xFFFF;
 }
+
+// The renderer is the process's one front end and its back end; both may be absent (before the platform
+// main creates the renderer, after the application object deleted it, and in tests).
+TRendererImpl* BackEnd()
+{
+    return TRendererImpl::Get();
+}
+
+TRenderer* FrontEnd()
+{
+    TRendererImpl* impl = TRendererImpl::Get();
+    return impl ? impl->GetFrontEnd() : nullptr;
+}
+
+// The graphics system behind the framework's driver; null on the "gfxnull" path.
+IGfxSystem* GraphicsSystemOf(const TFramework* framework)
+{
+    const auto* driver =
+        framework ? dynamic_cast<const TGfxFrameworkDriver*>(framework->GetDriver()) : nullptr;
+    return driver ? driver->GetSystem().get() : nullptr;
+}
+
+IGfxDevice* GfxDeviceOf(IGraphicsDevice* device)
+{
+    if (auto* adapter = dynamic_cast<TGfxFrameworkDevice*>(device))
+        return adapter->GetGfxDevice().get();
+    TRendererImpl* impl = BackEnd();
+    return impl ? impl->GetDevice() : nullptr;
+}
 } // namespace
 
 TSharedString MakeInstanceBaseName(const TSharedString& programPath)
@@ -57,6 +90,8 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
                              std::unique_ptr<IWindowSystem> windows, IGraphicsDriver* driver)
     : commandLine_(commandLine ? commandLine : ""), showFlag_(showFlag), windows_(std::move(windows))
 {
+    if (!driver)
+        driver = ownedDriver_.get();
     framework_ = std::make_unique<TFramework>(windows_.get(), driver);
     windows_->GetDesktopSize(&screenWidth_, &screenHeight_);
 
@@ -91,13 +126,24 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
     gameName_ = GetConfig("gamename", "Tessera Application");
 }
 
+TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,
+                             std::unique_ptr<IWindowSystem> windows, std::unique_ptr<IGraphicsDriver> driver)
+    : TPlatformData(commandLine, showFlag, allowMultiple, std::move(windows), driver.get())
+{
+    ownedDriver_ = std::move(driver);
+}
+
 // The framework is given up first, so none of its callbacks reach a half-destroyed object.
 TPlatformData::~TPlatformData()
 {
     framework_.reset();
+    ownedDriver_.reset();
+    cursorTextureRef_.reset();
+    systemCursorTexture_.reset();
     events_.clear();
     taskList_.Clear();
     instanceLock_.Release();
+    TFontCache::Get().Clear();
 }
 
 void TPlatformData::MarkLoaderReset()
@@ -171,8 +217,12 @@ void TPlatformData::PostEvent(int32_t type, int32_t code, int32_t modifiers, int
     e.y = y;
     if (x == kCurrentMousePosition && y == kCurrentMousePosition)
     {
-        if (IRendererBackEnd* r = GetRendererBackEnd())
-            r->GetMousePosition(&e.x, &e.y);
+        if (TRendererImpl* r = BackEnd())
+        {
+            const TPoint p = r->GetMousePosition();
+            e.x = p.x;
+            e.y = p.y;
+        }
     }
     if (queued)
     {
@@ -291,8 +341,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_SETCURSOR:
         if (LoWord(uintptr_t(lParam)) != uint32_t(HTCLIENT))
             return 0;
-        if (IRendererBackEnd* r = GetRendererBackEnd())
-            r->ShowCursor(cursorShown_);
+        ShowDeviceCursor(cursorShown_);
         *noFurther = true;
         return 1;
     case WM_NCHITTEST:
@@ -323,8 +372,8 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
             }
             if (wParam == VK_F1)
             {
-                if (IRendererBackEnd* r = GetRendererBackEnd())
-                    r->ToggleStatistics();
+                if (TRenderer* r = FrontEnd())
+                    r->ToggleStatsOverlay();
                 *noFurther = true;
                 return 0;
             }
@@ -373,8 +422,12 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_MOUSEMOVE:
     {
         int x = 0, y = 0;
-        if (IRendererBackEnd* r = GetRendererBackEnd())
-            r->GetMousePosition(&x, &y);
+        if (TRendererImpl* r = BackEnd())
+        {
+            const TPoint p = r->GetMousePosition();
+            x = p.x;
+            y = p.y;
+        }
         PostEvent(kEventMouseMove, 0, MouseModifiers(wParam), x, y, false);
         if (!hoverPending_)
             hoverPending_ = TrackHover();
@@ -472,14 +525,37 @@ void TPlatformData::OnFrameMove(double, float elapsedSeconds)
         sound->Update();
 }
 
-void TPlatformData::OnFrameRender(IGraphicsDevice*, double, float)
+void TPlatformData::OnFrameRender(IGraphicsDevice* device, double, float)
 {
-    if (IRendererBackEnd* r = GetRendererBackEnd())
-        r->Clear(0x00000000, 1.0f);
+    if (IGfxDevice* gfx = GfxDeviceOf(device))
+    {
+        GfxViewport saved;
+        const bool haveSaved = GfxSucceeded(gfx->GetViewport(&saved));
+        int w = 0, h = 0;
+        windows_->GetClientSize(&w, &h);
+        GfxViewport whole;
+        whole.Width = uint32_t(w > 0 ? w : backBufferWidth_);
+        whole.Height = uint32_t(h > 0 ? h : backBufferHeight_);
+        gfx->SetViewport(whole);
+        const GfxResult r = gfx->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+        if (GfxFailed(r))
+        {
+            if (TRendererImpl* impl = BackEnd())
+                impl->LogDxError(r, __LINE__);
+        }
+        if (haveSaved)
+            gfx->SetViewport(saved);
+    }
     if (callbacks_.draw)
         callbacks_.draw();
-    if (IRendererBackEnd* r = GetRendererBackEnd())
-        r->PresentFrame();
+    // The device cursor is drawn over each presented frame; it follows the mouse as a hardware cursor
+    // would.
+    if (IGfxDevice* gfx = GfxDeviceOf(device))
+    {
+        int x = 0, y = 0;
+        windows_->GetCursorPos(&x, &y);
+        gfx->SetCursorPosition(x, y, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -488,8 +564,10 @@ void TPlatformData::OnFrameRender(IGraphicsDevice*, double, float)
 bool TPlatformData::OnDeviceAcceptable(const TDeviceCaps& caps, TDeviceFormat adapterFormat,
                                        TDeviceFormat backBufferFormat, bool, void*)
 {
-    IRendererBackEnd* r = GetRendererBackEnd();
-    if (r && !r->ChooseTextureFormats(0, adapterFormat))
+    TEngineApp* app = TEngineApp::Get();
+    IGfxSystem* system =
+        app && app->GetPlatform() ? GraphicsSystemOf(app->GetPlatform()->GetFramework()) : nullptr;
+    if (system && !ChooseTextureFormats(system))
         return false;
     if (!(caps.caps2 & kCaps2DynamicTextures))
     {
@@ -527,11 +605,10 @@ bool TPlatformData::OnModifyDeviceSettings(TDeviceSettings* settings, const TDev
 
 TDeviceResult TPlatformData::OnDeviceCreated(IGraphicsDevice*, const TBackBufferDesc&)
 {
-    if (IRendererBackEnd* r = GetRendererBackEnd())
-    {
-        r->ChooseTextureFormats(0, kFormatX8R8G8B8);
+    if (IGfxSystem* system = GraphicsSystemOf(framework_.get()))
+        ChooseTextureFormats(system);
+    if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(2);
-    }
     return kDeviceOk;
 }
 
@@ -540,21 +617,18 @@ TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDe
     TMutexLock renderLock(GetRenderMutex());
     MarkLoaderReset();
     SetActive(true);
-    IRendererBackEnd* r = GetRendererBackEnd();
-    if (r)
-    {
+    if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(1);
-        r->ChooseTextureFormats(0, kFormatX8R8G8B8);
-    }
+    if (IGfxSystem* system = GraphicsSystemOf(framework_.get()))
+        ChooseTextureFormats(system);
     if (assetManager_)
         assetManager_->ReloadAll();
     if (TEngineApp* app = TEngineApp::Get())
         app->RunRefreshListeners();
-    if (r)
-    {
+    if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(0);
+    if (TRenderer* r = FrontEnd())
         r->SetOption("initcache", "1");
-    }
     ApplyCursor();
     return kDeviceOk;
 }
@@ -562,7 +636,7 @@ TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDe
 void TPlatformData::OnLostDevice()
 {
     SetLostPause(false);
-    if (IRendererBackEnd* r = GetRendererBackEnd())
+    if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(4);
     if (assetManager_)
         assetManager_->UnloadAll();
@@ -570,7 +644,7 @@ void TPlatformData::OnLostDevice()
 
 void TPlatformData::OnDeviceDestroyed()
 {
-    if (IRendererBackEnd* r = GetRendererBackEnd())
+    if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(3);
     if (assetManager_)
         assetManager_->UnloadAll();
@@ -578,6 +652,8 @@ void TPlatformData::OnDeviceDestroyed()
 
 void TPlatformData::SetCurrentCursor(const TSharedString& texture, int hotSpotX, int hotSpotY)
 {
+    if (texture != cursorTexture_)
+        cursorTextureRef_.reset();
     cursorTexture_ = texture;
     cursorHotSpotX_ = hotSpotX;
     cursorHotSpotY_ = hotSpotY;
@@ -585,14 +661,51 @@ void TPlatformData::SetCurrentCursor(const TSharedString& texture, int hotSpotX,
 
 void TPlatformData::ApplyCursor()
 {
-    IRendererBackEnd* r = GetRendererBackEnd();
-    if (!r)
+    TRendererImpl* r = BackEnd();
+    // Without a device there is no cursor image to set, and textures could never load.
+    if (!r || !r->GetDevice())
         return;
     if (cursorTexture_.IsEmpty())
-        r->SetCursor("__systemcursor__.png?alpha", 1, 1);
+    {
+        if (!systemCursorTexture_)
+            systemCursorTexture_ = GetTexture("__systemcursor__.png?alpha");
+        r->SetCursor(systemCursorTexture_, 1, 1);
+    }
     else
-        r->SetCursor(cursorTexture_, cursorHotSpotX_, cursorHotSpotY_);
-    r->ShowCursor(cursorShown_);
+    {
+        if (!cursorTextureRef_)
+            cursorTextureRef_ = GetTexture(cursorTexture_);
+        r->SetCursor(cursorTextureRef_, cursorHotSpotX_, cursorHotSpotY_);
+    }
+    ShowDeviceCursor(cursorShown_);
+}
+
+void TPlatformData::ShowDeviceCursor(bool show)
+{
+    TRendererImpl* r = BackEnd();
+    if (IGfxDevice* device = r ? r->GetDevice() : nullptr)
+        device->ShowCursor(show);
+}
+
+TRendererImplHost TPlatformData::MakeRendererHost()
+{
+    TRendererImplHost host;
+    if (auto* driver = dynamic_cast<TGfxFrameworkDriver*>(framework_->GetDriver()))
+        host = driver->MakeRendererHost();
+    host.letterbox = [this](int* x, int* y) { GetLetterboxOffset(x, y); };
+    host.clientSize = [this](int* w, int* h) { windows_->GetClientSize(w, h); };
+    host.cursor = [this](int* x, int* y) { windows_->GetCursorPos(x, y); };
+    host.outOfVideoMemory = []()
+    {
+        if (TEngineApp* app = TEngineApp::Get())
+            app->OnOutOfVideoMemory();
+    };
+    host.multisample = [this]()
+    {
+        const uint32_t m = framework_->GetDevice() ? framework_->GetBackBufferDesc().multiSampleType : 0;
+        return (m == 2 || m == 4 || m == 6) ? int(m) : 0;
+    };
+    return host;
 }
 
 void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, bool keepAspect, int multisample)
@@ -637,7 +750,7 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
             }
         }
     }
-    IRendererBackEnd* renderer = GetRendererBackEnd();
+    TRendererImpl* renderer = BackEnd();
     if (renderer)
         renderer->SetScreenSize(width, height);
 
@@ -659,9 +772,10 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
             break;
         m -= 2;
     }
-    if (renderer)
+    if ((renderer = BackEnd()) != nullptr)
     {
-        renderer->ResetState();
+        // A new device holds none of the state sent to the old one.
+        renderer->InvalidateStateCaches();
         renderer->SetScreenSize(width, height);
     }
     windows_->GetClientSize(&backBufferWidth_, &backBufferHeight_);

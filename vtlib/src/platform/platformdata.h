@@ -3,6 +3,7 @@
 #include "core/app/mersennetwister.h"
 #include "core/base/sharedstring.h"
 #include "core/base/tasklist.h"
+#include "core/render/texture.h"
 #include "platform/platformevent.h"
 #include "platform/window/framework.h"
 #include "platform/window/instancelock.h"
@@ -18,6 +19,7 @@ namespace TS50
 class TStringTable;
 class TWindowManager;
 class TAssetManager;
+struct TRendererImplHost;
 
 // The engine's window and device side: folders, the single-instance lock, window and back-buffer sizes,
 // the cursor, the game's callbacks and the queue of platform events, and the nine callbacks through which
@@ -41,6 +43,9 @@ public:
     // device, the "gfxnull" path).
     TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,
                   std::unique_ptr<IWindowSystem> windows, IGraphicsDriver* driver = nullptr);
+    // The same with a driver the platform object owns (it outlives the framework).
+    TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,
+                  std::unique_ptr<IWindowSystem> windows, std::unique_ptr<IGraphicsDriver> driver);
     ~TPlatformData();
     TPlatformData(const TPlatformData&) = delete;
     TPlatformData& operator=(const TPlatformData&) = delete;
@@ -120,7 +125,18 @@ public:
     bool IsCursorShown() const { return cursorShown_; }
     void SetCursorShown(bool shown) { cursorShown_ = shown; }
     void SetCurrentCursor(const TSharedString& texture, int hotSpotX, int hotSpotY);
+    const TSharedString& GetCurrentCursorTexture() const { return cursorTexture_; }
+    int GetCursorHotSpotX() const { return cursorHotSpotX_; }
+    int GetCursorHotSpotY() const { return cursorHotSpotY_; }
+    // Hands the current cursor (the system cursor when none is set) to the renderer back end and shows or
+    // hides the device cursor.
     void ApplyCursor();
+    // Shows or hides the device's cursor; nothing without a device.
+    void ShowDeviceCursor(bool show);
+
+    // What the renderer back end asks of the platform: the framework's current device (through a
+    // graphics-layer driver), the letterbox offset, the client size, the cursor and the screen mode.
+    TRendererImplHost MakeRendererHost();
 
     // Owned objects.
     TWindowManager* GetWindowManager() const { return windowManager_.get(); }
@@ -180,7 +196,11 @@ private:
     TSharedString workingFolderSwitch_;
     std::function<void()> soundStep_;
 
+    TTexturePtr cursorTextureRef_;
+    TTexturePtr systemCursorTexture_;
+
     std::unique_ptr<IWindowSystem> windows_;
+    std::unique_ptr<IGraphicsDriver> ownedDriver_;
     std::unique_ptr<TFramework> framework_;
 };
 

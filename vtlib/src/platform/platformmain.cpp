@@ -9,9 +9,10 @@
 #include "core/gamestate/dllgamestate.h"
 #include "core/gamestate/gamestate.h"
 #include "core/files/fileindex.h"
-#include "platform/nullrenderer.h"
+#include "core/render/renderer.h"
+#include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
-#include "platform/windowsurfacerenderer.h"
+#include "platform/renderersetup.h"
 #include "platform/window/posixservices.h"
 
 #include <cstdio>
@@ -132,7 +133,13 @@ TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int sho
         else
             windows = CreateWindowSystem(IsEnabled("gfxnull"), &g_headlessReason);
     }
-    auto* platform = new TPlatformData(commandLine, showFlag, allowMultiple, std::move(windows));
+    // The "gfxnull" path makes no device at all; otherwise frames are drawn by the software device, into
+    // the window when there is one and into memory when headless.
+    std::unique_ptr<IGraphicsDriver> driver;
+    if (!IsEnabled("gfxnull"))
+        driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+    auto* platform =
+        new TPlatformData(commandLine, showFlag, allowMultiple, std::move(windows), std::move(driver));
     if (platform->IsOtherInstanceRunning())
     {
         delete platform;
@@ -205,17 +212,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         platform->SetHostWindow(0);
         SetConfig("activex", "1");
     }
-    const auto offset = [platform](int* x, int* y) { platform->GetLetterboxOffset(x, y); };
-    if (platform->GetWindowSystem()->IsHeadless())
-        SetRendererBackEnd(new TNullRenderer(platform->GetWindowSystem(), offset));
-    else
-        SetRendererBackEnd(new TWindowSurfaceRenderer(platform->GetWindowSystem(), offset));
-    SetRendererOptionQuery(
-        [](const TSharedString& key)
-        {
-            IRendererBackEnd* renderer = GetRendererBackEnd();
-            return renderer ? renderer->GetOption(key) : GetConfig(key, "");
-        });
+    TRenderer* renderer = CreateRenderer(platform);
     new TSoundManager();
 
     SetConfig("installkey", GetShortPath(platform->GetProgramFolder()));
@@ -242,8 +239,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
 
     if (init && init(line))
     {
-        if (IRendererBackEnd* renderer = GetRendererBackEnd())
-            renderer->PushCurrentViewport();
+        renderer->PushViewport(renderer->GetViewport());
         framework->MainLoop();
     }
     else

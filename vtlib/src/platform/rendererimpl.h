@@ -45,6 +45,7 @@ public:
 
     void SetHost(TRendererImplHost host) { m_host = std::move(host); }
     void SetFrontEnd(TRenderer* front) { m_front = front; }
+    TRenderer* GetFrontEnd() const { return m_front; }
     IGfxDevice* GetDevice() const { return m_host.device ? m_host.device() : nullptr; }
 
     // Device life cycle: 2 created, 1 reset begins, 0 reset done, 4 lost, 3 destroyed.

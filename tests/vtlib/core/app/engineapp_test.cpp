@@ -8,8 +8,11 @@
 #include "core/files/fileindex.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "platform/nullrenderer.h"
+#include "core/render/renderer.h"
+#include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
+#include "platform/rendererimpl.h"
+#include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +33,19 @@ protected:
         line = commandLine;
         auto windows = std::make_unique<THeadlessWindowSystem>();
         ws = windows.get();
-        platform = new TPlatformData(line.c_str(), 1, true, std::move(windows));
+        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+        gfx = driver.get();
+        platform = new TPlatformData(line.c_str(), 1, true, std::move(windows), std::move(driver));
         app = new TEngineApp(platform);
-        renderer = new TNullRenderer(ws, nullptr);
-        SetRendererBackEnd(renderer);
+        renderer = CreateRenderer(platform);
+    }
+    // The device cursor's visibility, read without changing it.
+    bool DeviceCursorShown()
+    {
+        IGfxDevice* device = gfx->GetCurrentDevice();
+        const bool was = device->ShowCursor(true);
+        device->ShowCursor(was);
+        return was;
     }
     void TearDown() override
     {
@@ -45,7 +57,8 @@ protected:
     THeadlessWindowSystem* ws = nullptr;
     TPlatformData* platform = nullptr;
     TEngineApp* app = nullptr;
-    TNullRenderer* renderer = nullptr;
+    TGfxFrameworkDriver* gfx = nullptr;
+    TRenderer* renderer = nullptr;
 };
 } // namespace
 
@@ -77,10 +90,12 @@ TEST_F(EngineAppTest, ConstructionStoresSettingsAndDestructionClearsThem)
     EXPECT_EQ(std::string(GetConfig("gamename", "").CStr()), std::string(platform->GetGameName().CStr()));
     EXPECT_FALSE(GetConfig("version", "").IsEmpty());
     EXPECT_TRUE(FileExists("__systemcursor__.png"));
+    ASSERT_NE(app->GetWindowManager()->GetWindowScript(), nullptr);
+    EXPECT_TRUE(app->GetTaskList()->Contains(app->GetWindowManager()->GetWindowScript()->GetFrameTask()));
     delete app;
     app = nullptr;
     EXPECT_EQ(TEngineApp::Get(), nullptr);
-    EXPECT_EQ(GetRendererBackEnd(), nullptr);
+    EXPECT_EQ(TRendererImpl::Get(), nullptr);
     EXPECT_EQ(GetSoundManager(), nullptr);
     EXPECT_TRUE(GetConfig("gamename", "").IsEmpty());
     EXPECT_FALSE(FileExists("__systemcursor__.png"));
@@ -169,13 +184,14 @@ TEST_F(EngineAppTest, ScreenSetUpAndFullScreenSwitch)
     EXPECT_FALSE(full);
     EXPECT_FALSE(keep);
     EXPECT_EQ(m, 0);
-    std::string calls;
-    for (const std::string& c : renderer->GetCalls())
-        calls += " " + c;
-    EXPECT_NE(
-        calls.find("option:initcache=1 option:width=800 option:height=600 popclip pushclip:0,0,800,600"),
-        std::string::npos)
-        << calls;
+    // The renderer draws on the new device at the requested size, clipped to the game area.
+    EXPECT_NE(gfx->GetCurrentDevice(), nullptr);
+    EXPECT_TRUE(app->IsDeviceOk());
+    EXPECT_EQ(renderer->GetState()->screenWidth, 800);
+    EXPECT_EQ(renderer->GetState()->screenHeight, 600);
+    EXPECT_EQ(renderer->GetClipRect(), TRect(0, 0, 800, 600));
+    EXPECT_EQ(renderer->GetImpl()->GetTargetRect(), TRect(0, 0, 800, 600));
+    EXPECT_EQ(renderer->GetOption("gfxnull"), "0");
     EXPECT_TRUE(app->SetFullScreen(true));
     EXPECT_TRUE(app->IsFullScreen());
     EXPECT_TRUE(ws->IsFullScreen());
@@ -186,17 +202,23 @@ TEST_F(EngineAppTest, ScreenSetUpAndFullScreenSwitch)
 TEST_F(EngineAppTest, CursorSelectionAndVisibility)
 {
     Start();
+    app->CreateScreen(800, 600, false, false, 0);
     app->SetCursor("", 7, 7);
-    EXPECT_EQ(std::string(renderer->GetCursorTexture().CStr()), "__systemcursor__.png?alpha");
-    EXPECT_EQ(renderer->GetCursorHotSpotX(), 1);
+    // The built-in image reaches the device (a missing surface or a refused image would be logged).
+    EXPECT_EQ(std::string(platform->GetCurrentCursorTexture().CStr()), "");
+    EXPECT_TRUE(DeviceCursorShown());
     app->SetCursor("cursors/hand.png", 4, 2);
-    EXPECT_EQ(std::string(renderer->GetCursorTexture().CStr()), "cursors/hand.png");
-    EXPECT_EQ(renderer->GetCursorHotSpotY(), 2);
+    EXPECT_EQ(std::string(platform->GetCurrentCursorTexture().CStr()), "cursors/hand.png");
+    EXPECT_EQ(platform->GetCursorHotSpotY(), 2);
     app->ShowCursor(false);
-    EXPECT_FALSE(renderer->IsCursorShown());
+    EXPECT_FALSE(DeviceCursorShown());
     EXPECT_FALSE(ws->IsCursorShown());
     app->ShowCursor(true);
-    EXPECT_TRUE(renderer->IsCursorShown());
+    EXPECT_TRUE(DeviceCursorShown());
+    // A device reset applies the current cursor again with its visibility.
+    app->ShowCursor(false);
+    platform->OnResetDevice(nullptr, TBackBufferDesc());
+    EXPECT_FALSE(DeviceCursorShown());
 
     uint32_t size = 0;
     const unsigned char* png = GetSystemCursorPng(&size);
@@ -215,10 +237,13 @@ TEST_F(EngineAppTest, TasksAndQuit)
     {
         bool Run() override { return false; }
     };
+    // The window script made by the constructor is the list's first task.
+    const int base = app->GetTaskList()->Count();
+    EXPECT_GE(base, 1);
     app->AddTask(new TOnce());
-    EXPECT_EQ(app->GetTaskList()->Count(), 1);
+    EXPECT_EQ(app->GetTaskList()->Count(), base + 1);
     app->GetTaskList()->Run(0);
-    EXPECT_EQ(app->GetTaskList()->Count(), 0);
+    EXPECT_EQ(app->GetTaskList()->Count(), base);
     app->Quit(3);
     EXPECT_FALSE(platform->GetFramework()->StepFrame());
     EXPECT_EQ(platform->GetFramework()->GetQuitCode(), 3);

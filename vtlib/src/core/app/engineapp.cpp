@@ -15,11 +15,16 @@
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
 #include "core/files/stringtable.h"
+#include "core/render/renderer.h"
+#include "core/text/vtminivecdraw.h"
 #include "core/window/screen.h"
+#include "core/window/windowhost.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowscript.h"
 #include "platform/platformdata.h"
 #include "platform/platformmain.h"
-#include "platform/rendererbackend.h"
+#include "platform/rendererimpl.h"
+#include "platform/renderersetup.h"
 #include "platform/window/posixservices.h"
 #include "platform/window/urlopener.h"
 
@@ -38,6 +43,28 @@ void ForwardConfigChange(const TSharedString& key, const TSharedString& value)
     if (g_app && g_app->GetPlatform())
         g_app->GetPlatform()->OnConfigChanged(key, value);
 }
+
+// What the window system asks of the application: its per-frame task list (where the window script
+// runs), the device state, quitting, web pages and key names.
+class TAppWindowHost : public TWindowHost
+{
+public:
+    TTaskList* GetTaskList() override { return g_app ? g_app->GetTaskList() : nullptr; }
+    bool IsDeviceOk() override { return g_app && g_app->IsDeviceOk(); }
+    void Quit(int exitCode) override
+    {
+        if (g_app)
+            g_app->Quit(exitCode);
+    }
+    void OpenUrl(const TSharedString& address) override
+    {
+        if (g_app)
+            g_app->OpenUrl(address);
+    }
+    TSharedString GetKeyName(int keyCode) override { return TEngineApp::GetKeyName(keyCode); }
+};
+
+TAppWindowHost g_windowHost;
 
 uint32_t ReadLittleEndian(const uint8_t* p)
 {
@@ -69,6 +96,7 @@ void InstallSystemCursorFile()
 TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
 {
     g_app = this;
+    SetWindowHost(&g_windowHost);
     SetConfigChangedHook(&ForwardConfigChange);
     SetTimerSource(&GetTimer);
 
@@ -85,6 +113,8 @@ TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
             key[g * 4 + w] = ReadLittleEndian(guid.bytes + w * 4);
     }
     platform_->GetRandom().InitByArray(key, 12);
+    // The manager hands the script to the per-frame task list, which owns it from then on.
+    CreateWindowScript(GetWindowManager());
 
     SetConfig("computerid", ComputeComputerId());
     SetFolderRoots(platform_->GetUserFolder(), platform_->GetCommonFolder(), platform_->GetDesktopFolder());
@@ -111,11 +141,12 @@ TEngineApp::~TEngineApp()
     platform_->GetTaskList().Clear();
     if (TAssetManager* assets = platform_->GetAssetManager())
         assets->ShutdownLoader();
-    DestroyRendererBackEnd();
-    SetRendererOptionQuery(nullptr);
+    DestroyRenderer();
     delete GetSoundManager();
 
     g_app = nullptr;
+    if (GetWindowHost() == &g_windowHost)
+        SetWindowHost(nullptr);
     SetConfigChangedHook(nullptr);
     SetTimerSource(nullptr);
 
@@ -277,14 +308,15 @@ void TEngineApp::CreateScreen(int width, int height, bool fullScreen, bool keepD
         screen->SetSize(width, height);
     }
     platform_->CreateGameWindow(width, height, fullScreen, keepDesktopAspect, multisample);
-    if (IRendererBackEnd* renderer = GetRendererBackEnd())
+    if (TRenderer* renderer = GetFrontRenderer())
     {
         renderer->SetOption("initcache", "1");
         renderer->SetOption("width", TSharedString::Printf("%d", width));
         renderer->SetOption("height", TSharedString::Printf("%d", height));
         renderer->PopClipRect();
-        renderer->PushClipRect(0, 0, width, height);
+        renderer->PushClipRect(TRect(0, 0, width, height));
     }
+    TVtMiniVecDraw::Get();
 }
 
 void TEngineApp::GetScreenMode(int* width, int* height, bool* fullScreen, bool* keepAspect,
@@ -322,7 +354,7 @@ bool TEngineApp::SetFullScreen(bool fullScreen)
 
 bool TEngineApp::IsDeviceOk() const
 {
-    IRendererBackEnd* renderer = GetRendererBackEnd();
+    TRendererImpl* renderer = TRendererImpl::Get();
     return renderer && renderer->IsDeviceOk();
 }
 
@@ -331,8 +363,7 @@ void TEngineApp::ShowCursor(bool show)
     if (show == platform_->IsCursorShown())
         return;
     platform_->SetCursorShown(show);
-    if (IRendererBackEnd* renderer = GetRendererBackEnd())
-        renderer->ShowCursor(show);
+    platform_->ShowDeviceCursor(show);
 }
 
 void TEngineApp::SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY)

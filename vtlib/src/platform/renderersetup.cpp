@@ -1,0 +1,37 @@
+#include "platform/renderersetup.h"
+
+#include "core/render/renderer.h"
+#include "core/render/windowrendererlink.h"
+#include "core/window/windowrenderer.h"
+#include "platform/platformdata.h"
+#include "platform/rendererimpl.h"
+
+#include <memory>
+
+namespace TS50
+{
+namespace
+{
+std::unique_ptr<TRendererWindowLink> g_windowLink;
+} // namespace
+
+TRenderer* CreateRenderer(TPlatformData* platform)
+{
+    TRenderer* renderer = GetFrontRenderer();
+    if (platform)
+        renderer->GetImpl()->SetHost(platform->MakeRendererHost());
+    g_windowLink = std::make_unique<TRendererWindowLink>(renderer);
+    SetWindowRenderer(g_windowLink.get());
+    return renderer;
+}
+
+void DestroyRenderer()
+{
+    if (g_windowLink)
+    {
+        SetWindowRenderer(nullptr);
+        g_windowLink.reset();
+    }
+    DestroyFrontRenderer();
+}
+} // namespace TS50
