@@ -11,6 +11,7 @@
 #include "core/script/luaquote.h"
 #include "core/window/dialoglibrary.h"
 #include "core/window/button.h"
+#include "core/window/customcursor.h"
 #include "core/window/image.h"
 #include "core/window/layeredwindow.h"
 #include "core/window/luamessage.h"
@@ -24,6 +25,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowrenderer.h"
 #include "core/window/windowstyle.h"
+#include "core/window/xsellwindow.h"
 
 #include "lauxlib.h"
 
@@ -225,6 +227,8 @@ TWindowScript::TWindowScript() : TScript(nullptr)
     RegisterWindowType("Text", &TText::Create);
     RegisterWindowType("TextEdit", &TTextEdit::Create);
     RegisterWindowType("Window", &TWindow::Create);
+    RegisterWindowType("XSellWindow", &TXSellWindow::Create);
+    BindCustomCursorGlobal(L);
 
     MakeMessageMetatable();
     RunDialogLibrary();
