@@ -185,3 +185,94 @@ TEST_F(ThistledownRunTest, WorkingFolderSwitchIsLogged)
     ASSERT_EQ(Run({"-wd=" + folder.string(), "--multiple"}), 0);
     EXPECT_TRUE(LogHas("Switching current directory to: " + (root / "work").string() + "\n")) << Log();
 }
+
+namespace
+{
+// The real executable on content of its own: the main-loop script (and the files it reads) under
+// assets/scripts, reporting through _ALERT, which the engine logs as "Lua error: <text>". Without
+// "gfxnull" and without a display the frames are drawn by the software device into memory.
+class ThistledownScriptTest : public ThistledownRunTest
+{
+protected:
+    void WriteScript(const std::string& name, const std::string& text)
+    {
+        fs::create_directories(root / "program" / "assets" / "scripts");
+        std::ofstream(root / "program" / "assets" / "scripts" / name) << text;
+    }
+    void CopySampleScript(const std::string& name)
+    {
+        std::ifstream in(fs::path(VT_SOURCE_DIR) / "assets" / "scripts" / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        ASSERT_FALSE(s.str().empty()) << name;
+        WriteScript(name, s.str());
+    }
+};
+} // namespace
+
+TEST_F(ThistledownScriptTest, MainLoopRunsItsDialogOverTheFramesThroughTheRenderer)
+{
+    WriteSettings("<quitafterframes>40</quitafterframes>");
+    WriteScript("mainloop.lua", R"(
+_ALERT( "main loop read" )
+return function()
+	local id = PushModal( "probe" )
+	_ALERT( "dialog open, depth " .. GetWindowDepth() )
+	Pause( 30, true )
+	CloseWindow( "finished" )
+	WaitForCloseMessage( id )
+	_ALERT( "dialog answered " .. tostring( gReturnValue ) )
+end
+)");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    const size_t started = log.find("Test game started, frame limit 40.");
+    const size_t read = log.find("Lua error: main loop read");
+    const size_t open = log.find("Lua error: dialog open, depth ");
+    const size_t answered = log.find("Lua error: dialog answered finished");
+    const size_t done = log.find("Test game shut down after 40 frames.");
+    EXPECT_NE(log.find("Running headless: no display."), std::string::npos) << log;
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(read, std::string::npos) << log;
+    ASSERT_NE(open, std::string::npos) << log;
+    ASSERT_NE(answered, std::string::npos) << log;
+    ASSERT_NE(done, std::string::npos) << log;
+    EXPECT_LT(started, read);
+    EXPECT_LT(read, open);
+    EXPECT_LT(open, answered);
+    EXPECT_LT(answered, done);
+}
+
+TEST_F(ThistledownScriptTest, MainLoopSeesTheGameStateAndTheSettings)
+{
+    WriteSettings("<quitafterframes>3</quitafterframes><gfxnull>1</gfxnull>");
+    WriteScript("mainloop.lua", R"(
+_ALERT( "game " .. GetConfig( "gamename", "?" ) .. ", gfxnull " .. GetConfig( "gfxnull", "?" ) )
+_ALERT( "user folder known: " .. tostring( GetState ~= nil and GetState( "userdatadir" ) ~= "" ) )
+)");
+    ASSERT_EQ(Run({}), 0);
+    EXPECT_TRUE(LogHas("Lua error: game ThistledownGlen, gfxnull 1")) << Log();
+    EXPECT_TRUE(LogHas("Lua error: user folder known: true")) << Log();
+    EXPECT_TRUE(LogHas("Test game shut down after 3 frames.")) << Log();
+}
+
+TEST_F(ThistledownScriptTest, SampleMainLoopRunsItsDemoWithoutErrors)
+{
+    CopySampleScript("mainloop.lua");
+    CopySampleScript("demo.lua");
+    WriteSettings("<quitafterframes>30</quitafterframes><demoseconds>0.1</demoseconds>");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("Test game shut down after 30 frames."), std::string::npos) << log;
+}
+
+TEST_F(ThistledownScriptTest, BrokenMainLoopIsLoggedAndTheGameRunsOn)
+{
+    WriteSettings("<quitafterframes>3</quitafterframes><gfxnull>1</gfxnull>");
+    WriteScript("mainloop.lua", "this is not lua (");
+    ASSERT_EQ(Run({}), 0);
+    EXPECT_TRUE(LogHas("Lua error: ")) << Log();
+    EXPECT_TRUE(LogHas("Test game shut down after 3 frames.")) << Log();
+}
