@@ -13,8 +13,36 @@ function RunDemoDialog()
 	return answer
 end
 
+-- The text demo page (scripts/textdemo.lua) runs until a click, a key, its link or its time; content
+-- without that page skips it.
+function RunTextDemo()
+	if not loadfile( "scripts/textdemo.lua" ) then
+		return nil
+	end
+	local id = PushModal( "textdemo" )
+	ReadFile( "scripts/textdemo.lua" )
+	DoFitToChildren()
+	return RunTextDemoDialog( id )
+end
+
+-- The widget demo page (scripts/widgetdemo.lua) runs until its "Done" button or its time; content
+-- without that page skips it.
+function RunWidgetDemo()
+	if not loadfile( "scripts/widgetdemo.lua" ) then
+		return nil
+	end
+	local id = PushModal( "widgetdemo" )
+	ReadFile( "scripts/widgetdemo.lua" )
+	DoFitToChildren()
+	return RunWidgetDemoDialog( id )
+end
+
 -- The chunk hands back the function that runs as the dialog coroutine.
 return function()
 	gDemoAnswer = RunDemoDialog()
 	DebugOut( "demo dialog closed: " .. tostring( gDemoAnswer ) )
+	gTextDemoAnswer = RunTextDemo()
+	DebugOut( "text demo closed: " .. tostring( gTextDemoAnswer ) )
+	gWidgetDemoAnswer = RunWidgetDemo()
+	DebugOut( "widget demo closed: " .. tostring( gWidgetDemoAnswer ) )
 end
