@@ -9,6 +9,8 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/render/renderer.h"
+#include "core/render/texture.h"
+#include "core/asset/assetmanager.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
 #include "platform/rendererimpl.h"
@@ -16,6 +18,7 @@
 #include "platform/window/headlesswindowsystem.h"
 
 #include <gtest/gtest.h>
+
 
 #include <cstring>
 #include <string>
@@ -99,6 +102,19 @@ TEST_F(EngineAppTest, ConstructionStoresSettingsAndDestructionClearsThem)
     EXPECT_EQ(GetSoundManager(), nullptr);
     EXPECT_TRUE(GetConfig("gamename", "").IsEmpty());
     EXPECT_FALSE(FileExists("__systemcursor__.png"));
+}
+
+TEST_F(EngineAppTest, ConstructionRegistersAssetKindsAndTheFlipSwitch)
+{
+    SetConfig("noflipcenter", "1");
+    TTexture::SetNoFlipCenter(false);
+    Start();
+    EXPECT_TRUE(TTexture::GetNoFlipCenter());
+    // The built-in cursor image is a memory file: the asset manager hands it to the texture factory.
+    TAssetPtr cursor = app->GetAssetManager()->LoadAsset("__systemcursor__.png", true, true);
+    ASSERT_TRUE(cursor);
+    EXPECT_TRUE(cursor->IsKindOf(&TTexture::ClassId));
+    TTexture::SetNoFlipCenter(false);
 }
 
 TEST_F(EngineAppTest, TimerCountsFromThePlatformObject)

@@ -5,6 +5,8 @@
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sound.h"
 #include "core/script/scriptcode.h"
+#include "core/render/surfacetexture.h"
+#include "core/render/texture.h"
 #include "core/sound/soundmanager.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/rendermutex.h"
@@ -132,7 +134,11 @@ TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
     RegisterOggDataSource();
     RegisterSoundAssetFactory();
     RegisterScriptCodeAssetFactory();
+    RegisterTextureFactories();
     GetAssetManager()->Update();
+
+    if (IsEnabled("noflipcenter"))
+        TTexture::SetNoFlipCenter(true);
 }
 
 TEngineApp::~TEngineApp()
