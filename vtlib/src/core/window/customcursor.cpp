@@ -62,13 +62,9 @@ int LuaSetCustomCursor(lua_State* L)
     const char* image = luaL_checkstring(L, 1);
     const int x = static_cast<int>(luaL_optinteger(L, 2, 0));
     const int y = static_cast<int>(luaL_optinteger(L, 3, 0));
-    TTexturePtr texture = GetTexture(image);
-    if (!texture)
-    {
-        LogMessage("SetCustomCursor: no image [%s]", TSharedString(image));
-        return 0;
-    }
-    SetCustomCursor(texture, TPoint(x, y));
+    // Without the picture the cursor stays as it is.
+    if (TTexturePtr texture = GetTexture(image))
+        SetCustomCursor(texture, TPoint(x, y));
     return 0;
 }
 } // namespace

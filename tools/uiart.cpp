@@ -1,0 +1,224 @@
+// uiart: draws the sample content's small interface pictures (button looks, toggle and radio looks, the
+// slider's rail and thumb, a panel backdrop and the mouse cursor) and writes them as PNG files.
+//
+//   uiart [output folder]      (default "assets/ui")
+//
+// The pictures are drawn from a few shapes so they can be remade at any time with the same result.
+
+#include "core/image/imagestream.h"
+#include "core/image/pngcodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace TS50;
+
+namespace
+{
+// A plain file of the host system: the pictures are written into the source tree, outside any engine
+// folder.
+class TStdioStream : public TImageStream
+{
+public:
+    explicit TStdioStream(const std::string& path) : m_file(std::fopen(path.c_str(), "wb")) {}
+    ~TStdioStream() override
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    TStdioStream(const TStdioStream&) = delete;
+    TStdioStream& operator=(const TStdioStream&) = delete;
+    bool IsOpen() const { return m_file != nullptr; }
+    bool Close()
+    {
+        const bool ok = m_file && std::fclose(m_file) == 0;
+        m_file = nullptr;
+        return ok;
+    }
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void* buffer, size_t count) override
+    {
+        return m_file ? std::fwrite(buffer, 1, count, m_file) : 0;
+    }
+    bool SeekTo(uint64_t position) override
+    {
+        return m_file && std::fseek(m_file, long(position), SEEK_SET) == 0;
+    }
+    uint64_t Tell() override { return m_file ? uint64_t(std::ftell(m_file)) : 0; }
+    uint64_t Size() override { return Tell(); }
+
+private:
+    std::FILE* m_file;
+};
+
+struct TColour
+{
+    int r, g, b, a;
+};
+
+uint32_t Pack(const TColour& c)
+{
+    auto clamp = [](int v) { return static_cast<uint32_t>(std::min(255, std::max(0, v))); };
+    return (clamp(c.a) << 24) | (clamp(c.r) << 16) | (clamp(c.g) << 8) | clamp(c.b);
+}
+
+TColour Mix(const TColour& a, const TColour& b, double t)
+{
+    auto lerp = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return {lerp(a.r, b.r), lerp(a.g, b.g), lerp(a.b, b.b), lerp(a.a, b.a)};
+}
+
+class TPicture
+{
+public:
+    TPicture(int w, int h) : m_w(w), m_h(h), m_pixels(static_cast<size_t>(w) * h, 0) {}
+
+    void Set(int x, int y, const TColour& c)
+    {
+        if (x >= 0 && y >= 0 && x < m_w && y < m_h)
+            m_pixels[static_cast<size_t>(y) * m_w + x] = Pack(c);
+    }
+    // A rounded rectangle with a vertical gradient and a one-pixel border; corners are cut, not blended,
+    // so the picture keeps only clear and opaque pixels.
+    void RoundRect(int x0, int y0, int x1, int y1, int radius, const TColour& top, const TColour& bottom,
+                   const TColour& border)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const int cx = x < x0 + radius ? x0 + radius : (x >= x1 - radius ? x1 - radius - 1 : x);
+                const int cy = y < y0 + radius ? y0 + radius : (y >= y1 - radius ? y1 - radius - 1 : y);
+                const double d = std::hypot(x - cx, y - cy);
+                if (d > radius)
+                    continue;
+                const bool edge = d > radius - 1.0 || x == x0 || x == x1 - 1 || y == y0 || y == y1 - 1;
+                Set(x, y, edge ? border : Mix(top, bottom, double(y - y0) / std::max(1, y1 - y0 - 1)));
+            }
+    }
+    void Disc(double cx, double cy, double radius, const TColour& fill, const TColour& border)
+    {
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x)
+            {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                if (d <= radius)
+                    Set(x, y, d > radius - 1.5 ? border : fill);
+            }
+    }
+    bool Write(const std::string& path) const
+    {
+        TStdioStream stream(path);
+        const bool ok =
+            stream.IsOpen() &&
+            WritePngStream(stream, m_pixels.data(), uint32_t(m_w), uint32_t(m_h), uint32_t(m_w) * 4) &&
+            stream.Close();
+        std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "FAILED", path.c_str(), m_w, m_h);
+        return ok;
+    }
+
+private:
+    int m_w, m_h;
+    std::vector<uint32_t> m_pixels;
+};
+
+const TColour kBorder{30, 40, 60, 255};
+const TColour kWhite{255, 255, 255, 255};
+
+TPicture Button(const TColour& top, const TColour& bottom)
+{
+    TPicture p(140, 40);
+    p.RoundRect(0, 0, 140, 40, 8, top, bottom, kBorder);
+    return p;
+}
+
+// A tick in the left part of a toggle look.
+void Tick(TPicture& p, const TColour& c)
+{
+    for (int i = 0; i < 7; ++i)
+        for (int t = 0; t < 3; ++t)
+            p.Set(12 + i, 18 + i + t, c);
+    for (int i = 0; i < 12; ++i)
+        for (int t = 0; t < 3; ++t)
+            p.Set(18 + i, 24 - i + t, c);
+}
+
+TPicture Radio(bool on, bool over)
+{
+    TPicture p(28, 28);
+    p.Disc(14, 14, 13, over ? TColour{235, 240, 250, 255} : TColour{210, 215, 225, 255}, kBorder);
+    if (on)
+        p.Disc(14, 14, 6, TColour{40, 110, 200, 255}, TColour{40, 110, 200, 255});
+    return p;
+}
+
+// The arrow pointer: white with a dark outline, its tip at (1, 1), inside 32 x 32.
+TPicture Cursor()
+{
+    TPicture p(32, 32);
+    const TColour dark{20, 20, 20, 255};
+    for (int y = 1; y < 22; ++y)
+    {
+        const int width = y < 16 ? y : 16 - (y - 16);
+        for (int x = 1; x <= 1 + std::max(0, width); ++x)
+        {
+            const bool edge = x == 1 || x == 1 + width || y == 21 || (y >= 16 && x == 1 + width);
+            p.Set(x, y, edge ? dark : kWhite);
+        }
+    }
+    // The tail.
+    for (int y = 14; y < 28; ++y)
+        for (int x = 7 + (y - 14) / 3; x < 11 + (y - 14) / 3; ++x)
+            p.Set(x, y, (x == 7 + (y - 14) / 3 || x == 10 + (y - 14) / 3 || y == 27) ? dark : kWhite);
+    return p;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string folder = argc > 1 ? argv[1] : "assets/ui";
+    bool ok = true;
+    auto write = [&](const TPicture& p, const char* name) { ok = p.Write(folder + "/" + name) && ok; };
+
+    write(Button({120, 170, 235, 255}, {50, 90, 170, 255}), "button_normal.png");
+    write(Button({60, 100, 180, 255}, {110, 160, 230, 255}), "button_down.png");
+    write(Button({160, 205, 255, 255}, {80, 130, 210, 255}), "button_over.png");
+
+    TPicture toggleOff = Button({200, 200, 205, 255}, {140, 140, 150, 255});
+    TPicture toggleOffOver = Button({225, 225, 230, 255}, {165, 165, 175, 255});
+    TPicture toggleOn = Button({130, 215, 130, 255}, {50, 150, 60, 255});
+    Tick(toggleOn, kWhite);
+    write(toggleOff, "toggle_off.png");
+    write(toggleOffOver, "toggle_over.png");
+    write(toggleOn, "toggle_on.png");
+
+    write(Radio(false, false), "radio_off.png");
+    write(Radio(false, true), "radio_over.png");
+    write(Radio(true, false), "radio_on.png");
+
+    // The horizontal rail: rounded ends and a middle that is repeated along the slider.
+    TPicture railStart(8, 10), railMiddle(8, 10), railEnd(8, 10);
+    railStart.RoundRect(0, 0, 16, 10, 4, {90, 95, 110, 255}, {150, 155, 170, 255}, kBorder);
+    railMiddle.RoundRect(-8, 0, 16, 10, 4, {90, 95, 110, 255}, {150, 155, 170, 255}, kBorder);
+    railEnd.RoundRect(-8, 0, 8, 10, 4, {90, 95, 110, 255}, {150, 155, 170, 255}, kBorder);
+    write(railStart, "slider_rail_start.png");
+    write(railMiddle, "slider_rail_middle.png");
+    write(railEnd, "slider_rail_end.png");
+
+    TPicture thumb(20, 30), thumbOver(20, 30);
+    thumb.RoundRect(0, 0, 20, 30, 5, {235, 235, 240, 255}, {170, 175, 190, 255}, kBorder);
+    thumbOver.RoundRect(0, 0, 20, 30, 5, {255, 250, 220, 255}, {230, 200, 120, 255}, kBorder);
+    write(thumb, "slider_thumb.png");
+    write(thumbOver, "slider_thumb_over.png");
+
+    // The panel is drawn at twice its size.
+    TPicture panel(300, 240);
+    panel.RoundRect(0, 0, 300, 240, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
+    write(panel, "panel.png");
+
+    write(Cursor(), "cursor.png");
+    return ok ? 0 : 1;
+}
