@@ -17,6 +17,7 @@
 #include "platform/platformmain.h"
 #include "core/render/renderer.h"
 #include "core/text/vectorfont.h"
+#include "core/text/vtminivecdraw.h"
 #include "platform/dxtexturedata.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/rendererimpl.h"
@@ -629,6 +630,8 @@ TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDe
         r->OnDeviceChange(0);
     if (TRenderer* r = FrontEnd())
         r->SetOption("initcache", "1");
+    // Vector text places its spans by offsets measured on the device, so a new device is measured again.
+    TVtMiniVecDraw::Get().Calibrate();
     ApplyCursor();
     return kDeviceOk;
 }

@@ -2,6 +2,7 @@
 
 #include "core/render/renderer.h"
 #include "core/render/windowrendererlink.h"
+#include "core/text/renderercalibrationtarget.h"
 #include "core/window/windowrenderer.h"
 #include "platform/platformdata.h"
 #include "platform/rendererimpl.h"
@@ -22,6 +23,7 @@ TRenderer* CreateRenderer(TPlatformData* platform)
         renderer->GetImpl()->SetHost(platform->MakeRendererHost());
     g_windowLink = std::make_unique<TRendererWindowLink>(renderer);
     SetWindowRenderer(g_windowLink.get());
+    InstallRendererCalibrationTarget();
     return renderer;
 }
 
