@@ -230,6 +230,83 @@ TEST_F(ScriptTest, CallIntoWaitingCoroutineIsOfferedAsClosure)
     lua_settop(L, before);
 }
 
+// Hands an offered closure straight back to the waiting coroutine as the value of its yield, as an owner
+// that runs commands inside its coroutine does.
+class TResumingScript : public TScript
+{
+public:
+    bool InjectFunction() override
+    {
+        Resume(1);
+        return true;
+    }
+};
+
+TEST_F(ScriptTest, CallTakenIntoTheCoroutineLeavesItsStackAsTheResumeLeftIt)
+{
+    struct TCase
+    {
+        const char* body;
+        bool waitsAgain;
+    };
+    const TCase cases[] = {
+        {"local f = coroutine.yield(1); f(); coroutine.yield(2, 3); gDone = true", true},
+        {"local f = coroutine.yield(1); f()", false},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        TResumingScript script;
+        const std::string code =
+            std::string("function Mark(v) gMark = v end; return function() ") + c.body + " end";
+        ASSERT_EQ(script.DoLuaString(code.c_str()), 0);
+        ASSERT_TRUE(script.IsSuspended());
+        lua_State* L = script.GetState();
+        ASSERT_EQ(lua_gettop(L), 1);
+
+        lua_getglobal(L, "Mark");
+        lua_pushstring(L, "ran");
+        EXPECT_EQ(script.RunFunction(1, 0), 0);
+        EXPECT_EQ(Global(L, "gMark"), "ran");
+        EXPECT_EQ(script.IsSuspended(), c.waitsAgain);
+        if (c.waitsAgain)
+        {
+            // The values of the second yield are still there, untouched.
+            ASSERT_EQ(lua_gettop(L), 2);
+            EXPECT_EQ(lua_tointeger(L, 1), 2);
+            EXPECT_EQ(lua_tointeger(L, 2), 3);
+        }
+        else
+        {
+            EXPECT_EQ(lua_gettop(L), 0);
+        }
+
+        // The script carries on normally: the next step finishes or drops the coroutine.
+        EXPECT_TRUE(script.Animate());
+        EXPECT_EQ(script.GetThread(), nullptr);
+        EXPECT_EQ(Global(script.GetState(), "gDone"), c.waitsAgain ? "true" : "<nil>");
+        EXPECT_EQ(lua_gettop(script.GetState()), 0);
+    }
+}
+
+TEST_F(ScriptTest, FinishedCoroutineWithLeftoverValuesIsEmptiedNotResumed)
+{
+    TScript script;
+    ASSERT_EQ(script.DoLuaString("return function() coroutine.yield() end"), 0);
+    TLuaThread* thread = script.GetThread();
+    ASSERT_NE(thread, nullptr);
+    lua_State* co = thread->GetState();
+    // Finish it, then leave values on its stack that are not a function to start.
+    ASSERT_EQ(lua_resume(co, 0), 0);
+    lua_settop(co, 0);
+    lua_pushnumber(co, 7);
+    lua_pushstring(co, "leftover");
+    lua_pushnumber(co, 8);
+    EXPECT_EQ(script.Resume(1), 0);
+    EXPECT_EQ(lua_gettop(co), 0);
+    EXPECT_EQ(Count(ReadLog(), "lua_resume ERROR"), 0);
+}
+
 TEST_F(ScriptTest, FailedCallWithSeveralResultsIsLogged)
 {
     TScript script;

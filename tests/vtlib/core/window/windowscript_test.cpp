@@ -220,6 +220,26 @@ TEST_F(WindowScriptTest, NativeCallWhileTheDialogWaitsRunsInsideItAsACommand)
     EXPECT_EQ("1", G("after"));
 }
 
+TEST_F(WindowScriptTest, RepeatedNativeCallsIntoTheWaitingDialogKeepItsStackSteady)
+{
+    StartDialog("gYieldResult = nil; local m = WaitForMessage(); final = m.name");
+    Run("function Count() counted = (counted or 0) + 1 end");
+    lua_State* co = script->GetState();
+    const int height = lua_gettop(co);
+    for (int i = 0; i < 50; ++i)
+    {
+        lua_getglobal(co, "Count");
+        ASSERT_EQ(0, script->RunFunction(0, 0));
+        ASSERT_EQ(co, script->GetState());
+        ASSERT_EQ(height, lua_gettop(co)) << "after call " << i;
+    }
+    EXPECT_EQ("50", G("counted"));
+    EXPECT_EQ(3, script->GetDialogState());
+    script->OnScriptMessage(new TMessage(1000, "end", nullptr), nullptr);
+    EXPECT_EQ("end", G("final"));
+    EXPECT_EQ(0, script->GetDialogState());
+}
+
 TEST_F(WindowScriptTest, NativeCallWhileTheDialogIsSuspendedElsewhereIsQueued)
 {
     StartDialog("coroutine.yield(); resumed = true");

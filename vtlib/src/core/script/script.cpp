@@ -13,6 +13,7 @@
 #include "lauxlib.h"
 #include "lualib.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -251,7 +252,7 @@ int TScript::RunFunction(int nargs, int nresults)
     lua_State* L = GetState();
     TScript* owner = FromState(m_state);
     int* depth = owner ? &owner->m_callDepth : &m_callDepth;
-    const int base = lua_gettop(L) - nargs;
+    int base = lua_gettop(L) - nargs;
     if (nargs < 0 || base < 1)
         return LUA_ERRRUN;
     lua_checkstack(L, 4);
@@ -274,16 +275,20 @@ int TScript::RunFunction(int nargs, int nresults)
             lua_remove(L, base);
             return status;
         }
-        auto* closure = new TLuaFunction(L);
+        // The handler slot goes before the offer: a taker may resume the coroutine, which rebuilds this
+        // stack, so nothing here may rely on its layout afterwards.
+        lua_remove(L, base);
+        std::unique_ptr<TLuaFunction> closure(new TLuaFunction(L));
         closure->Push(L);
         if (InjectFunction())
-        {
-            delete closure;
-            lua_remove(L, base);
             return 0;
-        }
+        // Refused: the closure runs now, on whatever state is current after the offer.
+        L = GetState();
+        lua_checkstack(L, 4);
+        RawGetGlobal(L, "_ALERT");
         closure->Push(L);
-        delete closure;
+        closure.reset();
+        base = lua_gettop(L) - 1;
         nargs = 0;
     }
 
@@ -348,12 +353,20 @@ int TScript::Resume(int nargs)
         return status;
     }
     lua_State* L = m_state;
-    // Only a coroutine can be resumed: a script's own state, or a coroutine with nothing left to run,
-    // has finished.
-    if (!L || !IsThread() || (lua_status(L) != LUA_YIELD && lua_gettop(L) <= nargs) || m_resuming > 1)
+    // Only a coroutine can be resumed: a script's own state has nothing to resume, and the coroutine
+    // that is running now cannot be resumed from inside.
+    if (!L || !IsThread() || m_resuming > 1)
     {
         if (L && nargs > 0)
-            lua_pop(L, nargs);
+            lua_pop(L, std::min(nargs, lua_gettop(L)));
+        return 0;
+    }
+    // A coroutine that is not waiting starts only when a function lies below the arguments. Anything
+    // else on a finished coroutine is leftovers: resuming would try to call them, so they go.
+    if (lua_status(L) != LUA_YIELD &&
+        (lua_gettop(L) <= nargs || lua_type(L, lua_gettop(L) - nargs) != LUA_TFUNCTION))
+    {
+        lua_settop(L, 0);
         return 0;
     }
     TScript* owner = FromState(m_state);

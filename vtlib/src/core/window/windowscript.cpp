@@ -431,18 +431,9 @@ bool TWindowScript::InjectFunction()
     lua_State* L = GetState();
     if (m_dialogState == 3 && IsSuspended() && L == m_waitState)
     {
-        // The caller (RunFunction) removes its own slot below the closure from this stack afterwards; the
-        // resume rebuilds the stack, so its height is put back for that.
-        const int callerTop = lua_gettop(L) - 1;
         lua_pushnil(L);
         lua_insert(L, -2);
         Resume(2);
-        lua_State* after = GetState();
-        if (after == L)
-        {
-            lua_checkstack(L, callerTop + 1);
-            lua_settop(L, callerTop);
-        }
         // Taken either way: the coroutine ran the command, whether it waits again or finished.
         return true;
     }
@@ -459,17 +450,6 @@ int TWindowScript::Resume(int nargs)
     if (m_dialogState != 0)
         m_dialogState = 2;
     m_waitState = nullptr;
-    if (TLuaThread* thread = GetThread())
-    {
-        // A finished coroutine may still hold values (a command resume leaves its caller's slots); with
-        // no function at its bottom there is nothing to start, so it is emptied instead of resumed.
-        lua_State* co = thread->GetState();
-        if (lua_status(co) != LUA_YIELD && !lua_isfunction(co, 1))
-        {
-            lua_settop(co, 0);
-            return 0;
-        }
-    }
     const int status = TScript::Resume(nargs);
     if (status != LUA_YIELD)
         return status;
