@@ -11,8 +11,10 @@
 #include "core/files/fileindex.h"
 #include "core/render/renderer.h"
 #include "platform/gfxframeworkadapter.h"
+#include "platform/graphics/gfxdevice.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
+#include "platform/sound/sounddevice.h"
 #include "platform/window/posixservices.h"
 
 #include <cstdio>
@@ -152,6 +154,8 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
                  TGameInitFn init, TGameEventFn event, TGameDrawFn draw, TGameUpdateFn update,
                  TGameShutdownFn shutdown, bool allowMultiple)
 {
+    RegisterDxErrorTexts(&GfxResultName, &GfxResultDescription, "GFXERR_UNKNOWN");
+    RegisterDxErrorTexts(&GetSoundResultName, &GetSoundResultDescription, "SOUND_E_UNKNOWN");
     const char* line = commandLine ? commandLine : "";
     RunTestHarness(&line);
     SetKeptCommandLine(line);

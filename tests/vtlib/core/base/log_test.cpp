@@ -190,6 +190,60 @@ TEST(DxErrorText, DifferentCodesGiveDifferentTexts)
     EXPECT_STRNE(GetDxErrorText(0x8876086C).CStr(), GetDxErrorText(0x88760868).CStr());
 }
 
+namespace
+{
+// Two layers' tables with codes of their own, outside any real layer's range.
+const char* FirstLayerName(int32_t code)
+{
+    return code == static_cast<int32_t>(0x8FFE0001u) ? "FIRST_E_BROKEN" : "FIRST_E_UNKNOWN";
+}
+const char* FirstLayerDescription(int32_t code)
+{
+    return code == static_cast<int32_t>(0x8FFE0001u) ? "The first layer broke." : "Unknown.";
+}
+const char* SecondLayerName(int32_t code)
+{
+    switch (static_cast<uint32_t>(code))
+    {
+    case 0x8FFE0001u:
+        return "SECOND_E_SHADOWED";
+    case 0x8FFE0002u:
+        return "SECOND_E_LOST";
+    default:
+        return "SECOND_E_UNKNOWN";
+    }
+}
+const char* SecondLayerDescription(int32_t code)
+{
+    return static_cast<uint32_t>(code) == 0x8FFE0002u ? "The second layer lost it." : "Unknown.";
+}
+} // namespace
+
+TEST(DxErrorText, RegisteredTablesNameTheirCodesAndPassOnTheRest)
+{
+    RegisterDxErrorTexts(&FirstLayerName, &FirstLayerDescription, "FIRST_E_UNKNOWN");
+    RegisterDxErrorTexts(&SecondLayerName, &SecondLayerDescription, "SECOND_E_UNKNOWN");
+    RegisterDxErrorTexts(&FirstLayerName, &FirstLayerDescription, "FIRST_E_UNKNOWN");
+    const struct
+    {
+        long code;
+        const char* text;
+    } cases[] = {
+        {0x8FFE0001L, "FIRST_E_BROKEN: The first layer broke."},
+        // Handed in sign-extended, as a 32-bit result code stored in a long.
+        {static_cast<long>(static_cast<int32_t>(0x8FFE0001u)), "FIRST_E_BROKEN: The first layer broke."},
+        {0x8FFE0002L, "SECOND_E_LOST: The second layer lost it."},
+        {0x8FFE0003L, "0x8FFE0003: Unknown error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(GetDxErrorText(c.code).CStr(), c.text) << std::hex << c.code;
+    EXPECT_STREQ(
+        FormatDxErrorLine("DX Error: %s (0x%x), File %s, Line %d", GetDxErrorText(0x8FFE0002L).CStr(),
+                          0x8FFE0002L, "soundbuffer", 40)
+            .CStr(),
+        "DX Error: SECOND_E_LOST: The second layer lost it. (0x8ffe0002), File soundbuffer, Line 40");
+}
+
 TEST_F(LogTest, FormatFormBuildsTheLineFirst)
 {
     SetLogFolder(m_folder.c_str());

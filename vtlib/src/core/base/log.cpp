@@ -118,12 +118,57 @@ void LogMessage(const TSharedString& text)
     LogMessage(text.CStr());
 }
 
+namespace
+{
+struct TResultTexts
+{
+    TResultTextFunction name;
+    TResultTextFunction description;
+    const char* unknownName;
+};
+
+constexpr int kMaxResultTables = 8;
+
+std::mutex& ResultTextLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+TResultTexts g_resultTables[kMaxResultTables];
+int g_resultTableCount = 0;
+} // namespace
+
+void RegisterDxErrorTexts(TResultTextFunction name, TResultTextFunction description, const char* unknownName)
+{
+    if (!name || !description)
+        return;
+    std::lock_guard<std::mutex> hold(ResultTextLock());
+    for (int i = 0; i < g_resultTableCount; ++i)
+        if (g_resultTables[i].name == name)
+            return;
+    if (g_resultTableCount < kMaxResultTables)
+        g_resultTables[g_resultTableCount++] = {name, description, unknownName ? unknownName : ""};
+}
+
 TSharedString GetDxErrorText(long code)
 {
-    // The graphics layer's result codes carry no text tables of their own yet: name a code by its value.
+    // Callers hand the code in sign-extended or not; the tables know the 32-bit value.
+    const auto value = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(code)));
+    {
+        std::lock_guard<std::mutex> hold(ResultTextLock());
+        for (int i = 0; i < g_resultTableCount; ++i)
+        {
+            const TResultTexts& table = g_resultTables[i];
+            const char* name = table.name(value);
+            if (!name || std::strcmp(name, table.unknownName) == 0)
+                continue;
+            const char* description = table.description(value);
+            return TSharedString(name) + ": " + (description ? description : "");
+        }
+    }
     char text[64];
     std::snprintf(text, sizeof(text), "0x%08lX: Unknown error",
-                  static_cast<unsigned long>(code) & 0xFFFFFFFFul);
+                  static_cast<unsigned long>(static_cast<uint32_t>(value)));
     return TSharedString(text);
 }
 } // namespace TS50

@@ -3,6 +3,8 @@
 #include "core/base/formatstring.h"
 #include "core/base/sharedstring.h"
 
+#include <cstdint>
+
 namespace TS50
 {
 // The log is one bounded text file, "logfile.txt", in the folder given to SetLogFolder. Every line is
@@ -32,6 +34,13 @@ void LogMessage(const TSharedString& format, const TFirst& first, const TRest&..
     LogMessage(FormatString(format, first, rest...));
 }
 
-// The description of a graphics-device result code: its name, ": " and its description.
+// The description of a device result code: its name, ": " and its description, from the first
+// registered table that knows the code; "0x<code>: Unknown error" when none does.
 TSharedString GetDxErrorText(long code);
+
+// The result-code texts of one platform layer (graphics, sound), registered at start-up. The layer's
+// functions answer unknownName for a code that is not theirs; such codes are left to the next table.
+// Registering the same name function again changes nothing; a handful of tables are kept.
+using TResultTextFunction = const char* (*)(int32_t code);
+void RegisterDxErrorTexts(TResultTextFunction name, TResultTextFunction description, const char* unknownName);
 } // namespace TS50
