@@ -6,13 +6,50 @@
 #include "core/render/renderer.h"
 #include "core/render/rendermode.h"
 #include "core/render/rendertypes.h"
+#include "core/script/luabind.h"
 #include "core/sound/sound.h"
+#include "core/text/textlayout.h"
+#include "core/window/button.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscriptlink.h"
 
 #include <algorithm>
 #include <string>
 
 namespace TS50
 {
+namespace
+{
+std::shared_ptr<T3dEffect>& Default3dEffect()
+{
+    static std::shared_ptr<T3dEffect> effect;
+    return effect;
+}
+} // namespace
+
+std::shared_ptr<T3dEffect> GetDefault3dEffect()
+{
+    std::shared_ptr<T3dEffect>& effect = Default3dEffect();
+    if (!effect)
+        effect = T3dEffect::Create();
+    return effect;
+}
+
+bool Begin3d()
+{
+    TRenderer* renderer = GetFrontRenderer();
+    const bool began = renderer->Begin3d();
+    if (began)
+        renderer->SetEffect(GetDefault3dEffect());
+    return began;
+}
+
+void End3d()
+{
+    GetFrontRenderer()->End3d();
+}
+
 TRect GetViewport()
 {
     return GetFrontRenderer()->GetViewport();
@@ -109,20 +146,98 @@ void SetWindowTitle(const TSharedString& title)
 void SetDefaultEffectTexture(const TTexturePtr& texture)
 {
     GetFrontRenderer()->GetDefault2dEffect()->SetTexture(texture);
+    GetDefault3dEffect()->SetTexture(texture);
 }
 
 void SetDefaultDepthTest(bool on)
 {
     GetFrontRenderer()->GetDefault2dEffect()->SetDepthTest(on);
+    GetDefault3dEffect()->SetDepthTest(on);
 }
 
 void SetDefaultColourWrite(bool on)
 {
     GetFrontRenderer()->GetDefault2dEffect()->SetColorWrite(on);
+    GetDefault3dEffect()->SetColorWrite(on);
 }
 
 void SetDefaultCullMode(int32_t mode)
 {
     GetFrontRenderer()->GetDefault2dEffect()->SetCullMode(mode);
+    GetDefault3dEffect()->SetCullMode(mode);
+}
+
+void DrawTextLayout(TTextLayout* layout, const TRect& rect, float scale, float alpha,
+                    const TTexturePtr& target)
+{
+    if (layout)
+        layout->Draw(float(rect.left), float(rect.top), rect.Height(), scale, alpha, target);
+}
+
+void DrawTextLayoutAt(TTextLayout* layout, const TVec2& position, int heightLimit, float scale, float alpha,
+                      const TTexturePtr& target)
+{
+    if (layout)
+        layout->Draw(position.x, position.y, heightLimit, scale, alpha, target);
+}
+
+void DeleteTextLayout(TTextLayout* layout)
+{
+    delete layout;
+}
+
+void AttachToTopModal(TWindow* window)
+{
+    TWindowManager* manager = GetWindowManager();
+    if (TModalWindow* top = manager ? manager->GetTopModal() : nullptr)
+        top->AddCapture(window);
+}
+
+void DetachFromTopModal(TWindow* window)
+{
+    TWindowManager* manager = GetWindowManager();
+    if (TModalWindow* top = manager ? manager->GetTopModal() : nullptr)
+        top->ReleaseCapture(window);
+}
+
+bool SetWindowVisible(const TSharedString& name, bool visible)
+{
+    TWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return false;
+    for (TWindow* level = manager->GetTopModal(); level; level = level->GetParent())
+    {
+        TWindow* window = level->FindChild(name);
+        if (!window)
+            continue;
+        if (visible)
+            window->AddFlags(kWinEnabled | kWinVisible);
+        else
+        {
+            window->RemoveFlags(kWinEnabled | kWinVisible);
+            // A hidden button would otherwise keep its hover look until the mouse next moves over it.
+            if (WindowCast<TButton>(window))
+                window->OnMouseLeave();
+        }
+        manager->Invalidate();
+        return true;
+    }
+    return false;
+}
+
+void InitFacade()
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindowScriptLink* script = manager ? manager->GetWindowScript() : nullptr;
+    if (lua_State* L = script ? script->GetLuaState() : nullptr)
+        BindLuaGlobal(L, "SetWindowVisible", &SetWindowVisible);
+    GetFrontRenderer()->SetOption("fps", "0");
+    SetConfig("autoslow", "1");
+}
+
+void ShutdownFacade()
+{
+    SetConfig("warnondeadsound", "");
+    Default3dEffect().reset();
 }
 } // namespace TS50

@@ -1,0 +1,366 @@
+#include "core/render/enginefunctions.h"
+
+#include "core/files/fileindex.h"
+#include "core/sound/sound.h"
+#include "core/text/shapecommands.h"
+#include "core/text/textlayout.h"
+#include "core/text/vectorfont.h"
+#include "core/text/vectorfontwriter.h"
+#include "core/text/vtminivecdraw.h"
+#include "core/window/button.h"
+#include "core/window/modalwindow.h"
+
+#include "../window/windowscripttestsupport.h"
+#include "texturetestfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace TS50;
+using namespace TS50::texturetest;
+
+namespace
+{
+// The renderer over the software device with an asset manager; the default 3D effect is released after
+// every test so that none sees another's.
+class EngineFunctionsTest : public TTextureTest
+{
+protected:
+    void TearDown() override
+    {
+        ShutdownFacade();
+        TTextureTest::TearDown();
+    }
+};
+
+// An effect that is not the default 3D effect, to tell whether Begin3d replaced it.
+class TOtherEffect : public TBasicEffect
+{
+};
+} // namespace
+
+TEST_F(EngineFunctionsTest, Begin3dSelectsTheDefault3dEffectOnlyWhenTheBlockBegins)
+{
+    const std::shared_ptr<T3dEffect> effect = GetDefault3dEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(GetDefault3dEffect(), effect);
+
+    // Outside a frame the block is refused and the current effect stays.
+    EXPECT_FALSE(Begin3d());
+    EXPECT_NE(renderer->GetCurrentEffect(), effect);
+    EXPECT_NE(Log().find("ERROR: Calling Begin3d outside of a BeginDraw or BeginRenderTarget block!"),
+              std::string::npos);
+
+    ASSERT_TRUE(renderer->BeginDraw());
+    ASSERT_TRUE(Begin3d());
+    EXPECT_TRUE(renderer->IsIn3d());
+    EXPECT_EQ(renderer->GetCurrentEffect(), effect);
+
+    // A second Begin3d is refused by the renderer and must not select the default effect again.
+    const TEffectPtr other = std::make_shared<TOtherEffect>();
+    renderer->SetEffect(other);
+    EXPECT_FALSE(Begin3d());
+    EXPECT_EQ(renderer->GetCurrentEffect(), other);
+    EXPECT_NE(Log().find("Begin3d called when already in Begin3d state"), std::string::npos);
+
+    End3d();
+    EXPECT_FALSE(renderer->IsIn3d());
+    renderer->EndDraw();
+    EXPECT_EQ(Log().find("End3d called when not in Begin3d state"), std::string::npos);
+}
+
+TEST_F(EngineFunctionsTest, ShutdownReleasesTheDefault3dEffectAndClearsTheDeadSoundWarning)
+{
+    std::weak_ptr<T3dEffect> first = GetDefault3dEffect();
+    SetConfig("warnondeadsound", "1");
+    ShutdownFacade();
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(GetConfig("warnondeadsound", "unset"), TSharedString(""));
+    // Asked again, a new effect is made.
+    EXPECT_NE(GetDefault3dEffect(), nullptr);
+}
+
+TEST_F(EngineFunctionsTest, DefaultSettersWriteBothEffectsAndMarkThemChangedOnlyOnChange)
+{
+    const std::shared_ptr<T2dEffect> twoD = renderer->GetDefault2dEffect();
+    const std::shared_ptr<T3dEffect> threeD = GetDefault3dEffect();
+    twoD->IsDirty();
+    threeD->IsDirty();
+
+    struct TCase
+    {
+        const char* what;
+        std::function<void()> set;
+        std::function<bool(const TBasicEffect&)> holds;
+    };
+    const TCase cases[] = {
+        {"depth test on", [] { SetDefaultDepthTest(true); },
+         [](const TBasicEffect& e) { return e.GetDepthTest(); }},
+        {"colour write off", [] { SetDefaultColourWrite(false); },
+         [](const TBasicEffect& e) { return !e.GetColorWrite(); }},
+        {"cull mode 3", [] { SetDefaultCullMode(3); },
+         [](const TBasicEffect& e) { return e.GetCullMode() == 3; }},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.set();
+        EXPECT_TRUE(c.holds(*twoD));
+        EXPECT_TRUE(c.holds(*threeD));
+        EXPECT_TRUE(twoD->IsDirty());
+        EXPECT_TRUE(threeD->IsDirty());
+        // The same value again is no change, so the renderer need not apply the effects again.
+        c.set();
+        EXPECT_FALSE(twoD->IsDirty());
+        EXPECT_FALSE(threeD->IsDirty());
+    }
+
+    const TTexturePtr texture = CreateTexture(4, 4, true, 0);
+    SetDefaultEffectTexture(texture);
+    EXPECT_EQ(twoD->GetTexture(), texture);
+    EXPECT_EQ(threeD->GetTexture(), texture);
+    SetDefaultEffectTexture(nullptr);
+    EXPECT_EQ(twoD->GetTexture(), nullptr);
+    EXPECT_EQ(threeD->GetTexture(), nullptr);
+}
+
+TEST_F(EngineFunctionsTest, GroupSoundsAreAskedForWithTheGroupOption)
+{
+    WriteFile("assets/sounds/click.ogg", "not decoded before it is played");
+    BuildFileIndex();
+    struct TCase
+    {
+        const char* name;
+        int group;
+        const char* request;
+        bool inMemory;
+    };
+    const TCase cases[] = {
+        {"sounds/click.ogg", 2, "sounds/click.ogg?group=2", false},
+        {"sounds/click.ogg?inmemory", 1, "sounds/click.ogg?inmemory,group=1", true},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<TSound> sound = LoadGroupSound(c.name, c.group, false);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->GetGroup(), c.group);
+        EXPECT_EQ(sound->IsInMemory(), c.inMemory);
+        EXPECT_EQ(manager->FindAsset(c.request), sound);
+    }
+    EXPECT_EQ(LoadGroupSound("sounds/missing.ogg", 2, false), nullptr);
+}
+
+TEST_F(EngineFunctionsTest, WindowTitleAndWindowCallsWithoutAWindowManager)
+{
+    SetWindowTitle("Glen at dusk");
+    EXPECT_EQ(GetConfig("windowtitle", ""), TSharedString("Glen at dusk"));
+
+    ASSERT_EQ(GetWindowManager(), nullptr);
+    TWindow window;
+    AttachToTopModal(&window);
+    DetachFromTopModal(&window);
+    EXPECT_FALSE(SetWindowVisible("anything", true));
+    InitFacade(); // no window script to register in; the settings are still made
+    EXPECT_EQ(GetConfig("autoslow", ""), TSharedString("1"));
+}
+
+namespace
+{
+// Square glyphs 8 units wide advancing 10 units.
+std::vector<uint8_t> MakeSquareFont()
+{
+    TVectorFontWriter writer;
+    for (char32_t c : std::u32string(U" abcdW"))
+    {
+        TVectorGlyph g;
+        g.code = c;
+        TShapeWriter w;
+        if (c != U' ')
+        {
+            w.Move(0, -10 * 128);
+            w.FillColour(1);
+            w.Line(8 * 128, -10 * 128);
+            w.Line(8 * 128, 0);
+            w.Line(0, 0);
+            w.Line(0, -10 * 128);
+        }
+        w.End();
+        g.shape = w.TakeBytes();
+        TVectorFontWriter::SetInkFromShape(g);
+        g.advance = 10 * 128;
+        writer.AddGlyph(g);
+    }
+    return writer.Write();
+}
+
+const char* kFace = "fonts/squares.mvec";
+
+// Text layouts over a font in memory; the rasteriser's spans are recorded instead of drawn.
+class TextLayoutFunctionsTest : public ::testing::Test
+{
+protected:
+    using TSpan = std::tuple<int, int, int, uint32_t>;
+
+    void SetUp() override
+    {
+        m_font = MakeSquareFont();
+        RegisterMemoryFile(kFace, m_font.data(), static_cast<uint32_t>(m_font.size()));
+        TFontCache::Get().Clear();
+        TVtMiniVecDraw::Get().SetSpanObserver([this](int x0, int x1, int y, TColor32 c, int)
+                                              { m_spans.emplace_back(x0, x1, y, c.argb); });
+    }
+    void TearDown() override
+    {
+        TVtMiniVecDraw::Get().SetSpanObserver(nullptr);
+        TFontCache::Get().Clear();
+        RegisterMemoryFile(kFace, nullptr, 0);
+    }
+    std::vector<TSpan> Take()
+    {
+        std::vector<TSpan> out;
+        out.swap(m_spans);
+        return out;
+    }
+
+    std::vector<uint8_t> m_font;
+    std::vector<TSpan> m_spans;
+};
+} // namespace
+
+TEST_F(TextLayoutFunctionsTest, LayoutsAreDrawnAtTheRectangleWithItsHeightAsLimit)
+{
+    // Two words that wrap onto two lines in a 30-pixel box; drawn at scale 2 the lines end 20 and 40
+    // pixels down.
+    TTextLayout layout("ab cd", 30, 100, 0, kFace, 10, TColor(0, 0, 1, 1));
+    ASSERT_EQ(layout.GetLineCount(), 2);
+
+    struct TCase
+    {
+        const char* what;
+        TRect rect;
+    };
+    const TCase cases[] = {
+        {"both lines", TRect(5, 7, 40, 107)},
+        {"the first line only", TRect(5, 7, 40, 37)},
+        {"elsewhere", TRect(12, 30, 13, 130)},
+    };
+    std::vector<size_t> counts;
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        layout.Draw(float(c.rect.left), float(c.rect.top), c.rect.Height(), 2.0f, 0.5f);
+        const std::vector<TSpan> expected = Take();
+        ASSERT_FALSE(expected.empty());
+        DrawTextLayout(&layout, c.rect, 2.0f, 0.5f);
+        EXPECT_EQ(Take(), expected);
+        counts.push_back(expected.size());
+    }
+    // The short rectangle leaves the second line out.
+    EXPECT_LT(counts[1], counts[0]);
+
+    layout.Draw(3.5f, 4.25f, 15, 1.0f, 1.0f);
+    const std::vector<TSpan> expected = Take();
+    ASSERT_FALSE(expected.empty());
+    DrawTextLayoutAt(&layout, TVec2(3.5f, 4.25f), 15, 1.0f, 1.0f);
+    EXPECT_EQ(Take(), expected);
+
+    // No layout draws nothing and deletes nothing.
+    DrawTextLayout(nullptr, TRect(0, 0, 10, 10), 1.0f, 1.0f);
+    DrawTextLayoutAt(nullptr, TVec2(0, 0), 10, 1.0f, 1.0f);
+    EXPECT_TRUE(Take().empty());
+    DeleteTextLayout(nullptr);
+    DeleteTextLayout(new TTextLayout("ab", 30, 100, 0, kFace, 10, TColor(0, 0, 1, 1)));
+}
+
+namespace
+{
+// The window manager with its screen and the real window script.
+class FacadeWindowTest : public TWindowScriptTestBase
+{
+protected:
+    void TearDown() override
+    {
+        ShutdownFacade();
+        TWindowScriptTestBase::TearDown();
+        DestroyFrontRenderer();
+    }
+    const uint32_t kShown = kWinEnabled | kWinVisible;
+};
+} // namespace
+
+TEST_F(FacadeWindowTest, InitFacadeRegistersItsSetWindowVisibleAndTheSettings)
+{
+    Run("Window{ name='base', w=100, h=40 }()");
+    TWindow* base = screen->FindChild("base", 1);
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(base->GetFlags() & kShown, kShown);
+
+    InitFacade();
+    EXPECT_EQ(GetConfig("autoslow", ""), TSharedString("1"));
+    // The facade's version hides by taking both the enabled and the visible flag away.
+    Run("hidden = SetWindowVisible('base', false); missing = SetWindowVisible('nobody', true)");
+    EXPECT_EQ(G("hidden"), "true");
+    EXPECT_EQ(G("missing"), "false");
+    EXPECT_EQ(base->GetFlags() & kShown, 0u);
+    Run("shown = SetWindowVisible('base', true)");
+    EXPECT_EQ(G("shown"), "true");
+    EXPECT_EQ(base->GetFlags() & kShown, kShown);
+}
+
+TEST_F(FacadeWindowTest, SetWindowVisibleSearchesFromTheTopModalUpThroughItsParents)
+{
+    Run("Window{ name='base', w=100, h=40 }(); Button{ name='ok', w=20, h=20 }(); PushModal('dlg'); "
+        "Window{ name='inner', w=10, h=10 }()");
+    TWindow* base = screen->FindChild("base", 1);
+    TButton* ok = WindowCast<TButton>(screen->FindChild("ok", 1));
+    TModalWindow* dialog = manager->GetTopModal();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(dialog, screen);
+
+    // A window below the root is found from the dialog on top of it.
+    manager->Draw();
+    ASSERT_FALSE(manager->IsRedrawNeeded());
+    EXPECT_TRUE(SetWindowVisible("base", false));
+    EXPECT_EQ(base->GetFlags() & kShown, 0u);
+    EXPECT_TRUE(manager->IsRedrawNeeded());
+    EXPECT_TRUE(SetWindowVisible("inner", false));
+    EXPECT_EQ(dialog->FindChild("inner")->GetFlags() & kShown, 0u);
+
+    // A hidden button loses its hover look.
+    ok->OnMouseMove(TPoint(5, 5));
+    ASSERT_EQ(ok->GetLook(), TButton::kLookRollover);
+    EXPECT_TRUE(SetWindowVisible("ok", false));
+    EXPECT_EQ(ok->GetLook(), TButton::kLookNormal);
+
+    // A modal window off the chain (an overlay) is not searched.
+    TModalWindow* overlay = new TModalWindow();
+    TWindow* aside = new TWindow();
+    aside->SetName("aside");
+    overlay->AddChild(aside, false);
+    manager->AddOverlayWindow(overlay);
+    const uint32_t before = aside->GetFlags();
+    manager->Draw();
+    EXPECT_FALSE(SetWindowVisible("aside", false));
+    EXPECT_EQ(aside->GetFlags(), before);
+    EXPECT_FALSE(manager->IsRedrawNeeded());
+}
+
+TEST_F(FacadeWindowTest, WindowsAttachToAndDetachFromTheTopModal)
+{
+    Run("Window{ name='base', w=100, h=40 }(); PushModal('dlg')");
+    TWindow* base = screen->FindChild("base", 1);
+    TModalWindow* dialog = manager->GetTopModal();
+    ASSERT_NE(base, nullptr);
+    AttachToTopModal(base);
+    EXPECT_TRUE(dialog->IsCaptured(base));
+    EXPECT_FALSE(screen->IsCaptured(base));
+    AttachToTopModal(base); // once only
+    DetachFromTopModal(base);
+    EXPECT_FALSE(dialog->IsCaptured(base));
+    EXPECT_TRUE(dialog->GetCaptured().IsEmpty());
+}
