@@ -8,49 +8,11 @@
 #include "core/text/textlayout.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "core/window/windowscript.h"
 #include "platform/platformdata.h"
 #include "core/window/windowstyle.h"
 
 namespace TS50
 {
-namespace
-{
-bool GetTextOf(TWindow* window, TSharedString& text)
-{
-    TText* t = WindowCast<TText>(window);
-    if (!t)
-        return false;
-    text = t->GetText();
-    return true;
-}
-
-bool SetTextOf(TWindow* window, const TSharedString& text)
-{
-    TText* t = WindowCast<TText>(window);
-    if (!t)
-        return false;
-    t->SetText(text);
-    return true;
-}
-
-// The window script creates "Text" windows through these.
-const bool g_registered = []
-{
-    TText::RegisterStockOps();
-    return true;
-}();
-} // namespace
-
-void TText::RegisterStockOps()
-{
-    TStockWindowOps ops = GetStockWindowOps();
-    ops.textCreator = &TText::Create;
-    ops.getText = &GetTextOf;
-    ops.setText = &SetTextOf;
-    SetStockWindowOps(ops);
-}
-
 TText::TText() = default;
 TText::~TText() = default;
 

@@ -33,8 +33,6 @@ public:
     // The factory registered as "Text".
     static TWindow* Create();
     static TClassId ClassId();
-    // Hands the creator and the text operations to the window script (done once at start-up).
-    static void RegisterStockOps();
 
     void CreateLayout(int width, int height, int flags, const TSharedString& face, int size,
                       const TColor& colour, const TSharedString& label);

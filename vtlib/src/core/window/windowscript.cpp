@@ -37,7 +37,6 @@ namespace TS50
 {
 namespace
 {
-TStockWindowOps g_stockOps;
 TScriptAssetLoaderFactory g_loaderFactory = nullptr;
 
 // Message pointer (light userdata) -> its userdata, weak in the values: a message posted from Lua comes
@@ -139,16 +138,6 @@ bool GetTextOf(TWindow* window, TSharedString& text)
     return true;
 }
 } // namespace
-
-void SetStockWindowOps(const TStockWindowOps& ops)
-{
-    g_stockOps = ops;
-}
-
-const TStockWindowOps& GetStockWindowOps()
-{
-    return g_stockOps;
-}
 
 void SetScriptAssetLoaderFactory(TScriptAssetLoaderFactory factory)
 {

@@ -15,18 +15,6 @@ class TMessage;
 class TWindow;
 class TWindowManager;
 
-// How the text window used to offer itself to the window script before the script knew the stock window
-// classes; the script now uses the classes directly and keeps these only for callers that still fill
-// them in.
-struct TStockWindowOps
-{
-    TWindowCreator textCreator = nullptr;
-    bool (*getText)(TWindow* window, TSharedString& text) = nullptr;
-    bool (*setText)(TWindow* window, const TSharedString& text) = nullptr;
-};
-void SetStockWindowOps(const TStockWindowOps& ops);
-const TStockWindowOps& GetStockWindowOps();
-
 // A preloader made by "_Load": loads the assets a script file's table names.
 // SEAM: the asset loader of the asset layer implements this once it exists.
 class TScriptAssetLoader
