@@ -595,6 +595,9 @@ struct GfxSystemOptions
     uint32_t maxPrimitiveCount = 1048575;
     // Offer only 16-bit texture formats (render targets stay A8R8G8B8), to exercise format conversion.
     bool only16BitTextures = false;
+    // Rasterise with the plain per-pixel loops only (no row-wise sampling, skipped pixels or threads);
+    // the fast paths must match them byte for byte.
+    bool plainRasterLoops = false;
 };
 
 class IGfxSystem

@@ -161,6 +161,7 @@ bool SoftDevice::BuildRasterState(RasterState* rs)
     rs->blendOp = m_rs[GFXRS_BLENDOP];
     rs->blendOpAlpha = m_rs[GFXRS_BLENDOPALPHA];
     rs->writeMask = m_rs[GFXRS_COLORWRITEENABLE] & 0xF;
+    rs->plainLoops = m_options.plainRasterLoops;
 
     rs->toon = m_vertexShader && m_pixelShader;
     if (rs->toon)

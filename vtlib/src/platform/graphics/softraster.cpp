@@ -725,7 +725,7 @@ inline uint32_t BilinearScalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_
 #if defined(__SSE2__)
     return Pack4(Bilinear4(t00, t10, t01, t11, fu, fv));
 #else
-    return Lerp8(Lerp8(t00, t10, fu), Lerp8(t01, t11, fu), fv);
+    return Lerp8(Lerp8(t00, t01, fv), Lerp8(t10, t11, fv), fu); // vertical first, as the SIMD form
 #endif
 }
 
@@ -822,8 +822,126 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
     }
 }
 
-template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out)
+// Bilinear samples of a span that stays on one texel row pair (dv == 0, every axis-aligned quad): the two
+// rows are blended vertically once per texel column the span touches, then each pixel blends two
+// neighbouring columns. The arithmetic is the per-pixel loop's (vertical first, weights from the 16.16
+// coordinates, addressing per column), so the bytes are the same. False when the span steps more than
+// two texels a pixel (then the per-pixel loop is cheaper).
+constexpr int kRowPixels = 256;
+constexpr int kRowColumns = 2 * kRowPixels + 2;
+
+bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
 {
+    if (t.dv != 0 || t.du > 2 * 65536 || t.du < -2 * 65536)
+        return false;
+    const int64_t iv = t.v >> 16;
+    const int fv = int((t.v >> 8) & 0xFF);
+    const uint32_t* r0 = t.texels + size_t(Address(iv, t.h, t.av)) * t.pitch;
+    const uint32_t* r1 = t.texels + size_t(Address(iv + 1, t.h, t.av)) * t.pitch;
+    alignas(16) uint32_t vert[kRowColumns + 4];
+    for (int start = 0; start < n; start += kRowPixels)
+    {
+        const int m = std::min(kRowPixels, n - start);
+        const int64_t u0 = t.u + t.du * start, uLast = u0 + t.du * (m - 1);
+        const int64_t c0 = std::min(u0, uLast) >> 16;
+        const int cols = int((std::max(u0, uLast) >> 16) - c0) + 2;
+        // Columns outside the texture are addressed one by one; the ones inside are blended four at a time.
+        const int inLo = int(std::min<int64_t>(cols, std::max<int64_t>(0, -c0)));
+        const int inHi = int(std::max<int64_t>(inLo, std::min<int64_t>(cols, int64_t(t.w) - c0)));
+        auto edgeColumn = [&](int j)
+        {
+            int x = Address(c0 + j, t.w, t.au);
+            vert[j] = Lerp8(r0[x], r1[x], fv);
+        };
+        for (int j = 0; j < inLo; ++j)
+            edgeColumn(j);
+        for (int j = inHi; j < cols; ++j)
+            edgeColumn(j);
+        const int inN = inHi - inLo;
+        const uint32_t* a = inN > 0 ? r0 + (c0 + inLo) : r0;
+        const uint32_t* b = inN > 0 ? r1 + (c0 + inLo) : r1;
+        uint32_t* vo = vert + inLo;
+        int j = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wv = _mm_set1_epi16(short(fv)), iwv = _mm_set1_epi16(short(256 - fv));
+        for (; j + 4 <= inN; j += 4)
+        {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+            __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+            __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), iwv),
+                                                      _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wv)),
+                                        8);
+            __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), iwv),
+                                                      _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), wv)),
+                                        8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(vo + j), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; j < inN; ++j)
+            vo[j] = Lerp8(a[j], b[j], fv);
+        for (j = cols; j < cols + 4; ++j)
+            vert[j] = 0; // read by the four-wide loads past the end, never used
+
+        uint32_t* o = out + start;
+        int i = 0;
+        if (t.du == 65536)
+        {
+            // One texel a pixel: the same weight everywhere, four pixels at a time.
+            const int fu = int((u0 >> 8) & 0xFF);
+#if defined(__SSE2__)
+            const __m128i wu = _mm_set1_epi16(short(fu)), iwu = _mm_set1_epi16(short(256 - fu));
+            const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
+            for (; i + 4 <= m; i += 4)
+            {
+                __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(vert + i));
+                __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vert + i + 1));
+                __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), iwu),
+                                                          _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wu)),
+                                            8);
+                __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), iwu),
+                                                          _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), wu)),
+                                            8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                                 _mm_or_si128(_mm_packus_epi16(lo, hi), aor));
+            }
+#endif
+            for (; i < m; ++i)
+                o[i] = Lerp8(vert[i], vert[i + 1], fu) | t.alphaOr;
+            continue;
+        }
+        int64_t u = u0;
+#if defined(__SSE2__)
+        for (; i < m; ++i, u += t.du)
+        {
+            const int k = int((u >> 16) - c0), fu = int((u >> 8) & 0xFF);
+            // Texels k and k + 1 interleaved by channel, against the weights (256 - fu, fu).
+            __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vert + k));
+            p = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p, _mm_srli_si128(p, 4)), zero);
+            __m128i r = _mm_srli_epi32(_mm_madd_epi16(p, _mm_set1_epi32(fu << 16 | (256 - fu))), 8);
+            r = _mm_packs_epi32(r, r);
+            o[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r))) | t.alphaOr;
+        }
+#else
+        for (; i < m; ++i, u += t.du)
+        {
+            const int k = int((u >> 16) - c0);
+            o[i] = Lerp8(vert[k], vert[k + 1], int((u >> 8) & 0xFF)) | t.alphaOr;
+        }
+#endif
+    }
+    return true;
+}
+
+template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, bool plain)
+{
+    if (plain)
+    {
+        SampleRange<kLinear, true>(t, 0, n, out); // every texel addressed on its own
+        return;
+    }
+    if (kLinear && SampleRowLinear(t, n, out))
+        return;
     // Split the span where the sample point leaves the texture, so the middle needs no addressing.
     int64_t maxU = kLinear ? int64_t(t.w - 1) << 16 : (int64_t(t.w) << 16) - 1;
     int64_t maxV = kLinear ? int64_t(t.h - 1) << 16 : (int64_t(t.h) << 16) - 1;
@@ -896,9 +1014,9 @@ void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, ui
     t.u = fixed(PlaneAt(p, RA_U, x0, y) * t.w - half);
     t.v = fixed(PlaneAt(p, RA_V, x0, y) * t.h - half);
     if (m_tri.linear)
-        SampleSpan<true>(t, n, out);
+        SampleSpan<true>(t, n, out, m_state.plainLoops);
     else
-        SampleSpan<false>(t, n, out);
+        SampleSpan<false>(t, n, out, m_state.plainLoops);
 
     const int alphaMode = m_fastAlphaMode;
     if (m_tri.white && alphaMode != 2)

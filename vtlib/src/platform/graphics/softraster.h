@@ -79,6 +79,10 @@ struct RasterState
     float toonMaterial[4] = {0, 0, 0, 0}; // pixel constant c2
     float toonLight[4] = {0, 0, 0, 0};    // pixel constant c3
     float toonL1[3] = {0, 0, 0}, toonL2[3] = {0, 0, 0};
+
+    // Only the plain per-pixel loops: no row-wise sampling, no skipped pixels (the fast paths are
+    // checked against this).
+    bool plainLoops = false;
 };
 
 class SoftRasterizer

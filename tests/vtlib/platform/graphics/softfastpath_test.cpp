@@ -1,0 +1,198 @@
+// The rasteriser's fast paths (row-wise bilinear sampling, skipped transparent pixels, sprite quads found
+// in triangle lists, off-screen rejection) against the plain per-pixel loops: the same bytes, always.
+
+#include "gfxtestutil.h"
+
+#include <cmath>
+
+namespace TS50
+{
+namespace gfxtest
+{
+namespace
+{
+
+enum class Blend
+{
+    Copy,
+    Over,
+    Add
+};
+enum class Alpha
+{
+    Modulate,
+    Texture,
+    Factor
+};
+enum class Prim
+{
+    Fan,
+    Strip,
+    List,
+    IndexedList
+};
+
+struct SpriteCase
+{
+    const char* what;
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+    uint32_t texSize = 16;
+    uint32_t color = 0xFFFFFFFF;
+    uint32_t filter = GFXTEXF_LINEAR;
+    uint32_t address = GFXTADDRESS_CLAMP;
+    Blend blend = Blend::Over;
+    Alpha alpha = Alpha::Modulate;
+    Prim prim = Prim::Fan;
+    GfxFormat format = GFXFMT_A8R8G8B8;
+    float turn = 0; // radians about the quad's first corner
+};
+
+// Texels with every channel varied, alpha from fully transparent to opaque.
+std::vector<uint32_t> NoiseTexels(uint32_t size)
+{
+    std::vector<uint32_t> t(size * size);
+    uint32_t s = 2463534242u;
+    for (uint32_t i = 0; i < t.size(); ++i)
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        uint32_t a = (i % 5 == 0) ? 0 : (i % 7 == 0 ? 255 : s >> 24);
+        t[i] = a << 24 | (s & 0xFFFFFF);
+    }
+    return t;
+}
+
+class GfxFastPath : public GfxFixture
+{
+protected:
+    void SetUp() override {}
+
+    std::vector<uint32_t> Render(const SpriteCase& c, bool plain, Prim prim)
+    {
+        GfxSystemOptions options;
+        options.plainRasterLoops = plain;
+        MakeDevice(64, 48, false, GFXFMT_D16, options);
+        std::vector<uint32_t> background(64 * 48);
+        for (uint32_t i = 0; i < background.size(); ++i)
+            background[i] = (i * 2654435761u) ^ 0x5A00A500u;
+        auto bg = MakeTexture(64, 48, background);
+        auto tex = MakeTexture(c.texSize, c.texSize, NoiseTexels(c.texSize), c.format);
+        device->BeginScene();
+        Begin2d();
+        device->SetTexture(0, bg); // a varied destination, drawn 1:1 with point filtering
+        Quad2d(0, 0, 64, 48, 0xFFFFFFFF);
+        device->SetTexture(0, tex);
+        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+            device->SetSamplerState(0, st, c.filter);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSU, c.address);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSV, c.address);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, c.blend != Blend::Copy);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, c.blend == Blend::Add ? GFXBLEND_ONE : GFXBLEND_INVSRCALPHA);
+        device->SetRenderState(GFXRS_TEXTUREFACTOR, 0x9F000000);
+        if (c.alpha == Alpha::Modulate)
+            device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        else
+        {
+            device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG1);
+            device->SetTextureStageState(0, GFXTSS_ALPHAARG1,
+                                         c.alpha == Alpha::Texture ? GFXTA_TEXTURE : GFXTA_TFACTOR);
+        }
+        const float cs = std::cos(c.turn), sn = std::sin(c.turn);
+        auto at = [&](float x, float y, float u, float v)
+        {
+            float dx = x - c.x0, dy = y - c.y0;
+            return ColorVertex{c.x0 + dx * cs - dy * sn, c.y0 + dx * sn + dy * cs, 0, c.color, u, v};
+        };
+        ColorVertex q[4] = {at(c.x0, c.y0, c.u0, c.v0), at(c.x1, c.y0, c.u1, c.v0),
+                            at(c.x1, c.y1, c.u1, c.v1), at(c.x0, c.y1, c.u0, c.v1)};
+        switch (prim)
+        {
+        case Prim::Fan:
+            EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex)), GFX_OK);
+            break;
+        case Prim::Strip:
+        {
+            ColorVertex s[4] = {q[0], q[1], q[3], q[2]};
+            EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLESTRIP, 2, s, sizeof(ColorVertex)), GFX_OK);
+            break;
+        }
+        case Prim::List:
+        {
+            // Two sprites in one batch, the way the draw cache sends them.
+            ColorVertex l[12] = {q[0], q[1], q[2], q[0], q[2], q[3], q[0], q[1], q[2], q[0], q[2], q[3]};
+            for (int i = 6; i < 12; ++i)
+                l[i].y += 9.5f;
+            EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 4, l, sizeof(ColorVertex)), GFX_OK);
+            break;
+        }
+        case Prim::IndexedList:
+        {
+            const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+            EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, 0, 4, 2, idx, GFXFMT_INDEX16, q,
+                                                     sizeof(ColorVertex)),
+                      GFX_OK);
+            break;
+        }
+        }
+        device->EndScene();
+        return ReadBackBuffer();
+    }
+};
+
+const SpriteCase kCases[] = {
+    {"one texel a pixel at a sub-pixel offset", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1},
+    {"whole-pixel placement", 4, 5, 20, 21, 0, 0, 1, 1},
+    {"flipped across", 3.37f, 2.61f, 19.37f, 18.61f, 1, 0, 0, 1},
+    {"flipped both ways", 3.7f, 2.2f, 19.7f, 18.2f, 1, 1, 0, 0},
+    {"magnified", 1.25f, 0.75f, 61.5f, 45.1f, 0, 0, 1, 1},
+    {"minified by 1.6", 2.5f, 3.5f, 12.5f, 13.5f, 0, 0, 1, 1, 16},
+    {"minified by 2", 2.3f, 3.1f, 18.3f, 19.1f, 0, 0, 1, 1, 32},
+    {"minified by 3", 2.3f, 3.1f, 12.97f, 13.77f, 0, 0, 1, 1, 32},
+    {"clipped at the left and top", -7.6f, -5.3f, 8.4f, 10.7f, 0, 0, 1, 1},
+    {"clipped at the right and bottom", 55.2f, 39.9f, 71.2f, 55.9f, 0, 0, 1, 1},
+    {"wider than the target", -20.4f, 10.5f, 90.1f, 30.5f, 0, 0, 1, 1},
+    {"wrapped", 5.1f, 4.9f, 45.1f, 36.9f, -0.75f, -0.5f, 1.75f, 1.5f, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_WRAP},
+    {"mirrored", 5.1f, 4.9f, 45.1f, 36.9f, -0.75f, -0.5f, 1.75f, 1.5f, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_MIRROR},
+    {"clamped beyond the texture", 5.1f, 4.9f, 45.1f, 36.9f, -0.75f, -0.5f, 1.75f, 1.5f},
+    {"tinted and translucent diffuse", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xA0FF8040},
+    {"opaque copy", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Copy},
+    {"additive", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR, GFXTADDRESS_CLAMP,
+     Blend::Add},
+    {"alpha from the texture only", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0x80FFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Texture},
+    {"alpha from the texture factor", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF,
+     GFXTEXF_LINEAR, GFXTADDRESS_CLAMP, Blend::Over, Alpha::Factor},
+    {"texture without alpha", 3.37f, 2.61f, 27.37f, 20.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Fan, GFXFMT_X8R8G8B8},
+    {"point filtered", 3.37f, 2.61f, 27.37f, 20.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_POINT},
+    {"as a strip", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Strip},
+    {"turned a little", 10.37f, 4.61f, 30.37f, 24.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Fan, GFXFMT_A8R8G8B8, 0.3f},
+};
+
+TEST_F(GfxFastPath, SpritesGiveThePlainLoopsBytes)
+{
+    for (const SpriteCase& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> plain = Render(c, true, c.prim);
+        const std::vector<uint32_t> fast = Render(c, false, c.prim);
+        ASSERT_EQ(fast.size(), plain.size());
+        size_t differing = 0, first = fast.size();
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != plain[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << "first at x " << first % 64 << ", y " << first / 64;
+    }
+}
+
+} // namespace
+} // namespace gfxtest
+} // namespace TS50
