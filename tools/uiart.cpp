@@ -199,11 +199,12 @@ int main(int argc, char** argv)
     write(Radio(false, true), "radio_over.png");
     write(Radio(true, false), "radio_on.png");
 
-    // The horizontal rail: rounded ends and a middle that is repeated along the slider.
-    TPicture railStart(8, 10), railMiddle(8, 10), railEnd(8, 10);
-    railStart.RoundRect(0, 0, 16, 10, 4, {90, 95, 110, 255}, {150, 155, 170, 255}, kBorder);
-    railMiddle.RoundRect(-8, 0, 16, 10, 4, {90, 95, 110, 255}, {150, 155, 170, 255}, kBorder);
-    railEnd.RoundRect(-8, 0, 8, 10, 4, {90, 95, 110, 255}, {150, 155, 170, 255}, kBorder);
+    // The rail is drawn upright (across it left to right, along it top to bottom): rounded ends and a
+    // middle stretched along the slider; a horizontal slider lays it on its side.
+    TPicture railStart(10, 8), railMiddle(10, 8), railEnd(10, 8);
+    railStart.RoundRect(0, 0, 10, 16, 4, {90, 95, 110, 255}, {90, 95, 110, 255}, kBorder);
+    railMiddle.RoundRect(0, -8, 10, 16, 4, {90, 95, 110, 255}, {90, 95, 110, 255}, kBorder);
+    railEnd.RoundRect(0, -8, 10, 8, 4, {90, 95, 110, 255}, {90, 95, 110, 255}, kBorder);
     write(railStart, "slider_rail_start.png");
     write(railMiddle, "slider_rail_middle.png");
     write(railEnd, "slider_rail_end.png");

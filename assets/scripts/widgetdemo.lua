@@ -1,5 +1,6 @@
 -- The widget demo page: a picture, push, toggle and radio buttons, a slider, a text edit, text labels and
 -- a more-games list from "xsell/xsell.xml", under the custom mouse cursor. Read inside its modal window.
+-- Labels start with "#": they are shown as written instead of being looked up in the string table.
 
 local kInk = Color( 40, 36, 30 )
 local kLabelFont = { "fonts/default.mvec", 18, kInk }
@@ -26,7 +27,7 @@ end
 local function LabelledButton( definition, caption )
 	definition.w = 140
 	definition.h = 40
-	table.insert( definition, Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = caption,
+	table.insert( definition, Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#" .. caption,
 		flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } )
 	return Button( definition )
 end
@@ -45,7 +46,7 @@ local function RadioButton( i, caption, last )
 				gWidgetChoice = i
 				Status( "Chose " .. caption )
 			end }()
-		Text{ name = "widgetradiolabel" .. i, x = 32 + ( i - 1 ) * 90, y = 0, w = 56, h = 28, label = caption,
+		Text{ name = "widgetradiolabel" .. i, x = 32 + ( i - 1 ) * 90, y = 0, w = 56, h = 28, label = "#" .. caption,
 			flags = kVAlignCenter, font = kLabelFont }()
 	end
 end
@@ -63,7 +64,7 @@ end
 
 Window{ name = "widgetpanel", x = kCenter, y = kCenter, w = 600, h = 480,
 	Bitmap{ name = "widgetbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 2 },
-	Text{ name = "widgettitle", x = kCenter, y = 14, w = 560, h = 40, label = "Widgets",
+	Text{ name = "widgettitle", x = kCenter, y = 14, w = 560, h = 40, label = "#Widgets",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 30, Color( 90, 60, 30 ) } },
 
 	LabelledButton( { name = "widgetpush", x = 40, y = 80, graphics = kPushLooks,
@@ -91,20 +92,21 @@ Window{ name = "widgetpanel", x = kCenter, y = kCenter, w = 600, h = 480,
 		RadioButton( 3, "Blue", true ),
 	},
 
-	Text{ name = "widgetslidertitle", x = 40, y = 262, w = 240, h = 24, label = "Volume",
+	Text{ name = "widgetslidertitle", x = 40, y = 262, w = 240, h = 24, label = "#Volume",
 		font = kLabelFont },
 	Slider{ name = "widgetslider", x = 40, y = 288, w = 240, h = 30, hslider = 1, value = 0.5,
 		railtop = "ui/slider_rail_start.png", railmid = "ui/slider_rail_middle.png",
 		railbot = "ui/slider_rail_end.png", sliderimage = "ui/slider_thumb.png",
 		sliderrollimage = "ui/slider_thumb_over.png" },
 
-	Text{ name = "widgetedittitle", x = 40, y = 330, w = 240, h = 24, label = "Your name", font = kLabelFont },
+	Text{ name = "widgetedittitle", x = 40, y = 330, w = 240, h = 24, label = "#Your name", font = kLabelFont },
 	Window{ name = "widgeteditbox", x = 40, y = 356, w = 240, h = 32,
 		TextEdit{ name = "widgetedit", x = 6, y = 4, w = 228, h = 24, length = 20, label = "",
 			font = { "fonts/default.mvec", 18, kInk } },
 	},
 
-	XSellWindow{ name = "widgetxsell", x = 320, y = 70, w = 250, h = 290,
+	-- "autoexpand": the link buttons are recentred within the list, not by their screen position.
+	XSellWindow{ name = "widgetxsell", x = 320, y = 70, w = 250, h = 290, autoexpand = true,
 		Text{ name = "centertext1", x = 0, y = 4, w = 250, h = 30, label = "",
 			flags = kHAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },
 		XSellEntry( 1 ),
@@ -112,13 +114,14 @@ Window{ name = "widgetpanel", x = kCenter, y = kCenter, w = 600, h = 480,
 		XSellEntry( 3 ),
 		Text{ name = "centertext2", x = 0, y = 240, w = 250, h = 22, label = "",
 			flags = kHAlignCenter, font = { "fonts/default.mvec", 14, kInk } },
-		Button{ name = "gamesite", x = 0, y = 264, w = 250, h = 24, command = function() LaunchGameLink( 0 ) end,
-			Text{ name = "label", x = 0, y = 0, w = 250, h = 24, label = "<u>More games</u>",
+		-- The site link is placed by its centre.
+		Button{ name = "gamesite", x = 125, y = 276, w = 250, h = 24, command = function() LaunchGameLink( 0 ) end,
+			Text{ name = "label", x = 0, y = 0, w = 250, h = 24, label = "#<u>All our games</u>",
 				flags = kHAlignCenter, font = { "fonts/default.mvec", 15, Color( 0, 60, 255 ) } } },
 		function() SetupXSell() end,
 	},
 
-	Text{ name = "widgetstatus", x = 40, y = 420, w = 360, h = 30, label = "Try the widgets",
+	Text{ name = "widgetstatus", x = 40, y = 420, w = 360, h = 30, label = "#Try the widgets",
 		flags = kVAlignCenter, font = kLabelFont },
 	LabelledButton( { name = "widgetdone", x = 420, y = 414, graphics = kPushLooks, sound = "sounds/click.ogg",
 		command = function() CloseWindow( "done" ) end }, "Done" ),

@@ -41,6 +41,8 @@ protected:
             AddFile(name, text);
         }
         host.urls.clear();
+        // As in the game: labels go through the string table, and "#" marks one shown as written.
+        manager->SetLabelTranslation(true);
     }
 
     void Event(int type, int x = 0, int y = 0, int code = 0)

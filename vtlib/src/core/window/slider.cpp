@@ -1,5 +1,6 @@
 #include "core/window/slider.h"
 
+#include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/rendertypes.h"
 #include "core/window/image.h"
@@ -235,15 +236,21 @@ void TSlider::Draw()
             continue;
         const float width = static_cast<float>(texture->GetWidth());
         const float side = (across - width) / 2.0f;
+        // A padded or atlas storage holds the picture in part of the device texture.
+        float umin = 0.0f, vmin = 0.0f, du = 1.0f, dv = 1.0f;
+        bool rotated = false;
+        texture->GetUvRect(&umin, &vmin, &du, &dv, &rotated);
         TColoredVertex vertices[6];
         for (int i = 0; i < 6; ++i)
         {
             const float u = kCorners[i][0], v = kCorners[i][1];
             const float a = side + u * width;              // across the rail
             const float b = part.offset + v * part.length; // along it
-            vertices[i] = TColoredVertex{m_horizontal ? b : a, m_horizontal ? a : b, 0.1f, colour, u, v};
+            vertices[i] = TColoredVertex{m_horizontal ? b : a, m_horizontal ? a : b, 0.1f, colour,
+                                         umin + u * du,        vmin + v * dv};
         }
-        renderer->SelectTexture(texture);
+        // Draws bind their texture through the 2D effect, as texture quads do.
+        renderer->GetDefault2dEffect()->SetTexture(texture);
         renderer->DrawVertices(kPrimTriangleList, TVertexSet(vertices, 6));
     }
 }
