@@ -24,6 +24,26 @@ using namespace TS50::texturetest;
 
 namespace
 {
+// The engine settings the facade writes are process-wide: each test gets them back as they were.
+class TFacadeSettings
+{
+public:
+    TFacadeSettings()
+    {
+        for (const char* key : kKeys)
+            m_saved.push_back(GetConfig(key, ""));
+    }
+    ~TFacadeSettings()
+    {
+        for (size_t i = 0; i < m_saved.size(); ++i)
+            SetConfig(kKeys[i], m_saved[i]);
+    }
+
+private:
+    static constexpr const char* kKeys[] = {"autoslow", "windowtitle", "warnondeadsound"};
+    std::vector<TSharedString> m_saved;
+};
+
 // The renderer over the software device with an asset manager; the default 3D effect is released after
 // every test so that none sees another's.
 class EngineFunctionsTest : public TTextureTest
@@ -34,6 +54,7 @@ protected:
         ShutdownFacade();
         TTextureTest::TearDown();
     }
+    TFacadeSettings settings;
 };
 
 // An effect that is not the default 3D effect, to tell whether Begin3d replaced it.
@@ -70,6 +91,69 @@ TEST_F(EngineFunctionsTest, Begin3dSelectsTheDefault3dEffectOnlyWhenTheBlockBegi
     EXPECT_FALSE(renderer->IsIn3d());
     renderer->EndDraw();
     EXPECT_EQ(Log().find("End3d called when not in Begin3d state"), std::string::npos);
+}
+
+TEST_F(EngineFunctionsTest, The3dBlockDrawsWithTheDefaultSettings)
+{
+    // A quad over the whole of clip space, under the identity transforms Begin3d sets.
+    auto drawQuad = [this](uint32_t argb)
+    {
+        TColoredVertex v[4] = {{-1, -1, 0.5f, argb, 0, 0},
+                               {1, -1, 0.5f, argb, 1, 0},
+                               {1, 1, 0.5f, argb, 1, 1},
+                               {-1, 1, 0.5f, argb, 0, 1}};
+        ASSERT_TRUE(renderer->BeginDraw());
+        ASSERT_TRUE(Begin3d());
+        renderer->DrawVertices(kPrimTriangleFan, TVertexSet(v, 4));
+        End3d();
+        renderer->EndDraw();
+    };
+    ClearTarget(0xFF000000);
+    drawQuad(0xFF00FF00);
+    EXPECT_EQ(Pixel(32, 24), 0xFF00FF00u);
+    // With colour write off the second quad leaves the first one's colour.
+    SetDefaultColourWrite(false);
+    drawQuad(0xFFFF0000);
+    EXPECT_EQ(Pixel(32, 24), 0xFF00FF00u);
+    SetDefaultColourWrite(true);
+    drawQuad(0xFFFF0000);
+    EXPECT_EQ(Pixel(32, 24), 0xFFFF0000u);
+}
+
+TEST_F(EngineFunctionsTest, RenderTargetsBeginWithTheRenderModesWrites)
+{
+    const std::shared_ptr<T2dEffect> effect = renderer->GetDefault2dEffect();
+    const TTexturePtr target = CreateTexture(8, 8, true, 1);
+    struct TCase
+    {
+        int mode;
+        bool colour, alpha, logged;
+    };
+    const TCase cases[] = {{4, false, true, false}, {2, true, false, false}, {9, true, true, true}};
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(TRenderer_BeginRenderTarget(c.mode, target));
+        EXPECT_EQ(effect->GetColorWrite(), c.colour);
+        EXPECT_EQ(effect->GetAlphaWrite(), c.alpha);
+        renderer->EndRenderTarget();
+        EXPECT_EQ(Log().find("Unknown TRenderer mode " + std::to_string(c.mode)) != std::string::npos,
+                  c.logged);
+    }
+    EXPECT_EQ(Log().find("TRenderer_BeginRenderTarget failed"), std::string::npos);
+
+    // A target is refused inside a frame, and a texture that is no render target always.
+    ASSERT_TRUE(renderer->BeginDraw());
+    EXPECT_FALSE(TRenderer_BeginRenderTarget(0, target));
+    renderer->EndDraw();
+    EXPECT_FALSE(TRenderer_BeginRenderTarget(0, CreateTexture(8, 8, true, 0)));
+    EXPECT_FALSE(renderer->IsDrawing());
+    size_t failures = 0;
+    const std::string log = Log();
+    for (size_t at = log.find("TRenderer_BeginRenderTarget failed"); at != std::string::npos;
+         at = log.find("TRenderer_BeginRenderTarget failed", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, 2u);
 }
 
 TEST_F(EngineFunctionsTest, ShutdownReleasesTheDefault3dEffectAndClearsTheDeadSoundWarning)
@@ -288,6 +372,7 @@ protected:
         TWindowScriptTestBase::TearDown();
         DestroyFrontRenderer();
     }
+    TFacadeSettings settings;
     const uint32_t kShown = kWinEnabled | kWinVisible;
 };
 } // namespace

@@ -50,6 +50,11 @@ void End3d()
     GetFrontRenderer()->End3d();
 }
 
+bool TRenderer_BeginRenderTarget(int32_t mode, const TTexturePtr& texture)
+{
+    return TRenderer_BeginRenderTarget(GetFrontRenderer(), mode, texture);
+}
+
 TRect GetViewport()
 {
     return GetFrontRenderer()->GetViewport();

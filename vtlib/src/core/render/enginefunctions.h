@@ -22,6 +22,9 @@ std::shared_ptr<T3dEffect> GetDefault3dEffect();
 // A 3D block drawn with the default 3D effect; a refused block leaves the current effect alone.
 bool Begin3d();
 void End3d();
+// The render mode on the default 2D effect, then the render target on the process's renderer; a refusal
+// is logged and answered false.
+bool TRenderer_BeginRenderTarget(int32_t mode, const TTexturePtr& texture);
 
 // The texture side of the functions game code calls instead of the engine classes.
 TRect GetViewport();
