@@ -3,6 +3,7 @@
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/render/enginefunctions.h"
 #include "core/sound/speexdatasource.h"
 #include "core/window/windowmanager.h"
 #include "platform/platformdata.h"
@@ -52,6 +53,7 @@ bool vtInit(const char*)
     // A developer switch to exercise the start-up path that does not run the loop.
     if (IsEnabled("testgamefailinit"))
         return false;
+    InitFacade();
     // The content's main loop opens its dialogs from here; a missing or broken script is logged by the
     // script layer and the game runs on with the empty screen.
     if (TWindowManager* manager = GetWindowManager())
@@ -96,5 +98,6 @@ void GameDraw()
 
 void GameShutdown()
 {
+    ShutdownFacade();
     LogMessage("Test game shut down after %d frames.", g_stats.frames);
 }
