@@ -6,7 +6,8 @@ local kInk = Color( 40, 36, 30 )
 local kLabelFont = { "fonts/default.mvec", 18, kInk }
 local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
-local kToggleLooks = { "ui/toggle_off.png", "ui/toggle_off.png", "ui/toggle_over.png", "ui/toggle_on.png" }
+-- Toggle and radio layers: off, on (also off while pressed), off under the mouse, on under the mouse.
+local kToggleLooks = { "ui/toggle_off.png", "ui/toggle_on.png", "ui/toggle_over.png", "ui/toggle_on.png" }
 local kRadioLooks = { "ui/radio_off.png", "ui/radio_on.png", "ui/radio_over.png", "ui/radio_on.png" }
 
 -- From here on the mouse shows the sample arrow (its tip is the hot spot).

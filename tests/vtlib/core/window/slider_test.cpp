@@ -4,6 +4,7 @@
 #include "core/script/script.h"
 #include "core/window/image.h"
 #include "core/window/windowstyle.h"
+#include "vtlib/core/render/texturetestfixture.h"
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,51 @@ TEST_F(SliderTest, RailClicksPageBeforeOrAfterTheThumb)
     s->OnMouseDown(TPoint(150, 5));
     EXPECT_EQ((std::vector<int>{kMsgSliderPageUp, kMsgSliderPageDown}), parent->messageTypes);
     EXPECT_FALSE(s->IsDragging());
+}
+
+namespace
+{
+// Drawing over the software device whose textures are padded to powers of two.
+class SliderDrawTest : public texturetest::TPow2Test, public TWindowFixture
+{
+public:
+    void TearDown() override
+    {
+        TWindowFixture::manager.reset();
+        texturetest::TPow2Test::TearDown();
+    }
+    TTexturePtr Solid(int w, int h, uint32_t argb)
+    {
+        TTexturePtr texture = CreateTexture(w, h, false, 0);
+        uint32_t* p = nullptr;
+        int32_t pitch = 0;
+        EXPECT_TRUE(texture->Lock(&p, &pitch, 2));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                p[y * pitch + x] = argb;
+        texture->Unlock();
+        return texture;
+    }
+};
+} // namespace
+
+TEST_F(SliderDrawTest, TheRailDrawsItsThreePicturesAlongTheSlider)
+{
+    auto* slider = new TSlider();
+    screen->AddChild(slider, true);
+    slider->SetHorizontal(true);
+    slider->SetSize(60, 10);
+    // Rail pictures are upright: 10 across, 8 along; a horizontal slider lays them on their side.
+    slider->SetRailTextures(Solid(10, 8, 0xFF0000FFu), Solid(10, 8, 0xFFFF0000u), Solid(10, 8, 0xFF00FF00u));
+    ASSERT_EQ(10, slider->GetHeight());
+
+    ClearTarget(0xFF000000u);
+    ASSERT_TRUE(texturetest::TPow2Test::renderer->BeginDraw());
+    slider->Draw();
+    texturetest::TPow2Test::renderer->EndDraw();
+    EXPECT_EQ(0xFF0000FFu, Pixel(4, 5)) << "start";
+    EXPECT_EQ(0xFFFF0000u, Pixel(12, 2)) << "middle";
+    EXPECT_EQ(0xFFFF0000u, Pixel(47, 8)) << "middle";
+    EXPECT_EQ(0xFF00FF00u, Pixel(56, 5)) << "end";
+    EXPECT_EQ(0xFF000000u, Pixel(30, 20)) << "outside";
 }
