@@ -173,16 +173,26 @@ const SpriteCase kCases[] = {
     {"point filtered", 3.37f, 2.61f, 27.37f, 20.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_POINT},
     {"as a strip", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Strip},
+    {"batched in a triangle list", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xC0FFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::List},
+    {"batched and flipped", 3.37f, 2.61f, 19.37f, 18.61f, 1, 0, 0, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::List},
+    {"batched, clipped at the right", 50.2f, 1.9f, 66.2f, 17.9f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::List},
+    {"an indexed list", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Copy, Alpha::Modulate, Prim::IndexedList},
     {"turned a little", 10.37f, 4.61f, 30.37f, 24.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Fan, GFXFMT_A8R8G8B8, 0.3f},
 };
 
+// The reference is the quad sent as a fan through the plain loops; lists and strips of the same quad,
+// through every fast path, must give its bytes.
 TEST_F(GfxFastPath, SpritesGiveThePlainLoopsBytes)
 {
     for (const SpriteCase& c : kCases)
     {
         SCOPED_TRACE(c.what);
-        const std::vector<uint32_t> plain = Render(c, true, c.prim);
+        const std::vector<uint32_t> plain = Render(c, true, c.prim == Prim::List ? Prim::List : Prim::Fan);
         const std::vector<uint32_t> fast = Render(c, false, c.prim);
         ASSERT_EQ(fast.size(), plain.size());
         size_t differing = 0, first = fast.size();
@@ -191,6 +201,107 @@ TEST_F(GfxFastPath, SpritesGiveThePlainLoopsBytes)
                 first = i;
         EXPECT_EQ(differing, 0u) << "first at x " << first % 64 << ", y " << first / 64;
     }
+}
+
+// A batched pair sharing its diagonal is the fan's rectangle, byte for byte; a turned pair is not a
+// rectangle and stays the same two triangles the fan gives.
+TEST_F(GfxFastPath, BatchedPairsDrawAsTheirFan)
+{
+    for (float turn : {0.0f, 0.2f})
+    {
+        SCOPED_TRACE(turn);
+        SpriteCase c = kCases[0];
+        c.turn = turn;
+        const std::vector<uint32_t> batched = Render(c, false, Prim::List);
+        const std::vector<uint32_t> oneByOne = Render(c, false, Prim::Fan);
+        SpriteCase none = c;
+        none.x1 = none.x0; // zero area: the background alone
+        const std::vector<uint32_t> background = Render(none, false, Prim::Fan);
+        size_t drawn = 0;
+        for (size_t i = 0; i < batched.size(); ++i)
+            drawn += batched[i] != background[i];
+        EXPECT_GT(drawn, 200u);
+        // The rows above the batch's second sprite hold the first one only.
+        for (size_t i = 0; i < 64 * 12; ++i)
+            ASSERT_EQ(batched[i], oneByOne[i]) << "pixel " << i;
+    }
+}
+
+// A bow-tie (a, b, c), (a, c, d) has one triangle of each winding: culling drops only one of them.
+TEST_F(GfxFastPath, CullingANonRectangleQuadKeepsItsFrontTriangle)
+{
+    MakeDevice(32, 32);
+    device->BeginScene();
+    device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF000000, 1, 0);
+    Begin2d();
+    device->SetRenderState(GFXRS_CULLMODE, GFXCULL_CW); // the quad as a whole winds clockwise
+    const uint32_t c = 0xFFFFFFFF;
+    ColorVertex q[4] = {{2, 2, 0, c, 0, 0}, {30, 2, 0, c, 1, 0}, {2, 30, 0, c, 1, 1}, {14, 30, 0, c, 0, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex)), GFX_OK);
+    device->EndScene();
+    auto px = ReadBackBuffer();
+    size_t lit = 0;
+    for (uint32_t v : px)
+        lit += v == 0xFFFFFFFFu;
+    EXPECT_GT(lit, 100u);
+}
+
+// Primitives wholly beyond one edge draw nothing; one whose corners are all off screen but which
+// surrounds it still fills the screen.
+TEST_F(GfxFastPath, OffScreenRejectionKeepsPrimitivesAroundTheScreen)
+{
+    MakeDevice(32, 32);
+    struct Tri
+    {
+        const char* what;
+        float p[6];
+        bool drawn;
+    };
+    const Tri tris[] = {
+        {"left", {-40, 0, -1.6f, 10, -30, 30}, false},
+        {"right", {33.6f, 0, 60, 10, 40, 30}, false},
+        {"above", {0, -9, 30, -1.6f, 10, -20}, false},
+        {"below", {0, 33.6f, 30, 40, 10, 50}, false},
+        {"around", {-100, -100, 200, -100, -100, 200}, true},
+        {"across a corner", {-10, 20, 20, -10, -10, -10}, true},
+    };
+    for (bool screenSpace : {false, true})
+        for (const Tri& t : tris)
+        {
+            SCOPED_TRACE(std::string(t.what) + (screenSpace ? ", pre-transformed" : ", projected"));
+            device->BeginScene();
+            device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF000000, 1, 0);
+            Begin2d();
+            device->SetTexture(0, nullptr);
+            if (screenSpace)
+            {
+                device->SetFVF(GFXFVF_XYZRHW | GFXFVF_DIFFUSE);
+                struct V
+                {
+                    float x, y, z, rhw;
+                    uint32_t c;
+                } v[3];
+                for (int i = 0; i < 3; ++i)
+                    v[i] = {t.p[2 * i] - 0.5f, t.p[2 * i + 1] - 0.5f, 0, 1, 0xFFFFFFFF};
+                ASSERT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, v, sizeof(V)), GFX_OK);
+            }
+            else
+            {
+                ColorVertex v[3];
+                for (int i = 0; i < 3; ++i)
+                    v[i] = {t.p[2 * i], t.p[2 * i + 1], 0, 0xFFFFFFFF, 0, 0};
+                ASSERT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, v, sizeof(ColorVertex)), GFX_OK);
+            }
+            device->EndScene();
+            auto px = ReadBackBuffer();
+            size_t lit = 0;
+            for (uint32_t v : px)
+                lit += v != 0xFF000000u;
+            if (t.drawn)
+                EXPECT_GT(lit, 0u);
+            else
+                EXPECT_EQ(lit, 0u);
+        }
 }
 
 } // namespace

@@ -137,6 +137,7 @@ private:
     void EmitLine(const ClipVertex& a, const ClipVertex& b);
     void EmitPoint(const ClipVertex& a);
     bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
+    bool OutsideViewport(const ClipVertex* v, int n) const;
     int ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch);
     void Project(const ClipVertex& in, RasterVertex* out) const;
     float PlaneDistance(int plane, const ClipVertex& v) const;

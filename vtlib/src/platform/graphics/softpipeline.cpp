@@ -267,6 +267,10 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
             return GFX_OK;
     }
 
+    const bool listQuads = m_fillMode == GFXFILL_SOLID && !m_flat;
+    auto SameVertex = [this](uint32_t i, uint32_t j)
+    { return i == j || std::memcmp(&m_verts[i], &m_verts[j], sizeof(ClipVertex)) == 0; };
+
     // Indices outside the vertices the call declared drop their primitive.
     auto idx = [&](uint32_t i, uint32_t* out)
     {
@@ -295,7 +299,18 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
             break;
         case GFXPT_TRIANGLELIST:
             if (idx(3 * p, &a) && idx(3 * p + 1, &b) && idx(3 * p + 2, &c))
+            {
+                // Batched sprites come as (a, b, c), (a, c, d): a screen-aligned pair is one rectangle.
+                uint32_t a2, c2, d;
+                if (listQuads && p + 1 < primitiveCount && idx(3 * p + 3, &a2) && idx(3 * p + 4, &c2) &&
+                    idx(3 * p + 5, &d) && SameVertex(a, a2) && SameVertex(c, c2) &&
+                    EmitRect(m_verts[a], m_verts[b], m_verts[c], m_verts[d]))
+                {
+                    ++p;
+                    break;
+                }
                 EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[a]);
+            }
             break;
         case GFXPT_TRIANGLESTRIP:
             if (idx(p, &a) && idx(p + 1, &b) && idx(p + 2, &c))
@@ -606,6 +621,8 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
         for (float f : poly[i].p)
             if (!std::isfinite(f))
                 return;
+    if (OutsideViewport(poly, 3))
+        return;
     if (m_flat)
         for (int i = 0; i < 3; ++i)
             std::memcpy(&poly[i].attr[RA_R], &provoking.attr[RA_R], 4 * sizeof(float));
@@ -635,9 +652,43 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
             m_raster.DrawPoint(rv[i]);
 }
 
+bool SoftDevice::OutsideViewport(const ClipVertex* v, int n) const
+{
+    // All corners beyond one side of the viewport (in clip space: the half-space x > w and the like,
+    // whatever the sign of w) means no pixel, so clipping and set-up are skipped.
+    uint32_t all = 0x3F;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = v[i].p[0], y = v[i].p[1], z = v[i].p[2], w = v[i].p[3];
+        uint32_t code = 0;
+        if (m_screenSpace)
+        {
+            // Pixel centres at integers: one pixel of margin covers the snapping of the vertices.
+            const GfxRect& r = m_raster.State().clip;
+            code = (x < float(r.left) - 1.0f ? 1u : 0u) | (x > float(r.right) + 1.0f ? 2u : 0u) |
+                   (y < float(r.top) - 1.0f ? 4u : 0u) | (y > float(r.bottom) + 1.0f ? 8u : 0u);
+        }
+        else
+        {
+            code = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) | (y > w ? 8u : 0u);
+            if (m_clipFrustum)
+                code |= (z < 0 ? 16u : 0u) | (z > w ? 32u : 0u);
+        }
+        all &= code;
+        if (!all)
+            return false;
+    }
+    return all != 0;
+}
+
 bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d)
 {
     const ClipVertex* q[4] = {&a, &b, &c, &d};
+    {
+        const ClipVertex corners[4] = {a, b, c, d};
+        if (OutsideViewport(corners, 4))
+            return true;
+    }
     for (const ClipVertex* v : q)
     {
         for (float f : v->p)
@@ -656,6 +707,8 @@ bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVe
         int j = (i + 1) % 4;
         area += double(rv[i].x) * rv[j].y - double(rv[j].x) * rv[i].y;
     }
+    if (!SoftRasterizer::IsAffineRect(rv[0], rv[1], rv[2], rv[3]))
+        return false; // only a true rectangle may be culled as a whole
     if ((m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0))
         return true;
     return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);

@@ -454,11 +454,9 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     }
 }
 
-bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                              const RasterVertex& d)
+bool SoftRasterizer::IsAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                  const RasterVertex& d)
 {
-    // An axis-aligned rectangle whose attributes form a parallelogram covers exactly the pixels of its
-    // two triangles, so it is filled row by row with one set of planes.
     bool horizontalFirst = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
     bool verticalFirst = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
     if (!horizontalFirst && !verticalFirst)
@@ -471,6 +469,16 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
     for (int k = 0; k < RA_COUNT; ++k)
         if (c.attr[k] != b.attr[k] + d.attr[k] - a.attr[k])
             return false;
+    return true;
+}
+
+bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                              const RasterVertex& d)
+{
+    // An axis-aligned rectangle whose attributes form a parallelogram covers exactly the pixels of its
+    // two triangles, so it is filled row by row with one set of planes.
+    if (!IsAffineRect(a, b, c, d))
+        return false;
     if (m_noColorWrite && !(m_depthPass && m_state.zWrite))
         return true;
     const RasterVertex* const v[3] = {&a, &b, &d};
@@ -827,6 +835,21 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
 // neighbouring columns. The arithmetic is the per-pixel loop's (vertical first, weights from the 16.16
 // coordinates, addressing per column), so the bytes are the same. False when the span steps more than
 // two texels a pixel (then the per-pixel loop is cheaper).
+inline uint32_t LerpTexel(uint32_t a, uint32_t b, int f) // Lerp8 in one go
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i x = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(a)), zero);
+    __m128i y = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(b)), zero);
+    __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(short(256 - f))),
+                                             _mm_mullo_epi16(y, _mm_set1_epi16(short(f)))),
+                               8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+#else
+    return Lerp8(a, b, f);
+#endif
+}
+
 constexpr int kRowPixels = 256;
 constexpr int kRowColumns = 2 * kRowPixels + 2;
 
@@ -851,7 +874,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
         auto edgeColumn = [&](int j)
         {
             int x = Address(c0 + j, t.w, t.au);
-            vert[j] = Lerp8(r0[x], r1[x], fv);
+            vert[j] = LerpTexel(r0[x], r1[x], fv);
         };
         for (int j = 0; j < inLo; ++j)
             edgeColumn(j);
@@ -879,7 +902,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
         }
 #endif
         for (; j < inN; ++j)
-            vo[j] = Lerp8(a[j], b[j], fv);
+            vo[j] = LerpTexel(a[j], b[j], fv);
         for (j = cols; j < cols + 4; ++j)
             vert[j] = 0; // read by the four-wide loads past the end, never used
 
@@ -907,11 +930,39 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
             }
 #endif
             for (; i < m; ++i)
-                o[i] = Lerp8(vert[i], vert[i + 1], fu) | t.alphaOr;
+                o[i] = LerpTexel(vert[i], vert[i + 1], fu) | t.alphaOr;
             continue;
         }
         int64_t u = u0;
 #if defined(__SSE2__)
+        {
+            // Four pixels a round: their weights (256 - fu, fu) side by side, u relative to column c0.
+            const int32_t ur = int32_t(u0 - (c0 << 16)), du = int32_t(t.du);
+            __m128i uv = _mm_setr_epi32(ur, ur + du, ur + 2 * du, ur + 3 * du);
+            const __m128i step = _mm_set1_epi32(4 * du), mask = _mm_set1_epi32(0xFF),
+                          w256 = _mm_set1_epi32(256);
+            const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
+            int32_t ui = ur;
+            auto pair = [&](int32_t uj)
+            {
+                __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vert + (uj >> 16)));
+                return _mm_unpacklo_epi8(_mm_unpacklo_epi8(p, _mm_srli_si128(p, 4)), zero);
+            };
+            for (; i + 4 <= m; i += 4, ui += 4 * du, uv = _mm_add_epi32(uv, step))
+            {
+                __m128i fu = _mm_and_si128(_mm_srli_epi32(uv, 8), mask);
+                __m128i w = _mm_or_si128(_mm_slli_epi32(fu, 16), _mm_sub_epi32(w256, fu));
+                __m128i r0 = _mm_madd_epi16(pair(ui), _mm_shuffle_epi32(w, 0x00));
+                __m128i r1 = _mm_madd_epi16(pair(ui + du), _mm_shuffle_epi32(w, 0x55));
+                __m128i r2 = _mm_madd_epi16(pair(ui + 2 * du), _mm_shuffle_epi32(w, 0xAA));
+                __m128i r3 = _mm_madd_epi16(pair(ui + 3 * du), _mm_shuffle_epi32(w, 0xFF));
+                __m128i lo = _mm_packs_epi32(_mm_srli_epi32(r0, 8), _mm_srli_epi32(r1, 8));
+                __m128i hi = _mm_packs_epi32(_mm_srli_epi32(r2, 8), _mm_srli_epi32(r3, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                                 _mm_or_si128(_mm_packus_epi16(lo, hi), aor));
+            }
+            u = u0 + int64_t(t.du) * i;
+        }
         for (; i < m; ++i, u += t.du)
         {
             const int k = int((u >> 16) - c0), fu = int((u >> 8) & 0xFF);
@@ -1324,15 +1375,46 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
         };
         int i = 0;
         if (!mask)
+        {
+            const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
+            const __m128i round = _mm_set1_epi16(128);
+            const bool skip = !st.plainLoops;
             for (; i + 4 <= n; i += 4)
             {
-                // The source was just written eight bytes at a time: read it back the same way.
-                __m128i s0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
-                __m128i s1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i + 2));
-                __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-                __m128i lo = blend2(s0, d4), hi = blend2(s1, _mm_srli_si128(d4, 8));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi64(lo, hi));
+                __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                __m128i d4 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), dOr);
+                if (skip)
+                {
+                    // Wholly transparent or wholly opaque groups of four blend to the destination or the
+                    // source exactly.
+                    __m128i sa = _mm_and_si128(s4, alphaBits);
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF)
+                    {
+                        if (dstAlphaOr)
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), d4);
+                        continue;
+                    }
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaBits)) == 0xFFFF)
+                    {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s4);
+                        continue;
+                    }
+                }
+                __m128i sl = _mm_unpacklo_epi8(s4, zero), sh = _mm_unpackhi_epi8(s4, zero);
+                __m128i dl = _mm_unpacklo_epi8(d4, zero), dh = _mm_unpackhi_epi8(d4, zero);
+                __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xFF), 0xFF);
+                __m128i ah = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sh, 0xFF), 0xFF);
+                __m128i tl = _mm_add_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(sl, al), _mm_mullo_epi16(dl, _mm_sub_epi16(v255, al))),
+                    round);
+                __m128i th = _mm_add_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(sh, ah), _mm_mullo_epi16(dh, _mm_sub_epi16(v255, ah))),
+                    round);
+                tl = _mm_srli_epi16(_mm_add_epi16(tl, _mm_srli_epi16(tl, 8)), 8);
+                th = _mm_srli_epi16(_mm_add_epi16(th, _mm_srli_epi16(th, 8)), 8);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(tl, th));
             }
+        }
         for (; i < n; ++i)
             if (!mask || mask[i])
                 dst[i] = uint32_t(_mm_cvtsi128_si32(

@@ -96,6 +96,9 @@ public:
     // Fills a quad given in fan order at once when it is an axis-aligned rectangle with affine
     // attributes; false when it is not (draw its two triangles instead).
     bool DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
+    // Whether DrawRect takes the quad: axis-aligned, attributes a parallelogram, no perspective.
+    static bool IsAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                             const RasterVertex& d);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
     void DrawPoint(const RasterVertex& a);
 
