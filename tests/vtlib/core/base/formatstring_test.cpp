@@ -121,3 +121,28 @@ TEST(FormatString, LongConversionsAndNamedHelpers)
               S(FormatDxErrorLine("DX Error: %s (0x%x), File %s, Line %d", "oops",
                                   static_cast<long>(-2147467259L), "f.cpp", 12)));
 }
+
+// Formats of one-byte characters are scanned byte by byte; any other format character by character. Both
+// must read every format alike, so each format is also run behind a two-byte character.
+TEST(FormatString, FormatsWithAndWithoutMultiByteCharactersScanAlike)
+{
+    const char* formats[] = {
+        "%d|%s|%f",     "%%%% %d",    "100% sure",   "%d then %zzz", "%zzz",  "abc %",    "%1%-%2%-%3%",
+        "%3%%s",        "a%%b%%%d%%", "%5.1f|%-4d|", "%Lf %c %x",    "%",     "%%",       "%%%",
+        "%d%d%d%d%d%d", "%9%%d",      "%ws %05.2e",  "%%d %d",       "tail%", "%s%%%1%%", "",
+    };
+    for (const char* format : formats)
+    {
+        SCOPED_TRACE(format);
+        const std::string plain = S(FormatString(format, 5, "txt", 2.5f));
+        const std::string wide = S(FormatString((std::string("\xC3\xA9") + format).c_str(), 5, "txt", 2.5f));
+        EXPECT_EQ("\xC3\xA9" + plain, wide);
+        // A two-byte character further on, where a q would stand, reads as the q does.
+        std::string expected = S(FormatString((std::string(format) + "q%s").c_str(), 5, "txt", 2.5f));
+        const size_t q = expected.find('q');
+        if (q != std::string::npos)
+            expected.replace(q, 1, "\xC3\xBC");
+        EXPECT_EQ(expected, S(FormatString((std::string(format) + "\xC3\xBC%s").c_str(), 5, "txt", 2.5f)));
+    }
+    EXPECT_EQ("5|txt|2.500000", S(FormatString("%d|%s|%f", 5, "txt", 2.5f)));
+}

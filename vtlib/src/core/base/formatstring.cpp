@@ -54,15 +54,84 @@ TConversionText BuildConversion(const TSharedString& conversion, const char* siz
     return out;
 }
 
+TFormatKind KindOfLetter(char letter, bool longPrefix)
+{
+    switch (letter)
+    {
+    case 's':
+        return TFormatKind::String;
+    case 'c':
+        return TFormatKind::Character;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+        return longPrefix ? TFormatKind::LongDouble : TFormatKind::Double;
+    default:
+        return TFormatKind::Integer;
+    }
+}
+
 char ConversionLetter(const TFormatState& state)
 {
     const int n = state.conversion.ByteLength();
     return n > 0 ? state.conversion.CStr()[n - 1] : 's';
 }
 
+// In a format of one-byte characters, character indices are byte offsets: the scan then reads the bytes
+// directly instead of walking characters and building search sets.
+bool IsByteIndexed(const TSharedString& format)
+{
+    return format.Data() && format.Length() == format.ByteLength();
+}
+
+struct TConversionLetterTable
+{
+    bool letter[256] = {};
+    TConversionLetterTable()
+    {
+        for (const char* p = kFormatConversionLetters; *p; ++p)
+            letter[static_cast<unsigned char>(*p)] = true;
+    }
+};
+
+bool IsConversionLetter(char c)
+{
+    static const TConversionLetterTable table;
+    return table.letter[static_cast<unsigned char>(c)];
+}
+
+// The conversion text is rewritten in place: the state keeps one record of its own for the whole run.
+void SetConversion(TSharedString& conversion, const char* bytes, int count)
+{
+    const TSharedStringData* data = conversion.Data();
+    if (!data || data->referenceCount.load(std::memory_order_relaxed) != 1)
+        conversion = TSharedString();
+    conversion.EnsureCapacity(32);
+    conversion.Erase(0);
+    conversion.Append(bytes, count);
+}
+
 // Appends the characters [from, to) of the format with every "%%" made "%".
 void AppendLiteral(TSharedString& output, const TSharedString& format, int from, int to)
 {
+    if (IsByteIndexed(format))
+    {
+        const char* text = format.CStr();
+        int run = from;
+        for (int i = from; i + 1 < to; ++i)
+        {
+            if (text[i] == '%' && text[i + 1] == '%')
+            {
+                output.Append(text + run, i + 1 - run);
+                run = i + 2;
+                ++i;
+            }
+        }
+        output.Append(text + run, to - run);
+        return;
+    }
     // The far end first: when the lookup makes the format a record of its own, it happens on that call,
     // so both pointers land in the same record.
     const char* end = format.CharAddress(to);
@@ -172,6 +241,39 @@ TSharedString FormatText(const TFormatState& state, const char* text, bool const
 
 bool TFormatState::ParseConversion(const TSharedString& format, int start)
 {
+    if (start >= 0 && IsByteIndexed(format))
+    {
+        const char* text = format.CStr();
+        const int length = format.ByteLength();
+        if (start >= length)
+            return false;
+        const char* found = std::strchr(text + start, '%');
+        while (found && found[1] == '%')
+            found = std::strchr(found + 2, '%');
+        if (!found)
+            return false;
+        const int p = static_cast<int>(found - text);
+        position = p;
+        if (IsDigitChar(static_cast<unsigned char>(text[p + 1])) && text[p + 2] == '%')
+        {
+            conversionEnd = p + 2;
+            argumentNumber = text[p + 1] - '0';
+            SetConversion(conversion, "%s", 2);
+            kind = TFormatKind::String;
+            return true;
+        }
+        argumentNumber = -1;
+        int end = p;
+        while (text[end] && !IsConversionLetter(text[end]))
+            ++end;
+        if (!text[end])
+            return false;
+        conversionEnd = end;
+        SetConversion(conversion, text + p, end - p + 1);
+        kind = KindOfLetter(text[end], end - 1 > p && text[end - 1] == 'L');
+        return true;
+    }
+
     int p = format.FindChar('%', TFindFlags(), start);
     while (p >= 0 && format.CharAt(p + 1) == '%')
         p = format.FindChar('%', TFindFlags(), p + 2);
@@ -193,25 +295,7 @@ bool TFormatState::ParseConversion(const TSharedString& format, int start)
         return false;
     conversionEnd = end;
     conversion = format.Substring(p, end - p + 1);
-    switch (format.CharAt(end))
-    {
-    case 's':
-        kind = TFormatKind::String;
-        break;
-    case 'c':
-        kind = TFormatKind::Character;
-        break;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'g':
-    case 'G':
-        kind = (end - 1 > p && format.CharAt(end - 1) == 'L') ? TFormatKind::LongDouble : TFormatKind::Double;
-        break;
-    default:
-        kind = TFormatKind::Integer;
-        break;
-    }
+    kind = KindOfLetter(static_cast<char>(format.CharAt(end)), end - 1 > p && format.CharAt(end - 1) == 'L');
     return true;
 }
 
