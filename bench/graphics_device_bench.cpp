@@ -116,8 +116,29 @@ struct DeviceScene
                             {x0, y1, 0, 0xFFFFFFFF, 0, 1}};
         device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex));
     }
-    // The engine's blend mode 0 with linear filtering, one fan per sprite as the draw cache sends them.
-    void Frame()
+    // The same sprites batched as triangle lists, two triangles each sharing the diagonal, the way the
+    // draw cache sends consecutive list draws.
+    void Batched(int perBatch)
+    {
+        std::vector<ColorVertex> list;
+        for (size_t i = 0; i < pos.size(); ++i)
+        {
+            const SpritePos& p = pos[i];
+            const float x0 = p.x, y0 = p.y, x1 = p.x + 32, y1 = p.y + 32;
+            const ColorVertex a{x0, y0, 0, 0xFFFFFFFF, 0, 0}, b{x1, y0, 0, 0xFFFFFFFF, 1, 0},
+                c{x1, y1, 0, 0xFFFFFFFF, 1, 1}, d{x0, y1, 0, 0xFFFFFFFF, 0, 1};
+            list.insert(list.end(), {a, b, c, a, c, d});
+            if (int(list.size()) == perBatch * 6 || i + 1 == pos.size())
+            {
+                device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, uint32_t(list.size() / 3), list.data(),
+                                        sizeof(ColorVertex));
+                list.clear();
+            }
+        }
+    }
+    // The engine's blend mode 0 with linear filtering, one fan per sprite as textures draw them (or
+    // batched lists).
+    void Frame(bool batched = false)
     {
         device->BeginScene();
         device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF000000, 1, 0);
@@ -138,8 +159,11 @@ struct DeviceScene
         device->SetTexture(0, layer);
         Quad(0, 0, kW, kH);
         device->SetTexture(0, sprite);
-        for (const SpritePos& p : pos)
-            Quad(p.x, p.y, p.x + 32, p.y + 32);
+        if (batched)
+            Batched(250);
+        else
+            for (const SpritePos& p : pos)
+                Quad(p.x, p.y, p.x + 32, p.y + 32);
         device->SetTexture(0, layer);
         Quad(0, 0, kW, kH);
         device->EndScene();
@@ -203,6 +227,15 @@ void BM_SpriteFrame(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SpriteFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SpriteFrameBatched(benchmark::State& state)
+{
+    DeviceScene scene;
+    for (auto _ : state)
+        scene.Frame(true);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SpriteFrameBatched)->Unit(benchmark::kMillisecond);
 
 void BM_SpriteFrameSdlSoftware(benchmark::State& state)
 {

@@ -1377,8 +1377,8 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
         if (!mask)
         {
             const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
-            const __m128i round = _mm_set1_epi16(128);
-            const bool skip = !st.plainLoops;
+            const __m128i round = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
+            const bool skip = !st.plainLoops; // the fast forms below
             for (; i + 4 <= n; i += 4)
             {
                 __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -1410,8 +1410,18 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
                 __m128i th = _mm_add_epi16(
                     _mm_add_epi16(_mm_mullo_epi16(sh, ah), _mm_mullo_epi16(dh, _mm_sub_epi16(v255, ah))),
                     round);
-                tl = _mm_srli_epi16(_mm_add_epi16(tl, _mm_srli_epi16(tl, 8)), 8);
-                th = _mm_srli_epi16(_mm_add_epi16(th, _mm_srli_epi16(th, 8)), 8);
+                // (t + (t >> 8)) >> 8 equals (t * 257) >> 16 for every 16-bit t: one multiply (the plain
+                // loops keep the shifts, so the tests compare the two).
+                if (skip)
+                {
+                    tl = _mm_mulhi_epu16(tl, k257);
+                    th = _mm_mulhi_epu16(th, k257);
+                }
+                else
+                {
+                    tl = _mm_srli_epi16(_mm_add_epi16(tl, _mm_srli_epi16(tl, 8)), 8);
+                    th = _mm_srli_epi16(_mm_add_epi16(th, _mm_srli_epi16(th, 8)), 8);
+                }
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(tl, th));
             }
         }
