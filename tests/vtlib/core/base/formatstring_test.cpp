@@ -146,3 +146,37 @@ TEST(FormatString, FormatsWithAndWithoutMultiByteCharactersScanAlike)
     }
     EXPECT_EQ("5|txt|2.500000", S(FormatString("%d|%s|%f", 5, "txt", 2.5f)));
 }
+
+// FormatString writes the common argument types straight into its output; the text must be the one
+// FormatArg gives for the same conversion.
+template <typename T> std::string ThroughFormatArg(const char* format, T value)
+{
+    TFormatState state;
+    const TSharedString scanned(format);
+    while (state.Next(scanned))
+        state.output.Append(FormatArg(state, value));
+    return S(state.output);
+}
+
+TEST(FormatString, DirectAppendsMatchFormatArg)
+{
+    const char* formats[] = {"<%d>",  "<%5i>",  "<%-8x>", "<%#o>",    "<%X>",     "<%u>", "<%s>",
+                             "<%8s>", "<%.2s>", "<%f>",   "<%e>",     "<%10.3g>", "<%c>", "<%Lf>",
+                             "<%p>",  "<%ws>",  "<%1%>",  "<%4095d>", "<%4096d>"};
+    char modifiable[] = "mod";
+    for (const char* format : formats)
+    {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(ThroughFormatArg(format, -42), S(FormatString(format, -42)));
+        EXPECT_EQ(ThroughFormatArg(format, 3000000000u), S(FormatString(format, 3000000000u)));
+        EXPECT_EQ(ThroughFormatArg(format, -5000000000L), S(FormatString(format, -5000000000L)));
+        EXPECT_EQ(ThroughFormatArg(format, 123456789ul), S(FormatString(format, 123456789ul)));
+        EXPECT_EQ(ThroughFormatArg(format, -2.75f), S(FormatString(format, -2.75f)));
+        EXPECT_EQ(ThroughFormatArg(format, 1e300), S(FormatString(format, 1e300)));
+        EXPECT_EQ(ThroughFormatArg(format, "12.5x"), S(FormatString(format, "12.5x")));
+        EXPECT_EQ(ThroughFormatArg(format, static_cast<const char*>(nullptr)),
+                  S(FormatString(format, static_cast<const char*>(nullptr))));
+        EXPECT_EQ(ThroughFormatArg(format, static_cast<char*>(modifiable)),
+                  S(FormatString(format, static_cast<char*>(modifiable))));
+    }
+}

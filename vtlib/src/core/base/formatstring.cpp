@@ -1,6 +1,7 @@
 #include "core/base/formatstring.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -490,4 +491,109 @@ TSharedString FormatNoArguments(const TSharedString& format)
     result.Replace("%%", "%", kFindAll);
     return result;
 }
+namespace detail
+{
+namespace
+{
+// The formatter's text appended to out when it is shorter than TSharedString::Printf's buffer (the
+// same text Printf would make); false when it is not, so the caller takes the Printf path.
+bool AppendFormatted(TSharedString& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool AppendFormatted(TSharedString& out, const char* format, ...)
+{
+    char buffer[4096];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0 || n >= static_cast<int>(sizeof buffer))
+        return false;
+    out.Append(buffer, n);
+    return true;
+}
+
+bool AppendInteger(TSharedString& out, const TFormatState& state, long long value, bool wide)
+{
+    const char letter = ConversionLetter(state);
+    if (letter == 'p')
+        return false;
+    const TConversionText format = BuildConversion(state.conversion, "ll");
+    if (letter == 'd' || letter == 'i')
+        return AppendFormatted(out, format.c_str(),
+                               wide ? value : static_cast<long long>(static_cast<int32_t>(value)));
+    const unsigned long long u = wide ? static_cast<unsigned long long>(value)
+                                      : static_cast<unsigned long long>(static_cast<uint32_t>(value));
+    return AppendFormatted(out, format.c_str(), u);
+}
+
+bool AppendDouble(TSharedString& out, const TFormatState& state, double value)
+{
+    return AppendFormatted(out, BuildConversion(state.conversion, "").c_str(), value);
+}
+
+bool AppendString(TSharedString& out, const TFormatState& state, const char* text)
+{
+    if (std::strcmp(state.conversion.CStr(), "%s") == 0)
+    {
+        out.Append(text, static_cast<int>(std::strlen(text)));
+        return true;
+    }
+    return AppendFormatted(out, BuildConversion(state.conversion, "").c_str(), text);
+}
+} // namespace
+
+void AppendSigned(TSharedString& out, const TFormatState& state, long long v)
+{
+    bool done = false;
+    if (state.kind == TFormatKind::Integer)
+        done = AppendInteger(out, state, v, v < INT32_MIN || v > INT32_MAX);
+    else if (state.kind == TFormatKind::Double)
+        done = AppendDouble(out, state, static_cast<double>(v));
+    else if (state.kind == TFormatKind::String)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%lld", v);
+        done = AppendString(out, state, text);
+    }
+    if (!done)
+        out.Append(FormatSigned(state, v));
+}
+
+void AppendUnsigned(TSharedString& out, const TFormatState& state, unsigned long long v)
+{
+    bool done = false;
+    if (state.kind == TFormatKind::Integer)
+        done = AppendInteger(out, state, static_cast<long long>(v), v > UINT32_MAX);
+    else if (state.kind == TFormatKind::Double)
+        done = AppendDouble(out, state, static_cast<double>(v));
+    else if (state.kind == TFormatKind::String)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%llu", v);
+        done = AppendString(out, state, text);
+    }
+    if (!done)
+        out.Append(FormatUnsigned(state, v));
+}
+
+void AppendReal(TSharedString& out, const TFormatState& state, double v)
+{
+    bool done = false;
+    if (state.kind == TFormatKind::Double)
+        done = AppendDouble(out, state, v);
+    else if (state.kind == TFormatKind::Integer)
+    {
+        const long long i = TruncateToInteger(v);
+        done = AppendInteger(out, state, i, i < INT32_MIN || i > INT32_MAX);
+    }
+    if (!done)
+        out.Append(FormatReal(state, v));
+}
+
+void AppendText(TSharedString& out, const TFormatState& state, const char* text, bool constant)
+{
+    if (state.kind == TFormatKind::String && AppendString(out, state, text ? text : "(null)"))
+        return;
+    out.Append(FormatText(state, text, constant));
+}
+} // namespace detail
 } // namespace TS50

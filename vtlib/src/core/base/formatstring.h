@@ -80,13 +80,54 @@ TSharedString FormatNoArguments(const TSharedString& format);
 
 namespace detail
 {
-template <typename... Args>
-TSharedString FormatPick(const TFormatState& state, int index, const Args&... args)
+// FormatArg appended to out; the common types write their text straight into out, without a string of
+// their own in between.
+template <typename T> void AppendArg(TSharedString& out, const TFormatState& state, const T& value)
 {
-    TSharedString result;
+    out.Append(FormatArg(state, value));
+}
+void AppendSigned(TSharedString& out, const TFormatState& state, long long value);
+void AppendUnsigned(TSharedString& out, const TFormatState& state, unsigned long long value);
+void AppendReal(TSharedString& out, const TFormatState& state, double value);
+void AppendText(TSharedString& out, const TFormatState& state, const char* text, bool constant);
+inline void AppendArg(TSharedString& out, const TFormatState& state, const int& value)
+{
+    AppendSigned(out, state, value);
+}
+inline void AppendArg(TSharedString& out, const TFormatState& state, const long& value)
+{
+    AppendSigned(out, state, value);
+}
+inline void AppendArg(TSharedString& out, const TFormatState& state, const unsigned& value)
+{
+    AppendUnsigned(out, state, value);
+}
+inline void AppendArg(TSharedString& out, const TFormatState& state, const unsigned long& value)
+{
+    AppendUnsigned(out, state, value);
+}
+inline void AppendArg(TSharedString& out, const TFormatState& state, const float& value)
+{
+    AppendReal(out, state, value);
+}
+inline void AppendArg(TSharedString& out, const TFormatState& state, const double& value)
+{
+    AppendReal(out, state, value);
+}
+inline void AppendArg(TSharedString& out, const TFormatState& state, const char* const& value)
+{
+    AppendText(out, state, value, true);
+}
+inline void AppendArg(TSharedString& out, const TFormatState& state, char* const& value)
+{
+    AppendText(out, state, value, false);
+}
+
+template <typename... Args>
+void AppendPicked(TSharedString& out, const TFormatState& state, int index, const Args&... args)
+{
     int i = 0;
-    ((i++ == index ? (void)(result = FormatArg(state, args)) : (void)0), ...);
-    return result;
+    ((i++ == index ? AppendArg(out, state, args) : (void)0), ...);
 }
 } // namespace detail
 
@@ -112,7 +153,7 @@ template <typename... Args> TSharedString FormatString(const TSharedString& form
         {
             const int n = state.argumentNumber;
             const int index = (n >= 2 && n <= count) ? n - 1 : 0;
-            state.output.Append(detail::FormatPick(state, index, args...));
+            detail::AppendPicked(state.output, state, index, args...);
         }
         return state.output;
     }
