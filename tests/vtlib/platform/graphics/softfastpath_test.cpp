@@ -12,6 +12,9 @@ namespace gfxtest
 namespace
 {
 
+// Wider than one span of the rasteriser, so rows are cut in several.
+constexpr uint32_t kW = 300, kH = 48;
+
 enum class Blend
 {
     Copy,
@@ -73,7 +76,7 @@ protected:
     {
         GfxSystemOptions options;
         options.plainRasterLoops = plain;
-        MakeDevice(64, 48, false, GFXFMT_D16, options);
+        MakeDevice(kW, kH, false, GFXFMT_D16, options);
         std::vector<uint32_t> background(64 * 48);
         for (uint32_t i = 0; i < background.size(); ++i)
             background[i] = (i * 2654435761u) ^ 0x5A00A500u;
@@ -82,7 +85,7 @@ protected:
         device->BeginScene();
         Begin2d();
         device->SetTexture(0, bg); // a varied destination, drawn 1:1 with point filtering
-        Quad2d(0, 0, 64, 48, 0xFFFFFFFF);
+        Quad2d(0, 0, kW, kH, 0xFFFFFFFF);
         device->SetTexture(0, tex);
         for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
             device->SetSamplerState(0, st, c.filter);
@@ -148,12 +151,13 @@ const SpriteCase kCases[] = {
     {"flipped across", 3.37f, 2.61f, 19.37f, 18.61f, 1, 0, 0, 1},
     {"flipped both ways", 3.7f, 2.2f, 19.7f, 18.2f, 1, 1, 0, 0},
     {"magnified", 1.25f, 0.75f, 61.5f, 45.1f, 0, 0, 1, 1},
+    {"magnified across several spans", 1.25f, 0.75f, 297.5f, 45.1f, 0, 0, 1, 1},
     {"minified by 1.6", 2.5f, 3.5f, 12.5f, 13.5f, 0, 0, 1, 1, 16},
     {"minified by 2", 2.3f, 3.1f, 18.3f, 19.1f, 0, 0, 1, 1, 32},
     {"minified by 3", 2.3f, 3.1f, 12.97f, 13.77f, 0, 0, 1, 1, 32},
     {"clipped at the left and top", -7.6f, -5.3f, 8.4f, 10.7f, 0, 0, 1, 1},
-    {"clipped at the right and bottom", 55.2f, 39.9f, 71.2f, 55.9f, 0, 0, 1, 1},
-    {"wider than the target", -20.4f, 10.5f, 90.1f, 30.5f, 0, 0, 1, 1},
+    {"clipped at the right and bottom", 291.2f, 39.9f, 307.2f, 55.9f, 0, 0, 1, 1},
+    {"wider than the target", -20.4f, 10.5f, 330.1f, 30.5f, 0, 0, 1, 1},
     {"wrapped", 5.1f, 4.9f, 45.1f, 36.9f, -0.75f, -0.5f, 1.75f, 1.5f, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
      GFXTADDRESS_WRAP},
     {"mirrored", 5.1f, 4.9f, 45.1f, 36.9f, -0.75f, -0.5f, 1.75f, 1.5f, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
@@ -177,7 +181,7 @@ const SpriteCase kCases[] = {
      GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::List},
     {"batched and flipped", 3.37f, 2.61f, 19.37f, 18.61f, 1, 0, 0, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::List},
-    {"batched, clipped at the right", 50.2f, 1.9f, 66.2f, 17.9f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
+    {"batched, clipped at the right", 286.2f, 1.9f, 302.2f, 17.9f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::List},
     {"an indexed list", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Copy, Alpha::Modulate, Prim::IndexedList},
@@ -199,7 +203,7 @@ TEST_F(GfxFastPath, SpritesGiveThePlainLoopsBytes)
         for (size_t i = 0; i < fast.size(); ++i)
             if (fast[i] != plain[i] && differing++ == 0)
                 first = i;
-        EXPECT_EQ(differing, 0u) << "first at x " << first % 64 << ", y " << first / 64;
+        EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
     }
 }
 
@@ -222,7 +226,7 @@ TEST_F(GfxFastPath, BatchedPairsDrawAsTheirFan)
             drawn += batched[i] != background[i];
         EXPECT_GT(drawn, 200u);
         // The rows above the batch's second sprite hold the first one only.
-        for (size_t i = 0; i < 64 * 12; ++i)
+        for (size_t i = 0; i < kW * 12; ++i)
             ASSERT_EQ(batched[i], oneByOne[i]) << "pixel " << i;
     }
 }

@@ -500,6 +500,8 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
                     reinterpret_cast<const char*>(m_state.color + size_t(py) * m_state.colorPitch + left) +
                         off,
                     1);
+    if (left < right && top < bottom && SpriteRows(p, int(left), int(right), int(top), int(bottom)))
+        return true;
     for (int64_t py = top; py < bottom; ++py)
         if (left < right)
             Row(p, int(py), int(left), int(right));
@@ -1045,6 +1047,40 @@ void SoftRasterizer::PrepareTriangle(const Planes& p)
         m_tri.white =
             m_tri.white && Clamp255(int(std::lrint(p.base[attr[k]] * 65536.0 + 32768.0)) >> 16) == 255;
     m_tri.valid = true;
+}
+
+bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, int bottom)
+{
+    // The common sprite (white diffuse, bilinear on one texel row per pixel row, alpha over, no depth):
+    // each row is what Row, Span and ShadeFastTextured make of it, with their per-row decisions taken
+    // once for the rectangle.
+    if (m_state.plainLoops || m_depthPass || m_noColorWrite || m_shade != ShadePath::Textured ||
+        !m_tri.valid || !m_tri.linear || !m_tri.white || m_fastAlphaMode == 2 ||
+        m_blend != BlendPath::AlphaOver || m_tri.dv != 0 || m_tri.du > 2 * 65536 || m_tri.du < -2 * 65536)
+        return false;
+    const RasterSampler& s = m_state.stages[0].sampler;
+    TexSpan t;
+    t.texels = m_tri.texels;
+    t.pitch = m_tri.pitch;
+    t.w = m_tri.w;
+    t.h = m_tri.h;
+    t.alphaOr = m_tri.alphaOr;
+    t.au = s.addressU;
+    t.av = s.addressV;
+    t.du = m_tri.du;
+    t.dv = 0;
+    auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
+    alignas(16) uint32_t buffer[kChunk];
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; x += kChunk) // the spans Row would cut
+        {
+            const int m = std::min(kChunk, right - x);
+            t.u = fixed(PlaneAt(p, RA_U, x, y) * t.w - 0.5);
+            t.v = fixed(PlaneAt(p, RA_V, x, y) * t.h - 0.5);
+            SampleRowLinear(t, m, buffer);
+            Blend(y, x, m, buffer, nullptr);
+        }
+    return true;
 }
 
 void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out)

@@ -115,6 +115,7 @@ private:
     bool SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out);
     void PrepareTriangle(const Planes& p);
     void Row(const Planes& p, int y, int x0, int x1);
+    bool SpriteRows(const Planes& p, int left, int right, int top, int bottom);
     void Span(const Planes& p, int y, int x0, int x1);
     int DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask);
     void ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
