@@ -2,6 +2,7 @@
 // in triangle lists, off-screen rejection) against the plain per-pixel loops: the same bytes, always.
 
 #include "gfxtestutil.h"
+#include "platform/graphics/softraster.h"
 
 #include <cmath>
 
@@ -193,18 +194,23 @@ const SpriteCase kCases[] = {
 // through every fast path, must give its bytes.
 TEST_F(GfxFastPath, SpritesGiveThePlainLoopsBytes)
 {
-    for (const SpriteCase& c : kCases)
-    {
-        SCOPED_TRACE(c.what);
-        const std::vector<uint32_t> plain = Render(c, true, c.prim == Prim::List ? Prim::List : Prim::Fan);
-        const std::vector<uint32_t> fast = Render(c, false, c.prim);
-        ASSERT_EQ(fast.size(), plain.size());
-        size_t differing = 0, first = fast.size();
-        for (size_t i = 0; i < fast.size(); ++i)
-            if (fast[i] != plain[i] && differing++ == 0)
-                first = i;
-        EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
-    }
+    const bool wideBefore = SoftRasterizer::SetWideVectors(true);
+    for (bool wide : {true, false}) // eight-pixel loops (where the processor has them), then four
+        for (const SpriteCase& c : kCases)
+        {
+            SoftRasterizer::SetWideVectors(wide);
+            SCOPED_TRACE(std::string(c.what) + (wide ? ", wide" : ""));
+            const std::vector<uint32_t> plain =
+                Render(c, true, c.prim == Prim::List ? Prim::List : Prim::Fan);
+            const std::vector<uint32_t> fast = Render(c, false, c.prim);
+            ASSERT_EQ(fast.size(), plain.size());
+            size_t differing = 0, first = fast.size();
+            for (size_t i = 0; i < fast.size(); ++i)
+                if (fast[i] != plain[i] && differing++ == 0)
+                    first = i;
+            EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
+        }
+    SoftRasterizer::SetWideVectors(wideBefore);
 }
 
 // A batched pair sharing its diagonal is the fan's rectangle, byte for byte; a turned pair is not a

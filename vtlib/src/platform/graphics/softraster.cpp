@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace TS50
 {
@@ -264,6 +267,18 @@ inline __m128i Mul255x16(__m128i a, __m128i b)
 #endif
 
 } // namespace
+
+bool SoftRasterizer::SetWideVectors(bool on)
+{
+#if defined(TS50_WIDE_VECTORS)
+    bool was = g_wideVectors;
+    g_wideVectors = on && __builtin_cpu_supports("avx2");
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 // ---- Setup --------------------------------------------------------------------------------------
 
@@ -837,6 +852,97 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
 // neighbouring columns. The arithmetic is the per-pixel loop's (vertical first, weights from the 16.16
 // coordinates, addressing per column), so the bytes are the same. False when the span steps more than
 // two texels a pixel (then the per-pixel loop is cheaper).
+// ---- Eight pixels at a time on processors with 256-bit integer vectors ---------------------------
+// The same arithmetic as the four-wide loops (every step stays within 128-bit halves, so pixel order is
+// kept); each answers how many leading pixels it did, a multiple of eight.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TS50_WIDE_VECTORS 1
+bool g_wideVectors = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) inline __m256i Lerp16x16(__m256i x, __m256i y, __m256i wx, __m256i wy)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, wx), _mm256_mullo_epi16(y, wy)), 8);
+}
+
+// out[j] = Lerp8(a[j], b[j], f)
+__attribute__((target("avx2"))) int LerpRowsWide(const uint32_t* a, const uint32_t* b, int f, uint32_t* out,
+                                                 int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wb = _mm256_set1_epi16(short(f)), wa = _mm256_set1_epi16(short(256 - f));
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + j));
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + j));
+        __m256i lo = Lerp16x16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), wa, wb);
+        __m256i hi = Lerp16x16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), wa, wb);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_packus_epi16(lo, hi));
+    }
+    return j;
+}
+
+// out[i] = Lerp8(vert[i], vert[i + 1], f) | alphaOr
+__attribute__((target("avx2"))) int LerpNeighboursWide(const uint32_t* vert, int f, uint32_t alphaOr,
+                                                       uint32_t* out, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wb = _mm256_set1_epi16(short(f)), wa = _mm256_set1_epi16(short(256 - f));
+    const __m256i aor = _mm256_set1_epi32(int(alphaOr));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + i));
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + i + 1));
+        __m256i lo = Lerp16x16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), wa, wb);
+        __m256i hi = Lerp16x16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), wa, wb);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), aor));
+    }
+    return i;
+}
+
+// Source alpha over the destination, wholly clear or opaque groups of eight taken as they are.
+__attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t* src, int n,
+                                                  uint32_t dstAlphaOr)
+{
+    const __m256i zero = _mm256_setzero_si256(), v255 = _mm256_set1_epi16(255);
+    const __m256i round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr)), alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), dOr);
+        __m256i sa = _mm256_and_si256(s, alphaBits);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1)
+        {
+            if (dstAlphaOr)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), d);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaBits)) == -1)
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+        __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+        __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF);
+        __m256i ah = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF);
+        __m256i tl = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(sl, al), _mm256_mullo_epi16(dl, _mm256_sub_epi16(v255, al))),
+            round);
+        __m256i th = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(sh, ah), _mm256_mullo_epi16(dh, _mm256_sub_epi16(v255, ah))),
+            round);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_packus_epi16(_mm256_mulhi_epu16(tl, k257), _mm256_mulhi_epu16(th, k257)));
+    }
+    return i;
+}
+#endif
+
 inline uint32_t LerpTexel(uint32_t a, uint32_t b, int f) // Lerp8 in one go
 {
 #if defined(__SSE2__)
@@ -887,6 +993,10 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
         const uint32_t* b = inN > 0 ? r1 + (c0 + inLo) : r1;
         uint32_t* vo = vert + inLo;
         int j = 0;
+#if defined(TS50_WIDE_VECTORS)
+        if (g_wideVectors)
+            j = LerpRowsWide(a, b, fv, vo, inN);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i wv = _mm_set1_epi16(short(fv)), iwv = _mm_set1_epi16(short(256 - fv));
@@ -914,6 +1024,10 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
         {
             // One texel a pixel: the same weight everywhere, four pixels at a time.
             const int fu = int((u0 >> 8) & 0xFF);
+#if defined(TS50_WIDE_VECTORS)
+            if (g_wideVectors)
+                i = LerpNeighboursWide(vert, fu, t.alphaOr, o, m);
+#endif
 #if defined(__SSE2__)
             const __m128i wu = _mm_set1_epi16(short(fu)), iwu = _mm_set1_epi16(short(256 - fu));
             const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
@@ -1415,6 +1529,10 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
             const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
             const __m128i round = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
             const bool skip = !st.plainLoops; // the fast forms below
+#if defined(TS50_WIDE_VECTORS)
+            if (skip && g_wideVectors)
+                i = AlphaOverWide(dst, src, n, dstAlphaOr);
+#endif
             for (; i + 4 <= n; i += 4)
             {
                 __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));

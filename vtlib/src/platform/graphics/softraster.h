@@ -90,6 +90,9 @@ class SoftRasterizer
 public:
     // Resolves the state into the loops the spans will use; call again whenever it changes.
     void Setup(const RasterState& state);
+    // Eight-pixel loops where the processor has them (on by default when it does); the bytes are the
+    // same either way. Answers the previous setting. For tests and measurements.
+    static bool SetWideVectors(bool on);
     const RasterState& State() const { return m_state; }
 
     void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
