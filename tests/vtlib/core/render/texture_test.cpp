@@ -1,25 +1,12 @@
 #include "core/render/texture.h"
 
 #include "texturetestfixture.h"
+#include "vtlib/core/render/sizedtexture.h"
 
 #include <gtest/gtest.h>
 
 using namespace TS50;
 using namespace TS50::texturetest;
-
-namespace
-{
-class TSizedTexture : public TTexture
-{
-public:
-    TSizedTexture(int32_t w, int32_t h) : m_w(w), m_h(h) {}
-    int32_t GetWidth() const override { return m_w; }
-    int32_t GetHeight() const override { return m_h; }
-
-private:
-    int32_t m_w, m_h;
-};
-} // namespace
 
 TEST(TextureTest, QuadCornersFollowSourceRegistrationAndFlips)
 {

@@ -4,25 +4,16 @@
 #include "core/script/script.h"
 #include "core/window/windowstyle.h"
 #include "windowtestsupport.h"
+#include "vtlib/core/render/sizedtexture.h"
 
 #include <gtest/gtest.h>
 
 using namespace TS50;
+using namespace TS50::texturetest;
 using namespace TS50::wintest;
 
 namespace
 {
-class TSizedTexture : public TTexture
-{
-public:
-    TSizedTexture(int w, int h) : m_w(w), m_h(h) {}
-    int32_t GetWidth() const override { return m_w; }
-    int32_t GetHeight() const override { return m_h; }
-
-private:
-    int m_w, m_h;
-};
-
 class ImageTest : public ::testing::Test, public TWindowFixture
 {
 protected:
