@@ -12,6 +12,7 @@
 
 #include "../window/windowscripttestsupport.h"
 #include "texturetestfixture.h"
+#include "vtlib/core/text/squarefont.h"
 
 #include <gtest/gtest.h>
 
@@ -254,33 +255,6 @@ TEST_F(EngineFunctionsTest, WindowTitleAndWindowCallsWithoutAWindowManager)
 
 namespace
 {
-// Square glyphs 8 units wide advancing 10 units.
-std::vector<uint8_t> MakeSquareFont()
-{
-    TVectorFontWriter writer;
-    for (char32_t c : std::u32string(U" abcdW"))
-    {
-        TVectorGlyph g;
-        g.code = c;
-        TShapeWriter w;
-        if (c != U' ')
-        {
-            w.Move(0, -10 * 128);
-            w.FillColour(1);
-            w.Line(8 * 128, -10 * 128);
-            w.Line(8 * 128, 0);
-            w.Line(0, 0);
-            w.Line(0, -10 * 128);
-        }
-        w.End();
-        g.shape = w.TakeBytes();
-        TVectorFontWriter::SetInkFromShape(g);
-        g.advance = 10 * 128;
-        writer.AddGlyph(g);
-    }
-    return writer.Write();
-}
-
 const char* kFace = "fonts/squares.mvec";
 
 // Text layouts over a font in memory; the rasteriser's spans are recorded instead of drawn.
@@ -291,7 +265,7 @@ protected:
 
     void SetUp() override
     {
-        m_font = MakeSquareFont();
+        m_font = texttest::MakeSquareFont(U" abcdW");
         RegisterMemoryFile(kFace, m_font.data(), static_cast<uint32_t>(m_font.size()));
         TFontCache::Get().Clear();
         TVtMiniVecDraw::Get().SetSpanObserver([this](int x0, int x1, int y, TColor32 c, int)

@@ -6,6 +6,7 @@
 #include "core/text/vectorfont.h"
 #include "core/text/vectorfontwriter.h"
 #include "core/text/vtminivecdraw.h"
+#include "vtlib/core/text/squarefont.h"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +18,6 @@ namespace TS50
 {
 namespace
 {
-// Square glyphs 8 units wide advancing 10 units; "W" gives an ascent of 10 units.
-std::vector<uint8_t> MakeSquareFont()
-{
-    TVectorFontWriter writer;
-    for (char32_t c : std::u32string(U" abcdefghijklmnopqrstuvwxyzW"))
-    {
-        TVectorGlyph g;
-        g.code = c;
-        TShapeWriter w;
-        if (c != U' ')
-        {
-            w.Move(0, -10 * 128);
-            w.FillColour(1);
-            w.Line(8 * 128, -10 * 128);
-            w.Line(8 * 128, 0);
-            w.Line(0, 0);
-            w.Line(0, -10 * 128);
-        }
-        w.End();
-        g.shape = w.TakeBytes();
-        TVectorFontWriter::SetInkFromShape(g);
-        g.advance = 10 * 128;
-        writer.AddGlyph(g);
-    }
-    return writer.Write();
-}
-
 struct TSpan
 {
     int x0, x1, y;
@@ -85,7 +59,7 @@ class TextSpriteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_font = MakeSquareFont();
+        m_font = texttest::MakeSquareFont(U" abcdefghijklmnopqrstuvwxyzW");
         RegisterMemoryFile(kFace, m_font.data(), static_cast<uint32_t>(m_font.size()));
         TFontCache::Get().Clear();
         TVtMiniVecDraw::Get().SetSpanObserver(

@@ -6,6 +6,7 @@
 #include "core/text/vectorfont.h"
 #include "core/text/vectorfontwriter.h"
 #include "core/text/vtminivecdraw.h"
+#include "vtlib/core/text/squarefont.h"
 
 #include <gtest/gtest.h>
 
@@ -18,45 +19,14 @@ namespace
 {
 const TColor kBlack(0, 0, 0, 1);
 
-// A font of square glyphs 8 units wide with an advance of 10 units for the listed characters, and a
-// "W" that sets its ascent to 10 units.
-std::vector<uint8_t> MakeFont(const std::u32string& codes)
-{
-    TVectorFontWriter writer;
-    std::u32string all = codes;
-    if (all.find(U'W') == std::u32string::npos)
-        all += U'W';
-    for (char32_t c : all)
-    {
-        TVectorGlyph g;
-        g.code = c;
-        TShapeWriter w;
-        if (c != U' ')
-        {
-            w.Move(0, -10 * 128);
-            w.FillColour(1);
-            w.Line(8 * 128, -10 * 128);
-            w.Line(8 * 128, 0);
-            w.Line(0, 0);
-            w.Line(0, -10 * 128);
-        }
-        w.End();
-        g.shape = w.TakeBytes();
-        TVectorFontWriter::SetInkFromShape(g);
-        g.advance = 10 * 128;
-        writer.AddGlyph(g);
-    }
-    return writer.Write();
-}
-
 // The test fonts live in memory under their file names; their bytes must outlive every read.
 class TextLayoutTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_main = MakeFont(U" abcdefghijklmnopqrstuvwxyz-\u00AD");
-        m_default = MakeFont(U"xyz\u00E9");
+        m_main = texttest::MakeSquareFont(U" abcdefghijklmnopqrstuvwxyz-\u00AD");
+        m_default = texttest::MakeSquareFont(U"xyz\u00E9");
         RegisterMemoryFile("fonts/squares.mvec", m_main.data(), static_cast<uint32_t>(m_main.size()));
         RegisterMemoryFile("fonts/default.mvec", m_default.data(), static_cast<uint32_t>(m_default.size()));
         TFontCache::Get().Clear();
