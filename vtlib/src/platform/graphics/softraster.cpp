@@ -857,7 +857,7 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
 // kept); each answers how many leading pixels it did, a multiple of eight.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TS50_WIDE_VECTORS 1
-bool g_wideVectors = __builtin_cpu_supports("avx2");
+bool g_wideVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 __attribute__((target("avx2"))) inline __m256i Lerp16x16(__m256i x, __m256i y, __m256i wx, __m256i wy)
 {
