@@ -65,7 +65,8 @@ public:
         int32_t header[2];
         std::memcpy(header, bytes.data(), 8);
         std::vector<int16_t> samples((bytes.size() - 8) / 2);
-        std::memcpy(samples.data(), bytes.data() + 8, samples.size() * 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.data() + 8, samples.size() * 2);
         return std::make_shared<TRawPcmSource>(std::move(samples), header[0], header[1]);
     }
 };

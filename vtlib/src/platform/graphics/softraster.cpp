@@ -1053,7 +1053,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
 #if defined(__SSE2__)
         {
             // Four pixels a round: their weights (256 - fu, fu) side by side, u relative to column c0.
-            const int32_t ur = int32_t(u0 - (c0 << 16)), du = int32_t(t.du);
+            const int32_t ur = int32_t(u0 - c0 * 65536), du = int32_t(t.du);
             __m128i uv = _mm_setr_epi32(ur, ur + du, ur + 2 * du, ur + 3 * du);
             const __m128i step = _mm_set1_epi32(4 * du), mask = _mm_set1_epi32(0xFF),
                           w256 = _mm_set1_epi32(256);
