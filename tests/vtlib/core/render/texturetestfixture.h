@@ -10,6 +10,7 @@
 #include "platform/graphics/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
 #include "platform/rendererimpl.h"
+#include "vtlib/core/render/rendererondevice.h"
 #include "vtlib/core/files/filetestfolder.h"
 
 #include <gtest/gtest.h>
@@ -44,21 +45,8 @@ protected:
         ASSERT_TRUE(
             GfxSucceeded(system->CreateDevice(params, std::make_shared<HeadlessPresenter>(), &device)));
         renderer = GetFrontRenderer();
-        TRendererImplHost host;
-        host.device = [this]() { return deviceOn ? device.get() : nullptr; };
-        host.hasGraphicsSystem = []() { return true; };
-        TRendererImpl* impl = renderer->GetImpl();
-        impl->SetHost(host);
-        impl->SetTargetSize(64, 48);
-        impl->OnDeviceChange(2);
-        impl->OnDeviceChange(1);
-        impl->OnDeviceChange(0);
-        renderer->SetOption("initcache", "1");
-        renderer->SetOption("width", "64");
-        renderer->SetOption("height", "48");
-        if (renderer->GetState()->clipStack.empty())
-            renderer->PushClipRect(TRect(0, 0, 64, 48));
-        renderer->SetViewport(TRect(0, 0, 64, 48));
+        rendertest::StartRendererOnDevice(
+            renderer, [this]() { return deviceOn ? device.get() : nullptr; }, 64, 48);
     }
 
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "platform/graphics/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
 #include "platform/rendererimpl.h"
+#include "vtlib/core/render/rendererondevice.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +32,8 @@ protected:
         ASSERT_TRUE(
             GfxSucceeded(system->CreateDevice(params, std::make_shared<HeadlessPresenter>(), &device)));
         renderer = GetFrontRenderer();
-        TRendererImplHost host;
-        host.device = [this]() { return deviceOn ? device.get() : nullptr; };
-        host.hasGraphicsSystem = []() { return true; };
-        TRendererImpl* impl = renderer->GetImpl();
-        impl->SetHost(host);
-        impl->SetTargetSize(320, 200);
-        impl->OnDeviceChange(2);
-        impl->OnDeviceChange(1);
-        impl->OnDeviceChange(0);
-        renderer->SetOption("initcache", "1");
-        renderer->SetOption("width", "320");
-        renderer->SetOption("height", "200");
-        if (renderer->GetState()->clipStack.empty())
-            renderer->PushClipRect(TRect(0, 0, 320, 200));
-        renderer->SetViewport(TRect(0, 0, 320, 200));
+        rendertest::StartRendererOnDevice(
+            renderer, [this]() { return deviceOn ? device.get() : nullptr; }, 320, 200);
     }
     void TearDown() override
     {
