@@ -119,6 +119,7 @@ bool FindHostWindow(const char* commandLine, uintptr_t* handle)
 TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int showFlag, bool allowMultiple,
                                   std::unique_ptr<IWindowSystem> windows)
 {
+    InstallPosixSystem();
     std::srand(MakeStartupSeed(MonotonicMilliseconds()));
     if (!windows)
     {

@@ -14,6 +14,7 @@
 #include "core/base/mutex.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/system.h"
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
 #include "core/files/stringtable.h"
@@ -27,7 +28,6 @@
 #include "platform/platformmain.h"
 #include "platform/rendererimpl.h"
 #include "platform/renderersetup.h"
-#include "platform/window/posixservices.h"
 #include "platform/window/urlopener.h"
 
 #include <cstring>
@@ -82,7 +82,7 @@ void SetUrlSpawnerForTest(TUrlOpener::TSpawner spawner)
 int GetTimer()
 {
     if (!g_app || !g_app->GetPlatform())
-        return int(MonotonicMilliseconds());
+        return int(GetSystem().MonotonicMilliseconds());
     return int(g_app->GetPlatform()->GetElapsedMilliseconds() - GetPortalPausedTime());
 }
 
@@ -170,7 +170,7 @@ TEngineApp* TEngineApp::Get()
 
 void TEngineApp::Sleep(uint32_t milliseconds)
 {
-    SleepMilliseconds(milliseconds);
+    GetSystem().SleepMilliseconds(milliseconds);
 }
 
 void TEngineApp::Quit(int exitCode)
@@ -215,10 +215,10 @@ TSharedString TEngineApp::GetClipboardText()
 
 void TEngineApp::MakeGuid(TGuid* out)
 {
-    if (!GetRandomBytes(out->bytes, sizeof(out->bytes)))
+    if (!GetSystem().GetRandomBytes(out->bytes, sizeof(out->bytes)))
     {
         // No system randomness: time and address still make the value differ between calls.
-        const uint64_t now = MonotonicMicroseconds();
+        const uint64_t now = GetSystem().MonotonicMicroseconds();
         const uintptr_t address = reinterpret_cast<uintptr_t>(out);
         std::memcpy(out->bytes, &now, sizeof(now));
         std::memcpy(out->bytes + 8, &address, sizeof(address) < 8 ? sizeof(address) : 8);

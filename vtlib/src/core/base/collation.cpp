@@ -1,8 +1,9 @@
 #include "core/base/collation.h"
 
+#include "core/base/system.h"
+
 #include <atomic>
 #include <climits>
-#include <dlfcn.h>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -27,7 +28,7 @@ TDllCollateHandler::TDllCollateHandler(TDllCollateHandler&& other) noexcept
 TDllCollateHandler::~TDllCollateHandler()
 {
     if (m_module && m_module->handle)
-        dlclose(m_module->handle);
+        GetSystem().CloseModule(m_module->handle);
 }
 
 int TDllCollateHandler::Compare(const char* a, const char* b) const
@@ -49,15 +50,16 @@ std::unique_ptr<TDllCollateHandler> TDllCollateHandler::Load(const char* program
     std::string folder(programFolder);
     if (folder.back() != '/')
         return nullptr;
-    void* module = dlopen((folder + kCollateModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ISystem& system = GetSystem();
+    void* module = system.OpenModule(folder + kCollateModuleName);
     if (!module)
-        module = dlopen((folder + "assets/" + kCollateModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+        module = system.OpenModule(folder + "assets/" + kCollateModuleName);
     if (!module)
         return nullptr;
-    auto entry = reinterpret_cast<TCollateEntry>(dlsym(module, kCollateEntryName));
+    auto entry = reinterpret_cast<TCollateEntry>(system.FindModuleSymbol(module, kCollateEntryName));
     if (!entry)
     {
-        dlclose(module);
+        system.CloseModule(module);
         return nullptr;
     }
     return std::make_unique<TDllCollateHandler>(module, entry);

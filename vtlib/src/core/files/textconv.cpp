@@ -1,9 +1,9 @@
 #include "core/files/textconv.h"
 
 #include "core/base/config.h"
+#include "core/base/system.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,38 +68,10 @@ bool IsWritableFolder(const std::string& path)
 // Runs "xdg-user-dir DESKTOP" without a shell and answers its first line.
 std::string AskDesktopFolder()
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::string();
-    pid_t pid = fork();
-    if (pid < 0)
-    {
-        close(fds[0]);
-        close(fds[1]);
-        return std::string();
-    }
-    if (pid == 0)
-    {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execlp("xdg-user-dir", "xdg-user-dir", "DESKTOP", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
     std::string out;
-    char chunk[512];
-    ssize_t got;
-    while ((got = read(fds[0], chunk, sizeof chunk)) > 0 && out.size() < 8192)
-        out.append(chunk, size_t(got));
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!GetSystem().RunProgram({"xdg-user-dir", "DESKTOP"}, &out))
         return std::string();
-    size_t end = out.find('\n');
+    const size_t end = out.find('\n');
     if (end != std::string::npos)
         out.resize(end);
     return out;

@@ -3,7 +3,7 @@
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "core/gamestate/gamestate.h"
-#include "platform/window/posixservices.h"
+#include "core/base/system.h"
 
 #include <sys/stat.h>
 
@@ -59,7 +59,7 @@ TDllGameState::~TDllGameState()
         m_destroy(m_handler);
     m_handler = nullptr;
     if (m_module)
-        CloseModule(m_module);
+        GetSystem().CloseModule(m_module);
     m_module = nullptr;
 }
 
@@ -68,14 +68,14 @@ bool TDllGameState::Load(const TSharedString& name)
     const std::string path = GetGameStateModulePath(name);
     if (path.empty())
         return false;
-    m_module = OpenModule(path);
+    m_module = GetSystem().OpenModule(path);
     if (!m_module)
         return false;
-    m_create = reinterpret_cast<vtCreateHandlerFunction>(FindModuleSymbol(m_module, VT_CREATE_HANDLER_NAME));
+    m_create = reinterpret_cast<vtCreateHandlerFunction>(GetSystem().FindModuleSymbol(m_module, VT_CREATE_HANDLER_NAME));
     if (!m_create)
         return false;
     m_destroy =
-        reinterpret_cast<vtDestroyHandlerFunction>(FindModuleSymbol(m_module, VT_DESTROY_HANDLER_NAME));
+        reinterpret_cast<vtDestroyHandlerFunction>(GetSystem().FindModuleSymbol(m_module, VT_DESTROY_HANDLER_NAME));
     if (!m_destroy)
         return false;
     m_handler = m_create();

@@ -1,6 +1,6 @@
 #include "core/sound/computerid.h"
 
-#include "platform/window/posixservices.h"
+#include "core/base/system.h"
 
 #include <cstring>
 #include <mutex>
@@ -25,18 +25,18 @@ bool SystemAdapterAddress(uint8_t address[8])
 {
     std::memset(address, 0, 8);
     size_t size = 0;
-    return GetFirstAdapterAddress(address, 8, &size) && size > 0;
+    return GetSystem().GetFirstAdapterAddress(address, 8, &size) && size > 0;
 }
 
 // The first eight bytes of a new random identifier, laid out like a GUID in memory.
 void NewGuidBytes(uint8_t bytes[8])
 {
     uint8_t guid[16] = {};
-    if (!GetRandomBytes(guid, sizeof(guid)))
+    if (!GetSystem().GetRandomBytes(guid, sizeof(guid)))
     {
         // No random source: the identifier only has to differ between starts, so take the clock.
         const uint64_t now =
-            MonotonicMicroseconds() ^ (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&now)));
+            GetSystem().MonotonicMicroseconds() ^ (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&now)));
         std::memcpy(guid, &now, sizeof(now));
     }
     std::memcpy(bytes, guid, 8);

@@ -2,10 +2,10 @@
 
 #include "core/sound/sound.h"
 #include "core/sound/soundcallback.h"
+#include "core/base/system.h"
 #include "core/sound/soundinstance.h"
 #include "platform/soundinstancedata.h"
 #include "platform/soundmanagerdata.h"
-#include "platform/window/posixservices.h"
 
 #include <vector>
 
@@ -31,7 +31,7 @@ void TSoundThread::Run(const std::atomic<bool>* stopFlag)
 {
     while (!stopFlag->load())
     {
-        SleepMilliseconds(TSoundManager::kThreadPeriodMs);
+        GetSystem().SleepMilliseconds(TSoundManager::kThreadPeriodMs);
         if (stopFlag->load())
             break;
         m_Manager->ThreadUpdate();

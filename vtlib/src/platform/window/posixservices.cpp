@@ -1,3 +1,4 @@
+// The POSIX system services behind core's system interface.
 #include "platform/window/posixservices.h"
 
 #include <dlfcn.h>
@@ -6,6 +7,7 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <sys/random.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,5 +125,99 @@ void CloseModule(void* module)
 {
     if (module)
         dlclose(module);
+}
+
+bool StartDetachedProgram(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    // The grandchild reports a failed exec through a pipe that closes on a successful one.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0)
+    {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0)
+    {
+        // Only async-signal-safe calls from here on.
+        setsid();
+        const pid_t grandchild = fork();
+        if (grandchild == 0)
+        {
+            execvp(args[0], args.data());
+            const int err = errno;
+            (void)!write(report[1], &err, sizeof err);
+            _exit(127);
+        }
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    int err = 0;
+    ssize_t n;
+    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR)
+    {
+    }
+    close(report[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+}
+
+bool RunProgramForOutput(const std::vector<std::string>& argv, std::string* output)
+{
+    output->clear();
+    if (argv.empty())
+        return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+    {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0)
+    {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char chunk[512];
+    ssize_t got;
+    while ((got = read(fds[0], chunk, sizeof chunk)) > 0 && output->size() < 8192)
+        output->append(chunk, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void InstallPosixSystem()
+{
+    static TPosixSystem system;
+    SetSystem(&system);
 }
 } // namespace TS50

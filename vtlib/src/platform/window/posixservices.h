@@ -1,8 +1,12 @@
+// The POSIX system services: the clock, random bytes, adapters, modules and programs, and their installer.
 #pragma once
+
+#include "core/base/system.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TS50
 {
@@ -26,4 +30,42 @@ bool GetFirstAdapterAddress(uint8_t* address, size_t maxSize, size_t* size);
 void* OpenModule(const std::string& absolutePath, std::string* error = nullptr);
 void* FindModuleSymbol(void* module, const char* name);
 void CloseModule(void* module);
+
+// Starts a program detached from this process (it is not left as a zombie), by fork and exec, never
+// through a shell.
+bool StartDetachedProgram(const std::vector<std::string>& argv);
+// Runs a program without a shell, waits for it and answers its standard output (up to 8 KiB); false when
+// it could not start or did not exit with 0.
+bool RunProgramForOutput(const std::vector<std::string>& argv, std::string* output);
+
+// The services above behind core's system interface.
+class TPosixSystem final : public ISystem
+{
+public:
+    uint32_t MonotonicMilliseconds() override { return TS50::MonotonicMilliseconds(); }
+    uint64_t MonotonicMicroseconds() override { return TS50::MonotonicMicroseconds(); }
+    void SleepMilliseconds(uint32_t milliseconds) override { TS50::SleepMilliseconds(milliseconds); }
+    bool GetRandomBytes(void* buffer, size_t size) override { return TS50::GetRandomBytes(buffer, size); }
+    bool GetFirstAdapterAddress(uint8_t* address, size_t maxSize, size_t* size) override
+    {
+        return TS50::GetFirstAdapterAddress(address, maxSize, size);
+    }
+    void* OpenModule(const std::string& absolutePath, std::string* error = nullptr) override
+    {
+        return TS50::OpenModule(absolutePath, error);
+    }
+    void* FindModuleSymbol(void* module, const char* name) override
+    {
+        return TS50::FindModuleSymbol(module, name);
+    }
+    void CloseModule(void* module) override { TS50::CloseModule(module); }
+    bool StartProgram(const std::vector<std::string>& argv) override { return StartDetachedProgram(argv); }
+    bool RunProgram(const std::vector<std::string>& argv, std::string* output) override
+    {
+        return RunProgramForOutput(argv, output);
+    }
+};
+
+// Installs the POSIX services as core's system (once per process; later calls change nothing).
+void InstallPosixSystem();
 } // namespace TS50

@@ -1,10 +1,8 @@
+// Opening web addresses in a browser program, with only web addresses passed on.
 #include "platform/window/urlopener.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/window/posixservices.h"
 
-#include <cerrno>
 #include <strings.h>
 
 namespace TS50
@@ -35,49 +33,6 @@ bool TUrlOpener::OpenUrlWith(const std::string& program, const std::string& addr
 
 bool TUrlOpener::SpawnDetached(const std::vector<std::string>& argv)
 {
-    if (argv.empty())
-        return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    // The grandchild reports a failed exec through a pipe that closes on a successful one.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
-        return false;
-    const pid_t child = fork();
-    if (child < 0)
-    {
-        close(report[0]);
-        close(report[1]);
-        return false;
-    }
-    if (child == 0)
-    {
-        // Only async-signal-safe calls from here on.
-        setsid();
-        const pid_t grandchild = fork();
-        if (grandchild == 0)
-        {
-            execvp(args[0], args.data());
-            const int err = errno;
-            (void)!write(report[1], &err, sizeof err);
-            _exit(127);
-        }
-        _exit(grandchild < 0 ? 1 : 0);
-    }
-    close(report[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    int err = 0;
-    ssize_t n;
-    while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR)
-    {
-    }
-    close(report[0]);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+    return StartDetachedProgram(argv);
 }
 } // namespace TS50
