@@ -1,34 +1,42 @@
+// The counting semaphore on the system semaphore.
 #include "core/base/semaphore.h"
 
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+
+#include <semaphore.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace TS50
 {
-TVtSemaphore::TVtSemaphore()
+struct TVtSemaphore::TSystemSemaphore
 {
-    sem_init(&m_semaphore, 0, 0);
+    sem_t semaphore;
+};
+
+TVtSemaphore::TVtSemaphore() : m_semaphore(std::make_unique<TSystemSemaphore>())
+{
+    sem_init(&m_semaphore->semaphore, 0, 0);
 }
 
 TVtSemaphore::~TVtSemaphore()
 {
-    sem_destroy(&m_semaphore);
+    sem_destroy(&m_semaphore->semaphore);
 }
 
 bool TVtSemaphore::Release()
 {
     int value = 0;
-    if (sem_getvalue(&m_semaphore, &value) == 0 && value >= kMaxCount)
+    if (sem_getvalue(&m_semaphore->semaphore, &value) == 0 && value >= kMaxCount)
         return false;
-    return sem_post(&m_semaphore) == 0;
+    return sem_post(&m_semaphore->semaphore) == 0;
 }
 
 int TVtSemaphore::WaitOnce()
 {
-    return sem_wait(&m_semaphore) == 0 ? 0 : errno;
+    return sem_wait(&m_semaphore->semaphore) == 0 ? 0 : errno;
 }
 
 bool TVtSemaphore::Acquire()

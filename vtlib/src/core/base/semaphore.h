@@ -1,6 +1,6 @@
 #pragma once
 
-#include <semaphore.h>
+#include <memory>
 
 namespace TS50
 {
@@ -28,6 +28,7 @@ protected:
     virtual int WaitOnce();
 
 private:
-    sem_t m_semaphore;
+    struct TSystemSemaphore;
+    std::unique_ptr<TSystemSemaphore> m_semaphore;
 };
 } // namespace TS50

@@ -1,7 +1,9 @@
+// Engine threads: numbering, thread-local slots and the worker thread on the system's threads.
 #include "core/base/thread.h"
 
 #include <cerrno>
 #include <chrono>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -10,6 +12,11 @@
 
 namespace TS50
 {
+struct TThreadHandle
+{
+    pthread_t id{};
+};
+
 namespace
 {
 std::atomic<int> gThreadCounter{0};
@@ -66,13 +73,17 @@ int GetThreadIndex()
     return static_cast<int>(reinterpret_cast<intptr_t>(GetThreadNumberSlot().GetValue()));
 }
 
+TThreadRecord::TThreadRecord() : handle(std::make_unique<TThreadHandle>()) {}
+
+TThreadRecord::~TThreadRecord() = default;
+
 TThread::TThread() : m_record(std::make_unique<TThreadRecord>()) {}
 
 TThread::~TThread()
 {
     Wait();
     if (m_record && m_record->hasHandle)
-        pthread_detach(m_record->handle);
+        pthread_detach(m_record->handle->id);
     m_record.reset();
 }
 
@@ -93,7 +104,7 @@ void TThread::Start(int priority)
         return;
     if (m_record->hasHandle)
     {
-        pthread_detach(m_record->handle);
+        pthread_detach(m_record->handle->id);
         m_record->hasHandle = false;
     }
     auto* block = new TStartBlock{this, m_record->stopFlag, priority};
@@ -103,7 +114,7 @@ void TThread::Start(int priority)
         delete block;
         return;
     }
-    m_record->handle = handle;
+    m_record->handle->id = handle;
     m_record->hasHandle = true;
 }
 
@@ -126,12 +137,12 @@ void TThread::Wait()
     if (!m_record)
         return;
     Stop();
-    if (m_record->hasHandle && !pthread_equal(m_record->handle, pthread_self()))
+    if (m_record->hasHandle && !pthread_equal(m_record->handle->id, pthread_self()))
     {
         do
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (pthread_tryjoin_np(m_record->handle, nullptr) == EBUSY);
+        } while (pthread_tryjoin_np(m_record->handle->id, nullptr) == EBUSY);
         m_record->hasHandle = false;
     }
     m_record->stopFlag->store(false);

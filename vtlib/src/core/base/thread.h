@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <pthread.h>
 
 namespace TS50
 {
@@ -23,10 +22,16 @@ constexpr int kThreadPriorityAboveNormal = 1;
 constexpr int kThreadPriorityBelowNormal = -1;
 constexpr int kThreadPriorityIdle = -2;
 
+// The system thread behind a TThread; only thread.cpp sees inside.
+struct TThreadHandle;
+
 struct TThreadRecord
 {
+    TThreadRecord();
+    ~TThreadRecord();
+
     std::atomic<uint32_t> threadId{0}; // the system's id of the running thread (0 before the first start)
-    pthread_t handle{};
+    std::unique_ptr<TThreadHandle> handle;
     bool hasHandle = false; // no handle before the first start, or after the thread was joined
     // Held by a shared pointer so that the running thread keeps it alive after the owner let go.
     std::shared_ptr<std::atomic<bool>> stopFlag = std::make_shared<std::atomic<bool>>(false);

@@ -1,26 +1,36 @@
+// The thread-local slot on the system's thread keys.
 #include "core/base/tls.h"
+
+#include <pthread.h>
 
 namespace TS50
 {
+struct TVtTLS::TKey
+{
+    pthread_key_t key;
+};
+
 TVtTLS::TVtTLS()
 {
-    m_valid = pthread_key_create(&m_key, nullptr) == 0;
+    auto key = std::make_unique<TKey>();
+    if (pthread_key_create(&key->key, nullptr) == 0)
+        m_key = std::move(key);
 }
 
 TVtTLS::~TVtTLS()
 {
-    if (m_valid)
-        pthread_key_delete(m_key);
+    if (m_key)
+        pthread_key_delete(m_key->key);
 }
 
 void TVtTLS::SetValue(void* value)
 {
-    if (m_valid)
-        pthread_setspecific(m_key, value);
+    if (m_key)
+        pthread_setspecific(m_key->key, value);
 }
 
 void* TVtTLS::GetValue() const
 {
-    return m_valid ? pthread_getspecific(m_key) : nullptr;
+    return m_key ? pthread_getspecific(m_key->key) : nullptr;
 }
 } // namespace TS50

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <pthread.h>
+#include <memory>
 
 namespace TS50
 {
@@ -17,7 +17,7 @@ public:
     void* GetValue() const;
 
 private:
-    pthread_key_t m_key;
-    bool m_valid = false;
+    struct TKey;
+    std::unique_ptr<TKey> m_key; // null when the system had no slot left
 };
 } // namespace TS50
