@@ -1,0 +1,186 @@
+// The include boundaries of the tree: core stays platform-free, the game sees the engine only through core,
+// and the game's areas reach each other only through the start-up files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct TLine
+{
+    std::string file; // relative to the source root
+    int number;
+    std::string text;
+};
+
+// Every line of every source file under a folder of the source root.
+std::vector<TLine> ReadSources(const std::string& folder)
+{
+    std::vector<TLine> lines;
+    const fs::path root(VT_SOURCE_DIR);
+    if (!fs::exists(root / folder))
+        return lines;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+            continue;
+        std::ifstream in(entry.path());
+        std::string text;
+        int number = 0;
+        const std::string file = fs::relative(entry.path(), root).generic_string();
+        while (std::getline(in, text))
+            lines.push_back({file, ++number, text});
+    }
+    return lines;
+}
+
+// The project path an include line names ("core/app/engineapp.h"), empty for other lines.
+std::string IncludedPath(const std::string& line)
+{
+    static const std::regex include(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
+    std::smatch match;
+    return std::regex_search(line, match, include) ? match[1].str() : std::string();
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Where(const TLine& line)
+{
+    return line.file + ":" + std::to_string(line.number) + ": " + line.text;
+}
+
+// The game's areas; each keeps its own folder.
+const std::vector<std::string> kAreas = {"world", "characters", "animals", "economy", "quests"};
+
+// The start-up files: the entry point, the game's callbacks, the table of window types and the
+// loading-step lists. Only they include every area.
+bool IsStartupFile(const std::string& file)
+{
+    static const std::set<std::string> startup = {
+        "game/shell/main.cpp",        "game/shell/gamecallbacks.cpp", "game/shell/gamecallbacks.h",
+        "game/shell/windowtypes.cpp", "game/shell/loadingsteps.cpp",  "game/shell/loadingsteps.h",
+    };
+    return startup.count(file) != 0;
+}
+
+// Crossings that were there before the boundary was drawn and are being taken out; a line leaves this list
+// when its include goes. Nothing is added to it.
+bool IsOldCrossing(const TLine& line, const std::string& path)
+{
+    static const std::set<std::string> old = {
+        "game/shell/main.cpp platform/platformmain.h",
+        "game/shell/testgame.cpp platform/platformdata.h",
+        "game/shell/testgame.h platform/platformevent.h",
+        "vtlib/src/core/gamestate/gamestate.cpp core/app/engineapp.h",
+        "vtlib/src/core/gamestate/metricsstore.cpp core/app/engineapp.h",
+        "vtlib/src/core/render/devicetexture.cpp platform/rendererimpl.h",
+        "vtlib/src/core/render/drawcache.cpp platform/rendererimpl.h",
+        "vtlib/src/core/render/effect.cpp platform/rendererimpl.h",
+        "vtlib/src/core/render/renderer.cpp core/app/engineapp.h",
+        "vtlib/src/core/render/renderer.cpp platform/rendererimpl.h",
+        "vtlib/src/core/render/texture.cpp platform/graphics/gfxdevice.h",
+        "vtlib/src/core/sound/soundinstance.cpp platform/soundinstancedata.h",
+        "vtlib/src/core/sound/soundmanager.cpp platform/soundinstancedata.h",
+        "vtlib/src/core/sound/soundmanager.cpp platform/soundmanagerdata.h",
+        "vtlib/src/core/text/renderercalibrationtarget.cpp platform/rendererimpl.h",
+        "vtlib/src/core/text/textlayout.cpp core/app/engineapp.h",
+        "vtlib/src/core/text/textlayout.cpp platform/platformdata.h",
+        "vtlib/src/core/window/customcursor.cpp core/app/engineapp.h",
+        "vtlib/src/core/window/image.cpp core/app/engineapp.h",
+        "vtlib/src/core/window/text.cpp core/app/engineapp.h",
+        "vtlib/src/core/window/text.cpp platform/platformdata.h",
+        "vtlib/src/core/window/textedit.cpp core/app/engineapp.h",
+        "vtlib/src/core/window/window.h platform/platformevent.h",
+        "vtlib/src/core/window/windowmanager.h platform/platformevent.h",
+        "vtlib/src/core/window/windowscript.cpp core/app/engineapp.h",
+        "vtlib/src/core/window/xsellwindow.cpp core/app/engineapp.h",
+        "vtlib/src/core/window/xsellwindow.cpp platform/window/urlopener.h",
+    };
+    return old.count(line.file + " " + path) != 0;
+}
+
+std::string AreaOf(const std::string& path)
+{
+    for (const std::string& area : kAreas)
+        if (StartsWith(path, "game/" + area + "/"))
+            return area;
+    return std::string();
+}
+} // namespace
+
+TEST(IncludeBoundaryTest, CoreIncludesNothingFromThePlatformOrFromTheApplicationBelowIt)
+{
+    std::vector<std::string> crossings;
+    for (const TLine& line : ReadSources("vtlib/src/core"))
+    {
+        const std::string path = IncludedPath(line.text);
+        if (path.empty())
+            continue;
+        // The composition files in core/app put the engine together from both sides.
+        const bool composition = StartsWith(line.file, "vtlib/src/core/app/");
+        if (!composition && (StartsWith(path, "platform/") || StartsWith(path, "core/app/")) &&
+            !IsOldCrossing(line, path))
+            crossings.push_back(Where(line));
+    }
+    EXPECT_TRUE(crossings.empty()) << "core reaches out of its layer:\n" << testing::PrintToString(crossings);
+}
+
+TEST(IncludeBoundaryTest, CoreBelowTheApplicationStartsNoCodeAndShowsNoThreadTypes)
+{
+    static const std::regex call(R"(\b(dlopen|dlsym|fork|vfork|exec[lv]p?e?|posix_spawnp?|system|popen)\s*\()");
+    static const std::regex threadType(R"(\bpthread_\w+|#\s*include\s*<(pthread|semaphore|dlfcn)\.h>)");
+    std::vector<std::string> found;
+    for (const TLine& line : ReadSources("vtlib/src/core"))
+    {
+        if (StartsWith(line.file, "vtlib/src/core/app/"))
+            continue;
+        const std::string code = line.text.substr(0, line.text.find("//"));
+        if (std::regex_search(code, call))
+            found.push_back(Where(line));
+        const bool header = line.file.size() > 2 && line.file.compare(line.file.size() - 2, 2, ".h") == 0;
+        if (header && std::regex_search(code, threadType))
+            found.push_back(Where(line));
+    }
+    EXPECT_TRUE(found.empty()) << "system calls belong behind core/base/system.h:\n"
+                               << testing::PrintToString(found);
+}
+
+TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStartUp)
+{
+    std::vector<std::string> crossings;
+    for (const TLine& line : ReadSources("game"))
+    {
+        const std::string path = IncludedPath(line.text);
+        if (path.empty())
+            continue;
+        if (StartsWith(path, "platform/") && !IsOldCrossing(line, path))
+        {
+            crossings.push_back(Where(line));
+            continue;
+        }
+        if (StartsWith(path, "platform/") || IsStartupFile(line.file))
+            continue;
+        const std::string included = AreaOf("game/" + path);
+        const std::string own = AreaOf(line.file);
+        if (included.empty() || included == own)
+            continue;
+        // The world is where the areas meet: they register their parts with it, and it includes none of
+        // them. The other areas come in through the start-up files.
+        if (included == "world")
+            continue;
+        crossings.push_back(Where(line));
+    }
+    EXPECT_TRUE(crossings.empty()) << "game includes across its boundaries:\n"
+                                   << testing::PrintToString(crossings);
+}
