@@ -39,6 +39,7 @@ end
 
 -- The chunk hands back the function that runs as the dialog coroutine.
 return function()
+	Load( "scripts/preload.lua", "gSampleAssets" )
 	gDemoAnswer = RunDemoDialog()
 	DebugOut( "demo dialog closed: " .. tostring( gDemoAnswer ) )
 	gTextDemoAnswer = RunTextDemo()

@@ -268,6 +268,25 @@ TEST_F(ThistledownScriptTest, SampleMainLoopRunsItsDemoWithoutErrors)
     EXPECT_NE(log.find("Test game shut down after 30 frames."), std::string::npos) << log;
 }
 
+TEST_F(ThistledownScriptTest, SampleScreensPreloadTheirAssetsThroughTheListScript)
+{
+    CopySampleScript("mainloop.lua");
+    CopySampleScript("demo.lua");
+    CopySampleScript("preload.lua");
+    fs::create_directories(root / "program" / "assets" / "ui");
+    fs::copy_file(fs::path(VT_SOURCE_DIR) / "assets" / "ui" / "panel.png",
+                  root / "program" / "assets" / "ui" / "panel.png");
+    // Not an asset of any kind: the preloader reports it and loads the rest.
+    std::ofstream(root / "program" / "assets" / "ui" / "notes.txt") << "not an asset\n";
+    WriteSettings("<quitafterframes>30</quitafterframes><demoseconds>0.1</demoseconds>");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("TAssetLoader Failed to load ui/notes.txt"), std::string::npos) << log;
+    EXPECT_EQ(log.find("TAssetLoader Failed to load ui/panel.png"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+    EXPECT_NE(log.find("Test game shut down after 30 frames."), std::string::npos) << log;
+}
+
 TEST_F(ThistledownScriptTest, BrokenMainLoopIsLoggedAndTheGameRunsOn)
 {
     WriteSettings("<quitafterframes>3</quitafterframes><gfxnull>1</gfxnull>");

@@ -418,9 +418,10 @@ class TFakeLoader : public TScriptAssetLoader
 {
 public:
     ~TFakeLoader() override { g_loaderCalls.push_back("destroyed"); }
-    void Load(const TSharedString& file, const TSharedString& table) override
+    bool Run(const TSharedString& file, const TSharedString& table) override
     {
         g_loaderCalls.push_back(std::string("load ") + file.CStr() + ":" + table.CStr());
+        return true;
     }
     void Start() override { g_loaderCalls.push_back("start"); }
     bool IsPending() const override { return false; }

@@ -8,6 +8,7 @@
 #include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "core/sound/soundmanager.h"
+#include "core/asset/assetloader.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/clock.h"
@@ -135,6 +136,7 @@ TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
     RegisterSoundAssetFactory();
     RegisterScriptCodeAssetFactory();
     RegisterTextureFactories();
+    InstallAssetLoader();
     GetAssetManager()->Update();
 
     if (IsEnabled("noflipcenter"))

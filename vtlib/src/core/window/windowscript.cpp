@@ -1005,7 +1005,7 @@ int TWindowScript::LuaLoad(lua_State* L)
         }
         m_loaderList.push_back(loader);
     }
-    loader->Load(file, table);
+    loader->Run(file, table);
     loader->Start();
     return 0;
 }

@@ -15,13 +15,13 @@ class TMessage;
 class TWindow;
 class TWindowManager;
 
-// A preloader made by "_Load": loads the assets a script file's table names.
-// SEAM: the asset loader of the asset layer implements this once it exists.
+// A preloader made by "_Load": loads the assets a script file's table names. The asset layer's
+// TAssetLoader is the one the program installs; tests install their own.
 class TScriptAssetLoader
 {
 public:
     virtual ~TScriptAssetLoader() = default;
-    virtual void Load(const TSharedString& scriptFile, const TSharedString& tableName) = 0;
+    virtual bool Run(const TSharedString& scriptFile, const TSharedString& tableName) = 0;
     virtual void Start() = 0;
     // While true the loader must not be destroyed.
     virtual bool IsPending() const = 0;

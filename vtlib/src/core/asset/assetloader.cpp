@@ -1,0 +1,192 @@
+// The asset preloader: runs a list script in a private Lua state and holds the assets it names.
+#include "core/asset/assetloader.h"
+
+#include "core/asset/assetmanager.h"
+#include "core/base/log.h"
+#include "core/files/fileindex.h"
+#include "core/script/luabind.h"
+#include "core/script/script.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <cstring>
+
+namespace TS50
+{
+namespace
+{
+bool EndsWith(const TSharedString& text, const char* tail)
+{
+    const int n = static_cast<int>(std::strlen(tail));
+    return text.ByteLength() >= n && std::strcmp(text.CStr() + text.ByteLength() - n, tail) == 0;
+}
+
+bool StartsWith(const TSharedString& text, const TSharedString& head)
+{
+    return text.ByteLength() >= head.ByteLength() &&
+           std::strncmp(text.CStr(), head.CStr(), static_cast<size_t>(head.ByteLength())) == 0;
+}
+
+TScriptAssetLoader* NewAssetLoader()
+{
+    return new TAssetLoader();
+}
+} // namespace
+
+TAssetLoader::TAssetLoader() = default;
+
+TAssetLoader::~TAssetLoader()
+{
+    ReleaseLuaBindings(this);
+}
+
+TSharedString TAssetLoader::NextFile(const TSharedString& folder, const TSharedString& previous, bool recursive)
+{
+    TSharedString cursor = previous;
+    if (!NextFileInFolder(folder, cursor, recursive))
+        return TSharedString("");
+    return cursor;
+}
+
+bool TAssetLoader::Run(const TSharedString& scriptFile, const TSharedString& tableName)
+{
+    std::unique_ptr<TScript> script(new TScript());
+    lua_State* L = script->GetState();
+    BindLuaGlobal(L, "_AddFiles", this, &TAssetLoader::LuaAddFiles);
+    BindLuaGlobal(L, "SetFlags", this, &TAssetLoader::LuaSetFlags);
+    BindLuaGlobal(L, "Start", this, &TAssetLoader::LuaStart);
+    BindLuaGlobal(L, "GetNextFile", this, &TAssetLoader::LuaGetNextFile);
+
+    const int top = lua_gettop(L);
+    if (luaL_loadbuffer(L, kAssetLoaderSupportSource, std::strlen(kAssetLoaderSupportSource),
+                        "assetloadersupport.lua") == 0)
+        lua_pcall(L, 0, 0, 0);
+    lua_settop(L, top);
+
+    bool ran = script->RunScript(scriptFile);
+    if (ran && tableName.NotEmpty())
+    {
+        lua_getglobal(L, "_ALERT");
+        const int handler = lua_gettop(L);
+        lua_getglobal(L, "Load");
+        lua_getglobal(L, tableName.CStr());
+        if (lua_istable(L, -1))
+            lua_pcall(L, 1, 0, handler);
+        else
+            ran = false;
+        lua_settop(L, top);
+    }
+    // The bindings die with the state; the list, the flags and the held assets stay.
+    script.reset();
+    return ran;
+}
+
+int TAssetLoader::AddFiles(const TSharedString& name, bool exclude, bool recursive)
+{
+    TSharedString file = NextFile(name, TSharedString(""), recursive);
+    while (file.NotEmpty())
+    {
+        if (exclude)
+            m_names.erase(file);
+        else if (!m_names.count(file))
+            m_names.insert(ApplyFlags(file));
+        file = NextFile(name, file, recursive);
+    }
+    return 0;
+}
+
+void TAssetLoader::SetFlags(const TSharedString& prefix, const TSharedString& options)
+{
+    m_options[prefix] = options;
+}
+
+TSharedString TAssetLoader::ApplyFlags(const TSharedString& name) const
+{
+    // Every proper beginning of the name is looked up, so an unrelated key sorting between two prefixes
+    // cannot hide the outer one.
+    TSharedString result = name;
+    for (int length = name.ByteLength() - 1; length > 0 && !m_options.empty(); --length)
+    {
+        auto found = m_options.find(TSharedString(name.CStr(), length));
+        if (found == m_options.end())
+            continue;
+        result.Append(result.FindChar('?') < 0 ? "?" : ",");
+        result.Append(found->second);
+    }
+    return result;
+}
+
+void TAssetLoader::PruneAnimationFrames()
+{
+    // An animation definition loads its own frames, so files named like it are left to it.
+    for (auto it = m_names.begin(); it != m_names.end(); ++it)
+    {
+        if (!EndsWith(*it, ".xml") && !EndsWith(*it, ".anm"))
+            continue;
+        const TSharedString base(it->CStr(), it->ByteLength() - 4);
+        for (auto other = m_names.lower_bound(base); other != m_names.end() && StartsWith(*other, base);)
+        {
+            if (other == it)
+                ++other;
+            else
+                other = m_names.erase(other);
+        }
+    }
+}
+
+void TAssetLoader::Start()
+{
+    if (m_names.empty())
+        return;
+    PruneAnimationFrames();
+    TAssetManager* manager = GetAssetManager();
+    for (const TSharedString& name : m_names)
+    {
+        TAssetPtr asset = manager ? manager->LoadAsset(name, false, false) : nullptr;
+        if (asset)
+            m_assets.push_back(asset);
+        else
+            LogMessage("TAssetLoader Failed to load %s", name);
+    }
+    m_names.clear();
+}
+
+bool TAssetLoader::IsPending() const
+{
+    for (const TAssetPtr& asset : m_assets)
+        if (asset->GetLoadState() == TAsset::kNotLoaded)
+            return true;
+    return false;
+}
+
+int TAssetLoader::LuaAddFiles(lua_State* L)
+{
+    LuaPushInt(L, AddFiles(LuaArgString(L, 1), LuaArgBool(L, 2), LuaArgBool(L, 3)));
+    return 1;
+}
+
+int TAssetLoader::LuaSetFlags(lua_State* L)
+{
+    SetFlags(LuaArgString(L, 1), LuaArgString(L, 2));
+    return 0;
+}
+
+int TAssetLoader::LuaStart(lua_State*)
+{
+    Start();
+    return 0;
+}
+
+int TAssetLoader::LuaGetNextFile(lua_State* L)
+{
+    const TSharedString next = NextFile(LuaArgString(L, 1), LuaArgString(L, 2), LuaArgBool(L, 3));
+    lua_pushstring(L, next.CStr());
+    return 1;
+}
+
+void InstallAssetLoader()
+{
+    SetScriptAssetLoaderFactory(&NewAssetLoader);
+}
+} // namespace TS50
