@@ -3,6 +3,7 @@
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
 #include "core/files/prefsdb.h"
+#include "core/files/stringtable.h"
 #include "core/files/vtpwriter.h"
 
 #include <benchmark/benchmark.h>
@@ -128,3 +129,19 @@ void BM_Commit10000ChangedPreferences(benchmark::State& state)
 }
 BENCHMARK(BM_Commit10000ChangedPreferences)->Unit(benchmark::kMillisecond);
 } // namespace
+
+// A sheet of 100,000 rows without cells and one real row: the cell search stays within linear time.
+static void BM_ParseSheetOfEmptyRows(benchmark::State& state)
+{
+    std::string text = "<Workbook><Table>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<Row></Row>";
+    text += "<Row><Data>LAST</Data><Data>found</Data></Row></Table></Workbook>";
+    for (auto _ : state)
+    {
+        TS50::TStringTable table;
+        table.ParseRows(text);
+        benchmark::DoNotOptimize(table.GetCount());
+    }
+}
+BENCHMARK(BM_ParseSheetOfEmptyRows)->Unit(benchmark::kMillisecond);

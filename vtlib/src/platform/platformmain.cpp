@@ -203,6 +203,9 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     // Logged before the log was open; written again now so it is not lost.
     if (platform->GetWorkingFolderSwitch().NotEmpty())
         LogMessage("Switching current directory to: %s", platform->GetWorkingFolderSwitch());
+    const TSharedString settingsProblem = TakeSettingsFileProblem();
+    if (settingsProblem.NotEmpty())
+        LogMessage(settingsProblem);
     if (platform->GetWindowSystem()->IsHeadless())
     {
         const TSharedString message = TSharedString::Printf(

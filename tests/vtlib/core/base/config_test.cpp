@@ -212,6 +212,28 @@ TEST_F(SettingsFileTest, FileCanUnlockCheatMode)
     EXPECT_EQ(Get("cheatmode"), "1");
 }
 
+TEST_F(SettingsFileTest, DeeplyNestedFileIsRefusedWithAReasonForTheLog)
+{
+    // TinyXML would overflow the stack on this before the log exists.
+    std::string deep = "<settings><windowtitle>x</windowtitle>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    WriteSettings(deep);
+    TakeSettingsFileProblem();
+    LoadSettingsFile("::assets/settings.xml");
+    EXPECT_EQ(Get("windowtitle"), kAbsent);
+    EXPECT_EQ(std::string(TakeSettingsFileProblem().CStr()),
+              "Settings file ::assets/settings.xml could not be read: elements nested more than 256 deep");
+    EXPECT_TRUE(TakeSettingsFileProblem().IsEmpty()); // taken once
+
+    WriteSettings("<settings><windowtitle>x</settings>");
+    LoadSettingsFile("::assets/settings.xml");
+    EXPECT_NE(std::string(TakeSettingsFileProblem().CStr()).find("settings.xml could not be read: "),
+              std::string::npos);
+    LoadSettingsFile("::assets/missing.xml"); // an absent file is no fault
+    EXPECT_TRUE(TakeSettingsFileProblem().IsEmpty());
+}
+
 TEST_F(SettingsFileTest, BadFilesStoreNothing)
 {
     const char* bad[] = {"<settings><windowtitle>x</settings>", "not xml at all", "", "<settings>"};

@@ -98,6 +98,21 @@ TEST_F(StringTableTest, RowsWithOneOrNoCell)
     EXPECT_EQ(table.GetCount(), 4u);
 }
 
+TEST_F(StringTableTest, ManyRowsWithoutCellsReadInOnePass)
+{
+    // Each cell search used to run to the end of the text: this sheet held start-up for minutes.
+    std::string rows;
+    for (int i = 0; i < 100000; ++i)
+        rows += "<Row></Row><Row><Data </Row>";
+    rows += Row("LAST", "found");
+    TStringTable table;
+    table.ParseRows(Sheet(rows));
+    TSharedString text;
+    ASSERT_TRUE(table.GetStoredText(TSharedString("LAST"), text));
+    EXPECT_STREQ(text.CStr(), "found");
+    EXPECT_EQ(table.GetCount(), 2u); // every "<Data " row stores the empty label: its ">" ends "</Row>"
+}
+
 TEST_F(StringTableTest, PackedAndPlainFilesLoadTheSameRows)
 {
     std::string sheet = Sheet(Row("A", "apple") + Row("B", "b &amp; c"));

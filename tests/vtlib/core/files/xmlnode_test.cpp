@@ -156,6 +156,35 @@ TEST(XmlNodeTest, WriterIndentsAndReadsBack)
     EXPECT_TRUE(g->GetName().IsEmpty());
 }
 
+TEST(XmlNodeTest, CommentsAndDeclarationsWriteWithoutClosingTags)
+{
+    // A closing tag written for a comment ended the container early and lost the later children.
+    TXmlNode document;
+    ParseXmlString(TSharedString("<?xml version=\"1.0\"?><!DOCTYPE level><level><!-- first bed --><bed/>"
+                                 "<!--note--><path>x</path></level><after/>"),
+                   document);
+    ASSERT_EQ(document.GetChildCount(), 4u);
+    const std::string text = document.ToString().CStr();
+    EXPECT_NE(text.find("<!-- -->\n"), std::string::npos);
+    EXPECT_NE(text.find("<!--note-->\n"), std::string::npos);
+    EXPECT_NE(text.find("<?xml\n        version=\"1.0\"?>\n"), std::string::npos);
+    EXPECT_EQ(text.find("</!--"), std::string::npos);
+    TXmlNode back;
+    ParseXmlString(TSharedString(text.c_str()), back);
+    ASSERT_EQ(back.GetChildCount(), 4u);
+    EXPECT_STREQ(back.GetChild(0)->GetName().CStr(), "?xml");
+    EXPECT_EQ(Attr(*back.GetChild(0), "version"), "1.0");
+    EXPECT_STREQ(back.GetChild(1)->GetName().CStr(), "!DOCTYPE");
+    TXmlNode* level = back.GetChild(2);
+    ASSERT_EQ(level->GetChildCount(), 4u);
+    EXPECT_STREQ(level->GetChild(0)->GetName().CStr(), "!--");
+    EXPECT_STREQ(level->GetChild(1)->GetName().CStr(), "bed");
+    EXPECT_STREQ(level->GetChild(2)->GetName().CStr(), "!--note--");
+    EXPECT_STREQ(level->GetChildValue(TSharedString("path")).CStr(), "x");
+    EXPECT_STREQ(back.GetChild(3)->GetName().CStr(), "after");
+    EXPECT_EQ(std::string(back.ToString().CStr()), text); // and the second round is the same
+}
+
 TEST(XmlNodeTest, EscapeXml)
 {
     EXPECT_STREQ(TS34::EscapeXml(TSharedString("a\tb<>&\"'\xC3\xA9")).CStr(),
@@ -220,6 +249,46 @@ TEST_F(XmlFileTest, TinyXmlDocumentsLoadByVirtualName)
     ASSERT_TRUE(LoadTinyXmlFile(TSharedString("settings/packed.xml"), document));
     EXPECT_STREQ(document.RootElement()->FirstChildElement("b")->GetText(), "2");
     EXPECT_FALSE(LoadTinyXmlFile(TSharedString("settings/none.xml"), document));
+}
+
+TEST(TinyXmlDepthTest, NestingIsCountedAsTheParserWouldNestIt)
+{
+    const auto nest = [](int levels, const std::string& open, const std::string& close)
+    {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text;
+    };
+    struct
+    {
+        std::string text;
+        bool within;
+    } cases[] = {
+        {nest(256, "<a>", "</a>"), true},
+        {nest(257, "<a>", "</a>"), false},
+        {nest(257, "<a b='1'>", "</a>"), false},
+        {nest(100000, "<a>", ""), false},
+        {nest(1000, "<a/>", ""), true},                    // empty elements add no depth
+        {nest(1000, "<a b=\"/\"  />", ""), true},        // "/" inside a value
+        {nest(1000, "<a b=\"x>\"></a>", ""), true},      // ">" inside a value
+        {"<r>" + nest(1000, "<!-- <a> -->", "") + "</r>", true},
+        {"<r>" + nest(1000, "<![CDATA[<a>]]>", "") + "</r>", true},
+        {"<?xml version='1.0'?>" + nest(300, "<a>", ""), false},
+        {nest(300, "<_x>", "</_x>"), false},
+        {nest(300, "<\xC3\xA9>", "</\xC3\xA9>"), false}, // bytes from 127 up start names
+        {nest(1000, "< a>", ""), true},                     // not an element to the parser
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TinyXmlDepthWithin(c.text.c_str()), c.within) << c.text.substr(0, 40);
+
+    TiXmlDocument document;
+    std::string problem;
+    EXPECT_FALSE(ParseTinyXml(nest(100000, "<a>", "</a>"), document, &problem));
+    EXPECT_EQ(problem, "elements nested more than 256 deep");
+    EXPECT_TRUE(ParseTinyXml(nest(200, "<a>", "</a>"), document, &problem));
 }
 } // namespace
 } // namespace TS50

@@ -1,9 +1,11 @@
 #include "core/base/config.h"
 
 #include "core/base/cipher.h"
+#include "core/base/log.h"
 #include "core/base/sharedstring.h"
 #include "core/base/thread.h"
 #include "core/files/file.h"
+#include "core/files/tinyxmlfile.h"
 
 #include <tinyxml.h>
 
@@ -25,6 +27,9 @@ TConfigMap& Settings()
 }
 
 TConfigChangedHook g_configChangedHook = nullptr;
+
+// Settings are read before the log is open; what went wrong waits here until it is.
+TSharedString g_settingsProblem;
 
 std::string CurrentFolder()
 {
@@ -71,9 +76,16 @@ void LoadSettingsFile(const TSharedString& name)
     if (!ReadWholeFile(name, text))
         return;
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
+    std::string problem;
+    if (!ParseTinyXml(text, document, &problem))
+    {
+        const TSharedString line = FormatString("Settings file %s could not be read: %s", name, problem.c_str());
+        if (GetLogPath().NotEmpty())
+            LogMessage(line);
+        else
+            g_settingsProblem = line;
         return;
+    }
     UpdateCheatMode();
     const TiXmlElement* root = document.RootElement();
     if (!root)
@@ -83,6 +95,13 @@ void LoadSettingsFile(const TSharedString& name)
         const char* value = child->GetText();
         SetConfig(child->Value(), value ? value : "");
     }
+}
+
+TSharedString TakeSettingsFileProblem()
+{
+    TSharedString line = g_settingsProblem;
+    g_settingsProblem = TSharedString();
+    return line;
 }
 
 void SetConfig(const TSharedString& key, const TSharedString& value)

@@ -15,8 +15,11 @@ void LoadEngineSettings();
 void InitProgramPaths();
 
 // Stores every child element of the settings document's root as a setting (element name, element text).
-// A missing or malformed file stores nothing and reports nothing.
+// A missing file stores nothing; a malformed or too deeply nested one stores nothing and says why.
 void LoadSettingsFile(const TSharedString& name);
+// The line saying why a settings file read before the log was open could not be used (empty when none);
+// taken once, to be logged when the log opens.
+TSharedString TakeSettingsFileProblem();
 
 // The system's short form of a path; on this platform the path itself.
 TSharedString GetShortPath(const TSharedString& path);

@@ -65,16 +65,48 @@ std::string DecodeCell(const std::string& cell)
     return out;
 }
 
-// Finds a cell from a position within a row: the text between the first ">" after "<Data" and the next "<".
-bool ReadCell(const std::string& text, size_t from, size_t rowEnd, std::string& cell, size_t& after)
+// Remembers its last answer, so that searches from positions that only move forward read the text once
+// between them, however far each search has to go.
+class TForwardFinder
 {
-    size_t data = text.find("<Data", from);
+public:
+    TForwardFinder(const std::string& text, const char* needle) : m_text(text), m_needle(needle) {}
+    size_t Find(size_t from)
+    {
+        if (!m_valid || from < m_from || from > m_at)
+        {
+            m_from = from;
+            m_at = m_text.find(m_needle, from);
+            m_valid = true;
+        }
+        return m_at;
+    }
+
+private:
+    const std::string& m_text;
+    const char* m_needle;
+    bool m_valid = false;
+    size_t m_from = 0;
+    size_t m_at = 0;
+};
+
+struct TCellFinders
+{
+    explicit TCellFinders(const std::string& text) : data(text, "<Data"), open(text, ">"), close(text, "<") {}
+    TForwardFinder data, open, close;
+};
+
+// Finds a cell from a position within a row: the text between the first ">" after "<Data" and the next "<".
+bool ReadCell(const std::string& text, TCellFinders& find, size_t from, size_t rowEnd, std::string& cell,
+              size_t& after)
+{
+    size_t data = find.data.Find(from);
     if (data == std::string::npos || data >= rowEnd)
         return false;
-    size_t open = text.find('>', data);
+    size_t open = find.open.Find(data);
     if (open == std::string::npos)
         return false;
-    size_t close = text.find('<', open + 1);
+    size_t close = find.close.Find(open + 1);
     if (close == std::string::npos)
         return false;
     cell = DecodeCell(text.substr(open + 1, close - open - 1));
@@ -93,6 +125,7 @@ bool AllDigits(const std::string& name)
 
 void TStringTable::ParseRows(const std::string& text)
 {
+    TCellFinders find(text);
     size_t row = text.find("<Row");
     while (row != std::string::npos)
     {
@@ -100,11 +133,11 @@ void TStringTable::ParseRows(const std::string& text)
         size_t rowEnd = next == std::string::npos ? text.size() : next;
         std::string label, value;
         size_t after = 0;
-        if (ReadCell(text, row, rowEnd, label, after))
+        if (ReadCell(text, find, row, rowEnd, label, after))
         {
             std::string second;
             size_t ignored;
-            if (ReadCell(text, after, rowEnd, second, ignored))
+            if (ReadCell(text, find, after, rowEnd, second, ignored))
                 value = second;
             m_table[label] = value;
         }

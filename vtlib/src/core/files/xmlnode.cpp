@@ -132,6 +132,12 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.compare(0, strlen(prefix), prefix) == 0;
 }
 
+// Comments, the XML declaration and the document type: tags that never hold content.
+bool IsContentless(const std::string& name)
+{
+    return name == "?xml" || name == "!DOCTYPE" || StartsWith(name, "!--");
+}
+
 void AppendSpaces(std::string& out, int count)
 {
     out.append(size_t(count > 0 ? count : 0), ' ');
@@ -278,6 +284,13 @@ void TXmlNode::Write(std::string& out, int indent) const
     AppendSpaces(out, indent);
     out += '<';
     out += m_name.CStr();
+    const std::string name = m_name.CStr();
+    if (StartsWith(name, "!--"))
+    {
+        // A comment has no closing tag: one would end the enclosing element when read back.
+        out += name.size() > 4 && name.compare(name.size() - 2, 2, "--") == 0 ? ">\n" : " -->\n";
+        return;
+    }
     for (const auto& attribute : m_attributes)
     {
         out += '\n';
@@ -289,6 +302,12 @@ void TXmlNode::Write(std::string& out, int indent) const
         out += EscapeXml(attribute->value).CStr();
         if (attribute->quoted)
             out += '"';
+    }
+    if (IsContentless(name))
+    {
+        // Declarations have no content and no closing tag either.
+        out += name == "?xml" ? "?>\n" : ">\n";
+        return;
     }
     out += ">\n";
     if (m_value.NotEmpty())
@@ -351,7 +370,7 @@ bool TXmlNode::ParseTag(TGetChar& source, TXmlNode*& child)
     else
     {
         created = AddChild(TSharedString(name.text.c_str()));
-        contentless = name.text == "?xml" || name.text == "!DOCTYPE" || StartsWith(name.text, "!--");
+        contentless = IsContentless(name.text);
     }
 
     std::string pending;

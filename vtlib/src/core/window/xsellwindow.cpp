@@ -3,6 +3,7 @@
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/files/fileindex.h"
 #include "core/files/tinyxmlfile.h"
 #include "core/script/luabind.h"
 #include "core/window/text.h"
@@ -112,12 +113,15 @@ void TXSellWindow::SetupXSell()
     int games = 0;
     TiXmlDocument document;
     const TiXmlElement* root = nullptr;
-    if (LoadTinyXmlFile(m_configFile, document))
+    std::string problem;
+    if (LoadTinyXmlFile(m_configFile, document, &problem))
     {
         root = document.RootElement();
         if (root && TSharedString(root->Value()) != "xsell")
             root = nullptr;
     }
+    else if (FileExists(m_configFile))
+        LogMessage("Cross-sell file %s could not be read: %s", m_configFile, problem.c_str());
     if (root)
     {
         for (const TiXmlElement* info = root->FirstChildElement("gameinfo"); info;
