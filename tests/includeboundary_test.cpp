@@ -79,9 +79,6 @@ bool IsStartupFile(const std::string& file)
 bool IsOldCrossing(const TLine& line, const std::string& path)
 {
     static const std::set<std::string> old = {
-        "game/shell/main.cpp platform/platformmain.h",
-        "game/shell/testgame.cpp platform/platformdata.h",
-        "game/shell/testgame.h platform/platformevent.h",
         "vtlib/src/core/gamestate/gamestate.cpp core/app/engineapp.h",
         "vtlib/src/core/gamestate/metricsstore.cpp core/app/engineapp.h",
         "vtlib/src/core/render/devicetexture.cpp platform/rendererimpl.h",
@@ -101,8 +98,6 @@ bool IsOldCrossing(const TLine& line, const std::string& path)
         "vtlib/src/core/window/text.cpp core/app/engineapp.h",
         "vtlib/src/core/window/text.cpp platform/platformdata.h",
         "vtlib/src/core/window/textedit.cpp core/app/engineapp.h",
-        "vtlib/src/core/window/window.h platform/platformevent.h",
-        "vtlib/src/core/window/windowmanager.h platform/platformevent.h",
         "vtlib/src/core/window/windowscript.cpp core/app/engineapp.h",
         "vtlib/src/core/window/xsellwindow.cpp core/app/engineapp.h",
         "vtlib/src/core/window/xsellwindow.cpp platform/window/urlopener.h",

@@ -1,10 +1,11 @@
+// The game's entry point.
+#include "core/app/enginemain.h"
 #include "core/base/config.h"
-#include "platform/platformmain.h"
 #include "shell/testgame.h"
 
 #include <string>
 
-// The process entry: the engine settings, the game's fixed settings, then the platform main with the
+// The process entry: the engine settings, the game's fixed settings, then the engine with the
 // game's callbacks. The command line is the arguments joined by blanks, as the engine's switch tests read
 // it.
 int main(int argc, char** argv)
@@ -18,6 +19,6 @@ int main(int argc, char** argv)
     }
     TS50::LoadEngineSettings();
     ConfigureGameSettings();
-    return TS50::PlatformMain(nullptr, nullptr, commandLine.c_str(), 1, &vtInit, &GameOnEvent, &GameDraw,
-                              &GameUpdate, &GameShutdown, false);
+    return TS50::EngineMain(commandLine.c_str(), &vtInit, &GameOnEvent, &GameDraw, &GameUpdate, &GameShutdown,
+                            false);
 }

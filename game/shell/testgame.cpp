@@ -6,7 +6,6 @@
 #include "core/render/enginefunctions.h"
 #include "core/sound/speexdatasource.h"
 #include "core/window/windowmanager.h"
-#include "platform/platformdata.h"
 
 using namespace TS50;
 
@@ -47,7 +46,7 @@ bool vtInit(const char*)
     const TSharedString limit = GetConfig("quitafterframes", "");
     if (limit.NotEmpty())
         g_stats.frameLimit = limit.ToInt();
-    else if (app->GetPlatform()->GetWindowSystem()->IsHeadless())
+    else if (app->IsHeadless())
         g_stats.frameLimit = kHeadlessFrames;
     LogMessage("Test game started, frame limit %d.", g_stats.frameLimit);
     // A developer switch to exercise the start-up path that does not run the loop.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platformevent.h"
+#include "core/window/platformevent.h"
 
 // A small stand-in game that exercises the engine's start-up, frame loop and shutdown until the game's own
 // shell replaces it: it opens the 800x600 screen, runs the content's "scripts/mainloop.lua" through the

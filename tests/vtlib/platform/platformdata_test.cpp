@@ -72,7 +72,7 @@ protected:
         callbacks.update = &RecordUpdate;
         callbacks.draw = &RecordDraw;
         platform->SetCallbacks(callbacks);
-        app = new TEngineApp(platform);
+        app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));
         renderer = CreateRenderer(platform);
         TSoundDeviceOptions options;
         options.kind = TSoundDeviceKind::Null;
@@ -373,7 +373,7 @@ TEST_F(PlatformDataTest, NoEventsWithoutTheApplicationObject)
     EXPECT_FALSE(noFurther);
     EXPECT_EQ(alone.GetQueuedEventCount(), 0u);
     EXPECT_TRUE(g_events.empty());
-    app = new TEngineApp(new TPlatformData("", 1, true, std::make_unique<THeadlessWindowSystem>()));
+    app = new TEngineApp(std::make_unique<TPlatformData>("", 1, true, std::make_unique<THeadlessWindowSystem>()));
 }
 
 TEST_F(PlatformDataTest, HoverAfterTheSystemTimeAndLeave)
@@ -603,7 +603,7 @@ TEST(PlatformDeviceTest, MultisampleFallsBackAndTheDeviceLivesThroughLossAndShut
     auto windows = std::make_unique<THeadlessWindowSystem>();
     THeadlessWindowSystem* ws = windows.get();
     auto* platform = new TPlatformData("", 1, true, std::move(windows), &driver);
-    auto* app = new TEngineApp(platform);
+    auto* app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));
     TRenderer* renderer = CreateRenderer(platform);
     (void)ws;
     TSoundDeviceOptions options;

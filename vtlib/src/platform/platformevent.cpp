@@ -1,3 +1,4 @@
+// Virtual-key codes translated into engine key codes.
 #include "platform/platformevent.h"
 
 #include "platform/window/winmessages.h"

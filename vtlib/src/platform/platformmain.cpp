@@ -214,7 +214,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         LogMessage(message);
     }
 
-    auto* app = new TEngineApp(platform);
+    auto* app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));
     if (platform->IsTestMode())
     {
         platform->SetHostWindow(0);

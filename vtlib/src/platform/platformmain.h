@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platformevent.h"
+#include "core/window/platformevent.h"
 
 #include <cstdint>
 #include <memory>

@@ -39,7 +39,7 @@ protected:
         auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
         gfx = driver.get();
         platform = new TPlatformData(line.c_str(), 1, true, std::move(windows), std::move(driver));
-        app = new TEngineApp(platform);
+        app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));
         renderer = CreateRenderer(platform);
     }
     // The device cursor's visibility, read without changing it.

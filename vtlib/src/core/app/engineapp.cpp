@@ -96,7 +96,7 @@ void InstallSystemCursorFile()
     RegisterMemoryFile("__systemcursor__.png", png, size);
 }
 
-TEngineApp::TEngineApp(TPlatformData* platform) : platform_(platform)
+TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std::move(platform))
 {
     g_app = this;
     SetWindowHost(&g_windowHost);
@@ -159,8 +159,7 @@ TEngineApp::~TEngineApp()
     SetTimerSource(nullptr);
 
     platform_->DeleteStringTableAndAssetManager();
-    delete platform_;
-    platform_ = nullptr;
+    platform_.reset();
     ClearConfig();
     ClearFileIndex();
 }
@@ -173,6 +172,11 @@ TEngineApp* TEngineApp::Get()
 void TEngineApp::Sleep(uint32_t milliseconds)
 {
     GetSystem().SleepMilliseconds(milliseconds);
+}
+
+bool TEngineApp::IsHeadless() const
+{
+    return platform_ && platform_->GetWindowSystem()->IsHeadless();
 }
 
 void TEngineApp::Quit(int exitCode)

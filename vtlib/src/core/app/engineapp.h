@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,16 @@ struct TGuid
 class TEngineApp
 {
 public:
-    // Takes ownership of the platform object.
-    explicit TEngineApp(TPlatformData* platform);
+    explicit TEngineApp(std::unique_ptr<TPlatformData> platform);
     ~TEngineApp();
     TEngineApp(const TEngineApp&) = delete;
     TEngineApp& operator=(const TEngineApp&) = delete;
 
     static TEngineApp* Get();
 
-    TPlatformData* GetPlatform() const { return platform_; }
+    TPlatformData* GetPlatform() const { return platform_.get(); }
+    // True when the engine runs without a window anyone can see (tests, servers, no display).
+    bool IsHeadless() const;
 
     static void Sleep(uint32_t milliseconds);
     void Quit(int exitCode);
@@ -73,7 +75,7 @@ public:
     void SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY);
 
 private:
-    TPlatformData* platform_;
+    std::unique_ptr<TPlatformData> platform_;
     TTaskList refreshListeners_;
 };
 

@@ -6,7 +6,7 @@
 #include "core/base/task.h"
 #include "core/base/vtlist.h"
 #include "core/window/classid.h"
-#include "platform/platformevent.h"
+#include "core/window/platformevent.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/base/sharedstring.h"
-#include "platform/platformevent.h"
+#include "core/window/platformevent.h"
 #include "core/window/windowscriptlink.h"
 
 #include <list>
