@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the graphics device tests: a small headless device, the 2D projection the
-// renderer uses, vertex kinds as structs and pixel read-back.
+// renderer uses, vertex kinds as structs, pixel read-back, and pixel tests run at several thread counts.
 
 #include "platform/graphics/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TS50
@@ -58,7 +59,10 @@ protected:
     void MakeDevice(uint32_t w, uint32_t h, bool depth = false, GfxFormat depthFormat = GFXFMT_D16,
                     const GfxSystemOptions& options = GfxSystemOptions())
     {
-        system = CreateSoftwareGfxSystem(options);
+        GfxSystemOptions o = options;
+        if (o.rasterThreads == 0)
+            o.rasterThreads = rasterThreads;
+        system = CreateSoftwareGfxSystem(o);
         presenter = std::make_shared<HeadlessPresenter>();
         GfxPresentParameters pp;
         pp.BackBufferWidth = w;
@@ -125,6 +129,7 @@ protected:
             std::memcpy(&out[size_t(y) * d.Width], static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch,
                         d.Width * 4);
         sys->UnlockRect();
+        NoteFrame(out);
         return out;
     }
     std::vector<uint32_t> ReadBackBuffer()
@@ -138,11 +143,70 @@ protected:
         return px[size_t(y) * width + x];
     }
 
+    // The body of a pixel test (GFX_PIXEL_TEST): run on one thread, then on several, where every frame
+    // read back must equal the one-thread frame byte for byte.
+    virtual void PixelBody() {}
+    void RunAtEveryThreadCount()
+    {
+        std::vector<std::vector<uint32_t>> reference;
+        for (uint32_t threads : {1u, 3u, 8u})
+        {
+            SCOPED_TRACE("on " + std::to_string(threads) + " threads");
+            if (threads != 1)
+            {
+                device.reset();
+                presenter.reset();
+                system.reset();
+            }
+            rasterThreads = threads;
+            frames.clear();
+            if (threads != 1)
+                SetUp();
+            PixelBody();
+            if (HasFatalFailure())
+                return;
+            if (threads == 1)
+            {
+                reference = frames;
+                continue;
+            }
+            ASSERT_EQ(frames.size(), reference.size());
+            for (size_t f = 0; f < frames.size(); ++f)
+            {
+                ASSERT_EQ(frames[f].size(), reference[f].size()) << "frame " << f;
+                size_t differing = 0, first = 0;
+                for (size_t i = 0; i < frames[f].size(); ++i)
+                    if (frames[f][i] != reference[f][i] && differing++ == 0)
+                        first = i;
+                EXPECT_EQ(differing, 0u) << "frame " << f << ", first at pixel " << first;
+            }
+        }
+    }
+
     std::shared_ptr<IGfxSystem> system;
     std::shared_ptr<HeadlessPresenter> presenter;
     std::shared_ptr<IGfxDevice> device;
     uint32_t width = 0, height = 0;
+    uint32_t rasterThreads = 1; // for the devices MakeDevice makes, unless its options say
+
+private:
+    void NoteFrame(const std::vector<uint32_t>& px) { frames.push_back(px); }
+    std::vector<std::vector<uint32_t>> frames;
 };
+
+// A test whose frames must not depend on the number of rasteriser threads: its body runs at one thread
+// and at several, with every frame it reads back compared byte for byte. Written as TEST_F.
+#define GFX_PIXEL_TEST(fixture, name)                                                                    \
+    class fixture##_##name##_Pixels : public fixture                                                     \
+    {                                                                                                    \
+    protected:                                                                                           \
+        void PixelBody() override;                                                                       \
+    };                                                                                                   \
+    GTEST_TEST_(fixture, name, fixture##_##name##_Pixels, ::testing::internal::GetTypeId<fixture>())     \
+    {                                                                                                    \
+        RunAtEveryThreadCount();                                                                         \
+    }                                                                                                    \
+    void fixture##_##name##_Pixels::PixelBody()
 
 } // namespace gfxtest
 } // namespace TS50

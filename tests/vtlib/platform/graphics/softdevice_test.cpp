@@ -32,7 +32,7 @@ void DrawLitTriangle(IGfxDevice& d)
     ASSERT_EQ(d.DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, tri, sizeof(MeshVertex)), GFX_OK);
 }
 
-TEST_F(GfxDevice, LightsShadeTheMaterialByTypeAndAttenuation)
+GFX_PIXEL_TEST(GfxDevice, LightsShadeTheMaterialByTypeAndAttenuation)
 {
     GfxMaterial mat{};
     mat.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
@@ -90,7 +90,7 @@ TEST_F(GfxDevice, LightsShadeTheMaterialByTypeAndAttenuation)
     }
 }
 
-TEST_F(GfxDevice, ToonShadingUsesTheConstantsPerPixel)
+GFX_PIXEL_TEST(GfxDevice, ToonShadingUsesTheConstantsPerPixel)
 {
     // Ramp: 2 x 1, dark on the left, bright on the right; mesh texture white.
     auto ramp = MakeTexture(2, 1, {0xFF202020, 0xFFFFFFFF});
@@ -140,7 +140,7 @@ TEST_F(GfxDevice, ToonShadingUsesTheConstantsPerPixel)
     }
 }
 
-TEST_F(GfxDevice, BadInputIsRefusedOrSkippedNeverWrittenOutside)
+GFX_PIXEL_TEST(GfxDevice, BadInputIsRefusedOrSkippedNeverWrittenOutside)
 {
     device->BeginScene();
     device->Clear(0, nullptr, GFXCLEAR_TARGET, 0, 1, 0);
@@ -200,7 +200,7 @@ TEST_F(GfxDevice, BadInputIsRefusedOrSkippedNeverWrittenOutside)
 
 // Random geometry, states and indices, extreme values included: every call returns and nothing is
 // written outside the target (the sanitizer build turns a stray write into a failure).
-TEST_F(GfxDevice, RandomDrawsStayInsideTheTarget)
+GFX_PIXEL_TEST(GfxDevice, RandomDrawsStayInsideTheTarget)
 {
     MakeDevice(24, 20, true);
     auto tex = MakeTexture(3, 5, std::vector<uint32_t>(15, 0x80FF8040));
@@ -333,7 +333,7 @@ TEST_F(GfxDevice, FormatsAreOfferedAsTheStandInPromises)
     }
 }
 
-TEST_F(GfxDevice, SixteenBitTexturesAreStoredNativelyAndSampledWidened)
+GFX_PIXEL_TEST(GfxDevice, SixteenBitTexturesAreStoredNativelyAndSampledWidened)
 {
     struct Case
     {
@@ -370,7 +370,7 @@ TEST_F(GfxDevice, SixteenBitTexturesAreStoredNativelyAndSampledWidened)
     }
 }
 
-TEST_F(GfxDevice, RenderTargetsAreDrawnIntoAndReadBackButNeverLocked)
+GFX_PIXEL_TEST(GfxDevice, RenderTargetsAreDrawnIntoAndReadBackButNeverLocked)
 {
     std::shared_ptr<IGfxTexture> rt;
     ASSERT_EQ(device->CreateTexture(8, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
@@ -404,7 +404,7 @@ TEST_F(GfxDevice, RenderTargetsAreDrawnIntoAndReadBackButNeverLocked)
     EXPECT_EQ(device->CreateDepthStencilSurface(16, 16, GFXFMT_D16, 4, 0, true, &depth), GFXERR_NOTAVAILABLE);
 }
 
-TEST_F(GfxDevice, LossAndResetRestoreDefaultsAndWaitForDefaultPoolRelease)
+GFX_PIXEL_TEST(GfxDevice, LossAndResetRestoreDefaultsAndWaitForDefaultPoolRelease)
 {
     std::shared_ptr<IGfxTexture> managed, rt;
     managed = MakeTexture(1, 1, {0xFF00FF00});
@@ -439,7 +439,7 @@ TEST_F(GfxDevice, LossAndResetRestoreDefaultsAndWaitForDefaultPoolRelease)
     EXPECT_EQ(ReadBackBuffer()[0], 0xFF00FF00u);
 }
 
-TEST_F(GfxDevice, CursorIsCompositedAtPresentButNeverInTheBackBuffer)
+GFX_PIXEL_TEST(GfxDevice, CursorIsCompositedAtPresentButNeverInTheBackBuffer)
 {
     auto cursorTex = MakeTexture(2, 2, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0x00000000});
     std::shared_ptr<IGfxSurface> cursor;
@@ -458,7 +458,7 @@ TEST_F(GfxDevice, CursorIsCompositedAtPresentButNeverInTheBackBuffer)
     EXPECT_EQ(ReadBackBuffer()[9 * 32 + 9], 0xFF0000FFu);
 }
 
-TEST_F(GfxDevice, HeadlessFrameSavesAsPng)
+GFX_PIXEL_TEST(GfxDevice, HeadlessFrameSavesAsPng)
 {
     device->BeginScene();
     device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF336699, 1, 0);

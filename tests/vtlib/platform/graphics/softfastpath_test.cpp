@@ -192,7 +192,7 @@ const SpriteCase kCases[] = {
 
 // The reference is the quad sent as a fan through the plain loops; lists and strips of the same quad,
 // through every fast path, must give its bytes.
-TEST_F(GfxFastPath, SpritesGiveThePlainLoopsBytes)
+GFX_PIXEL_TEST(GfxFastPath, SpritesGiveThePlainLoopsBytes)
 {
     const bool wideBefore = SoftRasterizer::SetWideVectors(true);
     for (bool wide : {true, false}) // eight-pixel loops (where the processor has them), then four
@@ -215,7 +215,7 @@ TEST_F(GfxFastPath, SpritesGiveThePlainLoopsBytes)
 
 // A batched pair sharing its diagonal is the fan's rectangle, byte for byte; a turned pair is not a
 // rectangle and stays the same two triangles the fan gives.
-TEST_F(GfxFastPath, BatchedPairsDrawAsTheirFan)
+GFX_PIXEL_TEST(GfxFastPath, BatchedPairsDrawAsTheirFan)
 {
     for (float turn : {0.0f, 0.2f})
     {
@@ -238,7 +238,7 @@ TEST_F(GfxFastPath, BatchedPairsDrawAsTheirFan)
 }
 
 // A bow-tie (a, b, c), (a, c, d) has one triangle of each winding: culling drops only one of them.
-TEST_F(GfxFastPath, CullingANonRectangleQuadKeepsItsFrontTriangle)
+GFX_PIXEL_TEST(GfxFastPath, CullingANonRectangleQuadKeepsItsFrontTriangle)
 {
     MakeDevice(32, 32);
     device->BeginScene();
@@ -258,7 +258,7 @@ TEST_F(GfxFastPath, CullingANonRectangleQuadKeepsItsFrontTriangle)
 
 // Primitives wholly beyond one edge draw nothing; one whose corners are all off screen but which
 // surrounds it still fills the screen.
-TEST_F(GfxFastPath, OffScreenRejectionKeepsPrimitivesAroundTheScreen)
+GFX_PIXEL_TEST(GfxFastPath, OffScreenRejectionKeepsPrimitivesAroundTheScreen)
 {
     MakeDevice(32, 32);
     struct Tri

@@ -167,6 +167,25 @@ SoftDevice::SoftDevice(const GfxSystemOptions& options, std::shared_ptr<IGfxPres
     : m_options(options), m_presenter(std::move(presenter)), m_shared(std::make_shared<SoftDeviceShared>())
 {
     m_shared->memoryLimit = options.textureMemoryLimit;
+    const int threads = options.plainRasterLoops  ? 1
+                        : options.rasterThreads ? int(options.rasterThreads)
+                                                : TSoftBands::ProcessorCount();
+    if (threads > 1)
+    {
+        m_bands = std::make_shared<TSoftBands>(threads);
+        m_shared->bands = m_bands;
+    }
+}
+
+SoftDevice::~SoftDevice()
+{
+    FlushBands(); // render-target textures outlive the device
+}
+
+void SoftDevice::FlushBands()
+{
+    if (m_bands)
+        m_bands->Flush();
 }
 
 bool SoftDevice::Init(const GfxPresentParameters& params)
@@ -282,6 +301,7 @@ GfxResult SoftDevice::TestCooperativeLevel()
 GfxResult SoftDevice::Reset(const GfxPresentParameters& params)
 {
     // As with a real device, every default-pool resource must be gone before a reset.
+    FlushBands();
     if (m_inScene || m_shared->defaultPoolResources > 0)
         return GFXERR_INVALIDCALL;
     m_renderTarget.reset();
@@ -316,6 +336,7 @@ GfxResult SoftDevice::Present()
         return GFXERR_DEVICELOST;
     if (m_inScene)
         return GFXERR_INVALIDCALL;
+    FlushBands();
     SoftImage& bb = m_backBuffer->Image();
     const uint32_t w = bb.width, h = bb.height;
     for (uint32_t y = 0; y < h; ++y)
@@ -368,6 +389,7 @@ GfxResult SoftDevice::EndScene()
     if (!m_inScene)
         return GFXERR_INVALIDCALL;
     m_inScene = false;
+    FlushBands();
     return GFX_OK;
 }
 
@@ -404,6 +426,16 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
             r.top = std::max(r.top, rects[i].top);
             r.right = std::min(r.right, rects[i].right);
             r.bottom = std::min(r.bottom, rects[i].bottom);
+        }
+        if (m_bands)
+        {
+            // In order with the recorded draws.
+            SoftImage* target = (flags & GFXCLEAR_TARGET) ? &m_renderTarget->Image() : nullptr;
+            SoftImage* depth =
+                ((flags & GFXCLEAR_ZBUFFER) && m_depthStencil) ? &m_depthStencil->Image() : nullptr;
+            if (target || depth)
+                m_bands->Clear(r, target, color, depth, z);
+            continue;
         }
         if (flags & GFXCLEAR_TARGET)
         {
@@ -858,6 +890,8 @@ GfxResult SoftDevice::GetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurfac
 GfxResult SoftDevice::SetRenderTarget(uint32_t index, std::shared_ptr<IGfxSurface> surface)
 {
     m_stateDirty = true;
+    if (surface != m_renderTarget)
+        FlushBands(); // the old target's pixels may be sampled next
     SoftSurface* s = AsSoft(surface);
     if (index != 0 || !s || !(s->Desc().Usage & GFXUSAGE_RENDERTARGET) ||
         !IsRenderTargetFormat(s->Desc().Format))
@@ -880,6 +914,8 @@ GfxResult SoftDevice::GetDepthStencilSurface(std::shared_ptr<IGfxSurface>* surfa
 GfxResult SoftDevice::SetDepthStencilSurface(std::shared_ptr<IGfxSurface> surface)
 {
     m_stateDirty = true;
+    if (surface != m_depthStencil)
+        FlushBands();
     if (!surface)
     {
         m_depthStencil.reset();
@@ -912,6 +948,7 @@ GfxResult SoftDevice::GetRenderTargetData(const std::shared_ptr<IGfxSurface>& re
         return GFXERR_INVALIDCALL;
     if (m_lost)
         return GFXERR_DEVICELOST;
+    FlushBands();
     SoftImage& a = src->Image();
     SoftImage& b = dst->Image();
     for (uint32_t y = 0; y < a.height; ++y)
@@ -927,6 +964,7 @@ GfxResult SoftDevice::SetCursorProperties(uint32_t hotX, uint32_t hotY,
     SoftSurface* s = AsSoft(image);
     if (!s || s->Image().IsDepth())
         return GFXERR_INVALIDCALL;
+    FlushBands();
     const SoftImage& img = s->Image();
     if (img.width > kMaxCursorSide || img.height > kMaxCursorSide || hotX >= img.width || hotY >= img.height)
         return GFXERR_INVALIDCALL;

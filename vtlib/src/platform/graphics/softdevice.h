@@ -4,6 +4,7 @@
 // and hands them to the rasteriser.
 
 #include "platform/graphics/gfxdevice.h"
+#include "platform/graphics/softbands.h"
 #include "platform/graphics/softraster.h"
 #include "platform/graphics/softsurface.h"
 
@@ -34,6 +35,7 @@ class SoftDevice : public IGfxDevice
 {
 public:
     SoftDevice(const GfxSystemOptions& options, std::shared_ptr<IGfxPresenter> presenter);
+    ~SoftDevice() override;
     bool Init(const GfxPresentParameters& params);
 
     GfxResult TestCooperativeLevel() override;
@@ -136,6 +138,10 @@ private:
                       const ClipVertex& provoking);
     void EmitLine(const ClipVertex& a, const ClipVertex& b);
     void EmitPoint(const ClipVertex& a);
+    void RasterLine(const RasterVertex& a, const RasterVertex& b);
+    void RasterPoint(const RasterVertex& a);
+    // Draws what the bands have recorded (nothing to do when drawing on one thread).
+    void FlushBands();
     bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
     bool OutsideViewport(const ClipVertex* v, int n) const;
     int ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch);
@@ -179,6 +185,7 @@ private:
     // Per-draw working state.
     std::vector<ClipVertex> m_verts;
     SoftRasterizer m_raster;
+    std::shared_ptr<TSoftBands> m_bands; // the frame's draws, recorded for several threads
     bool m_stateDirty = true; // the rasteriser's state must be rebuilt before the next draw
     bool m_drawable = false;  // the last rebuilt state leaves something to draw into
     bool m_screenSpace = false;

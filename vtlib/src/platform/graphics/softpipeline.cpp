@@ -116,6 +116,7 @@ bool SoftDevice::BuildRasterState(RasterState* rs)
     {
         SoftImage& d = m_depthStencil->Image();
         rs->depth = d.depth.data();
+        rs->depthImage = &d;
         rs->depthPitch = d.width;
         rs->depth16 = d.format == GFXFMT_D16;
         clip.right = std::min(clip.right, int32_t(d.width));
@@ -238,6 +239,15 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
         m_drawable = BuildRasterState(&rs);
         m_raster.Setup(rs);
         m_stateDirty = false;
+        if (m_bands && m_drawable)
+        {
+            // What the recorded draws read and write stays alive until they are drawn.
+            std::vector<std::shared_ptr<const void>> keep{m_renderTarget, m_depthStencil};
+            for (const auto& t : m_textures)
+                if (t)
+                    keep.push_back(t);
+            m_bands->SetState(rs, std::move(keep));
+        }
     }
     if (!m_drawable)
         return GFX_OK;
@@ -643,13 +653,16 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
         return;
     if (m_fillMode == GFXFILL_SOLID)
         for (int i = 1; i + 1 < n; ++i)
-            m_raster.DrawTriangle(rv[0], rv[i], rv[i + 1]);
+            if (m_bands)
+                m_bands->Triangle(rv[0], rv[i], rv[i + 1]);
+            else
+                m_raster.DrawTriangle(rv[0], rv[i], rv[i + 1]);
     else if (m_fillMode == GFXFILL_WIREFRAME)
         for (int i = 0; i < n; ++i)
-            m_raster.DrawLine(rv[i], rv[(i + 1) % n]);
+            RasterLine(rv[i], rv[(i + 1) % n]);
     else
         for (int i = 0; i < n; ++i)
-            m_raster.DrawPoint(rv[i]);
+            RasterPoint(rv[i]);
 }
 
 bool SoftDevice::OutsideViewport(const ClipVertex* v, int n) const
@@ -711,7 +724,10 @@ bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVe
         return false; // only a true rectangle may be culled as a whole
     if ((m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0))
         return true;
-    return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);
+    if (!m_bands)
+        return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);
+    m_bands->Rect(rv[0], rv[1], rv[2], rv[3]); // an affine rectangle: the rasteriser takes it whole
+    return true;
 }
 
 void SoftDevice::EmitLine(const ClipVertex& a, const ClipVertex& b)
@@ -740,7 +756,7 @@ void SoftDevice::EmitLine(const ClipVertex& a, const ClipVertex& b)
     RasterVertex r0, r1;
     Project(seg[0], &r0);
     Project(seg[1], &r1);
-    m_raster.DrawLine(r0, r1);
+    RasterLine(r0, r1);
 }
 
 void SoftDevice::EmitPoint(const ClipVertex& a)
@@ -753,7 +769,23 @@ void SoftDevice::EmitPoint(const ClipVertex& a)
             return;
     RasterVertex r;
     Project(a, &r);
-    m_raster.DrawPoint(r);
+    RasterPoint(r);
+}
+
+void SoftDevice::RasterLine(const RasterVertex& a, const RasterVertex& b)
+{
+    if (m_bands)
+        m_bands->Line(a, b);
+    else
+        m_raster.DrawLine(a, b);
+}
+
+void SoftDevice::RasterPoint(const RasterVertex& a)
+{
+    if (m_bands)
+        m_bands->Point(a);
+    else
+        m_raster.DrawPoint(a);
 }
 
 } // namespace TS50

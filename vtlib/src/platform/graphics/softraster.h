@@ -58,6 +58,7 @@ struct RasterState
     bool targetHasAlpha = true;
     SoftImage* colorImage = nullptr;
     float* depth = nullptr;
+    SoftImage* depthImage = nullptr;
     uint32_t depthPitch = 0;
     bool depth16 = false;
     GfxRect clip;

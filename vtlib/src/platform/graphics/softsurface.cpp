@@ -1,4 +1,5 @@
 #include "platform/graphics/softsurface.h"
+#include "platform/graphics/softbands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +191,9 @@ GfxResult SoftSurface::LockRect(GfxLockedRect* locked, const GfxRect* rect, uint
 {
     if (!locked || m_image->locked || m_image->IsDepth())
         return GFXERR_INVALIDCALL;
+    if (m_shared)
+        if (std::shared_ptr<TSoftBands> bands = m_shared->bands.lock())
+            bands->FlushIfUses(m_image.get());
     // Default-pool render targets live on the device side and cannot be mapped; read them back.
     if (m_desc.Pool == GFXPOOL_DEFAULT && (m_desc.Usage & GFXUSAGE_DYNAMIC) == 0)
         return GFXERR_INVALIDCALL;

@@ -13,8 +13,12 @@ namespace TS50
 
 // What every resource of one device shares: the texture memory in use and the count of live
 // default-pool resources, which must be zero before the device can be reset.
+class TSoftBands;
+
 struct SoftDeviceShared
 {
+    // The device's recorded draws, flushed before a lock lets anyone read or write their pixels.
+    std::weak_ptr<TSoftBands> bands;
     uint64_t memoryLimit = 0;
     uint64_t memoryUsed = 0;
     int32_t defaultPoolResources = 0;
