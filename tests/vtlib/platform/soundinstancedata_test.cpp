@@ -1,5 +1,6 @@
 #include "platform/soundinstancedata.h"
 
+#include "core/base/config.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundcallback.h"
 #include "core/sound/soundinstance.h"
@@ -176,6 +177,38 @@ TEST_F(SoundStreamingTest, PauseAndResumeKeepThePosition)
     const std::vector<int> left = LeftFromFirstSound();
     EXPECT_GT(left.size(), sounding.size() + 10000); // the pause was silent
     instance->Kill(0.0f);
+}
+
+TEST_F(SoundStreamingTest, SystemPauseInEitherHalfResumesWhereItStopped)
+{
+    // A resume used to refill the half being played: the sound jumped a half ahead or fell silent.
+    for (const char* defer : {"1", "0"})
+        for (int pauseAfter : {10, 45, 80})
+        {
+            SetConfig("deferfirststream", defer);
+            StartManager();
+            WritePcm("long.pcm", CountingFrames(44100 * 6, 1), 44100, 2);
+            std::shared_ptr<TSoundInstance> instance = TSound::Get("long.pcm", false)->Play(false, 0.0f);
+            Step(pauseAfter);
+            m_Manager->SetPaused(true);
+            Step(7);
+            m_Manager->SetPaused(false);
+            Step(120);
+
+            std::vector<int> sounding, expected;
+            for (int value : LeftFromFirstSound())
+                if (value != 0)
+                    sounding.push_back(value);
+            for (int i = 0; expected.size() < sounding.size(); ++i)
+                if (CountAt(1, i) != 0)
+                    expected.push_back(CountAt(1, i));
+            const std::string what = std::string("defer ") + defer + ", pause after " + std::to_string(pauseAfter);
+            ASSERT_GT(sounding.size(), 44100u * 3) << what; // heard on after the resume
+            for (size_t i = 0; i < sounding.size(); ++i)
+                ASSERT_EQ(sounding[i], expected[i]) << what << " at " << i;
+            instance->Kill(0.0f);
+            m_Manager.reset();
+        }
 }
 
 TEST_F(SoundStreamingTest, FadeOutLowersTheAttenuationInStepsThenStops)

@@ -145,6 +145,7 @@ void TSoundInstanceData::Play(bool rewind, float fadeInSeconds)
                 VT_LOG_SOUND_ERROR(result);
         }
         Rewind();
+        m_cursorKept = false;
     }
     if (!m_Buffer)
     {
@@ -153,6 +154,15 @@ void TSoundInstanceData::Play(bool rewind, float fadeInSeconds)
     }
     if (m_Playing)
         return;
+    if (m_cursorKept)
+    {
+        // A resume goes on from the play cursor: both halves already hold what is due, and the passes
+        // refill them as the cursor moves. Filling ahead here would overwrite the half being played.
+        m_StartPending = false;
+        m_Playing = true;
+        StartLooping();
+        return;
+    }
     if (IsEnabled("deferfirststream"))
     {
         m_StartPending = true;
@@ -161,6 +171,7 @@ void TSoundInstanceData::Play(bool rewind, float fadeInSeconds)
     m_Playing = true;
     Update(true);
     StartLooping();
+    m_cursorKept = true;
 }
 
 void TSoundInstanceData::Rewind()
@@ -225,6 +236,7 @@ bool TSoundInstanceData::Update(bool firstFill)
             m_StartPending = false;
             StartLooping();
             m_Playing = true;
+            m_cursorKept = true;
         }
         return true;
     }
@@ -269,6 +281,7 @@ bool TSoundInstanceData::Update(bool firstFill)
         m_StartPending = false;
         StartLooping();
         m_Playing = true;
+        m_cursorKept = true;
     }
     return true;
 }
@@ -311,6 +324,7 @@ void TSoundInstanceData::SetPaused(bool pause, float fadeSeconds)
         return;
     }
     m_Started = false;
+    m_StartPending = false; // a start still waiting for the sound thread waits for the resume
     if (m_Buffer && m_Playing)
     {
         const TSoundResult result = m_Buffer->Stop();

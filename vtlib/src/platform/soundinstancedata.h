@@ -72,6 +72,8 @@ private:
     std::shared_ptr<ISoundNotify> m_Notifier;
     uint32_t m_BufferBytes = 0;
     bool m_StartPending = false;
+    // The buffer has been started since the last rewind: its cursor and both halves are current.
+    bool m_cursorKept = false;
     bool m_Playing = false;
     bool m_Done = false;
     bool m_Loop = false;

@@ -1,6 +1,7 @@
 #include "core/files/prefsdb.h"
 
 #include "core/base/config.h"
+#include "core/base/log.h"
 #include "core/files/prefs.h"
 #include "core/files/xmlnode.h"
 #include "filetestfolder.h"
@@ -165,6 +166,105 @@ TEST_F(PrefsDBTest, DamagedOrForeignDatabaseIsSetAside)
         EXPECT_EQ(Get(db, "k", -1), "-");
     }
     EXPECT_TRUE(std::filesystem::exists(Path("user/prefsdb.dat.damaged1")));
+}
+
+// Another program's connection to the store's file, holding a lock while it lives.
+class TLockHolder
+{
+public:
+    TLockHolder(const std::string& path, const char* begin)
+    {
+        sqlite3_open(path.c_str(), &m_db);
+        m_ok = sqlite3_exec(m_db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (m_ok && std::string(begin) == "BEGIN")
+            m_ok = sqlite3_exec(m_db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~TLockHolder()
+    {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_ok = false;
+};
+
+class PrefsDBLockTest : public PrefsDBTest
+{
+protected:
+    void SetUp() override
+    {
+        PrefsDBTest::SetUp();
+        SetPrefsBusyTimeout(20);
+        SetLogFolder(Path("log").c_str());
+    }
+    void TearDown() override
+    {
+        SetLogFolder(static_cast<const char*>(nullptr));
+        SetPrefsBusyTimeout(2000);
+        PrefsDBTest::TearDown();
+    }
+    std::string Log() { return ReadDiskFile("log/logfile.txt"); }
+};
+
+TEST_F(PrefsDBLockTest, StoreLockedByAnotherProgramIsLeftAlone)
+{
+    {
+        TPrefsDB db(true);
+        for (int i = 0; i < 100; ++i)
+            Set(db, ("saved" + std::to_string(i)).c_str(), "kept", 0, true);
+    }
+    const std::string before = ReadDiskFile("user/prefsdb.dat");
+    {
+        TLockHolder other(Path("user/prefsdb.dat"), "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(other.Ok());
+        TPrefsDB db(true);
+        EXPECT_EQ(Get(db, "saved7", 0), "-"); // from memory for this run
+        Set(db, "new", "value", -1, true);
+        EXPECT_EQ(Get(db, "new", -1), "value");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("user/prefsdb.dat.damaged")));
+    EXPECT_EQ(ReadDiskFile("user/prefsdb.dat"), before);
+    EXPECT_NE(Log().find("is locked by another program: this run's values are kept in memory and the file is "
+                         "left as it is"),
+              std::string::npos);
+    TPrefsDB db(true);
+    EXPECT_EQ(Get(db, "saved99", 0), "kept");
+}
+
+TEST_F(PrefsDBLockTest, FailedCommitsKeepTheChangesForTheNextCommit)
+{
+    TPrefsDB db(true);
+    db.Commit();
+    {
+        // A reader keeps the commit from taking the file: the changes wait in the open transaction.
+        Set(db, "first", "1", -1, false);
+        TLockHolder reader(Path("user/prefsdb.dat"), "BEGIN");
+        ASSERT_TRUE(reader.Ok());
+        db.Commit();
+        EXPECT_NE(Log().find("could not be written (database is locked): the changes are kept for the next "
+                             "commit"),
+                  std::string::npos);
+        EXPECT_EQ(Get(db, "first", -1), "1");
+    }
+    db.Commit();
+    EXPECT_NE(Log().find("written again after 1 failed commits"), std::string::npos);
+    db.Commit();
+    {
+        // A writer holds the file before the changes: they fail and are made again at the next commit.
+        TLockHolder writer(Path("user/prefsdb.dat"), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(writer.Ok());
+        Set(db, "second", "2", 1, false);
+        Set(db, "third", "3", -1, true);
+    }
+    db.Commit();
+    TPrefsDB reopened(true);
+    EXPECT_EQ(Get(reopened, "first", -1), "1");
+    EXPECT_EQ(Get(reopened, "third", -1), "3");
+    EXPECT_EQ(reopened.GetNumUsers(), 2);
+    EXPECT_EQ(Get(reopened, "second", 1), "2");
 }
 
 // ---- the old preferences file ----

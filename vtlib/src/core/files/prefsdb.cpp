@@ -21,6 +21,8 @@ namespace
 const int kApplicationId = 0x56545046; // "VTPF"
 const int kSchemaVersion = 1;
 
+int g_busyTimeout = 2000;
+
 const char kSchema[] = "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
                        "CREATE TABLE IF NOT EXISTS install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);"
                        "CREATE TABLE IF NOT EXISTS globals(install INTEGER NOT NULL, key TEXT NOT NULL,"
@@ -77,18 +79,30 @@ TPrefsStorage::~TPrefsStorage()
     if (m_inTransaction)
     {
         if (m_commitsEnabled)
-            Exec("COMMIT");
-        else
+            Commit();
+        if (m_inTransaction)
             Exec("ROLLBACK");
     }
+    Close();
+}
+
+void TPrefsStorage::Close()
+{
     m_statements.reset();
     if (m_db)
         sqlite3_close(m_db);
+    m_db = nullptr;
+    m_inTransaction = false;
 }
 
 bool TPrefsStorage::Exec(const char* sql)
 {
     return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string TPrefsStorage::ErrorText() const
+{
+    return m_db ? sqlite3_errmsg(m_db) : "no database";
 }
 
 void TPrefsStorage::Begin()
@@ -122,70 +136,108 @@ bool TPrefsStorage::Prepare()
     return true;
 }
 
+TPrefsStorage::TOpenResult TPrefsStorage::TryOpen(const char* file)
+{
+    Close();
+    int rc = sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const auto failed = [&rc, this]
+    {
+        if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = m_db ? sqlite3_errcode(m_db) : SQLITE_ERROR;
+        switch (rc & 0xFF)
+        {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return TOpenResult::kDamaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return TOpenResult::kBusy;
+        default:
+            return TOpenResult::kFailed;
+        }
+    };
+    if (rc != SQLITE_OK)
+        return failed();
+    sqlite3_busy_timeout(m_db, g_busyTimeout);
+    int applicationId = -1, tables = -1;
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(m_db, "PRAGMA application_id", -1, &check, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW)
+        applicationId = sqlite3_column_int(check, 0);
+    sqlite3_finalize(check);
+    if (applicationId == -1)
+        return failed();
+    check = nullptr;
+    rc = sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM sqlite_master", -1, &check, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW)
+        tables = sqlite3_column_int(check, 0);
+    sqlite3_finalize(check);
+    if (tables == -1)
+        return failed();
+    if (tables > 0 && applicationId != kApplicationId)
+        return TOpenResult::kDamaged; // someone else's database
+    if (tables == 0)
+    {
+        char pragma[96];
+        snprintf(pragma, sizeof pragma, "PRAGMA application_id = %d; PRAGMA user_version = %d;", kApplicationId,
+                 kSchemaVersion);
+        if ((rc = sqlite3_exec(m_db, pragma, nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return failed();
+    }
+    if ((rc = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK || !Prepare())
+        return failed();
+    return TOpenResult::kOpen;
+}
+
 bool TPrefsStorage::Open(const std::string& path)
 {
-    // One attempt on the file as it is; when that fails it is set aside and a second attempt starts fresh.
-    for (int attempt = 0; attempt < 2; ++attempt)
+    m_path = path;
+    const char* file = path.empty() ? ":memory:" : path.c_str();
+    bool setAside = false;
+    // A lock held by another program is waited for (the busy time-out) a few times over.
+    for (int attempt = 0; attempt < 3; ++attempt)
     {
-        m_statements.reset();
-        if (m_db)
-            sqlite3_close(m_db);
-        m_db = nullptr;
-        const char* file = path.empty() ? ":memory:" : path.c_str();
-        bool ok =
-            sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-        if (ok)
-        {
-            sqlite3_busy_timeout(m_db, 2000);
-            sqlite3_stmt* check = nullptr;
-            int applicationId = -1, tables = -1;
-            ok = sqlite3_prepare_v2(m_db, "PRAGMA application_id", -1, &check, nullptr) == SQLITE_OK &&
-                 sqlite3_step(check) == SQLITE_ROW;
-            if (ok)
-                applicationId = sqlite3_column_int(check, 0);
-            sqlite3_finalize(check);
-            check = nullptr;
-            ok = ok &&
-                 sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM sqlite_master", -1, &check, nullptr) ==
-                     SQLITE_OK &&
-                 sqlite3_step(check) == SQLITE_ROW;
-            if (ok)
-                tables = sqlite3_column_int(check, 0);
-            sqlite3_finalize(check);
-            if (ok && tables > 0 && applicationId != kApplicationId)
-                ok = false; // someone else's database
-            if (ok && tables == 0)
-            {
-                char pragma[96];
-                snprintf(pragma, sizeof pragma, "PRAGMA application_id = %d; PRAGMA user_version = %d;",
-                         kApplicationId, kSchemaVersion);
-                ok = Exec(pragma);
-            }
-            ok = ok && Exec(kSchema) && Prepare();
-        }
-        if (ok)
+        const TOpenResult result = TryOpen(file);
+        if (result == TOpenResult::kOpen)
         {
             Begin();
             return true;
         }
-        m_statements.reset();
-        if (m_db)
-            sqlite3_close(m_db);
-        m_db = nullptr;
-        if (path.empty() || attempt == 1)
+        const std::string error = ErrorText();
+        Close();
+        if (path.empty())
             break;
+        if (result == TOpenResult::kBusy)
+        {
+            if (attempt < 2)
+                continue;
+            LogMessage("Preferences store %s is locked by another program: this run's values are kept in "
+                       "memory and the file is left as it is",
+                       path.c_str());
+            break;
+        }
+        if (result == TOpenResult::kFailed || setAside)
+        {
+            LogMessage("Preferences store %s could not be opened (%s): this run's values are kept in memory",
+                       path.c_str(), error.c_str());
+            break;
+        }
+        // Damaged or foreign: set aside once, then begin a fresh file.
         std::string aside = path + ".damaged";
         for (int n = 1; access(aside.c_str(), F_OK) == 0 && n < 1000; ++n)
             aside = path + ".damaged" + std::to_string(n);
-        bool moved = rename(path.c_str(), aside.c_str()) == 0;
+        const bool moved = rename(path.c_str(), aside.c_str()) == 0;
         LogMessage(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +
                                               aside + ", starting a new one"
                                         : "Preferences store " + path + " could not be read or set aside")
                                      .c_str()));
         if (!moved)
             break;
+        setAside = true;
+        attempt = -1; // the fresh file gets its own attempts
     }
     // Nothing on disk can be used: keep the values of this run in memory so that the game still works.
+    m_path.clear();
     sqlite3_open(":memory:", &m_db);
     Exec(kSchema);
     Prepare();
@@ -193,13 +245,67 @@ bool TPrefsStorage::Open(const std::string& path)
     return false;
 }
 
-void TPrefsStorage::Commit()
+bool TPrefsStorage::Record(TChange change)
+{
+    const bool applied = Apply(change);
+    // Only changes inside the open transaction can be lost with it; without one each went to the file.
+    if (m_commitsEnabled && m_inTransaction)
+    {
+        m_changes.push_back(std::move(change));
+        if (!applied)
+            m_replayNeeded = true;
+    }
+    return applied;
+}
+
+bool TPrefsStorage::Replay()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        Exec("ROLLBACK");
+    m_inTransaction = false;
+    Begin();
+    bool ok = m_inTransaction;
+    for (const TChange& change : m_changes)
+        ok = Apply(change) && ok;
+    m_replayNeeded = !ok;
+    return ok;
+}
+
+bool TPrefsStorage::Commit()
 {
     if (!m_commitsEnabled || !m_db)
-        return;
-    if (m_inTransaction && Exec("COMMIT"))
+        return true;
+    if (!m_inTransaction)
+    {
+        Begin();
+        return true;
+    }
+    // A change that failed, or a transaction the database gave up, is made again from the last commit.
+    bool ok = !(m_replayNeeded || sqlite3_get_autocommit(m_db)) || Replay();
+    int rc = SQLITE_OK;
+    if (ok)
+    {
+        rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        ok = rc == SQLITE_OK;
+    }
+    if (ok)
+    {
         m_inTransaction = false;
-    Begin();
+        m_changes.clear();
+        if (m_failedCommits > 0)
+            LogMessage("Preferences store %s written again after %d failed commits", m_path.c_str(),
+                       m_failedCommits);
+        m_failedCommits = 0;
+        Begin();
+        return true;
+    }
+    if (m_failedCommits++ == 0)
+        LogMessage("Preferences store %s could not be written (%s): the changes are kept for the next commit",
+                   m_path.c_str(), ErrorText().c_str());
+    // A commit the database rolled back took the changes with it: make them again so they stay readable.
+    if (sqlite3_get_autocommit(m_db))
+        Replay();
+    return false;
 }
 
 bool TPrefsStorage::GetMetaGlobal(const std::string& key, std::string& value)
@@ -216,12 +322,7 @@ bool TPrefsStorage::GetMetaGlobal(const std::string& key, std::string& value)
 
 void TPrefsStorage::SetMetaGlobal(const std::string& key, const std::string& value)
 {
-    sqlite3_stmt* s = m_statements->setMeta;
-    sqlite3_reset(s);
-    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(s, 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
-    sqlite3_step(s);
-    sqlite3_reset(s);
+    Record({TChange::kMeta, 0, key, value});
 }
 
 std::string TPrefsStorage::GetInstallKey()
@@ -259,12 +360,7 @@ bool TPrefsStorage::SelectInstall(const std::string& installKey)
     sqlite3_finalize(s);
     if (found)
         return false;
-    s = nullptr;
-    sqlite3_prepare_v2(m_db, "INSERT INTO install(key) VALUES(?1)", -1, &s, nullptr);
-    sqlite3_bind_text(s, 1, installKey.data(), int(installKey.size()), SQLITE_TRANSIENT);
-    sqlite3_step(s);
-    sqlite3_finalize(s);
-    m_install = sqlite3_last_insert_rowid(m_db);
+    Record({TChange::kInstall, 0, installKey, std::string()});
     return true;
 }
 
@@ -278,7 +374,6 @@ long long TPrefsStorage::UserId(int user)
     sqlite3_reset(s);
     return id;
 }
-
 bool TPrefsStorage::GetValue(int user, const std::string& key, std::string& value)
 {
     sqlite3_stmt* s;
@@ -307,27 +402,67 @@ bool TPrefsStorage::GetValue(int user, const std::string& key, std::string& valu
 
 void TPrefsStorage::SetValue(int user, const std::string& key, const std::string& value)
 {
-    sqlite3_stmt* s;
-    if (user == -1)
+    Record({TChange::kValue, user, key, value});
+}
+
+bool TPrefsStorage::Apply(const TChange& change)
+{
+    sqlite3_stmt* s = nullptr;
+    switch (change.kind)
     {
-        s = m_statements->setGlobal;
+    case TChange::kMeta:
+        s = m_statements->setMeta;
         sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, m_install);
-    }
-    else
+        sqlite3_bind_text(s, 1, change.key.data(), int(change.key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(s, 2, change.value.data(), int(change.value.size()), SQLITE_TRANSIENT);
+        break;
+    case TChange::kValue:
+        if (change.user == -1)
+        {
+            s = m_statements->setGlobal;
+            sqlite3_reset(s);
+            sqlite3_bind_int64(s, 1, m_install);
+        }
+        else
+        {
+            if (!EnsureUser(change.user))
+                return false;
+            long long id = UserId(change.user);
+            if (id < 0)
+                return false;
+            s = m_statements->setUserValue;
+            sqlite3_reset(s);
+            sqlite3_bind_int64(s, 1, id);
+        }
+        sqlite3_bind_text(s, 2, change.key.data(), int(change.key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(s, 3, change.value.data(), int(change.value.size()), SQLITE_TRANSIENT);
+        break;
+    case TChange::kDeleteUser:
     {
-        EnsureUser(user);
-        long long id = UserId(user);
+        long long id = UserId(change.user);
         if (id < 0)
-            return;
-        s = m_statements->setUserValue;
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, id);
+            return true; // nothing to delete
+        char sql[256];
+        snprintf(sql, sizeof sql,
+                 "DELETE FROM uservalues WHERE user = %lld; DELETE FROM users WHERE id = %lld;"
+                 "UPDATE users SET position = position - 1 WHERE install = %lld AND position > %d;",
+                 id, id, m_install, change.user);
+        return Exec(sql);
     }
-    sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(s, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
-    sqlite3_step(s);
+    case TChange::kInstall:
+    {
+        sqlite3_prepare_v2(m_db, "INSERT INTO install(key) VALUES(?1)", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, change.key.data(), int(change.key.size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_finalize(s);
+        if (ok)
+            m_install = sqlite3_last_insert_rowid(m_db);
+        return ok;
+    }
+    }
+    const bool ok = sqlite3_step(s) == SQLITE_DONE;
     sqlite3_reset(s);
+    return ok;
 }
 
 int TPrefsStorage::GetNumUsers()
@@ -340,7 +475,7 @@ int TPrefsStorage::GetNumUsers()
     return count;
 }
 
-void TPrefsStorage::EnsureUser(int user)
+bool TPrefsStorage::EnsureUser(int user)
 {
     for (int count = GetNumUsers(); count <= user; ++count)
     {
@@ -348,22 +483,17 @@ void TPrefsStorage::EnsureUser(int user)
         sqlite3_reset(s);
         sqlite3_bind_int64(s, 1, m_install);
         sqlite3_bind_int(s, 2, count);
-        sqlite3_step(s);
+        const bool ok = sqlite3_step(s) == SQLITE_DONE;
         sqlite3_reset(s);
+        if (!ok)
+            return false;
     }
+    return true;
 }
 
 void TPrefsStorage::DeleteUser(int user)
 {
-    long long id = UserId(user);
-    if (id < 0)
-        return;
-    char sql[256];
-    snprintf(sql, sizeof sql,
-             "DELETE FROM uservalues WHERE user = %lld; DELETE FROM users WHERE id = %lld;"
-             "UPDATE users SET position = position - 1 WHERE install = %lld AND position > %d;",
-             id, id, m_install, user);
-    Exec(sql);
+    Record({TChange::kDeleteUser, user, std::string(), std::string()});
 }
 
 // ---- the store ----
@@ -507,6 +637,11 @@ void TPrefsDB::DeleteUser(int user)
 int TPrefsDB::GetNumUsers()
 {
     return m_storage->GetNumUsers();
+}
+
+void SetPrefsBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = milliseconds;
 }
 
 TPrefsDB* CreatePrefsDB(bool commitsEnabled)

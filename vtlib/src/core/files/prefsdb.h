@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -22,8 +23,12 @@ public:
     TPrefsStorage& operator=(const TPrefsStorage&) = delete;
 
     // Opens (or creates) the database file; a damaged or foreign file is set aside and a fresh one begun.
+    // A file another program keeps locked, or one that cannot be opened, is left alone: the store then
+    // works from memory for this run. False when it works from memory.
     bool Open(const std::string& path);
-    void Commit();
+    // Writes the changes since the last commit. A failure is logged and the changes stay pending, so the
+    // next commit writes them.
+    bool Commit();
 
     bool GetMetaGlobal(const std::string& key, std::string& value);
     void SetMetaGlobal(const std::string& key, const std::string& value);
@@ -35,14 +40,50 @@ public:
     bool GetValue(int user, const std::string& key, std::string& value);
     void SetValue(int user, const std::string& key, const std::string& value);
     int GetNumUsers();
-    void EnsureUser(int user);
+    bool EnsureUser(int user);
     void DeleteUser(int user);
 
 private:
+    // A change since the last commit, kept so that it can be made again when the transaction it went into
+    // was lost.
+    struct TChange
+    {
+        enum TKind
+        {
+            kMeta,
+            kValue,
+            kDeleteUser,
+            kInstall
+        } kind;
+        int user;
+        std::string key;
+        std::string value;
+    };
+    enum class TOpenResult
+    {
+        kOpen,
+        kDamaged,
+        kBusy,
+        kFailed
+    };
+
+    TOpenResult TryOpen(const char* file);
+    void Close();
     bool Prepare();
     bool Exec(const char* sql);
     long long UserId(int user);
     void Begin();
+    // Makes a change, keeping it for replay while commits can write it.
+    bool Record(TChange change);
+    bool Apply(const TChange& change);
+    // Undoes the open transaction and makes every kept change again.
+    bool Replay();
+    std::string ErrorText() const;
+
+    std::string m_path;
+    std::vector<TChange> m_changes;
+    bool m_replayNeeded = false;
+    int m_failedCommits = 0;
 
     bool m_commitsEnabled;
     TStringCipher* m_cipher;
@@ -87,6 +128,10 @@ private:
     TSharedString m_currentUserKey;
     int m_currentUser = -2;
 };
+
+// How long a store waits for a lock another program holds on its file before an open or a commit gives
+// up (2000 ms). Tests shorten it.
+void SetPrefsBusyTimeout(int milliseconds);
 
 // Migrates an old "user:prefs.dat" once (while "user:prefsdb.dat" does not exist), then opens the store.
 TPrefsDB* CreatePrefsDB(bool commitsEnabled);
