@@ -15,6 +15,9 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(SPEEX REQUIRED IMPORTED_TARGET speex)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
+# The P3D messages: the lite runtime, and the compiler that generates their classes at build time.
+pkg_check_modules(PROTOBUF_LITE REQUIRED IMPORTED_TARGET protobuf-lite)
+find_program(VT_PROTOC protoc REQUIRED)
 
 if(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)
