@@ -79,28 +79,15 @@ bool IsStartupFile(const std::string& file)
 bool IsOldCrossing(const TLine& line, const std::string& path)
 {
     static const std::set<std::string> old = {
-        "vtlib/src/core/gamestate/gamestate.cpp core/app/engineapp.h",
-        "vtlib/src/core/gamestate/metricsstore.cpp core/app/engineapp.h",
         "vtlib/src/core/render/devicetexture.cpp platform/rendererimpl.h",
         "vtlib/src/core/render/drawcache.cpp platform/rendererimpl.h",
         "vtlib/src/core/render/effect.cpp platform/rendererimpl.h",
-        "vtlib/src/core/render/renderer.cpp core/app/engineapp.h",
         "vtlib/src/core/render/renderer.cpp platform/rendererimpl.h",
         "vtlib/src/core/render/texture.cpp platform/graphics/gfxdevice.h",
         "vtlib/src/core/sound/soundinstance.cpp platform/soundinstancedata.h",
         "vtlib/src/core/sound/soundmanager.cpp platform/soundinstancedata.h",
         "vtlib/src/core/sound/soundmanager.cpp platform/soundmanagerdata.h",
         "vtlib/src/core/text/renderercalibrationtarget.cpp platform/rendererimpl.h",
-        "vtlib/src/core/text/textlayout.cpp core/app/engineapp.h",
-        "vtlib/src/core/text/textlayout.cpp platform/platformdata.h",
-        "vtlib/src/core/window/customcursor.cpp core/app/engineapp.h",
-        "vtlib/src/core/window/image.cpp core/app/engineapp.h",
-        "vtlib/src/core/window/text.cpp core/app/engineapp.h",
-        "vtlib/src/core/window/text.cpp platform/platformdata.h",
-        "vtlib/src/core/window/textedit.cpp core/app/engineapp.h",
-        "vtlib/src/core/window/windowscript.cpp core/app/engineapp.h",
-        "vtlib/src/core/window/xsellwindow.cpp core/app/engineapp.h",
-        "vtlib/src/core/window/xsellwindow.cpp platform/window/urlopener.h",
     };
     return old.count(line.file + " " + path) != 0;
 }

@@ -47,6 +47,14 @@ public:
     void SetFrontEnd(TRenderer* front) { m_front = front; }
     TRenderer* GetFrontEnd() const { return m_front; }
     IGfxDevice* GetDevice() const { return m_host.device ? m_host.device() : nullptr; }
+    // The game area's offset inside the back buffer, whatever is being drawn to.
+    void GetLetterboxOffset(int* x, int* y) const
+    {
+        *x = 0;
+        *y = 0;
+        if (m_host.letterbox)
+            m_host.letterbox(x, y);
+    }
 
     // Device life cycle: 2 created, 1 reset begins, 0 reset done, 4 lost, 3 destroyed.
     void OnDeviceChange(int32_t phase);

@@ -99,6 +99,7 @@ void InstallSystemCursorFile()
 TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std::move(platform))
 {
     g_app = this;
+    SetApplication(this);
     SetWindowHost(&g_windowHost);
     SetConfigChangedHook(&ForwardConfigChange);
     SetTimerSource(&GetTimer);
@@ -153,6 +154,8 @@ TEngineApp::~TEngineApp()
     delete GetSoundManager();
 
     g_app = nullptr;
+    if (GetApplication() == this)
+        SetApplication(nullptr);
     if (GetWindowHost() == &g_windowHost)
         SetWindowHost(nullptr);
     SetConfigChangedHook(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/application.h"
 #include "core/base/sharedstring.h"
 #include "core/base/tasklist.h"
 
@@ -26,11 +27,11 @@ struct TGuid
 // The engine's application singleton: owns the platform object and the refresh listeners, finishes the
 // engine's start-up and offers the system services (timer, web pages, clipboard, cursor, key names, screen
 // set-up, random numbers, tasks).
-class TEngineApp
+class TEngineApp : public IApplication
 {
 public:
     explicit TEngineApp(std::unique_ptr<TPlatformData> platform);
-    ~TEngineApp();
+    ~TEngineApp() override;
     TEngineApp(const TEngineApp&) = delete;
     TEngineApp& operator=(const TEngineApp&) = delete;
 
@@ -44,8 +45,8 @@ public:
     void Quit(int exitCode);
     // Opens a web address (http and https only); answers whether a program was started.
     bool OpenUrl(const TSharedString& address);
-    bool StringToClipboard(const TSharedString& text);
-    TSharedString GetClipboardText();
+    bool StringToClipboard(const TSharedString& text) override;
+    TSharedString GetClipboardText() override;
     static void MakeGuid(TGuid* out);
     uint32_t Random();
     double RandomReal53();
@@ -53,34 +54,32 @@ public:
 
     TWindowManager* GetWindowManager() const;
     TAssetManager* GetAssetManager() const;
-    TStringTable* GetStringTable() const;
+    TStringTable* GetStringTable() const override;
     TTaskList* GetTaskList() const;
 
     void AddTask(TTask* task);
     void RemoveTask(TTask* task);
-    void AddRefreshListener(TTask* task);
-    void RemoveRefreshListener(TTask* task);
+    void AddRefreshListener(TTask* task) override;
+    void RemoveRefreshListener(TTask* task) override;
     // Runs the refresh listeners once (after a device reset).
     void RunRefreshListeners();
 
     void CreateScreen(int width, int height, bool fullScreen, bool keepDesktopAspect, int multisample);
-    void GetScreenMode(int* width, int* height, bool* fullScreen, bool* keepAspect, int* multisample) const;
+    void GetScreenMode(int* width, int* height, bool* fullScreen, bool* keepAspect,
+                       int* multisample) const override;
     bool IsFullScreen() const;
     bool SetFullScreen(bool fullScreen);
     bool IsDeviceOk() const;
     void OnOutOfVideoMemory() {}
 
-    void ShowCursor(bool show);
+    void ShowCursor(bool show) override;
     // An empty texture name selects the built-in cursor with the hot spot (1, 1).
-    void SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY);
+    void SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY) override;
 
 private:
     std::unique_ptr<TPlatformData> platform_;
     TTaskList refreshListeners_;
 };
-
-// Engine milliseconds since the platform object was built, less the time a hosting portal paused the game.
-int GetTimer();
 
 // The built-in cursor image (a 32 x 32 PNG with alpha, hot spot 1, 1) and its registration as the memory
 // file "__systemcursor__.png" unless a real file of that name exists.

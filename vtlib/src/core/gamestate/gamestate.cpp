@@ -1,6 +1,6 @@
 #include "core/gamestate/gamestate.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/script/luabind.h"
 #include "core/sound/soundmanager.h"
@@ -54,7 +54,7 @@ TGameState::~TGameState()
 
 TGameState* TGameState::Get()
 {
-    if (!g_gameState && TEngineApp::Get())
+    if (!g_gameState && GetApplication())
         new TGameState();
     return g_gameState;
 }

@@ -1,6 +1,6 @@
 #include "core/gamestate/metricsstore.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/base/formatstring.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "core/render/renderer.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
@@ -488,6 +488,11 @@ void TRenderer::PopViewport()
     if (stack.empty())
         stack.push_back(GetViewport());
     SetViewport(stack.back());
+}
+
+void TRenderer::GetLetterboxOffset(int* x, int* y) const
+{
+    m_impl->GetLetterboxOffset(x, y);
 }
 
 TRect TRenderer::GetViewport() const

@@ -73,6 +73,8 @@ public:
     bool IsDrawing() const { return m_state->drawing || m_state->renderTarget; }
     bool IsDrawingToBackBuffer() const { return !m_state->renderTarget; }
     bool IsDrawingToScreen() const { return IsDrawingToBackBuffer(); }
+    // Where the game area sits inside the back buffer (0, 0 without a letterbox or a platform).
+    void GetLetterboxOffset(int* x, int* y) const;
 
     void SetWorldTransform(const TMat4& m);
     void SetViewTransform(const TMat4& m);

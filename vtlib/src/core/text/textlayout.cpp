@@ -1,12 +1,10 @@
 #include "core/text/textlayout.h"
 
-#include "core/app/engineapp.h"
 #include "core/base/log.h"
 #include "core/render/renderer.h"
 #include "core/text/shapecommands.h"
 #include "core/text/vectorfont.h"
 #include "core/text/vtminivecdraw.h"
-#include "platform/platformdata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -531,11 +529,10 @@ void TTextLayout::Draw(float x, float y, int heightLimit, float scale, float alp
         const TRect viewport = renderer->GetViewport();
         x += static_cast<float>(viewport.left);
         y += static_cast<float>(viewport.top);
-        TEngineApp* app = TEngineApp::Get();
-        if (renderer->IsDrawingToBackBuffer() && app && app->GetPlatform())
+        if (renderer->IsDrawingToBackBuffer())
         {
             int lx = 0, ly = 0;
-            app->GetPlatform()->GetLetterboxOffset(&lx, &ly);
+            renderer->GetLetterboxOffset(&lx, &ly);
             x += static_cast<float>(lx);
             y += static_cast<float>(ly);
         }

@@ -1,6 +1,6 @@
 #include "core/window/customcursor.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -87,7 +87,7 @@ TCustomCursor::~TCustomCursor()
     {
         g_cursor = nullptr;
         // Without the application its refresh list, and the listener with it, are already gone.
-        if (TEngineApp* app = TEngineApp::Get(); app && g_listener)
+        if (IApplication* app = GetApplication(); app && g_listener)
         {
             app->RemoveRefreshListener(g_listener);
             delete g_listener;
@@ -125,7 +125,7 @@ bool TCustomCursor::Activate()
 
 void TCustomCursor::ShowDeviceCursor() const
 {
-    if (TEngineApp* app = TEngineApp::Get())
+    if (IApplication* app = GetApplication())
         app->ShowCursor(IsHardware());
 }
 
@@ -247,7 +247,7 @@ void TCustomCursor::Rebuild()
 void TCustomCursor::MakeDeviceCursor()
 {
     TAssetManager* assets = GetAssetManager();
-    TEngineApp* app = TEngineApp::Get();
+    IApplication* app = GetApplication();
     if (!assets || !app)
         return;
     // The device cursor is chosen by texture name; a new image gets a new name so the platform cannot
@@ -319,7 +319,7 @@ TCustomCursor* CreateCustomCursorWindow()
     auto* cursor = new TCustomCursor();
     g_cursor = cursor;
     manager->AddOverlayWindow(cursor);
-    if (TEngineApp* app = TEngineApp::Get())
+    if (IApplication* app = GetApplication())
     {
         app->ShowCursor(cursor->IsHardware());
         g_listener = new TCustomCursorTextureListener();

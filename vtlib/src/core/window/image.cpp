@@ -1,6 +1,6 @@
 #include "core/window/image.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -24,7 +24,7 @@ void ScreenSize(int* width, int* height)
 {
     *width = 0;
     *height = 0;
-    if (TEngineApp* app = TEngineApp::Get())
+    if (IApplication* app = GetApplication())
     {
         bool fullScreen = false, keepAspect = false;
         int multisample = 0;

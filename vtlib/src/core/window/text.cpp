@@ -1,6 +1,6 @@
 #include "core/window/text.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "core/render/renderer.h"
@@ -8,7 +8,6 @@
 #include "core/text/textlayout.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "platform/platformdata.h"
 #include "core/window/windowstyle.h"
 
 namespace TS50
@@ -48,7 +47,7 @@ TSharedString TText::TranslateLabel(const TSharedString& label, bool translate)
             number = false;
     if (number)
         return label;
-    TEngineApp* app = TEngineApp::Get();
+    IApplication* app = GetApplication();
     TStringTable* table = app ? app->GetStringTable() : nullptr;
     return table ? table->GetString(label) : label;
 }

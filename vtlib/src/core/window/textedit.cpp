@@ -1,6 +1,6 @@
 #include "core/window/textedit.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/base/task.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/text/vectorfont.h"
@@ -301,7 +301,7 @@ bool TTextEdit::OnChar(const TSharedString& text)
 
 TSharedString TTextEdit::ReadClipboard()
 {
-    TEngineApp* app = TEngineApp::Get();
+    IApplication* app = GetApplication();
     return app ? app->GetClipboardText() : TSharedString();
 }
 

@@ -1,6 +1,6 @@
 #include "core/window/windowscript.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/base/clock.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
@@ -868,7 +868,7 @@ int TWindowScript::LuaIsEnabled(lua_State* L)
 
 int TWindowScript::LuaStringToClipboard(lua_State* L)
 {
-    TEngineApp* app = TEngineApp::Get();
+    IApplication* app = GetApplication();
     lua_pushboolean(L, app && app->StringToClipboard(LuaArgString(L, 1)));
     return 1;
 }
@@ -881,7 +881,7 @@ int TWindowScript::LuaGetString(lua_State* L)
         text = label.Substring(1);
     else
     {
-        TEngineApp* app = TEngineApp::Get();
+        IApplication* app = GetApplication();
         TStringTable* table = app ? app->GetStringTable() : nullptr;
         text = table ? table->GetString(label, LuaArgString(L, 2), LuaArgString(L, 3), LuaArgString(L, 4),
                                         LuaArgString(L, 5), LuaArgString(L, 6))

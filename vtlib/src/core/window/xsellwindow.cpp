@@ -1,6 +1,6 @@
 #include "core/window/xsellwindow.h"
 
-#include "core/app/engineapp.h"
+#include "core/base/webaddress.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
@@ -10,7 +10,6 @@
 #include "core/window/windowhost.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "platform/window/urlopener.h"
 
 #include <tinyxml.h>
 
@@ -178,14 +177,13 @@ void TXSellWindow::LaunchGameLink(int game)
     const TSharedString address = GetLink(game);
     if (address.IsEmpty())
         return;
-    if (!TUrlOpener::IsWebAddress(address.CStr()))
+    if (!IsWebAddress(address.CStr()))
     {
         LogMessage("LaunchGameLink refuses a link that is not a web address: %s", address);
         return;
     }
-    if (TEngineApp* app = TEngineApp::Get())
-        app->OpenUrl(address);
-    else if (TWindowHost* host = GetWindowHost())
+    // One route to the browser for every window: the application's host.
+    if (TWindowHost* host = GetWindowHost())
         host->OpenUrl(address);
 }
 } // namespace TS50
