@@ -1,12 +1,14 @@
-// The software graphics device under the loads the game puts on it: a screen of alpha-blended
-// bilinear sprites (also through SDL's own software renderer, side by side), a lit textured mesh, and
-// the opaque fill rate against memcpy.
+// The software graphics device under the loads the game puts on it: a screen of alpha-blended sprites
+// (also through SDL's own software renderer, side by side, at whole pixels and scaled 1.5 times with
+// linear filtering), a lit textured mesh, and full-screen alpha layers and opaque copies against
+// memcpy; on one thread and on one per processor.
 
 #include "platform/graphics/gfxdevice.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -36,7 +38,8 @@ struct SpritePos
     float x, y;
 };
 
-std::vector<SpritePos> SpritePositions()
+// Whole-pixel positions, or (as the first figures were taken) a fraction of a pixel off them.
+std::vector<SpritePos> SpritePositions(bool wholePixels = false)
 {
     std::vector<SpritePos> p(kSprites);
     uint32_t s = 12345;
@@ -46,7 +49,11 @@ std::vector<SpritePos> SpritePositions()
         return (s >> 8) / float(1 << 24);
     };
     for (auto& q : p)
+    {
         q = {next() * (kW - 32) + 0.37f, next() * (kH - 32) + 0.61f};
+        if (wholePixels)
+            q = {std::floor(q.x), std::floor(q.y)};
+    }
     return p;
 }
 
@@ -77,14 +84,38 @@ GfxMatrix Projection2d()
     return m;
 }
 
+// Threads of a benchmark argument: 0 means one per processor, as the device chooses by default.
+GfxSystemOptions WithThreads(int64_t threads)
+{
+    GfxSystemOptions o;
+    o.rasterThreads = uint32_t(threads);
+    return o;
+}
+
+const char* ThreadsLabel(int64_t threads)
+{
+    return threads == 1 ? "one thread" : "one thread per processor";
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 struct DeviceScene
 {
-    std::shared_ptr<IGfxSystem> system = CreateSoftwareGfxSystem();
+    std::shared_ptr<IGfxSystem> system;
     std::shared_ptr<IGfxDevice> device;
     std::shared_ptr<IGfxTexture> sprite, layer;
-    std::vector<SpritePos> pos = SpritePositions();
+    std::vector<SpritePos> pos;
+    float size = 32;
 
-    DeviceScene()
+    explicit DeviceScene(int64_t threads = 0, bool wholePixels = false, float scale = 1)
+        : system(CreateSoftwareGfxSystem(WithThreads(threads))), pos(SpritePositions(wholePixels)),
+          size(32 * scale)
     {
         GfxPresentParameters pp;
         pp.BackBufferWidth = kW;
@@ -163,7 +194,7 @@ struct DeviceScene
             Batched(250);
         else
             for (const SpritePos& p : pos)
-                Quad(p.x, p.y, p.x + 32, p.y + 32);
+                Quad(p.x, p.y, p.x + size, p.y + size);
         device->SetTexture(0, layer);
         Quad(0, 0, kW, kH);
         device->EndScene();
@@ -176,9 +207,10 @@ struct SdlScene
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* sprite = nullptr;
     SDL_Texture* layer = nullptr;
-    std::vector<SpritePos> pos = SpritePositions();
+    std::vector<SpritePos> pos;
+    float size = 32;
 
-    SdlScene()
+    explicit SdlScene(bool wholePixels = false, float scale = 1) : pos(SpritePositions(wholePixels)), size(32 * scale)
     {
         target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(target);
@@ -211,7 +243,7 @@ struct SdlScene
         SDL_RenderCopy(renderer, layer, nullptr, nullptr);
         for (const SpritePos& p : pos)
         {
-            SDL_FRect r{p.x, p.y, 32, 32};
+            SDL_FRect r{p.x, p.y, size, size};
             SDL_RenderCopyF(renderer, sprite, nullptr, &r);
         }
         SDL_RenderCopy(renderer, layer, nullptr, nullptr);
@@ -221,21 +253,23 @@ struct SdlScene
 
 void BM_SpriteFrame(benchmark::State& state)
 {
-    DeviceScene scene;
+    DeviceScene scene(state.range(0));
     for (auto _ : state)
         scene.Frame();
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(ThreadsLabel(state.range(0)));
 }
-BENCHMARK(BM_SpriteFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_SpriteFrameBatched(benchmark::State& state)
 {
-    DeviceScene scene;
+    DeviceScene scene(state.range(0));
     for (auto _ : state)
         scene.Frame(true);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(ThreadsLabel(state.range(0)));
 }
-BENCHMARK(BM_SpriteFrameBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteFrameBatched)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_SpriteFrameSdlSoftware(benchmark::State& state)
 {
@@ -246,12 +280,16 @@ void BM_SpriteFrameSdlSoftware(benchmark::State& state)
 }
 BENCHMARK(BM_SpriteFrameSdlSoftware)->Unit(benchmark::kMillisecond);
 
-// Both renderers in the same loop, so the ratio compares them under the same machine conditions.
+// Both renderers in the same loop on the same work, so the ratio compares them under the same machine
+// conditions: 2,000 sprites at whole pixels (range 0 = 10) or scaled 1.5 times with linear filtering
+// (15), between two full-screen alpha layers; the device on one thread or one per processor (range 1).
+// Medians of the frame times, in milliseconds.
 void BM_SpriteFrameSideBySide(benchmark::State& state)
 {
-    DeviceScene ours;
-    SdlScene sdl;
-    double tOurs = 0, tSdl = 0;
+    const float scale = float(state.range(0)) / 10;
+    DeviceScene ours(state.range(1), true, scale);
+    SdlScene sdl(true, scale);
+    std::vector<double> tOurs, tSdl;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
@@ -260,19 +298,25 @@ void BM_SpriteFrameSideBySide(benchmark::State& state)
         auto b = Clock::now();
         sdl.Frame();
         auto c = Clock::now();
-        tOurs += std::chrono::duration<double>(b - a).count();
-        tSdl += std::chrono::duration<double>(c - b).count();
+        tOurs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+        tSdl.push_back(std::chrono::duration<double, std::milli>(c - b).count());
     }
-    double n = double(state.iterations());
-    state.counters["device_fps"] = n / tOurs;
-    state.counters["sdl_fps"] = n / tSdl;
-    state.counters["speedup"] = tSdl / tOurs;
+    const double mo = Median(tOurs), ms = Median(tSdl);
+    state.counters["device_ms"] = mo;
+    state.counters["sdl_ms"] = ms;
+    state.counters["speedup"] = mo > 0 ? ms / mo : 0;
+    state.SetLabel(std::string(scale == 1 ? "whole pixels, " : "scaled 1.5, linear, ") + ThreadsLabel(state.range(1)));
 }
-BENCHMARK(BM_SpriteFrameSideBySide)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteFrameSideBySide)
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Args({15, 1})
+    ->Args({15, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LitTexturedMesh(benchmark::State& state)
 {
-    auto system = CreateSoftwareGfxSystem();
+    auto system = CreateSoftwareGfxSystem(WithThreads(state.range(0)));
     std::shared_ptr<IGfxDevice> device;
     GfxPresentParameters pp;
     pp.BackBufferWidth = kW;
@@ -342,13 +386,17 @@ void BM_LitTexturedMesh(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles/s"] =
         benchmark::Counter(double(state.iterations()) * double(idx.size() / 3), benchmark::Counter::kIsRate);
+    state.SetLabel(ThreadsLabel(state.range(0)));
 }
-BENCHMARK(BM_LitTexturedMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitTexturedMesh)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// A full-screen opaque textured quad at 1:1: the fill rate of the copy path.
-void BM_OpaqueFullScreenCopy(benchmark::State& state)
+// A full-screen textured quad at 1:1, whole frames (scene begun and ended): opaque (range 0 = 0), the
+// fill rate of the copy path, or an alpha layer blended over the frame (1); on one thread or one per
+// processor (range 1). Compare with BM_MemcpyFullScreen.
+void BM_FullScreenLayer(benchmark::State& state)
 {
-    auto system = CreateSoftwareGfxSystem();
+    const bool alpha = state.range(0) != 0;
+    auto system = CreateSoftwareGfxSystem(WithThreads(state.range(1)));
     std::shared_ptr<IGfxDevice> device;
     GfxPresentParameters pp;
     pp.BackBufferWidth = kW;
@@ -356,23 +404,39 @@ void BM_OpaqueFullScreenCopy(benchmark::State& state)
     pp.EnableAutoDepthStencil = false;
     system->CreateDevice(pp, nullptr, &device);
     std::shared_ptr<IGfxTexture> tex;
-    device->CreateTexture(kW, kH, 1, 0, GFXFMT_X8R8G8B8, GFXPOOL_MANAGED, &tex);
-    device->BeginScene();
-    device->SetRenderState(GFXRS_LIGHTING, 0);
-    device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
-    device->SetTransform(GFXTS_PROJECTION, Projection2d());
-    device->SetFVF(GFXFVF_COLORED);
-    device->SetTexture(0, tex);
+    device->CreateTexture(kW, kH, 1, 0, alpha ? GFXFMT_A8R8G8B8 : GFXFMT_X8R8G8B8, GFXPOOL_MANAGED, &tex);
+    GfxLockedRect lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] =
+                (((x + y) % 7 + 1) * 30) << 24 | ((x * 2654435761u) >> 8 & 0xFFFFFF);
+    tex->UnlockRect(0);
     ColorVertex q[4] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
                         {float(kW), 0, 0, 0xFFFFFFFF, 1, 0},
                         {float(kW), float(kH), 0, 0xFFFFFFFF, 1, 1},
                         {0, float(kH), 0, 0xFFFFFFFF, 0, 1}};
     for (auto _ : state)
+    {
+        device->BeginScene();
+        device->SetRenderState(GFXRS_LIGHTING, 0);
+        device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, alpha);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+            device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+        device->SetTransform(GFXTS_PROJECTION, Projection2d());
+        device->SetFVF(GFXFVF_COLORED);
+        device->SetTexture(0, tex);
         device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ColorVertex));
-    device->EndScene();
+        device->EndScene();
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
+    state.SetLabel(std::string(alpha ? "alpha layer, " : "opaque copy, ") + ThreadsLabel(state.range(1)));
 }
-BENCHMARK(BM_OpaqueFullScreenCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenLayer)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state)
 {

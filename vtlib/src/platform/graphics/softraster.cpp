@@ -902,11 +902,12 @@ __attribute__((target("avx2"))) int LerpNeighboursWide(const uint32_t* vert, int
     return i;
 }
 
-// Source alpha over the destination, wholly clear or opaque groups of eight taken as they are.
+// Source alpha over the destination, wholly clear or opaque groups of eight taken as they are. Each
+// channel pair (source, destination) is weighted (alpha, 255 - alpha) by one multiply-add.
 __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t* src, int n,
                                                   uint32_t dstAlphaOr)
 {
-    const __m256i zero = _mm256_setzero_si256(), v255 = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256(), v255 = _mm256_set1_epi32(255);
     const __m256i round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
     const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr)), alphaBits = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
@@ -926,22 +927,125 @@ __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t*
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
             continue;
         }
+        // Weights (a, 255 - a) of each pixel as one 32-bit word.
+        __m256i a = _mm256_srli_epi32(s, 24);
+        __m256i w = _mm256_or_si256(a, _mm256_slli_epi32(_mm256_sub_epi32(v255, a), 16));
         __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
         __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
-        __m256i al = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sl, 0xFF), 0xFF);
-        __m256i ah = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sh, 0xFF), 0xFF);
-        __m256i tl = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(sl, al), _mm256_mullo_epi16(dl, _mm256_sub_epi16(v255, al))),
-            round);
-        __m256i th = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(sh, ah), _mm256_mullo_epi16(dh, _mm256_sub_epi16(v255, ah))),
-            round);
+        __m256i m0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(sl, dl), _mm256_shuffle_epi32(w, 0x00));
+        __m256i m1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(sl, dl), _mm256_shuffle_epi32(w, 0x55));
+        __m256i m2 = _mm256_madd_epi16(_mm256_unpacklo_epi16(sh, dh), _mm256_shuffle_epi32(w, 0xAA));
+        __m256i m3 = _mm256_madd_epi16(_mm256_unpackhi_epi16(sh, dh), _mm256_shuffle_epi32(w, 0xFF));
+        // (t + 128) / 255 rounded, as (t + 128) * 257 >> 16.
+        __m256i tl = _mm256_add_epi16(_mm256_packus_epi32(m0, m1), round);
+        __m256i th = _mm256_add_epi16(_mm256_packus_epi32(m2, m3), round);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
                             _mm256_packus_epi16(_mm256_mulhi_epu16(tl, k257), _mm256_mulhi_epu16(th, k257)));
     }
     return i;
 }
 #endif
+
+#if defined(__SSE2__)
+inline uint32_t AlphaOverPixel(uint32_t src, uint32_t dst) // dst already holds its forced alpha
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(src)), zero);
+    __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), zero);
+    __m128i a = _mm_shufflelo_epi16(s, 0xFF);
+    __m128i t = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+        _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
+}
+#else
+inline uint32_t AlphaOverPixel(uint32_t src, uint32_t dst)
+{
+    const uint32_t a = src >> 24;
+    uint32_t out = 0;
+    for (int c = 0; c < 32; c += 8)
+    {
+        uint32_t t = ((src >> c) & 0xFF) * a + ((dst >> c) & 0xFF) * (255 - a) + 128;
+        out |= ((t + (t >> 8)) >> 8) << c;
+    }
+    return out;
+}
+#endif
+
+// Source alpha over n destination pixels, the fast forms: groups wholly clear or opaque are taken as
+// they are, and the rounded division by 255 is one multiply. The target's forced alpha (for formats
+// without alpha) is ORed into the destination first.
+void AlphaOverRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr)
+{
+    int i = 0;
+#if defined(TS50_WIDE_VECTORS)
+    if (g_wideVectors)
+        i = AlphaOverWide(dst, src, n, dstAlphaOr);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi32(255);
+    const __m128i k257 = _mm_set1_epi16(257);
+    const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr)), alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d4 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), dOr);
+        __m128i sa = _mm_and_si128(s4, alphaBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF)
+        {
+            if (dstAlphaOr)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), d4);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaBits)) == 0xFFFF)
+        {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s4);
+            continue;
+        }
+        // One multiply-add per channel pair (source, destination) against (a, 255 - a). The pack to
+        // 16 bits keeps the sums: they are at most 255 * 255.
+        __m128i a = _mm_srli_epi32(s4, 24);
+        __m128i w = _mm_or_si128(a, _mm_slli_epi32(_mm_sub_epi32(v255, a), 16));
+        __m128i sl = _mm_unpacklo_epi8(s4, zero), sh = _mm_unpackhi_epi8(s4, zero);
+        __m128i dl = _mm_unpacklo_epi8(d4, zero), dh = _mm_unpackhi_epi8(d4, zero);
+        __m128i m0 = _mm_madd_epi16(_mm_unpacklo_epi16(sl, dl), _mm_shuffle_epi32(w, 0x00));
+        __m128i m1 = _mm_madd_epi16(_mm_unpackhi_epi16(sl, dl), _mm_shuffle_epi32(w, 0x55));
+        __m128i m2 = _mm_madd_epi16(_mm_unpacklo_epi16(sh, dh), _mm_shuffle_epi32(w, 0xAA));
+        __m128i m3 = _mm_madd_epi16(_mm_unpackhi_epi16(sh, dh), _mm_shuffle_epi32(w, 0xFF));
+        // Sums below 32768 survive the signed pack; larger ones come back through the bias.
+        const __m128i bias = _mm_set1_epi32(32768);
+        __m128i tl = _mm_packs_epi32(_mm_sub_epi32(m0, bias), _mm_sub_epi32(m1, bias));
+        __m128i th = _mm_packs_epi32(_mm_sub_epi32(m2, bias), _mm_sub_epi32(m3, bias));
+        const __m128i unbias = _mm_set1_epi16(short(-32768 + 128));
+        tl = _mm_add_epi16(tl, unbias);
+        th = _mm_add_epi16(th, unbias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_packus_epi16(_mm_mulhi_epu16(tl, k257), _mm_mulhi_epu16(th, k257)));
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = AlphaOverPixel(src[i], dst[i] | dstAlphaOr);
+}
+
+// Texels of one row, |alphaOr, to n pixels.
+void CopyTexels(uint32_t* dst, const uint32_t* src, int n, uint32_t alphaOr)
+{
+    if (alphaOr == 0)
+    {
+        std::memcpy(dst, src, size_t(n) * 4);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i aor = _mm_set1_epi32(int(alphaOr));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), aor));
+#endif
+    for (; i < n; ++i)
+        dst[i] = src[i] | alphaOr;
+}
 
 inline uint32_t LerpTexel(uint32_t a, uint32_t b, int f) // Lerp8 in one go
 {
@@ -1165,12 +1269,19 @@ void SoftRasterizer::PrepareTriangle(const Planes& p)
 
 bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, int bottom)
 {
-    // The common sprite (white diffuse, bilinear on one texel row per pixel row, alpha over, no depth):
-    // each row is what Row, Span and ShadeFastTextured make of it, with their per-row decisions taken
-    // once for the rectangle.
+    // The common sprite and layer (white diffuse, copied or alpha over, no depth): each row is what Row,
+    // Span and ShadeFastTextured make of it, with their per-row decisions taken once for the rectangle.
+    // Rows of one texel a pixel whose sample points sit on texel centres (bilinear weights all zero,
+    // the point result exactly) go straight from the texture row to the target.
     if (m_state.plainLoops || m_depthPass || m_noColorWrite || m_shade != ShadePath::Textured ||
-        !m_tri.valid || !m_tri.linear || !m_tri.white || m_fastAlphaMode == 2 ||
-        m_blend != BlendPath::AlphaOver || m_tri.dv != 0 || m_tri.du > 2 * 65536 || m_tri.du < -2 * 65536)
+        !m_tri.valid || !m_tri.white || m_fastAlphaMode == 2 ||
+        (m_blend != BlendPath::AlphaOver && m_blend != BlendPath::Copy))
+        return false;
+    const bool unitStep = m_tri.du == 65536 && m_tri.dv == 0;
+    const bool rowLinear =
+        m_tri.linear && m_blend == BlendPath::AlphaOver && m_tri.dv == 0 && m_tri.du <= 2 * 65536 &&
+        m_tri.du >= -2 * 65536;
+    if (!unitStep && !rowLinear)
         return false;
     const RasterSampler& s = m_state.stages[0].sampler;
     TexSpan t;
@@ -1183,9 +1294,57 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
     t.av = s.addressV;
     t.du = m_tri.du;
     t.dv = 0;
+    const double half = m_tri.linear ? 0.5 : 0.0;
+    const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
+    const bool over = m_blend == BlendPath::AlphaOver;
     auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
     alignas(16) uint32_t buffer[kChunk];
     for (int y = top; y < bottom; ++y)
+    {
+        const int64_t u0 = fixed(PlaneAt(p, RA_U, left, y) * t.w - half);
+        const int64_t v0 = fixed(PlaneAt(p, RA_V, left, y) * t.h - half);
+        const bool point = !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
+        if (unitStep && point)
+        {
+            uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + left;
+            const int n = right - left;
+            t.u = u0;
+            t.v = v0;
+            int lo = 0, hi = n;
+            RangeWithin(t.u, 65536, 0, (int64_t(t.w) << 16) - 1, n, &lo, &hi);
+            RangeWithin(t.v, 0, 0, (int64_t(t.h) << 16) - 1, n, &lo, &hi);
+            auto edge = [&](int i0, int i1)
+            {
+                // Pixels whose texels are addressed (wrapped, mirrored or clamped) one by one.
+                for (int x = i0; x < i1; x += kChunk)
+                {
+                    const int m = std::min(kChunk, i1 - x);
+                    SampleRange<false, true>(t, x, x + m, buffer - x);
+                    if (over)
+                        AlphaOverRun(dst + x, buffer, m, dstAlphaOr);
+                    else
+                        std::memcpy(dst + x, buffer, size_t(m) * 4);
+                }
+            };
+            if (lo >= hi)
+            {
+                edge(0, n);
+                continue;
+            }
+            edge(0, lo);
+            const uint32_t* row = t.texels + size_t(t.v >> 16) * t.pitch + size_t((t.u >> 16) + lo);
+            if (over && t.alphaOr == 0)
+                AlphaOverRun(dst + lo, row, hi - lo, dstAlphaOr);
+            else
+                CopyTexels(dst + lo, row, hi - lo, t.alphaOr); // opaque texels over anything are themselves
+            edge(hi, n);
+            continue;
+        }
+        if (!rowLinear)
+        {
+            Row(p, y, left, right);
+            continue;
+        }
         for (int x = left; x < right; x += kChunk) // the spans Row would cut
         {
             const int m = std::min(kChunk, right - x);
@@ -1194,6 +1353,7 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             SampleRowLinear(t, m, buffer);
             Blend(y, x, m, buffer, nullptr);
         }
+    }
     return true;
 }
 
@@ -1524,36 +1684,19 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
             return _mm_packus_epi16(t, t);
         };
         int i = 0;
+        if (!mask && !st.plainLoops)
+        {
+            AlphaOverRun(dst, src, n, dstAlphaOr);
+            return;
+        }
         if (!mask)
         {
-            const __m128i alphaBits = _mm_set1_epi32(int(0xFF000000u));
-            const __m128i round = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
-            const bool skip = !st.plainLoops; // the fast forms below
-#if defined(TS50_WIDE_VECTORS)
-            if (skip && g_wideVectors)
-                i = AlphaOverWide(dst, src, n, dstAlphaOr);
-#endif
+            // The plain form: every group blended, the division by 255 with shifts.
+            const __m128i round = _mm_set1_epi16(128);
             for (; i + 4 <= n; i += 4)
             {
                 __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
                 __m128i d4 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), dOr);
-                if (skip)
-                {
-                    // Wholly transparent or wholly opaque groups of four blend to the destination or the
-                    // source exactly.
-                    __m128i sa = _mm_and_si128(s4, alphaBits);
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF)
-                    {
-                        if (dstAlphaOr)
-                            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), d4);
-                        continue;
-                    }
-                    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaBits)) == 0xFFFF)
-                    {
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s4);
-                        continue;
-                    }
-                }
                 __m128i sl = _mm_unpacklo_epi8(s4, zero), sh = _mm_unpackhi_epi8(s4, zero);
                 __m128i dl = _mm_unpacklo_epi8(d4, zero), dh = _mm_unpackhi_epi8(d4, zero);
                 __m128i al = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sl, 0xFF), 0xFF);
@@ -1564,18 +1707,8 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
                 __m128i th = _mm_add_epi16(
                     _mm_add_epi16(_mm_mullo_epi16(sh, ah), _mm_mullo_epi16(dh, _mm_sub_epi16(v255, ah))),
                     round);
-                // (t + (t >> 8)) >> 8 equals (t * 257) >> 16 for every 16-bit t: one multiply (the plain
-                // loops keep the shifts, so the tests compare the two).
-                if (skip)
-                {
-                    tl = _mm_mulhi_epu16(tl, k257);
-                    th = _mm_mulhi_epu16(th, k257);
-                }
-                else
-                {
-                    tl = _mm_srli_epi16(_mm_add_epi16(tl, _mm_srli_epi16(tl, 8)), 8);
-                    th = _mm_srli_epi16(_mm_add_epi16(th, _mm_srli_epi16(th, 8)), 8);
-                }
+                tl = _mm_srli_epi16(_mm_add_epi16(tl, _mm_srli_epi16(tl, 8)), 8);
+                th = _mm_srli_epi16(_mm_add_epi16(th, _mm_srli_epi16(th, 8)), 8);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(tl, th));
             }
         }
