@@ -32,6 +32,7 @@ using namespace Win;
 namespace
 {
 uint32_t g_lastPixelShaderVersion = 0;
+const char kDefaultGameName[] = "Tessera Application";
 
 TPlatformData* Self(void* context)
 {
@@ -109,7 +110,9 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
     {
         const TSharedString base = MakeInstanceBaseName(GetShortPath(programFile_));
         // Without a lock file nothing is known of other instances: this one runs.
-        if (instanceLock_.Acquire(TInstanceLock::MakeLockPath(base.CStr())) == TInstanceLock::kHeldElsewhere)
+        const TSharedString userFolder = GetSystemFolder(kFolderAppData, GetConfig("gamename", kDefaultGameName));
+        if (instanceLock_.Acquire(TInstanceLock::MakeLockPath(base.CStr(), userFolder.CStr())) ==
+            TInstanceLock::kHeldElsewhere)
         {
             // The other instance's window cannot be raised from here; this one only leaves.
             otherInstance_ = true;
@@ -124,7 +127,7 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
     desktopFolder_ = programFolder_;
     version_ = GetEngineVersion();
     internalName_ = GetConfig("internalname", "TesseraGame");
-    gameName_ = GetConfig("gamename", "Tessera Application");
+    gameName_ = GetConfig("gamename", kDefaultGameName);
 }
 
 TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,

@@ -356,6 +356,42 @@ TEST_F(ScriptTest, ScriptFilesLoadThroughTheFileLayer)
     EXPECT_EQ(Global(L, "gRequireFails"), "true");
 }
 
+TEST_F(ScriptTest, NativeCodeAndPrecompiledChunksAreOutOfReach)
+{
+    std::string binary = "\033Lua";
+    binary += std::string(40, '\x01');
+    AddFile("scripts/binary.lua", binary);
+    AddFile("scripts/shebangbinary.lua", "#!x\n" + binary);
+    TScript script;
+    lua_State* L = script.GetState();
+    ASSERT_EQ(script.DoLuaString(
+                  "local dumped = string.dump(function() return 1 end); "
+                  "local f, e = loadstring(dumped, 'dumped'); gString = tostring(f) .. ' ' .. e; "
+                  "local given = false; "
+                  "f, e = load(function() if given then return nil end given = true return dumped end); "
+                  "gLoad = tostring(f) .. ' ' .. e; "
+                  "gFile = select(2, loadfile('scripts/binary.lua')); "
+                  "gShebang = loadfile('scripts/shebangbinary.lua') == nil; "
+                  "gDo = not pcall(dofile, 'scripts/binary.lua'); "
+                  "gLoadlib = type(package.loadlib); gCpath = package.cpath; gLoaders = #package.loaders; "
+                  "gRequire = select(2, pcall(require, 'socket.core')); "
+                  "gText = loadstring('return 6 * 7')(); "
+                  "local parts = {'return ', '\"pieces\"'}; local n = 0; "
+                  "gPieces = load(function() n = n + 1 return parts[n] end)()"),
+              0);
+    EXPECT_EQ(Global(L, "gString"), "nil dumped: precompiled chunks are not loaded");
+    EXPECT_EQ(Global(L, "gLoad"), "nil =(load): precompiled chunks are not loaded");
+    EXPECT_EQ(Global(L, "gFile"), "@scripts/binary.lua: precompiled chunks are not loaded");
+    EXPECT_EQ(Global(L, "gShebang"), "true"); // behind a first line it is no chunk at all
+    EXPECT_EQ(Global(L, "gDo"), "true");
+    EXPECT_EQ(Global(L, "gLoadlib"), "nil");
+    EXPECT_EQ(Global(L, "gCpath"), "");
+    EXPECT_EQ(Global(L, "gLoaders"), "2");
+    EXPECT_EQ(Global(L, "gRequire").find(".so"), std::string::npos) << Global(L, "gRequire");
+    EXPECT_EQ(Global(L, "gText"), "42");
+    EXPECT_EQ(Global(L, "gPieces"), "pieces");
+}
+
 TEST_F(ScriptTest, ScriptCodeIsCompiledOnceWhileHeldAndStripped)
 {
     AddFile("scripts/code.lua", "local function f() error('boom') end\nf()\n");

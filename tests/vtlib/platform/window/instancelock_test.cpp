@@ -56,9 +56,39 @@ TEST(InstanceLock, LockPathFollowsTheRuntimeFolder)
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", "/run/user/1234", 1);
-    EXPECT_EQ(TInstanceLock::MakeLockPath("optgamebin"), "/run/user/1234/optgamebin_MUTEX");
+    EXPECT_EQ(TInstanceLock::MakeLockPath("optgamebin", "/home/p/glen"), "/run/user/1234/optgamebin_MUTEX");
+    // Without a runtime folder the lock goes to the user folder, never a shared temporary folder.
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(TInstanceLock::MakeLockPath("g"), "/tmp/g_MUTEX." + std::to_string(getuid()));
+    EXPECT_EQ(TInstanceLock::MakeLockPath("g", "/home/p/glen/"), "/home/p/glen/g_MUTEX");
+    EXPECT_EQ(TInstanceLock::MakeLockPath("g", "/home/p/glen"), "/home/p/glen/g_MUTEX");
+    EXPECT_EQ(TInstanceLock::MakeLockPath("g", ""), "");
     if (old)
         setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+TEST(InstanceLock, FileIsRemovedOnReleaseAndAStaleOpenerTriesAgain)
+{
+    const std::string path = TempLockPath();
+    {
+        TInstanceLock lock;
+        ASSERT_EQ(lock.Acquire(path), TInstanceLock::kAcquired);
+        EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0); // gone at exit
+
+    TInstanceLock first;
+    ASSERT_EQ(first.Acquire(path), TInstanceLock::kAcquired);
+    first.Release();
+    // A file left at the path by something else is simply used.
+    FILE* planted = fopen(path.c_str(), "w");
+    ASSERT_NE(planted, nullptr);
+    fclose(planted);
+    TInstanceLock second;
+    EXPECT_EQ(second.Acquire(path), TInstanceLock::kAcquired);
+    TInstanceLock third;
+    EXPECT_EQ(third.Acquire(path), TInstanceLock::kHeldElsewhere);
+    second.Release();
+    EXPECT_EQ(third.Acquire(path), TInstanceLock::kAcquired);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    EXPECT_EQ(TInstanceLock().Acquire(""), TInstanceLock::kError);
 }

@@ -9,6 +9,17 @@
 
 namespace TS50
 {
+int LuaLoadText(lua_State* L, const char* text, size_t length, const char* chunkName)
+{
+    // Scripts are text: a precompiled chunk could carry code the compiler never checked.
+    if (length > 0 && text[0] == LUA_SIGNATURE[0])
+    {
+        lua_pushfstring(L, "%s: precompiled chunks are not loaded", chunkName);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, text, length, chunkName);
+}
+
 int LuaLoadFile(lua_State* L, const char* name)
 {
     std::string bytes;
@@ -25,11 +36,60 @@ int LuaLoadFile(lua_State* L, const char* name)
             start = bytes.size();
     }
     const std::string chunkName = std::string("@") + name;
-    return luaL_loadbuffer(L, bytes.data() + start, bytes.size() - start, chunkName.c_str());
+    return LuaLoadText(L, bytes.data() + start, bytes.size() - start, chunkName.c_str());
 }
 
 namespace
 {
+// Answers the loaded function, or nil and the message, as the base library's loaders do.
+int LoadResult(lua_State* L, int status)
+{
+    if (status == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int LuaLoadstringGlobal(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    return LoadResult(L, LuaLoadText(L, text, length, chunkName));
+}
+
+int LuaLoadGlobal(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (;;)
+    {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1))
+        {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1))
+            luaL_error(L, "reader function must return a string");
+        if (lua_objlen(L, -1) == 0)
+        {
+            lua_pop(L, 1);
+            break;
+        }
+        luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    return LoadResult(L, LuaLoadText(L, text, length, chunkName));
+}
+
 int LuaLoadfileGlobal(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
@@ -97,6 +157,10 @@ int LuaPackageSearcher(lua_State* L)
 
 void InstallLuaFileLoaders(lua_State* L)
 {
+    lua_pushcfunction(L, LuaLoadstringGlobal);
+    lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
+    lua_pushcfunction(L, LuaLoadGlobal);
+    lua_setfield(L, LUA_GLOBALSINDEX, "load");
     lua_pushcfunction(L, LuaLoadfileGlobal);
     lua_setfield(L, LUA_GLOBALSINDEX, "loadfile");
     lua_pushcfunction(L, LuaDofileGlobal);
@@ -111,8 +175,17 @@ void InstallLuaFileLoaders(lua_State* L)
             lua_pushvalue(L, -2);
             lua_pushcclosure(L, LuaPackageSearcher, 1);
             lua_rawseti(L, -2, 2);
+            // No native code: the searchers of C libraries go, and with them what package.cpath names.
+            lua_pushnil(L);
+            lua_rawseti(L, -2, 4);
+            lua_pushnil(L);
+            lua_rawseti(L, -2, 3);
         }
         lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_setfield(L, -2, "loadlib");
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, "cpath");
     }
     lua_pop(L, 1);
 }

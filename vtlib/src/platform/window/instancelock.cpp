@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,40 +15,60 @@ TInstanceLock::~TInstanceLock()
     Release();
 }
 
-std::string TInstanceLock::MakeLockPath(const std::string& baseName)
+std::string TInstanceLock::MakeLockPath(const std::string& baseName, const std::string& userFolder)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/')
         return std::string(runtime) + "/" + baseName + "_MUTEX";
-    return "/tmp/" + baseName + "_MUTEX." + std::to_string(getuid());
+    if (userFolder.empty())
+        return std::string();
+    return userFolder + (userFolder.back() == '/' ? "" : "/") + baseName + "_MUTEX";
 }
 
 TInstanceLock::TResult TInstanceLock::Acquire(const std::string& path)
 {
     Release();
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (path.empty())
         return kError;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // The holder removes the file on release, so a lock won on a file that is no longer the one at the
+    // path is worthless: try again on the new file.
+    for (int attempt = 0; attempt < 16; ++attempt)
     {
-        if (errno == EINTR)
-            continue;
-        const bool held = errno == EWOULDBLOCK;
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return kError;
+        int locked;
+        while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR)
+        {
+        }
+        if (locked != 0)
+        {
+            const bool held = errno == EWOULDBLOCK;
+            close(fd);
+            return held ? kHeldElsewhere : kError;
+        }
+        struct stat opened, named;
+        if (fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino)
+        {
+            fd_ = fd;
+            m_path = path;
+            return kAcquired;
+        }
         close(fd);
-        return held ? kHeldElsewhere : kError;
     }
-    fd_ = fd;
-    return kAcquired;
+    return kError;
 }
 
 void TInstanceLock::Release()
 {
     if (fd_ < 0)
         return;
-    // The file stays: removing it would let a third process lock a new file while the second still
-    // holds the old one.
+    // Removed while still locked: whoever opened the old file finds it gone once it wins the lock.
+    unlink(m_path.c_str());
     flock(fd_, LOCK_UN);
     close(fd_);
     fd_ = -1;
+    m_path.clear();
 }
 } // namespace TS50

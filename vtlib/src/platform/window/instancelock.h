@@ -6,7 +6,8 @@ namespace TS50
 {
 // The single-instance lock: an exclusive advisory lock on a file, held for the life of the object. A
 // second process (or a second lock object) asking for the same file learns that the first still runs; the
-// lock goes with the process, so a crash never leaves a stale one behind.
+// lock goes with the process, so a crash never leaves a stale one behind, and the file is removed when the
+// lock is released.
 class TInstanceLock
 {
 public:
@@ -22,9 +23,10 @@ public:
     TInstanceLock(const TInstanceLock&) = delete;
     TInstanceLock& operator=(const TInstanceLock&) = delete;
 
-    // Where the lock for a base name lives: $XDG_RUNTIME_DIR/<base>_MUTEX, or the temporary folder with
-    // the user id appended when there is no runtime folder.
-    static std::string MakeLockPath(const std::string& baseName);
+    // Where the lock for a base name lives: $XDG_RUNTIME_DIR/<base>_MUTEX, or <userFolder>/<base>_MUTEX
+    // when there is no runtime folder (a shared temporary folder would let others plant or keep the file).
+    // Empty when there is neither.
+    static std::string MakeLockPath(const std::string& baseName, const std::string& userFolder);
 
     TResult Acquire(const std::string& path);
     void Release();
@@ -32,5 +34,6 @@ public:
 
 private:
     int fd_ = -1;
+    std::string m_path;
 };
 } // namespace TS50
