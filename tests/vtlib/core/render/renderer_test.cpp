@@ -1,5 +1,6 @@
 #include "core/render/renderer.h"
 
+#include "core/anim/animatedtexture.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/config.h"
 #include "core/render/rendermode.h"
@@ -15,13 +16,14 @@ namespace
 class TFrameTexture : public TAnimatedTexture
 {
 public:
-    explicit TFrameTexture(TTexturePtr frame) : m_frame(std::move(frame)) { SetLoadState(kLoaded); }
-    TTexturePtr GetCurrentFrame() const override { return m_frame; }
-    int32_t GetWidth() const override { return 4; }
-    int32_t GetHeight() const override { return 4; }
-
-private:
-    TTexturePtr m_frame;
+    explicit TFrameTexture(TTexturePtr frame) : TAnimatedTexture("frames")
+    {
+        TAnimSequence& s = GetMutableSequence();
+        s.frames.resize(1);
+        s.frames[0].w = s.frames[0].h = 4;
+        s.frameTextures.push_back(std::move(frame));
+        SetLoadState(kLoaded);
+    }
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "core/render/surfacetexture.h"
 #include "core/render/texture.h"
 #include "core/sound/soundmanager.h"
+#include "core/anim/animatedtexture.h"
 #include "core/asset/assetloader.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/rendermutex.h"
@@ -138,6 +139,7 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std:
     RegisterScriptCodeAssetFactory();
     RegisterTextureFactories();
     InstallAssetLoader();
+    RegisterAnimationFactories();
     GetAssetManager()->Update();
 
     if (IsEnabled("noflipcenter"))

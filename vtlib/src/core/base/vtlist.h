@@ -524,6 +524,10 @@ public:
 
     virtual void BeginIter(TIteratorData** out) { Begin(out); }
 
+    // The elements themselves, for readers that index them.
+    const TItems& GetItems() const { return m_items; }
+    TItems& GetItems() { return m_items; }
+
 private:
     TItems* Items() const { return const_cast<std::vector<T>*>(&m_items); }
 

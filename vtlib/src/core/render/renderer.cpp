@@ -1,5 +1,6 @@
 #include "core/render/renderer.h"
 
+#include "core/anim/animatedtexture.h"
 #include "core/base/application.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/config.h"
@@ -329,7 +330,7 @@ TTexturePtr TRenderer::SelectTexture(TTexturePtr texture)
         if (std::shared_ptr<TAnimatedTexture> animated = AsAnimatedTexture(texture))
         {
             // A frame animation binds only frames that are atlas entries.
-            proxy = AsProxyTexture(animated->GetCurrentFrame());
+            proxy = AsProxyTexture(animated->GetCurrentFrameTexture());
             texture = proxy;
         }
     if (proxy)

@@ -6,7 +6,6 @@ namespace TS50
 {
 void TTexture::ClassId() {}
 void TProxyTexture::ClassId() {}
-void TAnimatedTexture::ClassId() {}
 
 bool TTexture::GetUvRect(float* umin, float* vmin, float* du, float* dv, bool* rotated) const
 {
@@ -78,13 +77,6 @@ std::shared_ptr<TProxyTexture> AsProxyTexture(const TTexturePtr& texture)
 {
     if (texture && texture->IsKindOf(&TProxyTexture::ClassId))
         return std::static_pointer_cast<TProxyTexture>(texture);
-    return nullptr;
-}
-
-std::shared_ptr<TAnimatedTexture> AsAnimatedTexture(const TTexturePtr& texture)
-{
-    if (texture && texture->IsKindOf(&TAnimatedTexture::ClassId))
-        return std::static_pointer_cast<TAnimatedTexture>(texture);
     return nullptr;
 }
 } // namespace TS50

@@ -117,19 +117,6 @@ private:
     TSharedString m_name;
 };
 
-// A texture whose image changes over time; draws bind its current frame.
-class TAnimatedTexture : public TTexture
-{
-public:
-    static void ClassId();
-    TSharedString GetClassName() const override { return "TAnimatedTexture"; }
-    bool IsKindOf(TClassId id) const override
-    {
-        return id == &TAnimatedTexture::ClassId || TTexture::IsKindOf(id);
-    }
-    virtual TTexturePtr GetCurrentFrame() const = 0;
-};
-
 std::shared_ptr<TProxyTexture> AsProxyTexture(const TTexturePtr& texture);
 
 // Finding and making textures by name or size.
@@ -144,5 +131,4 @@ TTexturePtr GetMaskedTexture(const TSharedString& imageName, const TSharedString
 // A blank texture with its storage made at once; kind 0 ordinary, 1 render target, 2 dynamic, 3 system
 // memory only. Empty when the storage cannot be made.
 TTexturePtr CreateTexture(int32_t width, int32_t height, bool withAlpha, int32_t kind);
-std::shared_ptr<TAnimatedTexture> AsAnimatedTexture(const TTexturePtr& texture);
 } // namespace TS50

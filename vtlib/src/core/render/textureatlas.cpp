@@ -1,5 +1,7 @@
+// Texture atlases: images and animation frames packed onto page textures, replaced by proxies.
 #include "core/render/textureatlas.h"
 
+#include "core/anim/animatedtexture.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/base/formatstring.h"
@@ -24,6 +26,18 @@ void Turn(TImageInfo* image)
         return;
     image->rect = TRect(image->rect.top, image->rect.left, image->rect.bottom, image->rect.right);
     image->rotated = false;
+}
+
+bool IsAnimationName(const TSharedString& name)
+{
+    const int question = name.FindChar('?');
+    const TSharedString path = question < 0 ? name : name.Substring(0, question);
+    const int length = path.Length();
+    if (length < 4)
+        return false;
+    const TSharedString extension = path.Substring(length - 4);
+    return extension.Compare(".xml", TFindFlags(kFindIgnoreCase)) == 0 ||
+           extension.Compare(".anm", TFindFlags(kFindIgnoreCase)) == 0;
 }
 } // namespace
 
@@ -56,7 +70,10 @@ void TTextureAtlas::AddTexture(const TSharedString& name, const TTexturePtr& tex
 {
     if (!texture)
         return;
-    m_textureQueue.emplace_back(name, texture);
+    if (std::shared_ptr<TAnimatedTexture> animated = AsAnimatedTexture(texture))
+        m_animatedQueue.push_back({name, animated, false});
+    else
+        m_textureQueue.emplace_back(name, texture);
     if (TAssetManager* manager = GetAssetManager())
         manager->CacheAsset(name, texture);
     m_totalWork += texture->GetLoadState() == kNotLoaded ? 2 : 1;
@@ -64,6 +81,19 @@ void TTextureAtlas::AddTexture(const TSharedString& name, const TTexturePtr& tex
 
 void TTextureAtlas::AddImage(const TSharedString& name)
 {
+    // Only definitions become animations: an image name would make an animation that can never load.
+    if (IsAnimationName(name))
+    {
+        if (std::shared_ptr<TAnimatedTexture> animated =
+                LoadAnimatedTexture(name + "?slow,alpha,proxyload,keepsurface", false))
+        {
+            m_totalWork += animated->GetLoadState() == kNotLoaded ? 2 : 1;
+            m_animatedQueue.push_back({name, animated, false});
+            if (TAssetManager* manager = GetAssetManager())
+                manager->CacheAsset(name, animated);
+        }
+        return;
+    }
     TTexturePtr texture = GetTexture(name + "?slow,proxyload");
     if (!texture)
         return;
@@ -78,8 +108,13 @@ void TTextureAtlas::Build(bool wait)
     if (m_started.exchange(true))
         return;
     if (wait)
+    {
         for (const auto& entry : m_textureQueue)
             entry.second->WaitUntilLoaded();
+        // The animation's own load, not its frames: those are what this atlas is about to make.
+        for (const TAnimatedEntry& entry : m_animatedQueue)
+            entry.texture->WaitUntilLoaded();
+    }
     QueueLoad(wait);
 }
 
@@ -98,6 +133,26 @@ bool TTextureAtlas::StopRequested() const
     return loader && loader->IsStopping();
 }
 
+void TTextureAtlas::AddImageRecord(const TSharedString& name, const TTexturePtr& texture, const TRect& source,
+                                   int32_t w, int32_t h)
+{
+    if (w > kMaxPageSize || h > kMaxPageSize)
+    {
+        // It could never be placed, and each new page would be built empty for it.
+        LogMessage(FormatString("TTextureAtlas: %s (%dx%d) is larger than a page and is left out", name.CStr(),
+                                w, h));
+        return;
+    }
+    if (w <= 0 || h <= 0)
+        return;
+    TTextureImageInfo* image = new TTextureImageInfo;
+    image->rect = TRect(0, 0, w, h);
+    image->texture = texture;
+    image->sourceRect = source;
+    image->name = name;
+    m_images.push_back(image);
+}
+
 bool TTextureAtlas::CollectImages()
 {
     while (!m_textureQueue.empty())
@@ -107,26 +162,38 @@ bool TTextureAtlas::CollectImages()
         m_textureQueue.pop_front();
         if (texture->GetLoadState() == kNotLoaded && texture->Load())
             texture->SetLoadState(kLoaded);
-        const int32_t w = texture->GetWidth(), h = texture->GetHeight();
-        if (w > kMaxPageSize || h > kMaxPageSize)
-        {
-            // It could never be placed, and each new page would be built empty for it.
-            LogMessage(FormatString("TTextureAtlas: %s (%dx%d) is larger than a page and is left out",
-                                    texture->GetFileName().CStr(), w, h));
-            continue;
-        }
-        if (w > 0 && h > 0)
-        {
-            TTextureImageInfo* image = new TTextureImageInfo;
-            image->rect = TRect(0, 0, w, h);
-            image->texture = texture;
-            image->name = name;
-            m_images.push_back(image);
-        }
+        AddImageRecord(name, texture, TRect(0, 0, 0, 0), texture->GetWidth(), texture->GetHeight());
         if (StopRequested())
             return false;
     }
+    for (TAnimatedEntry& entry : m_animatedQueue)
+        if (!entry.collected && !CollectFrames(entry))
+            return false;
     return true;
+}
+
+bool TTextureAtlas::CollectFrames(TAnimatedEntry& entry)
+{
+    TAnimatedTexture& animation = *entry.texture;
+    if (animation.GetLoadState() == kNotLoaded)
+        animation.SetLoadState(animation.Load() ? kLoaded : kFailed);
+    entry.collected = true;
+    // A sheet is missing when the entries were there before the animation loaded.
+    const TTexturePtr sheet = animation.GetSheet();
+    if (animation.GetLoadState() == kLoaded && sheet)
+    {
+        const int32_t count = animation.GetFrameCount();
+        for (int32_t f = 0; f < count; ++f)
+        {
+            const TRect rect = animation.GetFrameRect(f);
+            AddImageRecord(TSharedString::Printf("%s[%d]", entry.name.CStr(), int(f)), sheet, rect,
+                           rect.right - rect.left, rect.bottom - rect.top);
+        }
+        animation.ReleaseSheet();
+    }
+    if (m_doneWork < m_totalWork)
+        ++m_doneWork;
+    return !StopRequested();
 }
 
 bool TTextureAtlas::BuildPage()
@@ -190,12 +257,18 @@ bool TTextureAtlas::BuildPage()
             int32_t srcPitch = 0, dstPitch = 0;
             if (image->texture->Lock(&src, &srcPitch, 1))
             {
+                // A frame rectangle may reach beyond its sheet; what lies outside stays clear.
+                const int32_t sw = image->texture->GetWidth(), sh = image->texture->GetHeight();
                 if (page->Lock(&dst, &dstPitch, 0))
                 {
                     for (int32_t y = 0; y < h; ++y)
                         for (int32_t x = 0; x < w; ++x)
-                            dst[size_t(r.top + w - 1 - x) * size_t(dstPitch) + size_t(r.left + y)] =
-                                src[size_t(source.top + y) * size_t(srcPitch) + size_t(source.left + x)];
+                        {
+                            const int32_t sx = source.left + x, sy = source.top + y;
+                            if (sx >= 0 && sy >= 0 && sx < sw && sy < sh)
+                                dst[size_t(r.top + w - 1 - x) * size_t(dstPitch) + size_t(r.left + y)] =
+                                    src[size_t(sy) * size_t(srcPitch) + size_t(sx)];
+                        }
                     page->Unlock();
                 }
                 image->texture->Unlock();
@@ -235,6 +308,17 @@ bool TTextureAtlas::Load()
             return false;
         if (m_doneWork < m_totalWork - 3)
             m_doneWork += 2;
+        if (StopRequested())
+            return false;
+    }
+    while (!m_animatedQueue.empty())
+    {
+        TAnimatedEntry entry = m_animatedQueue.front();
+        m_animatedQueue.pop_front();
+        entry.texture->CollectFrameTextures(entry.name);
+        // The animation owns this atlas; its last reference must not go on the loader thread.
+        if (TAssetManager* manager = GetAssetManager())
+            manager->DeferRelease(entry.texture);
         if (StopRequested())
             return false;
     }

@@ -14,6 +14,8 @@
 
 namespace TS50
 {
+class TAnimatedTexture;
+
 // One image waiting for a page: the texture that holds its pixels, the rectangle of them (right 0 for the
 // whole texture) and the name its atlas entry gets.
 class TTextureImageInfo : public TImageInfo
@@ -47,19 +49,35 @@ public:
     // Done work over total work once the build has started, else 0.
     float GetProgress() const;
 
+    // An animated texture gives its frames, each entry named after name and the frame index ("walk.xml[3]").
     void AddTexture(const TSharedString& name, const TTexturePtr& texture);
-    // The image of the name as a system-memory texture; nothing when no such image exists.
+    // An animation definition (".xml", ".anm") or an image, loaded as system-memory textures; nothing when
+    // no such file exists.
     void AddImage(const TSharedString& name);
-    // Queues the atlas for loading once (urgently when wait is set, after every texture has loaded).
+    // Queues the atlas for loading once (urgently when wait is set, after every texture and animation has
+    // loaded).
     void Build(bool wait);
 
     const std::vector<std::shared_ptr<TProxyTexture>>& GetProxies() const { return m_proxies; }
     const std::vector<TTexturePtr>& GetPages() const { return m_pages; }
 
 private:
+    // Animations stay queued until their frame entries exist; collected marks those whose frames were cut.
+    struct TAnimatedEntry
+    {
+        TSharedString name;
+        std::shared_ptr<TAnimatedTexture> texture;
+        bool collected = false;
+    };
+
     friend std::shared_ptr<TTextureAtlas> CreateTextureAtlas(const TSharedString& imageName);
     TTextureAtlas() = default;
     bool CollectImages();
+    // false when the build must stop.
+    bool CollectFrames(TAnimatedEntry& entry);
+    // Adds one image record unless it could never be placed.
+    void AddImageRecord(const TSharedString& name, const TTexturePtr& texture, const TRect& source, int32_t w,
+                        int32_t h);
     // false when the build must stop.
     bool BuildPage();
     bool StopRequested() const;
@@ -67,6 +85,7 @@ private:
     TSharedString m_key;
     // Textures with the names they were added under, which their entries take over.
     std::deque<std::pair<TSharedString, TTexturePtr>> m_textureQueue;
+    std::deque<TAnimatedEntry> m_animatedQueue;
     std::vector<std::shared_ptr<TProxyTexture>> m_proxies;
     std::vector<TImageInfo*> m_images; // owned TTextureImageInfo records
     std::vector<TTexturePtr> m_pages;
