@@ -1,0 +1,71 @@
+// The particle value store, the evaluation stack, the program runner and the operators' reporter.
+#include "core/particles/particlefunction.h"
+
+#include "core/base/formatstring.h"
+#include "core/base/log.h"
+
+#include <cstring>
+
+namespace TS50
+{
+void TParticleValueStore::SetSlotSizes(int start, const uint8_t* newSizes, int n)
+{
+    count = start + n;
+    if (newSizes != sizes + start)
+        std::memcpy(sizes + start, newSizes, static_cast<size_t>(n));
+    for (int i = start; i < start + n; ++i)
+        offsets[i + 1] = offsets[i] + sizes[i];
+}
+
+TParticleStackStorage::TParticleStackStorage()
+{
+    store.values = values;
+    store.sizes = sizes;
+    store.count = kParticleStackSlots;
+    store.capacity = kParticleStackSlots;
+}
+
+void TParticleStack::Push(const float* floats, int n)
+{
+    const int at = store->offsets[base];
+    if (base >= kParticleStackSlots || n < 0 || at + n > kParticleStackFloats)
+        return;
+    store->sizes[base] = static_cast<uint8_t>(n);
+    store->offsets[base + 1] = at + n;
+    std::memcpy(store->values + at, floats, static_cast<size_t>(n) * sizeof(float));
+    base = static_cast<uint8_t>(base + 1);
+    top = base;
+}
+
+void RunParticleProgram(const TParticleProgram& program, TParticleValueStore& particle,
+                        TParticleStackStorage& storage, TLuaParticleSystem* owner)
+{
+    particle.alive = 1;
+    TParticleStack stack;
+    stack.owner = owner;
+    stack.store = &storage.store;
+    for (const TParticleStep& step : program)
+    {
+        stack.BeginCall(step.argCount);
+        if (!step.op->Evaluate(particle, stack))
+            return;
+        stack.top = stack.base;
+    }
+}
+
+void TFailure::ReportAt(const char* message, int line, const char* file)
+{
+    LogMessage(FormatString("%s(%d): %s", file, line, message));
+}
+
+void TFailure::Report(const char* message)
+{
+    LogMessage(FormatString("%s", message));
+}
+
+TFailure* GetParticleFailure()
+{
+    static TFailure failure;
+    return &failure;
+}
+} // namespace TS50
