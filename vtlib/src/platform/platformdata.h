@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/mersennetwister.h"
+#include "core/base/mersennetwister.h"
 #include "core/base/sharedstring.h"
 #include "core/base/tasklist.h"
 #include "core/render/texture.h"

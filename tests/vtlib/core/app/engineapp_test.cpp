@@ -1,6 +1,6 @@
 #include "core/app/engineapp.h"
 
-#include "core/app/mersennetwister.h"
+#include "core/base/mersennetwister.h"
 #include "core/sound/soundmanager.h"
 #include "core/base/config.h"
 #include "core/base/log.h"

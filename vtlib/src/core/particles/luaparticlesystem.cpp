@@ -1,7 +1,7 @@
 // The particle system: Lua state set-up, the particle-language compiler, emission and the frame passes.
 #include "core/particles/luaparticlesystem.h"
 
-#include "core/app/mersennetwister.h"
+#include "core/base/mersennetwister.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"

@@ -1,9 +1,9 @@
 // What each operator of the particle language checks and computes.
 #include "core/particles/particleoperators.h"
 
-#include "core/app/engineapp.h"
-#include "core/app/mersennetwister.h"
+#include "core/base/mersennetwister.h"
 #include "core/base/formatstring.h"
+#include "core/base/system.h"
 #include "core/base/color.h"
 #include "core/particles/luaparticlesystem.h"
 
@@ -22,12 +22,14 @@ int g_randomUsers = 0;
 
 std::unique_ptr<TMersenneTwister> NewSeededRandom()
 {
-    TGuid guid;
-    TEngineApp::MakeGuid(&guid);
-    uint32_t key[4];
-    for (int i = 0; i < 4; ++i)
-        key[i] = uint32_t(guid.bytes[4 * i]) | uint32_t(guid.bytes[4 * i + 1]) << 8 |
-                 uint32_t(guid.bytes[4 * i + 2]) << 16 | uint32_t(guid.bytes[4 * i + 3]) << 24;
+    // Four words of the source a new GUID comes from; without it the clock still varies the seed.
+    uint32_t key[4] = {};
+    if (!GetSystem().GetRandomBytes(key, sizeof key))
+    {
+        const uint64_t now = GetSystem().MonotonicMicroseconds();
+        key[0] = static_cast<uint32_t>(now);
+        key[1] = static_cast<uint32_t>(now >> 32);
+    }
     auto random = std::make_unique<TMersenneTwister>();
     random->InitByArray(key, 4);
     return random;

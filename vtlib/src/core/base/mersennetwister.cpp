@@ -1,4 +1,4 @@
-#include "core/app/mersennetwister.h"
+#include "core/base/mersennetwister.h"
 
 namespace TS50
 {
