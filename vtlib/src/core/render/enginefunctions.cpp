@@ -3,6 +3,7 @@
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/compat40/animatedtexture40.h"
 #include "core/render/renderer.h"
 #include "core/render/rendermode.h"
 #include "core/render/rendertypes.h"
@@ -68,6 +69,12 @@ TPoint GetTextureSize(const TTexturePtr& texture)
 TTexturePtr LoadTexture(const TSharedString& name)
 {
     return GetTexture(name);
+}
+
+TTexturePtr GetAnimatedTexture40(const TSharedString& definitionName, const TSharedString& imageName,
+                                 const TSharedString& maskName)
+{
+    return TS40::TAnimatedTexture40::Get(definitionName, imageName, maskName);
 }
 
 bool EnsureAssetLoaded(const TAssetPtr& asset)

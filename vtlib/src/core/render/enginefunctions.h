@@ -30,6 +30,9 @@ bool TRenderer_BeginRenderTarget(int32_t mode, const TTexturePtr& texture);
 TRect GetViewport();
 TPoint GetTextureSize(const TTexturePtr& texture);
 TTexturePtr LoadTexture(const TSharedString& name);
+// The engine-4.0 animated texture of a definition; non-empty image and mask names replace its own.
+TTexturePtr GetAnimatedTexture40(const TSharedString& definitionName, const TSharedString& imageName,
+                                 const TSharedString& maskName);
 // False for none or a failed load; waits for an asset still loading.
 bool EnsureAssetLoaded(const TAssetPtr& asset);
 // Fills a whole render target with one colour and alpha; nothing when the target cannot be begun (logged).
