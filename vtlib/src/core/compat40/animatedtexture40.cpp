@@ -1,8 +1,8 @@
 // Engine-4.0 animated textures: look-up, preparation (paletted and folded sheets), drawing and reset.
 #include "core/compat40/animatedtexture40.h"
 
-#include "core/app/engineapp.h"
 #include "core/asset/assetmanager.h"
+#include "core/base/application.h"
 #include "core/base/log.h"
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
@@ -529,7 +529,7 @@ void TAnimatedTexture40::JoinRefreshSet()
         std::lock_guard<std::mutex> lock(g_refreshMutex);
         g_refreshSet.insert(this);
     }
-    TS50::TEngineApp* app = TS50::TEngineApp::Get();
+    TS50::IApplication* app = TS50::GetApplication();
     if (!g_listener && app)
     {
         g_listener = new TAT_TextureListener;
