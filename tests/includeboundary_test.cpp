@@ -84,9 +84,6 @@ bool IsOldCrossing(const TLine& line, const std::string& path)
         "vtlib/src/core/render/effect.cpp platform/rendererimpl.h",
         "vtlib/src/core/render/renderer.cpp platform/rendererimpl.h",
         "vtlib/src/core/render/texture.cpp platform/graphics/gfxdevice.h",
-        "vtlib/src/core/sound/soundinstance.cpp platform/soundinstancedata.h",
-        "vtlib/src/core/sound/soundmanager.cpp platform/soundinstancedata.h",
-        "vtlib/src/core/sound/soundmanager.cpp platform/soundmanagerdata.h",
         "vtlib/src/core/text/renderercalibrationtarget.cpp platform/rendererimpl.h",
     };
     return old.count(line.file + " " + path) != 0;

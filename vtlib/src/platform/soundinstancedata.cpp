@@ -1,3 +1,4 @@
+// The streaming device buffer of one playing sound instance.
 #include "platform/soundinstancedata.h"
 
 #include "core/base/config.h"
@@ -413,5 +414,11 @@ uint32_t TSoundInstanceData::GetEndTimeMs()
     if (!m_Buffer)
         return static_cast<uint32_t>(m_Spooler.GetTotalLength() * 1000.0f);
     return m_Spooler.GetEndTimeMs();
+}
+std::unique_ptr<ISoundInstanceBuffer> CreateSoundInstanceBuffer(const TClockPtr& clock,
+                                                                const TSoundDataSourcePtr& source,
+                                                                const std::shared_ptr<TSound>& sound, bool loop)
+{
+    return std::make_unique<TSoundInstanceData>(clock, source, sound, loop);
 }
 } // namespace TS50

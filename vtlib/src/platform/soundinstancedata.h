@@ -1,7 +1,9 @@
+// The streaming device buffer of one playing sound instance.
 #pragma once
 
 #include "core/base/clock.h"
 #include "core/base/mutex.h"
+#include "core/sound/soundbackend.h"
 #include "core/sound/soundspooler.h"
 #include "core/sound/volumeramp.h"
 #include "platform/sound/sounddevice.h"
@@ -18,40 +20,39 @@ class TSoundInstance;
 // The streaming buffer of one playing instance: a looping device buffer of about two seconds whose halves
 // are refilled alternately from the spooler while the other half plays. It also carries the fades, pause
 // and resume, the volume law and the detection of the end.
-class TSoundInstanceData
+class TSoundInstanceData final : public ISoundInstanceBuffer
 {
 public:
     static constexpr uint32_t kFillBufferBytes = 0x80000;
 
     TSoundInstanceData(const TClockPtr& clock, const TSoundDataSourcePtr& source,
                        const std::shared_ptr<TSound>& sound, bool loop);
-    ~TSoundInstanceData();
+    ~TSoundInstanceData() override;
     TSoundInstanceData(const TSoundInstanceData&) = delete;
     TSoundInstanceData& operator=(const TSoundInstanceData&) = delete;
 
-    void Play(bool rewind, float fadeInSeconds);
-    void Stop(float fadeSeconds);
-    void SetPaused(bool pause, float fadeSeconds);
-    void SetVolume(float volume);
-    bool Update(bool firstFill);
-    void AddNextSound(const std::shared_ptr<TSound>& sound);
-    void Rewind();
+    void Play(bool rewind, float fadeInSeconds) override;
+    void Stop(float fadeSeconds) override;
+    void SetPaused(bool pause, float fadeSeconds) override;
+    void SetVolume(float volume) override;
+    bool Update(bool firstFill) override;
+    void AddNextSound(const std::shared_ptr<TSound>& sound) override;
+    void Rewind() override;
 
-    void SetCallBack(TSoundCallBack* callback);
-    TSoundCallBack* GetCallBack();
-    void SetOwner(const std::weak_ptr<TSoundInstance>& owner);
+    void SetCallBack(TSoundCallBack* callback) override;
+    TSoundCallBack* GetCallBack() override;
+    void SetOwner(const std::weak_ptr<TSoundInstance>& owner) override;
 
-    bool IsDone() const { return m_Done; }
-    bool IsEndOfData() const { return m_EndOfData; }
-    bool IsPlaying() const { return m_Playing; }
+    bool IsDone() const override { return m_Done; }
+    bool IsEndOfData() const override { return m_EndOfData; }
+    bool IsPlaying() const override { return m_Playing; }
     // The play-clock time at which the data ends (see TSoundSpooler::GetEndTimeMs).
-    uint32_t GetEndTimeMs();
-    TMutex& GetMutex() { return m_Mutex; }
+    uint32_t GetEndTimeMs() override;
+    TMutex& GetMutex() override { return m_Mutex; }
 
-    // For the tests: the device buffer (null without one), its size and the attenuation last set.
-    const std::shared_ptr<ISoundBuffer>& GetBuffer() const { return m_Buffer; }
-    uint32_t GetBufferBytes() const { return m_BufferBytes; }
-    int32_t GetAttenuation() const { return m_Attenuation; }
+    const std::shared_ptr<ISoundBuffer>& GetBuffer() const override { return m_Buffer; }
+    uint32_t GetBufferBytes() const override { return m_BufferBytes; }
+    int32_t GetAttenuation() const override { return m_Attenuation; }
 
     // Attenuation in hundredths of a decibel for a linear gain.
     static int32_t GainToAttenuation(float gain);

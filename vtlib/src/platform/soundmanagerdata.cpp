@@ -1,3 +1,4 @@
+// The process's sound device and its primary buffer.
 #include "platform/soundmanagerdata.h"
 
 #include "core/base/formatstring.h"
@@ -73,5 +74,9 @@ TSoundManagerData::~TSoundManagerData()
     }
     m_Primary.reset();
     m_DirectSound.reset();
+}
+std::unique_ptr<ISoundOutput> CreateSoundOutput()
+{
+    return std::make_unique<TSoundManagerData>();
 }
 } // namespace TS50

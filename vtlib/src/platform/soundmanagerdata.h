@@ -1,5 +1,7 @@
+// The process's sound device and its primary buffer.
 #pragma once
 
+#include "core/sound/soundbackend.h"
 #include "platform/sound/sounddevice.h"
 
 #include <memory>
@@ -7,13 +9,13 @@
 namespace TS50
 {
 // The one sound device of the process and its primary buffer, owned by the sound manager.
-class TSoundManagerData
+class TSoundManagerData final : public ISoundOutput
 {
 public:
     // Creates the default device (SetDefaultSoundDeviceOptions decides which); without one the system runs
     // silent after one error line.
     TSoundManagerData();
-    ~TSoundManagerData();
+    ~TSoundManagerData() override;
     TSoundManagerData(const TSoundManagerData&) = delete;
     TSoundManagerData& operator=(const TSoundManagerData&) = delete;
 

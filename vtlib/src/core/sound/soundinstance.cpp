@@ -3,9 +3,9 @@
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/sound/sound.h"
+#include "core/sound/soundbackend.h"
 #include "core/sound/soundcallback.h"
 #include "core/sound/soundmanager.h"
-#include "platform/soundinstancedata.h"
 
 namespace TS50
 {
@@ -41,8 +41,8 @@ TSoundInstance::TSoundInstance(const std::shared_ptr<TSound>& sound, bool loop)
     }
     // With the dead-sound check the buffer's queue must not keep the sound alive either: it needs only the
     // source, which it holds itself.
-    m_Data.reset(new TSoundInstanceData(m_Clock, sound ? sound->GetDataSource() : TSoundDataSourcePtr(),
-                                        m_WeakMode ? std::shared_ptr<TSound>() : sound, loop));
+    m_Data = CreateSoundInstanceBuffer(m_Clock, sound ? sound->GetDataSource() : TSoundDataSourcePtr(),
+                                       m_WeakMode ? std::shared_ptr<TSound>() : sound, loop);
     m_Group = sound ? sound->GetGroup() : 0;
 }
 

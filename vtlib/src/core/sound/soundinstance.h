@@ -10,7 +10,7 @@ namespace TS50
 {
 class TSound;
 class TSoundCallBack;
-class TSoundInstanceData;
+class ISoundInstanceBuffer;
 
 // One playing of a sound, fed by its own streaming buffer: faded, paused by its owner and by the manager,
 // chained to sounds that follow without a gap, and observed through a callback.
@@ -42,7 +42,7 @@ public:
     bool IsSystemPaused() const { return m_SystemPaused; }
     bool IsKilled() const { return m_Killed; }
     const TClockPtr& GetClock() const { return m_Clock; }
-    TSoundInstanceData& GetData() { return *m_Data; }
+    ISoundInstanceBuffer& GetData() { return *m_Data; }
 
     // The manager's switch to a chained sound.
     void SetCurrentSound(const std::shared_ptr<TSound>& sound);
@@ -58,6 +58,6 @@ private:
     std::weak_ptr<TSound> m_WeakSound;
     TSharedString m_Name;
     std::shared_ptr<TSound> m_Sound;
-    std::unique_ptr<TSoundInstanceData> m_Data;
+    std::unique_ptr<ISoundInstanceBuffer> m_Data;
 };
 } // namespace TS50

@@ -1,11 +1,10 @@
 #include "core/sound/soundmanager.h"
 
 #include "core/sound/sound.h"
+#include "core/sound/soundbackend.h"
 #include "core/sound/soundcallback.h"
 #include "core/base/system.h"
 #include "core/sound/soundinstance.h"
-#include "platform/soundinstancedata.h"
-#include "platform/soundmanagerdata.h"
 
 #include <vector>
 
@@ -42,7 +41,7 @@ TSoundManager::TSoundManager(bool startThread)
 {
     g_Manager.store(this);
     m_Mutex.reset(new TMutex());
-    m_Device.reset(new TSoundManagerData());
+    m_Device = CreateSoundOutput();
     if (startThread)
     {
         m_Thread.reset(new TSoundThread(this));

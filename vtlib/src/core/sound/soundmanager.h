@@ -16,7 +16,7 @@ class TSound;
 class TSoundCallBack;
 class TSoundInstance;
 class TSoundManager;
-class TSoundManagerData;
+class ISoundOutput;
 
 // One queued event for a callback: timeMs 0 is delivered at once (OnNextSound), any other time once the
 // instance's play clock has reached it (OnSoundEnd).
@@ -82,7 +82,7 @@ public:
 
 private:
     std::deque<std::unique_ptr<TSoundNotice>> m_Notices;
-    std::unique_ptr<TSoundManagerData> m_Device;
+    std::unique_ptr<ISoundOutput> m_Device;
     bool m_Paused = false;
     std::unique_ptr<TSoundThread> m_Thread;
     float m_MasterVolume = 1.0f;
