@@ -1,5 +1,6 @@
 #include "core/particles/particlerenderer.h"
 
+#include "core/anim/animatedtexture.h"
 #include "core/base/config.h"
 #include "core/particles/particlecollection.h"
 #include "core/render/renderer.h"
@@ -23,6 +24,7 @@ public:
         bool indexed;
         int blendMode;
         uint16_t maxIndex;
+        TColoredVertex first;
     };
     std::vector<TBatch> batches;
 
@@ -33,7 +35,8 @@ protected:
         for (int i = 0; indices && i < indexCount; ++i)
             maxIndex = std::max(maxIndex, indices[i]);
         batches.push_back({vertices.GetCount(), indexCount, indices != nullptr,
-                           GetFrontRenderer()->GetDefault2dEffect()->GetBlendMode(), maxIndex});
+                           GetFrontRenderer()->GetDefault2dEffect()->GetBlendMode(), maxIndex,
+                           *static_cast<const TColoredVertex*>(vertices.GetData())});
     }
 };
 
@@ -52,6 +55,24 @@ struct TParticles
     }
     std::vector<float> storage;
     TParticleCollection collection;
+};
+
+// Two loaded frames: 4 x 4 registered at (2, 2), 8 x 8 registered at (3, 5).
+class TTwoFrames : public TAnimatedTexture
+{
+public:
+    TTwoFrames() : TAnimatedTexture("twoframes")
+    {
+        TAnimSequence& s = GetMutableSequence();
+        s.frames.resize(2);
+        s.frames[0].w = s.frames[0].h = 4;
+        s.frames[0].regx = s.frames[0].regy = 2;
+        s.frames[1].x = 4;
+        s.frames[1].w = s.frames[1].h = 8;
+        s.frames[1].regx = 3;
+        s.frames[1].regy = 5;
+        SetLoadState(kLoaded);
+    }
 };
 
 TEST(ParticleCollectionTest, SlotsMoveBetweenTheLists)
@@ -141,6 +162,33 @@ TEST(ParticleRendererTest, ManyParticlesDrawInSeveralBatches)
     EXPECT_EQ(renderer.batches[0].vertices, 4 * T2dParticleRenderer::kMaxBatchQuads);
     EXPECT_EQ(renderer.batches[1].vertices, 4 * (20000 - T2dParticleRenderer::kMaxBatchQuads));
     EXPECT_EQ(renderer.batches[0].maxIndex, 4 * T2dParticleRenderer::kMaxBatchQuads - 1);
+}
+
+TEST(ParticleRendererTest, AnimatedFramesBatchByRunAndKeepFrameZerosRegistration)
+{
+    TRecordingRenderer renderer;
+    renderer.SetTexture(std::make_shared<TTwoFrames>());
+    TParticles particles(4);
+    // The live list is newest first: frames 0, 1, 1, 0 in drawing order.
+    const float frames[4] = {0, 1, 1, 0};
+    int i = 0;
+    for (float* p : particles.collection.GetLive())
+    {
+        p[0] = 0;
+        p[9] = frames[i++];
+    }
+    renderer.Draw(TVec3(0, 0, 0), 1.0f, particles.collection.GetLive(), particles.collection.GetCapacity());
+    ASSERT_EQ(renderer.batches.size(), 3u);
+    EXPECT_EQ(renderer.batches[0].vertices, 4);
+    EXPECT_EQ(renderer.batches[1].vertices, 8);
+    EXPECT_EQ(renderer.batches[2].vertices, 4);
+    // Frame 0: a 4 x 4 quad around (-0.5, -0.5), at depth 1.
+    EXPECT_FLOAT_EQ(renderer.batches[0].first.x, -2.5f);
+    EXPECT_FLOAT_EQ(renderer.batches[0].first.y, -2.5f);
+    EXPECT_FLOAT_EQ(renderer.batches[0].first.z, 1.0f);
+    // Frame 1 is shifted by the registration difference (-1, -3) and half the growth (2, 2).
+    EXPECT_FLOAT_EQ(renderer.batches[1].first.x, -3.5f);
+    EXPECT_FLOAT_EQ(renderer.batches[1].first.y, -5.5f);
 }
 
 TEST(ParticleRendererTest, BrokenIndexedVerticesDrawPlainLists)

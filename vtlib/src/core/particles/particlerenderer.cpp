@@ -1,6 +1,7 @@
 // The 2D particle renderer: quads from particle records into one shared vertex buffer, drawn in batches.
 #include "core/particles/particlerenderer.h"
 
+#include "core/anim/animatedtexture.h"
 #include "core/base/color.h"
 #include "core/base/config.h"
 #include "core/render/effect.h"
@@ -35,6 +36,11 @@ const float kCornerU[4] = {0, 1, 0, 1};
 const float kCornerV[4] = {0, 0, 1, 1};
 // Six vertices per quad without indices: the triangles 0-1-2 and 1-3-2.
 const int kListCorners[6] = {0, 1, 2, 1, 3, 2};
+
+int FrameOf(float v)
+{
+    return v > -2147483648.0f && v < 2147483648.0f ? static_cast<int>(v) : -2;
+}
 
 float Clamp01(float v)
 {
@@ -211,8 +217,42 @@ void T2dParticleRenderer::Draw(const TVec3& position, float alpha, const TPartic
         ++quad;
     };
 
-    for (const float* particle : live)
-        emit(particle, bx, by, position.z, m_textureSize);
+    if (std::shared_ptr<TAnimatedTexture> animated = AsAnimatedTexture(m_texture))
+    {
+        // Every frame is placed by its registration point relative to frame 0's; a change of frame
+        // draws the quads so far, since one draw binds one frame.
+        const TPoint reg0 = animated->GetRegistrationPoint(0);
+        const TRect rect0 = animated->GetFrameRect(0);
+        const float width0 = static_cast<float>(rect0.right - rect0.left);
+        const float height0 = static_cast<float>(rect0.bottom - rect0.top);
+        int last = -1;
+        TPoint reg;
+        for (const float* particle : live)
+        {
+            const int frame = FrameOf(particle[9]);
+            if (frame != last)
+            {
+                Flush(batchStart, quad - batchStart);
+                batchStart = quad;
+                animated->SetFrame(frame);
+                reg = animated->GetRegistrationPoint(frame);
+                m_textureSize = TVec2(static_cast<float>(animated->GetWidth()),
+                                      static_cast<float>(animated->GetHeight()));
+                last = frame;
+            }
+            const float s = particle[4];
+            const float x =
+                bx + s * static_cast<float>(reg0.x - reg.x) + s * (m_textureSize.x - width0) / 2.0f;
+            const float y =
+                by + s * static_cast<float>(reg0.y - reg.y) + s * (m_textureSize.y - height0) / 2.0f;
+            emit(particle, x, y, 1.0f, m_textureSize);
+        }
+    }
+    else
+    {
+        for (const float* particle : live)
+            emit(particle, bx, by, position.z, m_textureSize);
+    }
     Flush(batchStart, quad - batchStart);
     if (effect)
         effect->SetBlendMode(0);
