@@ -25,18 +25,6 @@ TParticleStackStorage::TParticleStackStorage()
     store.capacity = kParticleStackSlots;
 }
 
-void TParticleStack::Push(const float* floats, int n)
-{
-    const int at = store->offsets[base];
-    if (base >= kParticleStackSlots || n < 0 || at + n > kParticleStackFloats)
-        return;
-    store->sizes[base] = static_cast<uint8_t>(n);
-    store->offsets[base + 1] = at + n;
-    std::memcpy(store->values + at, floats, static_cast<size_t>(n) * sizeof(float));
-    base = static_cast<uint8_t>(base + 1);
-    top = base;
-}
-
 void RunParticleProgram(const TParticleProgram& program, TParticleValueStore& particle,
                         TParticleStackStorage& storage, TLuaParticleSystem* owner)
 {

@@ -71,7 +71,19 @@ struct TParticleStack
     }
     // Replaces the current call's arguments by n floats. A push past the storage is dropped; compiled
     // programs never get there, their depth is checked when they are built.
-    void Push(const float* floats, int n);
+    void Push(const float* floats, int n)
+    {
+        const int at = store->offsets[base];
+        if (base >= kParticleStackSlots || n < 0 || at + n > kParticleStackFloats)
+            return;
+        store->sizes[base] = static_cast<uint8_t>(n);
+        store->offsets[base + 1] = at + n;
+        float* out = store->values + at;
+        for (int i = 0; i < n; ++i)
+            out[i] = floats[i];
+        base = static_cast<uint8_t>(base + 1);
+        top = base;
+    }
     void PushFloat(float x) { Push(&x, 1); }
     void PushVec2(float x, float y)
     {
