@@ -118,7 +118,9 @@ TEST(DxTextureDataConversionTest, PixelsSurviveEveryDeviceFormatToItsPrecision)
                 EXPECT_NEAR(int(back[i] >> shift & 0xFF), int(pixels[i] >> shift & 0xFF), c.tolerance)
                     << "format " << c.format << " pixel " << i << " shift " << shift;
         if (!c.alpha)
+        {
             EXPECT_EQ(back[1] >> 24, 0xFFu) << "formats without alpha read as opaque: " << c.format;
+        }
     }
     uint32_t r, g, b, a;
     EXPECT_EQ(FormatMasks(GFXFMT_A8R3G3B2, &r, &g, &b, &a), 0u);

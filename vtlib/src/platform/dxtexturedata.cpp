@@ -310,7 +310,7 @@ bool TDxTextureData::Upload(int32_t w, int32_t h, const uint32_t* pixels)
     if (Abandoned())
         return true;
     GfxLockedRect locked;
-    GfxResult r = m_texture->LockRect(0, &locked, nullptr, (flags & kDynamic) ? GFXLOCK_DISCARD : 0);
+    GfxResult r = m_texture->LockRect(0, &locked, nullptr, (flags & kDynamic) ? uint32_t(GFXLOCK_DISCARD) : 0u);
     if (GfxFailed(r))
     {
         LogTextureError(r, __LINE__);
@@ -350,7 +350,7 @@ bool TDxTextureData::Lock(uint32_t** pixels, int32_t* pitch, int32_t mode)
         if (mode == 1)
             lockFlags = GFXLOCK_READONLY;
         else if (mode == 2)
-            lockFlags = (flags & kDynamic) ? GFXLOCK_DISCARD : 0;
+            lockFlags = (flags & kDynamic) ? uint32_t(GFXLOCK_DISCARD) : 0u;
         else if (mode != 0)
             return false;
         m_readOnly = mode == 1;

@@ -53,10 +53,10 @@ GfxColorValue ToGfx(const TColor& c)
 GfxLight ToGfx(const TLight& l)
 {
     GfxLight g;
-    g.Type = l.type == 0   ? GFXLIGHT_DIRECTIONAL
-             : l.type == 1 ? GFXLIGHT_POINT
-             : l.type == 2 ? GFXLIGHT_SPOT
-                           : 0;
+    g.Type = l.type == 0   ? uint8_t(GFXLIGHT_DIRECTIONAL)
+             : l.type == 1 ? uint8_t(GFXLIGHT_POINT)
+             : l.type == 2 ? uint8_t(GFXLIGHT_SPOT)
+                           : uint8_t(0);
     g.Diffuse = ToGfx(l.diffuse);
     g.Specular = ToGfx(l.specular);
     g.Ambient = ToGfx(l.ambient);
@@ -1053,7 +1053,7 @@ void TRendererImpl::ApplyState()
         a.material = r.material;
         a.materialApplied = true;
         GfxMaterial m;
-        std::memcpy(&m, &r.material, sizeof(m));
+        std::memcpy(static_cast<void*>(&m), &r.material, sizeof(m));
         VT_DXCHECK(device->SetMaterial(m));
     }
 }

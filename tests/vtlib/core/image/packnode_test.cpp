@@ -50,7 +50,7 @@ TEST(PackNodeTest, PlacementsOfTheKnownLayouts)
         std::vector<std::pair<int, int>> sizes;
         uint32_t placed;
         P expected;
-        P alternative; // images of equal sides may come in either order
+        P alternative{}; // images of equal sides may come in either order
     } cases[] = {
         {"exact fit", TRect(0, 0, 128, 64), {{128, 64}}, 1, P{{0, 0, 128, 64, false}}},
         {"turned fit", TRect(0, 0, 20, 50), {{50, 20}}, 1, P{{0, 0, 20, 50, true}}},
@@ -88,9 +88,13 @@ TEST(PackNodeTest, PlacementsOfTheKnownLayouts)
         EXPECT_EQ(p.images.size(), c.sizes.size()) << c.what;
         P placements = Placements(p, n);
         if (c.alternative.empty() || placements != c.alternative)
+        {
             EXPECT_EQ(placements, c.expected) << c.what;
+        }
         if (!c.alternative.empty()) // whatever the order, the tall image is the turned one
+        {
             EXPECT_TRUE(p[1]->rotated && !p[0]->rotated) << c.what;
+        }
     }
 }
 

@@ -204,7 +204,7 @@ TEST_F(WindowManagerTest, MouseRouteWatchersCapturedOverlaysThenTopModal)
 {
     auto* game = new TProbeModal("game");
     manager->PushModal(game);
-    TProbeWindow* button = Add(game, "button", TRect(100, 100, 200, 200));
+    Add(game, "button", TRect(100, 100, 200, 200));
     TProbeWindow* slider = Add(game, "slider", TRect(300, 300, 400, 400));
     auto* watcher = new TProbeWindow("watcher");
     watcher->handleMouse = true; // else its own dispatch bubbles on into the tree

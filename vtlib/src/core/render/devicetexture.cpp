@@ -44,7 +44,7 @@ bool TDeviceTexture::CreateStorage()
     TMutexLock lock(GetRenderMutex());
     std::shared_ptr<IGfxTexture> storage;
     GfxResult r = device->CreateTexture(uint32_t(m_storageWidth), uint32_t(m_storageHeight), 1,
-                                        m_renderTarget ? GFXUSAGE_RENDERTARGET : 0, GFXFMT_A8R8G8B8,
+                                        m_renderTarget ? uint32_t(GFXUSAGE_RENDERTARGET) : 0u, GFXFMT_A8R8G8B8,
                                         m_renderTarget ? GFXPOOL_DEFAULT : GFXPOOL_MANAGED, &storage);
     if (GfxFailed(r) || !storage)
     {
@@ -70,7 +70,7 @@ bool TDeviceTexture::Lock(uint32_t** pixels, int32_t* pitch, int32_t mode)
         return false;
     GetRenderMutex().Lock();
     GfxLockedRect locked;
-    if (GfxFailed(m_storage->LockRect(0, &locked, nullptr, mode == 1 ? GFXLOCK_READONLY : 0)))
+    if (GfxFailed(m_storage->LockRect(0, &locked, nullptr, mode == 1 ? uint32_t(GFXLOCK_READONLY) : 0u)))
     {
         GetRenderMutex().Unlock();
         return false;

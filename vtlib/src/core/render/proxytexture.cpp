@@ -44,8 +44,8 @@ void TProxyTexture::Draw(const TDrawParams& params)
         if (p.flags & kDrawRegistration)
             p.registration = TVec2(p.registration.y, float(GetHeight()) - p.registration.x);
         const uint32_t flipX = p.flags & kDrawFlipX, flipY = p.flags & kDrawFlipY;
-        p.flags = (p.flags & ~uint32_t(kDrawFlipX | kDrawFlipY)) | (flipX ? kDrawFlipY : 0) |
-                  (flipY ? kDrawFlipX : 0);
+        p.flags = (p.flags & ~uint32_t(kDrawFlipX | kDrawFlipY)) | (flipX ? uint32_t(kDrawFlipY) : 0u) |
+                  (flipY ? uint32_t(kDrawFlipX) : 0u);
     }
     p.flags |= kDrawSourceRect;
     if (m_rotated)

@@ -137,6 +137,7 @@ template <typename TCall> int RunBound(lua_State* L, TCall&& call)
 template <typename... TArgs, size_t... I>
 std::tuple<TPlain<TArgs>...> ReadArgs([[maybe_unused]] lua_State* L, std::index_sequence<I...>)
 {
+    (void)L; // unread when there are no arguments
     // Braced initialisation reads the arguments in order, 1 upward.
     return std::tuple<TPlain<TArgs>...>{TLuaArg<TPlain<TArgs>>::Get(L, static_cast<int>(I) + 1)...};
 }
