@@ -96,13 +96,14 @@ TEST_F(EngineFunctionsTest, Begin3dSelectsTheDefault3dEffectOnlyWhenTheBlockBegi
 
 TEST_F(EngineFunctionsTest, The3dBlockDrawsWithTheDefaultSettings)
 {
-    // A quad over the whole of clip space, under the identity transforms Begin3d sets.
+    // A quad over the whole of clip space, under the identity transforms Begin3d sets, wound clockwise on
+    // screen so that the 3D effect's counter-clockwise culling keeps it.
     auto drawQuad = [this](uint32_t argb)
     {
         TColoredVertex v[4] = {{-1, -1, 0.5f, argb, 0, 0},
-                               {1, -1, 0.5f, argb, 1, 0},
+                               {-1, 1, 0.5f, argb, 0, 1},
                                {1, 1, 0.5f, argb, 1, 1},
-                               {-1, 1, 0.5f, argb, 0, 1}};
+                               {1, -1, 0.5f, argb, 1, 0}};
         ASSERT_TRUE(renderer->BeginDraw());
         ASSERT_TRUE(Begin3d());
         renderer->DrawVertices(kPrimTriangleFan, TVertexSet(v, 4));
@@ -172,8 +173,11 @@ TEST_F(EngineFunctionsTest, DefaultSettersWriteBothEffectsAndMarkThemChangedOnly
 {
     const std::shared_ptr<T2dEffect> twoD = renderer->GetDefault2dEffect();
     const std::shared_ptr<T3dEffect> threeD = GetDefault3dEffect();
-    twoD->IsDirty();
-    threeD->IsDirty();
+    // The 3D effect starts with the 3D defaults; it takes the 2D effect's values first.
+    threeD->SetDepthTest(false);
+    threeD->SetCullMode(1);
+    twoD->TakeChanged();
+    threeD->TakeChanged();
 
     struct TCase
     {
@@ -195,12 +199,12 @@ TEST_F(EngineFunctionsTest, DefaultSettersWriteBothEffectsAndMarkThemChangedOnly
         c.set();
         EXPECT_TRUE(c.holds(*twoD));
         EXPECT_TRUE(c.holds(*threeD));
-        EXPECT_TRUE(twoD->IsDirty());
-        EXPECT_TRUE(threeD->IsDirty());
+        EXPECT_TRUE(twoD->TakeChanged());
+        EXPECT_TRUE(threeD->TakeChanged());
         // The same value again is no change, so the renderer need not apply the effects again.
         c.set();
-        EXPECT_FALSE(twoD->IsDirty());
-        EXPECT_FALSE(threeD->IsDirty());
+        EXPECT_FALSE(twoD->TakeChanged());
+        EXPECT_FALSE(threeD->TakeChanged());
     }
 
     const TTexturePtr texture = CreateTexture(4, 4, true, 0);

@@ -359,11 +359,11 @@ void TRenderer::DrawVertices(int32_t type, const TVertexSet& vertices)
         LogMessage("DrawVertices called when not in Begin2d or Begin3d state");
         return;
     }
-    if (m_state->currentEffect && m_state->currentEffect->IsDirty())
+    if (m_state->currentEffect && m_state->currentEffect->TakeChanged())
         Flush();
     for (TEffectPtr effect = m_state->currentEffect; effect;)
     {
-        m_impl->SetTexture(SelectTexture(effect->GetTexture()));
+        m_impl->SetTexture(SelectTexture(effect->GetPassTexture()));
         if (effect->Apply(m_impl.get(), m_state.get()))
             m_state->drawCache->Draw(type, vertices);
         else
@@ -382,11 +382,11 @@ void TRenderer::DrawIndexedVertices(int32_t type, const TVertexSet& vertices, co
         LogMessage("DrawIndexedVertices called when not in Begin2d or Begin3d state");
         return;
     }
-    if (m_state->currentEffect && m_state->currentEffect->IsDirty())
+    if (m_state->currentEffect && m_state->currentEffect->TakeChanged())
         Flush();
     for (TEffectPtr effect = m_state->currentEffect; effect;)
     {
-        m_impl->SetTexture(SelectTexture(effect->GetTexture()));
+        m_impl->SetTexture(SelectTexture(effect->GetPassTexture()));
         if (effect->Apply(m_impl.get(), m_state.get()))
             m_state->drawCache->DrawIndexed(type, vertices, indices, count);
         else
