@@ -436,7 +436,7 @@ void BM_FullScreenLayer(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
     state.SetLabel(std::string(alpha ? "alpha layer, " : "opaque copy, ") + ThreadsLabel(state.range(1)));
 }
-BENCHMARK(BM_FullScreenLayer)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenLayer)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({0, 8})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state)
 {

@@ -499,6 +499,49 @@ TEST_F(GfxDevice, CubeFacesLockSeparately)
     EXPECT_EQ(device->SetTexture(0, cube), GFX_OK);
 }
 
+// Draws made before a texture changes, is drawn into or is released within one scene show it as it was
+// when they were made, however many threads draw them.
+GFX_PIXEL_TEST(GfxDevice, DrawsSeeTexturesAsTheyWereWhenMade)
+{
+    MakeDevice(32, 32);
+    auto tex = MakeTexture(1, 1, {0xFFFF0000u});
+    std::shared_ptr<IGfxTexture> rt;
+    ASSERT_EQ(device->CreateTexture(1, 1, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
+    std::shared_ptr<IGfxSurface> rtSurface, backBuffer;
+    ASSERT_EQ(rt->GetSurfaceLevel(0, &rtSurface), GFX_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), GFX_OK);
+    device->BeginScene();
+    device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF000000u, 1, 0);
+    Begin2d();
+    device->SetTexture(0, tex);
+    Quad2d(0, 0, 32, 8, 0xFFFFFFFF); // red
+    GfxLockedRect lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), GFX_OK);
+    *static_cast<uint32_t*>(lr.pBits) = 0xFF00FF00u;
+    ASSERT_EQ(tex->UnlockRect(0), GFX_OK);
+    Quad2d(0, 8, 32, 16, 0xFFFFFFFF); // green
+    // Into the render target, then sampled from it.
+    ASSERT_EQ(device->SetRenderTarget(0, rtSurface), GFX_OK);
+    device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF0000FFu, 1, 0);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), GFX_OK);
+    Begin2d();
+    device->SetTexture(0, rt);
+    Quad2d(0, 16, 32, 24, 0xFFFFFFFF); // blue
+    // A texture the caller lets go of right after its draw.
+    auto gone = MakeTexture(1, 1, {0xFFFFFF00u});
+    device->SetTexture(0, gone);
+    Quad2d(0, 24, 32, 32, 0xFFFFFFFF); // yellow
+    device->SetTexture(0, nullptr);
+    gone.reset();
+    device->EndScene();
+    auto px = ReadBackBuffer();
+    EXPECT_EQ(At(px, 5, 3) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(At(px, 5, 11) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(px, 5, 19) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(At(px, 5, 27) & 0xFFFFFF, 0xFFFF00u);
+}
+
 TEST_F(GfxDevice, TransformsReadBackExactly)
 {
     GfxMatrix m = Projection2d(800, 600);

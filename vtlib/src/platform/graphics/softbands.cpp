@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace TS50
@@ -17,9 +18,14 @@ namespace
 
 constexpr int kMaxThreads = 64;
 constexpr int kMinBandRows = 8;
+constexpr int kBandsPerThread = 2;
+// Pixels a thread should have to draw before waking it pays: a wake-up costs about as much as a few
+// tens of thousands of pixels.
+constexpr double kPixelsPerThread = 120000.0;
 
 // Worker threads shared by every device of the process, grown to the most any flush asked for. One
-// job runs at a time; the calling thread takes part in it.
+// job runs at a time; the calling thread takes part in it and, should workers be slow to wake (a busy
+// machine), draws the bands nobody has taken itself.
 class TBandPool
 {
 public:
@@ -29,80 +35,108 @@ public:
         return pool;
     }
 
-    // Runs job(band, slot) for every band in [0, bands) on `threads` threads; slot is the thread's
-    // number in [0, threads), 0 for the caller.
+    // Runs job(band, slot) for every band in [0, bands) on up to `threads` threads; slot is the
+    // thread's number in [0, threads), 0 for the caller. Returns when every band is drawn.
     void Run(int bands, int threads, const std::function<void(int, int)>& job)
     {
         std::lock_guard<std::mutex> one(m_runMutex);
+        while (int(m_workers.size()) < threads - 1)
         {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            while (int(m_workers.size()) < threads - 1)
-            {
-                const int index = int(m_workers.size());
-                m_workers.emplace_back([this, index] { WorkerLoop(index); });
-            }
-            m_job = &job;
-            m_bands = bands;
-            m_next.store(0);
-            m_wanted = threads - 1;
-            m_pending = threads - 1;
-            ++m_generation;
+            auto w = std::make_unique<TWorker>();
+            TWorker* raw = w.get();
+            const int slot = int(m_workers.size()) + 1;
+            m_workers.push_back(std::move(w));
+            raw->thread = std::thread([this, raw, slot] { WorkerLoop(*raw, slot); });
         }
-        m_wake.notify_all();
-        Work(0);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending == 0; });
-        m_job = nullptr;
+        const uint64_t generation = ++m_generation;
+        m_done.store(0);
+        m_ticket.store(generation << 32);
+        // Each worker has its own wake-up, so they start side by side rather than one after another.
+        for (int i = 0; i < threads - 1; ++i)
+        {
+            TWorker& w = *m_workers[size_t(i)];
+            {
+                std::lock_guard<std::mutex> lock(w.mutex);
+                w.job = &job;
+                w.bands = bands;
+                w.generation = generation;
+            }
+            w.wake.notify_one();
+        }
+        Work(generation, &job, bands, 0);
+        std::unique_lock<std::mutex> lock(m_doneMutex);
+        m_finished.wait(lock, [&] { return m_done.load() >= bands; });
     }
 
     ~TBandPool()
     {
+        for (auto& w : m_workers)
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
+            {
+                std::lock_guard<std::mutex> lock(w->mutex);
+                w->stop = true;
+            }
+            w->wake.notify_one();
+            w->thread.join();
         }
-        m_wake.notify_all();
-        for (std::thread& t : m_workers)
-            t.join();
     }
 
 private:
-    void Work(int slot)
+    struct TWorker
     {
-        for (int band = m_next.fetch_add(1); band < m_bands; band = m_next.fetch_add(1))
-            (*m_job)(band, slot);
-    }
-    void WorkerLoop(int index)
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake;
+        const std::function<void(int, int)>* job = nullptr;
+        int bands = 0;
+        uint64_t generation = 0;
+        bool stop = false;
+    };
+
+    // Takes bands of this job until none is left. The ticket holds the job's generation beside the
+    // next band, so a thread late for one job never takes a band of the next.
+    void Work(uint64_t generation, const std::function<void(int, int)>* job, int bands, int slot)
     {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;)
         {
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-            if (m_stop)
+            uint64_t t = m_ticket.load();
+            if ((t >> 32) != generation || int(t & 0xFFFFFFFFu) >= bands)
                 return;
-            seen = m_generation;
-            if (index >= m_wanted)
+            if (!m_ticket.compare_exchange_weak(t, t + 1))
                 continue;
+            (*job)(int(t & 0xFFFFFFFFu), slot);
+            if (m_done.fetch_add(1) + 1 == bands)
+            {
+                std::lock_guard<std::mutex> lock(m_doneMutex);
+                m_finished.notify_all();
+            }
+        }
+    }
+    void WorkerLoop(TWorker& w, int slot)
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(w.mutex);
+        for (;;)
+        {
+            w.wake.wait(lock, [&] { return w.stop || w.generation != seen; });
+            if (w.stop)
+                return;
+            seen = w.generation;
+            const std::function<void(int, int)>* job = w.job;
+            const int bands = w.bands;
             lock.unlock();
-            Work(index + 1);
+            Work(seen, job, bands, slot);
             lock.lock();
-            if (--m_pending == 0)
-                m_done.notify_one();
         }
     }
 
     std::mutex m_runMutex;
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    std::vector<std::thread> m_workers;
-    const std::function<void(int, int)>* m_job = nullptr;
-    std::atomic<int> m_next{0};
-    int m_bands = 0;
-    int m_wanted = 0;
-    int m_pending = 0;
+    std::vector<std::unique_ptr<TWorker>> m_workers;
+    std::mutex m_doneMutex;
+    std::condition_variable m_finished;
+    std::atomic<uint64_t> m_ticket{0};
+    std::atomic<int> m_done{0};
     uint64_t m_generation = 0;
-    bool m_stop = false;
 };
 
 } // namespace
@@ -158,12 +192,21 @@ void TSoftBands::Push(Kind kind, const RasterVertex* const* v, int n)
     c.state = uint32_t(m_states.size() - 1);
     c.yMin = v[0]->y;
     c.yMax = v[0]->y;
+    float xMin = v[0]->x, xMax = v[0]->x;
     for (int i = 0; i < n; ++i)
     {
         c.v[i] = *v[i];
         c.yMin = std::min(c.yMin, v[i]->y);
         c.yMax = std::max(c.yMax, v[i]->y);
+        xMin = std::min(xMin, v[i]->x);
+        xMax = std::max(xMax, v[i]->x);
     }
+    // The work it brings: its bounding box on the clip rectangle (half of it for a triangle).
+    const GfxRect& clip = m_states.back().state.clip;
+    const double w = std::min(double(xMax), double(clip.right)) - std::max(double(xMin), double(clip.left));
+    const double h = std::min(double(c.yMax), double(clip.bottom)) - std::max(double(c.yMin), double(clip.top));
+    if (w > 0 && h > 0)
+        m_work += kind == Kind::Triangle ? w * h * 0.5 : w * h;
     m_commands.push_back(c);
 }
 
@@ -207,6 +250,7 @@ void TSoftBands::Clear(const GfxRect& rect, SoftImage* color, uint32_t value, So
     c.yMax = float(rect.bottom);
     Note(color);
     Note(depth);
+    m_work += 0.25 * std::max(0, rect.right - rect.left) * std::max(0, rect.bottom - rect.top);
     m_commands.push_back(c);
 }
 
@@ -231,16 +275,23 @@ void TSoftBands::Flush()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_commands.empty() && m_rows > 0)
     {
-        m_bandCount = std::max(1, std::min(m_threads, m_rows / kMinBandRows));
+        // As many threads as the work pays for, and twice as many bands, so that a thread late or slow
+        // to start leaves its share to the others.
+        const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
+        m_bandCount = std::max(1, std::min(threads * kBandsPerThread, m_rows / kMinBandRows));
         const std::function<void(int, int)> job = [this](int band, int slot) { DrawBand(band, slot); };
-        if (m_bandCount == 1)
+        if (threads == 1 || m_bandCount == 1)
+        {
+            m_bandCount = 1;
             job(0, 0);
+        }
         else
-            TBandPool::Get().Run(m_bandCount, std::min(m_threads, m_bandCount), job);
+            TBandPool::Get().Run(m_bandCount, std::min(threads, m_bandCount), job);
     }
     m_commands.clear();
     m_images.clear();
     m_rows = 0;
+    m_work = 0;
     // The last state stays for the primitives that follow without a change of state. It holds nothing
     // alive: until the state changes, the device itself holds its target and textures.
     if (m_states.size() > 1)

@@ -80,6 +80,7 @@ private:
     std::vector<const SoftImage*> m_images; // every image the recorded work touches
     int m_rows = 0;                         // target height of the recorded work
     int m_bandCount = 0;
+    double m_work = 0; // pixels the recorded work covers, about
     std::vector<std::unique_ptr<SoftRasterizer>> m_rasterizers; // one per thread
 };
 

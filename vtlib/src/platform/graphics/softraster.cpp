@@ -902,45 +902,95 @@ __attribute__((target("avx2"))) int LerpNeighboursWide(const uint32_t* vert, int
     return i;
 }
 
-// Source alpha over the destination, wholly clear or opaque groups of eight taken as they are. Each
-// channel pair (source, destination) is weighted (alpha, 255 - alpha) by one multiply-add.
+// Eight source pixels alpha over eight destination pixels: a group wholly clear or opaque is taken as
+// it is; otherwise each channel pair (source, destination) is weighted (alpha, 255 - alpha) by one
+// multiply-add, and the rounded division by 255 is one multiply.
+__attribute__((target("avx2"))) inline void Over8(uint32_t* dst, __m256i s, __m256i dOr)
+{
+    const __m256i zero = _mm256_setzero_si256(), alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr);
+    __m256i sa = _mm256_and_si256(s, alphaBits);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), d);
+        return;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaBits)) == -1)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
+        return;
+    }
+    // Weights (a, 255 - a) of each pixel as one 32-bit word.
+    __m256i a = _mm256_srli_epi32(s, 24);
+    __m256i w = _mm256_or_si256(a, _mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(255), a), 16));
+    __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
+    __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
+    __m256i m0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(sl, dl), _mm256_shuffle_epi32(w, 0x00));
+    __m256i m1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(sl, dl), _mm256_shuffle_epi32(w, 0x55));
+    __m256i m2 = _mm256_madd_epi16(_mm256_unpacklo_epi16(sh, dh), _mm256_shuffle_epi32(w, 0xAA));
+    __m256i m3 = _mm256_madd_epi16(_mm256_unpackhi_epi16(sh, dh), _mm256_shuffle_epi32(w, 0xFF));
+    // (t + 128) / 255 rounded, as (t + 128) * 257 >> 16.
+    const __m256i round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    __m256i tl = _mm256_add_epi16(_mm256_packus_epi32(m0, m1), round);
+    __m256i th = _mm256_add_epi16(_mm256_packus_epi32(m2, m3), round);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                        _mm256_packus_epi16(_mm256_mulhi_epu16(tl, k257), _mm256_mulhi_epu16(th, k257)));
+}
+
+// Source alpha over the destination, eight pixels at a time.
 __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t* src, int n,
                                                   uint32_t dstAlphaOr)
 {
-    const __m256i zero = _mm256_setzero_si256(), v255 = _mm256_set1_epi32(255);
-    const __m256i round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
-    const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr)), alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr));
     int i = 0;
     for (; i + 8 <= n; i += 8)
+        Over8(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), dOr);
+    return i;
+}
+
+// Bilinear samples of pixels [0, m) from vertically blended texel columns, u (16.16, relative to
+// column 0) starting at ur and stepping by du in (0, 1] texel: the eight pixels of a round need at most
+// nine consecutive columns, so two loads and two permutes give each pixel its pair. The arithmetic is
+// the four-wide loop's. Samples go alpha over `over` when it is set, else to out.
+__attribute__((target("avx2"))) int LinearOverWide(const uint32_t* vert, int32_t ur, int32_t du, int m,
+                                                   uint32_t alphaOr, uint32_t* over, uint32_t* out,
+                                                   uint32_t dstAlphaOr)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i aor = _mm256_set1_epi32(int(alphaOr)), dOr = _mm256_set1_epi32(int(dstAlphaOr));
+    const __m256i mask = _mm256_set1_epi32(0xFF), w256 = _mm256_set1_epi32(256);
+    int i = 0;
+    for (; i + 8 <= m; i += 8)
     {
-        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        __m256i d = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i)), dOr);
-        __m256i sa = _mm256_and_si256(s, alphaBits);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1)
-        {
-            if (dstAlphaOr)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), d);
-            continue;
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaBits)) == -1)
-        {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
-            continue;
-        }
-        // Weights (a, 255 - a) of each pixel as one 32-bit word.
-        __m256i a = _mm256_srli_epi32(s, 24);
-        __m256i w = _mm256_or_si256(a, _mm256_slli_epi32(_mm256_sub_epi32(v255, a), 16));
-        __m256i sl = _mm256_unpacklo_epi8(s, zero), sh = _mm256_unpackhi_epi8(s, zero);
-        __m256i dl = _mm256_unpacklo_epi8(d, zero), dh = _mm256_unpackhi_epi8(d, zero);
-        __m256i m0 = _mm256_madd_epi16(_mm256_unpacklo_epi16(sl, dl), _mm256_shuffle_epi32(w, 0x00));
-        __m256i m1 = _mm256_madd_epi16(_mm256_unpackhi_epi16(sl, dl), _mm256_shuffle_epi32(w, 0x55));
-        __m256i m2 = _mm256_madd_epi16(_mm256_unpacklo_epi16(sh, dh), _mm256_shuffle_epi32(w, 0xAA));
-        __m256i m3 = _mm256_madd_epi16(_mm256_unpackhi_epi16(sh, dh), _mm256_shuffle_epi32(w, 0xFF));
-        // (t + 128) / 255 rounded, as (t + 128) * 257 >> 16.
-        __m256i tl = _mm256_add_epi16(_mm256_packus_epi32(m0, m1), round);
-        __m256i th = _mm256_add_epi16(_mm256_packus_epi32(m2, m3), round);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_packus_epi16(_mm256_mulhi_epu16(tl, k257), _mm256_mulhi_epu16(th, k257)));
+        const int32_t ui = ur + i * du;
+        const int32_t k0 = ui >> 16;
+        // u of each pixel relative to column k0
+        const __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(ui - k0 * 65536),
+                                            _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
+        const __m256i d = _mm256_srli_epi32(uv, 16);
+        const __m256i a = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + k0)), d);
+        const __m256i b = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + k0 + 1)), d);
+        const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(uv, 8), mask);
+        // Per-pixel weights as 16-bit words, laid out as the byte unpacks lay out the pixels.
+        const __m256i wb = _mm256_or_si256(fu, _mm256_slli_epi32(fu, 16));
+        const __m256i wa0 = _mm256_sub_epi32(w256, fu);
+        const __m256i wa = _mm256_or_si256(wa0, _mm256_slli_epi32(wa0, 16));
+        const __m256i wbl = _mm256_unpacklo_epi32(wb, wb), wbh = _mm256_unpackhi_epi32(wb, wb);
+        const __m256i wal = _mm256_unpacklo_epi32(wa, wa), wah = _mm256_unpackhi_epi32(wa, wa);
+        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wal),
+                                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wbl)),
+                                             8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wah),
+                                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wbh)),
+                                             8);
+        const __m256i px = _mm256_or_si256(_mm256_packus_epi16(lo, hi), aor);
+        if (over)
+            Over8(over + i, px, dOr);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
     }
     return i;
 }
@@ -973,9 +1023,46 @@ inline uint32_t AlphaOverPixel(uint32_t src, uint32_t dst)
 }
 #endif
 
-// Source alpha over n destination pixels, the fast forms: groups wholly clear or opaque are taken as
-// they are, and the rounded division by 255 is one multiply. The target's forced alpha (for formats
-// without alpha) is ORed into the destination first.
+#if defined(__SSE2__)
+// Four source pixels alpha over four destination pixels, the fast form: a group wholly clear or opaque
+// is taken as it is, and the rounded division by 255 is one multiply. dOr is the target's forced alpha
+// (for formats without alpha), ORed into the destination first.
+inline void Over4(uint32_t* dst, __m128i s4, __m128i dOr)
+{
+    const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    __m128i d4 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)), dOr);
+    __m128i sa = _mm_and_si128(s4, alphaBits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), d4);
+        return;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaBits)) == 0xFFFF)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s4);
+        return;
+    }
+    // One multiply-add per channel pair (source, destination) against (a, 255 - a).
+    __m128i a = _mm_srli_epi32(s4, 24);
+    __m128i w = _mm_or_si128(a, _mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(255), a), 16));
+    __m128i sl = _mm_unpacklo_epi8(s4, zero), sh = _mm_unpackhi_epi8(s4, zero);
+    __m128i dl = _mm_unpacklo_epi8(d4, zero), dh = _mm_unpackhi_epi8(d4, zero);
+    __m128i m0 = _mm_madd_epi16(_mm_unpacklo_epi16(sl, dl), _mm_shuffle_epi32(w, 0x00));
+    __m128i m1 = _mm_madd_epi16(_mm_unpackhi_epi16(sl, dl), _mm_shuffle_epi32(w, 0x55));
+    __m128i m2 = _mm_madd_epi16(_mm_unpacklo_epi16(sh, dh), _mm_shuffle_epi32(w, 0xAA));
+    __m128i m3 = _mm_madd_epi16(_mm_unpackhi_epi16(sh, dh), _mm_shuffle_epi32(w, 0xFF));
+    // The sums (at most 255 * 255) pass the signed pack to 16 bits biased by -32768; the bias comes
+    // back with the rounding term, modulo 2^16.
+    const __m128i bias = _mm_set1_epi32(32768), unbias = _mm_set1_epi16(short(-32768 + 128));
+    __m128i tl = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(m0, bias), _mm_sub_epi32(m1, bias)), unbias);
+    __m128i th = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(m2, bias), _mm_sub_epi32(m3, bias)), unbias);
+    const __m128i k257 = _mm_set1_epi16(257);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_packus_epi16(_mm_mulhi_epu16(tl, k257), _mm_mulhi_epu16(th, k257)));
+}
+#endif
+
+// Source alpha over n destination pixels, the fast forms (see Over4).
 void AlphaOverRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr)
 {
     int i = 0;
@@ -984,45 +1071,9 @@ void AlphaOverRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr
         i = AlphaOverWide(dst, src, n, dstAlphaOr);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi32(255);
-    const __m128i k257 = _mm_set1_epi16(257);
-    const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr)), alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr));
     for (; i + 4 <= n; i += 4)
-    {
-        __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i d4 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), dOr);
-        __m128i sa = _mm_and_si128(s4, alphaBits);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF)
-        {
-            if (dstAlphaOr)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), d4);
-            continue;
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaBits)) == 0xFFFF)
-        {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s4);
-            continue;
-        }
-        // One multiply-add per channel pair (source, destination) against (a, 255 - a). The pack to
-        // 16 bits keeps the sums: they are at most 255 * 255.
-        __m128i a = _mm_srli_epi32(s4, 24);
-        __m128i w = _mm_or_si128(a, _mm_slli_epi32(_mm_sub_epi32(v255, a), 16));
-        __m128i sl = _mm_unpacklo_epi8(s4, zero), sh = _mm_unpackhi_epi8(s4, zero);
-        __m128i dl = _mm_unpacklo_epi8(d4, zero), dh = _mm_unpackhi_epi8(d4, zero);
-        __m128i m0 = _mm_madd_epi16(_mm_unpacklo_epi16(sl, dl), _mm_shuffle_epi32(w, 0x00));
-        __m128i m1 = _mm_madd_epi16(_mm_unpackhi_epi16(sl, dl), _mm_shuffle_epi32(w, 0x55));
-        __m128i m2 = _mm_madd_epi16(_mm_unpacklo_epi16(sh, dh), _mm_shuffle_epi32(w, 0xAA));
-        __m128i m3 = _mm_madd_epi16(_mm_unpackhi_epi16(sh, dh), _mm_shuffle_epi32(w, 0xFF));
-        // Sums below 32768 survive the signed pack; larger ones come back through the bias.
-        const __m128i bias = _mm_set1_epi32(32768);
-        __m128i tl = _mm_packs_epi32(_mm_sub_epi32(m0, bias), _mm_sub_epi32(m1, bias));
-        __m128i th = _mm_packs_epi32(_mm_sub_epi32(m2, bias), _mm_sub_epi32(m3, bias));
-        const __m128i unbias = _mm_set1_epi16(short(-32768 + 128));
-        tl = _mm_add_epi16(tl, unbias);
-        th = _mm_add_epi16(th, unbias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                         _mm_packus_epi16(_mm_mulhi_epu16(tl, k257), _mm_mulhi_epu16(th, k257)));
-    }
+        Over4(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), dOr);
 #endif
     for (; i < n; ++i)
         dst[i] = AlphaOverPixel(src[i], dst[i] | dstAlphaOr);
@@ -1065,7 +1116,9 @@ inline uint32_t LerpTexel(uint32_t a, uint32_t b, int f) // Lerp8 in one go
 constexpr int kRowPixels = 256;
 constexpr int kRowColumns = 2 * kRowPixels + 2;
 
-bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
+// With over set, the samples go alpha over those n target pixels instead (out still serves as
+// scratch): the sampling and the blend in one loop.
+bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nullptr, uint32_t dstAlphaOr = 0)
 {
     if (t.dv != 0 || t.du > 2 * 65536 || t.du < -2 * 65536)
         return false;
@@ -1073,7 +1126,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
     const int fv = int((t.v >> 8) & 0xFF);
     const uint32_t* r0 = t.texels + size_t(Address(iv, t.h, t.av)) * t.pitch;
     const uint32_t* r1 = t.texels + size_t(Address(iv + 1, t.h, t.av)) * t.pitch;
-    alignas(16) uint32_t vert[kRowColumns + 4];
+    alignas(16) uint32_t vert[kRowColumns + 8];
     for (int start = 0; start < n; start += kRowPixels)
     {
         const int m = std::min(kRowPixels, n - start);
@@ -1119,8 +1172,8 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
 #endif
         for (; j < inN; ++j)
             vo[j] = LerpTexel(a[j], b[j], fv);
-        for (j = cols; j < cols + 4; ++j)
-            vert[j] = 0; // read by the four-wide loads past the end, never used
+        for (j = cols; j < cols + 8; ++j)
+            vert[j] = 0; // read by the wide loads past the end, never used
 
         uint32_t* o = out + start;
         int i = 0;
@@ -1151,17 +1204,24 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
 #endif
             for (; i < m; ++i)
                 o[i] = LerpTexel(vert[i], vert[i + 1], fu) | t.alphaOr;
+            if (over)
+                AlphaOverRun(over + start, o, m, dstAlphaOr);
             continue;
         }
         int64_t u = u0;
+#if defined(TS50_WIDE_VECTORS)
+        if (g_wideVectors && t.du > 0 && t.du <= 65536)
+            i = LinearOverWide(vert, int32_t(u0 - c0 * 65536), int32_t(t.du), m, t.alphaOr,
+                               over ? over + start : nullptr, o, dstAlphaOr);
+#endif
 #if defined(__SSE2__)
         {
             // Four pixels a round: their weights (256 - fu, fu) side by side, u relative to column c0.
-            const int32_t ur = int32_t(u0 - c0 * 65536), du = int32_t(t.du);
+            const int32_t du = int32_t(t.du), ur = int32_t(u0 - c0 * 65536) + i * du;
             __m128i uv = _mm_setr_epi32(ur, ur + du, ur + 2 * du, ur + 3 * du);
             const __m128i step = _mm_set1_epi32(4 * du), mask = _mm_set1_epi32(0xFF),
                           w256 = _mm_set1_epi32(256);
-            const __m128i aor = _mm_set1_epi32(int(t.alphaOr));
+            const __m128i aor = _mm_set1_epi32(int(t.alphaOr)), dOr = _mm_set1_epi32(int(dstAlphaOr));
             int32_t ui = ur;
             auto pair = [&](int32_t uj)
             {
@@ -1178,8 +1238,11 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
                 __m128i r3 = _mm_madd_epi16(pair(ui + 3 * du), _mm_shuffle_epi32(w, 0xFF));
                 __m128i lo = _mm_packs_epi32(_mm_srli_epi32(r0, 8), _mm_srli_epi32(r1, 8));
                 __m128i hi = _mm_packs_epi32(_mm_srli_epi32(r2, 8), _mm_srli_epi32(r3, 8));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
-                                 _mm_or_si128(_mm_packus_epi16(lo, hi), aor));
+                const __m128i px = _mm_or_si128(_mm_packus_epi16(lo, hi), aor);
+                if (over)
+                    Over4(over + start + i, px, dOr);
+                else
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), px);
             }
             u = u0 + int64_t(t.du) * i;
         }
@@ -1192,12 +1255,16 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out)
             __m128i r = _mm_srli_epi32(_mm_madd_epi16(p, _mm_set1_epi32(fu << 16 | (256 - fu))), 8);
             r = _mm_packs_epi32(r, r);
             o[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r))) | t.alphaOr;
+            if (over)
+                over[start + i] = AlphaOverPixel(o[i], over[start + i] | dstAlphaOr);
         }
 #else
         for (; i < m; ++i, u += t.du)
         {
             const int k = int((u >> 16) - c0);
             o[i] = Lerp8(vert[k], vert[k + 1], int((u >> 8) & 0xFF)) | t.alphaOr;
+            if (over)
+                over[start + i] = AlphaOverPixel(o[i], over[start + i] | dstAlphaOr);
         }
 #endif
     }
@@ -1253,6 +1320,25 @@ void SoftRasterizer::PrepareTriangle(const Planes& p)
     auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
     m_tri.du = fixed(p.dx[RA_U] * m_tri.w);
     m_tri.dv = fixed(p.dx[RA_V] * m_tri.h);
+    // The texel coordinates where rows and spans start, as planes over the target in 32.32 fixed point
+    // from its origin: every span start is then two multiply-adds, the same whichever band or chunk
+    // it falls in. Planes too steep or too far out for the fixed range keep the double form.
+    const double half = m_tri.linear ? 0.5 : 0.0;
+    const double k32 = 4294967296.0;
+    const double u00 = PlaneAt(p, RA_U, 0, 0) * m_tri.w - half, v00 = PlaneAt(p, RA_V, 0, 0) * m_tri.h - half;
+    const double ux = p.dx[RA_U] * m_tri.w, uy = p.dy[RA_U] * m_tri.w;
+    const double vx = p.dx[RA_V] * m_tri.h, vy = p.dy[RA_V] * m_tri.h;
+    m_tri.fixedRows = std::fabs(u00) < 1048576.0 && std::fabs(v00) < 1048576.0 && std::fabs(ux) < 8192.0 &&
+                      std::fabs(uy) < 8192.0 && std::fabs(vx) < 8192.0 && std::fabs(vy) < 8192.0;
+    if (m_tri.fixedRows)
+    {
+        m_tri.u00 = int64_t(std::llrint(u00 * k32));
+        m_tri.v00 = int64_t(std::llrint(v00 * k32));
+        m_tri.ux = int64_t(std::llrint(ux * k32));
+        m_tri.uy = int64_t(std::llrint(uy * k32));
+        m_tri.vx = int64_t(std::llrint(vx * k32));
+        m_tri.vy = int64_t(std::llrint(vy * k32));
+    }
     const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
     m_tri.constant = true;
     for (int k = 0; k < 4; ++k)
@@ -1265,6 +1351,21 @@ void SoftRasterizer::PrepareTriangle(const Planes& p)
         m_tri.white =
             m_tri.white && Clamp255(int(std::lrint(p.base[attr[k]] * 65536.0 + 32768.0)) >> 16) == 255;
     m_tri.valid = true;
+}
+
+void SoftRasterizer::SpanStart(const Planes& p, int x, int y, int64_t* u, int64_t* v) const
+{
+    if (m_tri.fixedRows)
+    {
+        // 32.32 to 16.16, rounded
+        *u = (m_tri.u00 + m_tri.ux * x + m_tri.uy * y + 32768) >> 16;
+        *v = (m_tri.v00 + m_tri.vx * x + m_tri.vy * y + 32768) >> 16;
+        return;
+    }
+    const double half = m_tri.linear ? 0.5 : 0.0;
+    auto fixed = [](double d) { return int64_t(std::lrint(std::min(std::max(d, -1e9), 1e9) * 65536.0)); };
+    *u = fixed(PlaneAt(p, RA_U, x, y) * m_tri.w - half);
+    *v = fixed(PlaneAt(p, RA_V, x, y) * m_tri.h - half);
 }
 
 bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, int bottom)
@@ -1294,28 +1395,29 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
     t.av = s.addressV;
     t.du = m_tri.du;
     t.dv = 0;
-    const double half = m_tri.linear ? 0.5 : 0.0;
     const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
     const bool over = m_blend == BlendPath::AlphaOver;
-    auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
+    const int n = right - left;
     alignas(16) uint32_t buffer[kChunk];
     for (int y = top; y < bottom; ++y)
     {
-        const int64_t u0 = fixed(PlaneAt(p, RA_U, left, y) * t.w - half);
-        const int64_t v0 = fixed(PlaneAt(p, RA_V, left, y) * t.h - half);
+        int64_t u0, v0;
+        SpanStart(p, left, y, &u0, &v0);
         const bool point = !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
         if (unitStep && point)
         {
             uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + left;
-            const int n = right - left;
             t.u = u0;
             t.v = v0;
+            // The pixels whose texels lie inside the texture; the others are addressed (wrapped,
+            // mirrored or clamped) one by one.
             int lo = 0, hi = n;
-            RangeWithin(t.u, 65536, 0, (int64_t(t.w) << 16) - 1, n, &lo, &hi);
-            RangeWithin(t.v, 0, 0, (int64_t(t.h) << 16) - 1, n, &lo, &hi);
+            if (v0 < 0 || v0 >= int64_t(t.h) << 16)
+                hi = 0;
+            else
+                RangeWithin(t.u, 65536, 0, (int64_t(t.w) << 16) - 1, n, &lo, &hi);
             auto edge = [&](int i0, int i1)
             {
-                // Pixels whose texels are addressed (wrapped, mirrored or clamped) one by one.
                 for (int x = i0; x < i1; x += kChunk)
                 {
                     const int m = std::min(kChunk, i1 - x);
@@ -1331,13 +1433,15 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
                 edge(0, n);
                 continue;
             }
-            edge(0, lo);
+            if (lo > 0)
+                edge(0, lo);
             const uint32_t* row = t.texels + size_t(t.v >> 16) * t.pitch + size_t((t.u >> 16) + lo);
             if (over && t.alphaOr == 0)
                 AlphaOverRun(dst + lo, row, hi - lo, dstAlphaOr);
             else
                 CopyTexels(dst + lo, row, hi - lo, t.alphaOr); // opaque texels over anything are themselves
-            edge(hi, n);
+            if (hi < n)
+                edge(hi, n);
             continue;
         }
         if (!rowLinear)
@@ -1348,10 +1452,14 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
         for (int x = left; x < right; x += kChunk) // the spans Row would cut
         {
             const int m = std::min(kChunk, right - x);
-            t.u = fixed(PlaneAt(p, RA_U, x, y) * t.w - 0.5);
-            t.v = fixed(PlaneAt(p, RA_V, x, y) * t.h - 0.5);
-            SampleRowLinear(t, m, buffer);
-            Blend(y, x, m, buffer, nullptr);
+            if (x == left)
+            {
+                t.u = u0;
+                t.v = v0;
+            }
+            else
+                SpanStart(p, x, y, &t.u, &t.v);
+            SampleRowLinear(t, m, buffer, m_state.color + size_t(y) * m_state.colorPitch + x, dstAlphaOr);
         }
     }
     return true;
@@ -1370,10 +1478,7 @@ void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, ui
     t.av = s.addressV;
     t.du = m_tri.du;
     t.dv = m_tri.dv;
-    const double half = m_tri.linear ? 0.5 : 0.0;
-    auto fixed = [](double v) { return int64_t(std::lrint(std::min(std::max(v, -1e9), 1e9) * 65536.0)); };
-    t.u = fixed(PlaneAt(p, RA_U, x0, y) * t.w - half);
-    t.v = fixed(PlaneAt(p, RA_V, x0, y) * t.h - half);
+    SpanStart(p, x0, y, &t.u, &t.v);
     if (m_tri.linear)
         SampleSpan<true>(t, n, out, m_state.plainLoops);
     else

@@ -120,6 +120,9 @@ private:
     void PrepareTriangle(const Planes& p);
     void Row(const Planes& p, int y, int x0, int x1);
     bool SpriteRows(const Planes& p, int left, int right, int top, int bottom);
+    // Texel coordinates (16.16, minus half a texel when linear) where a span of the current triangle
+    // starts.
+    void SpanStart(const Planes& p, int x, int y, int64_t* u, int64_t* v) const;
     void Span(const Planes& p, int y, int x0, int x1);
     int DepthPass(const Planes& p, int y, int x0, int n, uint8_t* mask);
     void ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
@@ -151,6 +154,8 @@ private:
         int w = 0, h = 0;
         int64_t du = 0, dv = 0;
         int32_t dc[4] = {0, 0, 0, 0};
+        bool fixedRows = false;
+        int64_t u00 = 0, v00 = 0, ux = 0, uy = 0, vx = 0, vy = 0; // span starts, 32.32 over the target
     } m_tri;
     bool m_depthPass = false;
     bool m_noColorWrite = false;
