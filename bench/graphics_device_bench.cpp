@@ -3,7 +3,7 @@
 // linear filtering), a lit textured mesh, and full-screen alpha layers and opaque copies against
 // memcpy; on one thread and on one per processor.
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

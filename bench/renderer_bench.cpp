@@ -6,9 +6,9 @@
 #include "core/render/devicetexture.h"
 #include "core/render/drawcache.h"
 #include "core/render/renderer.h"
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include "../tests/vtlib/core/render/countingdevice.h"
 

@@ -2,9 +2,9 @@
 #include "core/render/sprite.h"
 #include "core/render/textureatlas.h"
 #include "platform/dxtexturedata.h"
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include <benchmark/benchmark.h>
 

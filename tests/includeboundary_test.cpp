@@ -74,21 +74,6 @@ bool IsStartupFile(const std::string& file)
     return startup.count(file) != 0;
 }
 
-// Crossings that were there before the boundary was drawn and are being taken out; a line leaves this list
-// when its include goes. Nothing is added to it.
-bool IsOldCrossing(const TLine& line, const std::string& path)
-{
-    static const std::set<std::string> old = {
-        "vtlib/src/core/render/devicetexture.cpp platform/rendererimpl.h",
-        "vtlib/src/core/render/drawcache.cpp platform/rendererimpl.h",
-        "vtlib/src/core/render/effect.cpp platform/rendererimpl.h",
-        "vtlib/src/core/render/renderer.cpp platform/rendererimpl.h",
-        "vtlib/src/core/render/texture.cpp platform/graphics/gfxdevice.h",
-        "vtlib/src/core/text/renderercalibrationtarget.cpp platform/rendererimpl.h",
-    };
-    return old.count(line.file + " " + path) != 0;
-}
-
 std::string AreaOf(const std::string& path)
 {
     for (const std::string& area : kAreas)
@@ -108,8 +93,7 @@ TEST(IncludeBoundaryTest, CoreIncludesNothingFromThePlatformOrFromTheApplication
             continue;
         // The composition files in core/app put the engine together from both sides.
         const bool composition = StartsWith(line.file, "vtlib/src/core/app/");
-        if (!composition && (StartsWith(path, "platform/") || StartsWith(path, "core/app/")) &&
-            !IsOldCrossing(line, path))
+        if (!composition && (StartsWith(path, "platform/") || StartsWith(path, "core/app/")))
             crossings.push_back(Where(line));
     }
     EXPECT_TRUE(crossings.empty()) << "core reaches out of its layer:\n" << testing::PrintToString(crossings);
@@ -143,12 +127,12 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         const std::string path = IncludedPath(line.text);
         if (path.empty())
             continue;
-        if (StartsWith(path, "platform/") && !IsOldCrossing(line, path))
+        if (StartsWith(path, "platform/"))
         {
             crossings.push_back(Where(line));
             continue;
         }
-        if (StartsWith(path, "platform/") || IsStartupFile(line.file))
+        if (IsStartupFile(line.file))
             continue;
         const std::string included = AreaOf("game/" + path);
         const std::string own = AreaOf(line.file);

@@ -9,7 +9,7 @@
 #include "core/render/renderer.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 #include "platform/renderersetup.h"
 #include "platform/sound/sounddevice.h"
 #include "platform/window/graphicsdevice.h"

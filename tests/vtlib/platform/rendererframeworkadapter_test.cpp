@@ -2,7 +2,7 @@
 
 #include "core/render/renderer.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 #include "platform/window/framework.h"
 #include "platform/window/headlesswindowsystem.h"
 

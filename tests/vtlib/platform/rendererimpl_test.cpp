@@ -3,7 +3,7 @@
 #include "core/render/devicetexture.h"
 #include "core/render/drawcache.h"
 #include "core/render/renderer.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include "../core/render/rendertestsupport.h"
 

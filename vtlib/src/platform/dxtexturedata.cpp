@@ -6,7 +6,7 @@
 #include "core/base/log.h"
 #include "core/base/mutex.h"
 #include "core/render/texture.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/render/texturedata.h"
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 #include <memory>
 #include <vector>

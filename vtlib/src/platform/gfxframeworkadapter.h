@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/graphics/gfxdevice.h"
-#include "platform/rendererimpl.h"
+#include "core/render/gfxdevice.h"
+#include "core/render/rendererimpl.h"
 #include "platform/window/graphicsdevice.h"
 
 #include <memory>

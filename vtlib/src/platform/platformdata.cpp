@@ -20,7 +20,7 @@
 #include "core/text/vtminivecdraw.h"
 #include "platform/dxtexturedata.h"
 #include "platform/gfxframeworkadapter.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 #include "platform/soundmanagerdata.h"
 
 #include <filesystem>

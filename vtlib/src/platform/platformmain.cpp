@@ -11,7 +11,7 @@
 #include "core/files/fileindex.h"
 #include "core/render/renderer.h"
 #include "platform/gfxframeworkadapter.h"
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/sound/sounddevice.h"

@@ -1,4 +1,4 @@
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include "core/asset/rendermutex.h"
 #include "core/base/config.h"

@@ -5,7 +5,7 @@
 #include "core/text/renderercalibrationtarget.h"
 #include "core/window/windowrenderer.h"
 #include "platform/platformdata.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include <memory>
 

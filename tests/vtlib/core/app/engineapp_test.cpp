@@ -13,7 +13,7 @@
 #include "core/asset/assetmanager.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 #include <cstdint>
 #include <memory>

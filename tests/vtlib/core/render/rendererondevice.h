@@ -2,8 +2,8 @@
 
 #include "core/base/rect.h"
 #include "core/render/renderer.h"
-#include "platform/graphics/gfxdevice.h"
-#include "platform/rendererimpl.h"
+#include "core/render/gfxdevice.h"
+#include "core/render/rendererimpl.h"
 
 #include <functional>
 #include <string>

@@ -7,9 +7,9 @@
 #include "core/image/pngcodec.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 #include "vtlib/core/render/rendererondevice.h"
 #include "vtlib/core/files/filetestfolder.h"
 

@@ -4,9 +4,9 @@
 #include "core/base/mutex.h"
 #include "core/render/renderer.h"
 #include "core/text/vtminivecdraw.h"
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 #include "vtlib/core/render/rendererondevice.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Helpers shared by the graphics device tests: a small headless device, the 2D projection the
 // renderer uses, vertex kinds as structs, pixel read-back, and pixel tests run at several thread counts.
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@
 #include "core/window/windowscript.h"
 #include "platform/platformdata.h"
 #include "platform/platformmain.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 #include "platform/renderersetup.h"
 #include "platform/window/urlopener.h"
 

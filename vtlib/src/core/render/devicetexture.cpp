@@ -2,7 +2,7 @@
 
 #include "core/asset/rendermutex.h"
 #include "core/base/mutex.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/render/texture.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include <algorithm>
 #include <cstring>

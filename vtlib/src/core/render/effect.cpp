@@ -6,7 +6,7 @@
 #include "core/p3d/p3dconvert.h"
 #include "core/render/effect3d.h"
 #include "core/render/effects3dstandin.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 namespace TS50
 {

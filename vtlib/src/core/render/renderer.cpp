@@ -8,7 +8,7 @@
 #include "core/base/log.h"
 #include "core/base/mutex.h"
 #include "core/render/drawcache.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 namespace TS50
 {

@@ -1,6 +1,6 @@
 #include "core/render/texture.h"
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 namespace TS50
 {

@@ -2,7 +2,7 @@
 
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
-#include "platform/rendererimpl.h"
+#include "core/render/rendererimpl.h"
 
 #include <algorithm>
 #include <cstring>

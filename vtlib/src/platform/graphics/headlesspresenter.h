@@ -1,7 +1,7 @@
 #pragma once
 // A presenter with no window: the last presented frame stays in memory, to read or save as PNG.
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // Shows each presented frame in an SDL window, scaled to the window's size. The window belongs to
 // the window layer; the presenter only draws into it.
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

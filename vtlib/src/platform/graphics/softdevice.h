@@ -3,7 +3,7 @@
 // automatic depth buffer, turns user-pointer draws into screen-space primitives (softpipeline.cpp)
 // and hands them to the rasteriser.
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 #include "platform/graphics/softbands.h"
 #include "platform/graphics/softraster.h"
 #include "platform/graphics/softsurface.h"

@@ -2,7 +2,7 @@
 // Storage of the software device: one image per surface or mip level, in its own format, with a
 // 32-bit copy for sampling when the format is not one the rasteriser reads directly.
 
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 #include <atomic>
 #include <memory>

@@ -1,3 +1,4 @@
+// The graphics device the renderer draws through; the platform implements it.
 #pragma once
 // The graphics device: a fixed-function pipeline in the terms the renderer back end speaks (render
 // states, texture stages, samplers, flexible vertex formats, user-pointer draws, result codes). The

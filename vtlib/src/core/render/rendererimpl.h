@@ -1,3 +1,4 @@
+// The renderer's device back end: declared here for the renderer, implemented by the platform.
 #pragma once
 
 #include "core/base/color.h"
@@ -7,7 +8,7 @@
 #include "core/base/sharedstring.h"
 #include "core/render/rendertypes.h"
 #include "core/render/texture.h"
-#include "platform/graphics/gfxdevice.h"
+#include "core/render/gfxdevice.h"
 
 #include <cstdint>
 #include <functional>
