@@ -1,5 +1,6 @@
 #include "platform/dxtexturedata.h"
 
+#include "vtlib/core/render/rendertestsupport.h"
 #include "vtlib/core/render/texturetestfixture.h"
 
 #include <gtest/gtest.h>
@@ -177,3 +178,60 @@ TEST(DxTextureDataConversionTest, SixteenBitDevicesChooseSixteenBitFormats)
     EXPECT_EQ(GetTextureRenderTargetFormat(), GFXFMT_A8R8G8B8);
     ChooseTextureFormats(CreateSoftwareGfxSystem().get());
 }
+
+namespace TS50
+{
+namespace
+{
+// A graphics system that refuses one texture usage of every format.
+class TRefusingSystem : public IGfxSystem
+{
+public:
+    explicit TRefusingSystem(uint32_t refused) : m_refused(refused) {}
+    GfxResult CheckDeviceFormat(uint32_t usage, GfxResourceType, GfxFormat format) override
+    {
+        asked.push_back(usage);
+        lastFormat = format;
+        return (usage & m_refused) ? GFXERR_NOTAVAILABLE : GFX_OK;
+    }
+    GfxResult CreateDevice(const GfxPresentParameters&, std::shared_ptr<IGfxPresenter>,
+                           std::shared_ptr<IGfxDevice>*) override
+    {
+        return GFXERR_NOTAVAILABLE;
+    }
+    std::vector<uint32_t> asked;
+    GfxFormat lastFormat = GFXFMT_UNKNOWN;
+
+private:
+    uint32_t m_refused;
+};
+
+TEST(DxTextureDataDeviceCheckTest, BackBufferTexturesMustBlendWrapAndBeRenderTargets)
+{
+    rendertest::TLogCapture log;
+    const struct
+    {
+        uint32_t refused;
+        const char* line;
+        size_t asked;
+    } cases[] = {
+        {GFXUSAGE_QUERY_POSTPIXELSHADER_BLENDING, "Device failed: No support for alpha blending.", 1},
+        {GFXUSAGE_QUERY_WRAPANDMIP, "Device failed: No support for texture wrapping and mipmapping.", 2},
+        {GFXUSAGE_RENDERTARGET, "Device failed: No support for render target textures.", 3},
+    };
+    for (const auto& c : cases)
+    {
+        TRefusingSystem system(c.refused);
+        EXPECT_FALSE(CheckBackBufferTextureUsages(&system, GFXFMT_X8R8G8B8));
+        EXPECT_EQ(system.asked.size(), c.asked); // the first missing one ends the check
+        EXPECT_EQ(system.lastFormat, GFXFMT_X8R8G8B8);
+        EXPECT_EQ(log.Count(c.line), 1) << c.line;
+    }
+    TRefusingSystem all(0);
+    EXPECT_TRUE(CheckBackBufferTextureUsages(&all, GFXFMT_X8R8G8B8));
+    // The software device does all three for the back-buffer format.
+    EXPECT_TRUE(CheckBackBufferTextureUsages(CreateSoftwareGfxSystem().get(), GFXFMT_X8R8G8B8));
+    EXPECT_EQ(log.Count("Device failed"), 3);
+}
+} // namespace
+} // namespace TS50

@@ -4,6 +4,7 @@
 #include "core/gamestate/gamestate.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowscriptlink.h"
 #include "core/base/config.h"
 #include "core/base/task.h"
 #include "core/render/renderer.h"
@@ -433,6 +434,35 @@ TEST_F(PlatformDataTest, ConsumedMessagesAndHostCommands)
     Send(WM_CLOSE, 0, 0, &consumed);
     EXPECT_TRUE(consumed);
     EXPECT_TRUE(ws->HasWindow());
+}
+
+TEST_F(PlatformDataTest, CloseRequestStopsTheScriptsMovieBeforeTheEventIsQueued)
+{
+    struct TMovieScript : TWindowScriptLink
+    {
+        bool OnScriptMessage(TS50::TMessage*, TLuaFunction*) override { return false; }
+        void PushWindow(TWindow*) override {}
+        void PopWindow() override {}
+        void SetCurrentWindow(TWindow*) override {}
+        void RegisterWindowType(const TSharedString&, TWindowCreator) override {}
+        void Resume() override {}
+        bool GetLabelTranslation() const override { return false; }
+        void SetLabelTranslation(bool) override {}
+        bool RunScript(const TSharedString&) override { return true; }
+        bool DoLuaString(const TSharedString&) override { return true; }
+        lua_State* GetLuaState() override { return nullptr; }
+        void CloseMovie() override { ++closes; }
+        int closes = 0;
+    } script;
+    // The application's own script keeps its frame task; this one only stands in for the close.
+    TWindowManager* windows = platform->GetWindowManager();
+    windows->SetWindowScript(&script);
+    bool consumed = false;
+    Send(WM_CLOSE, 0, 0, &consumed);
+    EXPECT_TRUE(consumed);
+    EXPECT_EQ(script.closes, 1);
+    EXPECT_EQ(platform->GetQueuedEventCount(), 1u);
+    windows->SetWindowScript(nullptr);
 }
 
 TEST_F(PlatformDataTest, DeviceChecksAndSettings)

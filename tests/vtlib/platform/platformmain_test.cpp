@@ -1,10 +1,17 @@
 #include "platform/platformmain.h"
 
 #include "core/base/config.h"
+#include "core/gamestate/gamestate.h"
+#include "core/gamestate/gamestatehandler.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace TS50;
 
@@ -98,4 +105,64 @@ TEST(PlatformMainTest, HarnessOnlyFromAnAbsolutePath)
     unsetenv("VT_HARNESS");
     RunTestHarness(&line);
     EXPECT_STREQ(line, "original");
+}
+
+namespace
+{
+std::vector<std::string> g_shutdownOrder;
+
+std::string ShutdownSetting()
+{
+    return GetConfig("shutdown", "").CStr();
+}
+
+class TOrderModal : public TModalWindow
+{
+public:
+    ~TOrderModal() override { g_shutdownOrder.push_back("window deleted, shutdown=" + ShutdownSetting()); }
+};
+
+class TOrderHandler : public TGameStateHandler
+{
+public:
+    bool SetState(const char*, const char*) override { return false; }
+    ~TOrderHandler() override
+    {
+        g_shutdownOrder.push_back("game state deleted, shutdown=" + ShutdownSetting() +
+                                  (GetWindowManager() && GetWindowManager()->GetModalCount() == 0
+                                       ? ", windows gone"
+                                       : ", windows left"));
+    }
+};
+} // namespace
+
+TEST(PlatformMainTest, ShutdownRunsTheGameFirstThenTheWindowsThenTheGameState)
+{
+    // The run's folders and log go to a temporary data folder.
+    char pattern[] = "/tmp/vt_mainorder_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", pattern, 1);
+    g_shutdownOrder.clear();
+    const int rc = PlatformMain(
+        nullptr, nullptr, "--multiple", 1,
+        [](const char*)
+        {
+            TGameState::Get()->AddHandler(new TOrderHandler);
+            GetWindowManager()->PushModal(new TOrderModal);
+            return false;
+        },
+        nullptr, nullptr, nullptr, [] { g_shutdownOrder.push_back("game shutdown, shutdown=" + ShutdownSetting()); },
+        false);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(g_shutdownOrder, (std::vector<std::string>{"game shutdown, shutdown=",
+                                                         "window deleted, shutdown=",
+                                                         "game state deleted, shutdown=, windows gone"}));
+    if (oldData)
+        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
 }

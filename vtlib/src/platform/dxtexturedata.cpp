@@ -148,6 +148,26 @@ bool ChooseTextureFormats(IGfxSystem* system)
     return g_alphaFormat != GFXFMT_UNKNOWN && g_noAlphaFormat != GFXFMT_UNKNOWN;
 }
 
+bool CheckBackBufferTextureUsages(IGfxSystem* system, GfxFormat backBufferFormat)
+{
+    static const struct
+    {
+        uint32_t usage;
+        const char* failure;
+    } kNeeded[] = {
+        {GFXUSAGE_QUERY_POSTPIXELSHADER_BLENDING, "Device failed: No support for alpha blending."},
+        {GFXUSAGE_QUERY_WRAPANDMIP, "Device failed: No support for texture wrapping and mipmapping."},
+        {GFXUSAGE_RENDERTARGET, "Device failed: No support for render target textures."},
+    };
+    for (const auto& needed : kNeeded)
+        if (!GfxSucceeded(system->CheckDeviceFormat(needed.usage, GFXRTYPE_TEXTURE, backBufferFormat)))
+        {
+            LogMessage(needed.failure);
+            return false;
+        }
+    return true;
+}
+
 GfxFormat GetTextureAlphaFormat()
 {
     return g_alphaFormat;

@@ -45,6 +45,9 @@ private:
 // Chooses the alpha, no-alpha and render-target formats from what the system accepts; false when no alpha
 // or no no-alpha format fits. Until it runs, the 32-bit formats are used.
 bool ChooseTextureFormats(IGfxSystem* system);
+// Whether textures of the back-buffer format blend after the pixel shader, wrap with mip-maps and serve
+// as render targets; the first missing one is logged as "Device failed: ..." and answers false.
+bool CheckBackBufferTextureUsages(IGfxSystem* system, GfxFormat backBufferFormat);
 GfxFormat GetTextureAlphaFormat();
 GfxFormat GetTextureNoAlphaFormat();
 GfxFormat GetTextureRenderTargetFormat();

@@ -8,6 +8,7 @@
 #include "core/base/mutex.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowscriptlink.h"
 #include "core/base/config.h"
 #include "core/base/engineversion.h"
 #include "core/base/log.h"
@@ -336,6 +337,9 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     }
     case WM_CLOSE:
         NotifyCloseListeners();
+        if (TWindowManager* windows = windowManager_.get())
+            if (TWindowScriptLink* script = windows->GetWindowScript())
+                script->CloseMovie();
         PostEvent(kEventClose, 0, 0, kHere, kHere, true);
         *noFurther = true;
         return 0;
@@ -572,6 +576,8 @@ bool TPlatformData::OnDeviceAcceptable(const TDeviceCaps& caps, TDeviceFormat ad
     IGfxSystem* system =
         app && app->GetPlatform() ? GraphicsSystemOf(app->GetPlatform()->GetFramework()) : nullptr;
     if (system && !ChooseTextureFormats(system))
+        return false;
+    if (system && !CheckBackBufferTextureUsages(system, static_cast<GfxFormat>(backBufferFormat)))
         return false;
     if (!(caps.caps2 & kCaps2DynamicTextures))
     {

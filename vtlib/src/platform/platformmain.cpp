@@ -10,6 +10,7 @@
 #include "core/gamestate/gamestate.h"
 #include "core/files/fileindex.h"
 #include "core/render/renderer.h"
+#include "core/window/windowmanager.h"
 #include "platform/gfxframeworkadapter.h"
 #include "core/render/gfxdevice.h"
 #include "platform/platformdata.h"
@@ -252,12 +253,15 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     }
     else
         LogMessage("vtInit returned FALSE: going to immediate shutdown.");
-    framework->Shutdown();
-    const int exitCode = framework->GetExitCode();
-
+    // The game shuts down while its device and windows still exist; the window trees go before the game
+    // state, and the framework's shutdown (which stores "shutdown" and releases the device) comes last.
     if (shutdown)
         shutdown();
+    if (TWindowManager* windows = platform->GetWindowManager())
+        windows->Teardown();
     TGameState::Destroy();
+    framework->Shutdown();
+    const int exitCode = framework->GetExitCode();
     delete app;
     return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "core/window/windowmanager.h"
 
+#include "core/asset/assetmanager.h"
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -511,9 +512,23 @@ TEST_F(WindowManagerTest, CloseEventResumesTheScriptAndShutdownDeletesEverything
     Send(kEventClose);
     EXPECT_EQ("script:resume", Trace().front());
     Trace().clear();
-    manager.reset();
+    // The shutdown's teardown deletes the trees while the manager itself stays.
+    manager->Teardown();
     EXPECT_TRUE(Saw("~game"));
     EXPECT_TRUE(Saw("~child"));
     EXPECT_TRUE(Saw("~overlay"));
+    EXPECT_EQ(0, manager->GetModalCount());
+    EXPECT_EQ(manager.get(), GetWindowManager());
+    Trace().clear();
+    manager.reset();
+    EXPECT_TRUE(Trace().empty()); // nothing is deleted twice
     EXPECT_EQ(nullptr, GetWindowManager());
+}
+
+TEST_F(WindowManagerTest, EveryEventHandsTheFinishedLoadsBack)
+{
+    TAssetManager assets;
+    ASSERT_EQ(nullptr, assets.GetLoader());
+    Send(kEventMouseMove);
+    EXPECT_NE(nullptr, assets.GetLoader()); // the first Update creates the loader
 }

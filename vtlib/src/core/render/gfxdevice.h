@@ -81,6 +81,9 @@ enum GfxUsage : uint32_t
     GFXUSAGE_DEPTHSTENCIL = 0x2,
     GFXUSAGE_DYNAMIC = 0x200,
     GFXUSAGE_AUTOGENMIPMAP = 0x400,
+    // Questions only, for CheckDeviceFormat: blending after the pixel shader, wrapping with mip-maps.
+    GFXUSAGE_QUERY_POSTPIXELSHADER_BLENDING = 0x80000,
+    GFXUSAGE_QUERY_WRAPANDMIP = 0x200000,
 };
 
 enum GfxLockFlags : uint32_t

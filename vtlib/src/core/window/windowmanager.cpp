@@ -1,5 +1,6 @@
 #include "core/window/windowmanager.h"
 
+#include "core/asset/assetmanager.h"
 #include "core/base/log.h"
 #include "core/base/tasklist.h"
 #include "core/script/luabind.h"
@@ -82,6 +83,14 @@ TWindowManager::TWindowManager()
 
 TWindowManager::~TWindowManager()
 {
+    Teardown();
+    UnbindScriptGlobals();
+    if (g_manager == this)
+        g_manager = nullptr;
+}
+
+void TWindowManager::Teardown()
+{
     for (TMessageListener* listener : m_listeners)
         delete listener;
     m_listeners.clear();
@@ -95,9 +104,6 @@ TWindowManager::~TWindowManager()
     for (TMessage* message : m_messages)
         delete message;
     m_messages.clear();
-    UnbindScriptGlobals();
-    if (g_manager == this)
-        g_manager = nullptr;
 }
 
 // ---- script ----
@@ -438,7 +444,9 @@ void TWindowManager::OnScriptMessage(TMessage* message, TLuaFunction* command)
 
 void TWindowManager::HandleEvent(const TPlatformEvent& event)
 {
-    // SEAM: the asset manager's finished loads are completed here once it exists.
+    // Finished loads are handed back here, so that nothing keeps them referenced between frames.
+    if (TAssetManager* assets = GetAssetManager())
+        assets->Update();
     DispatchMessages();
     if (event.type == kEventClose && m_script)
         m_script->Resume();

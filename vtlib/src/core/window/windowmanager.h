@@ -28,6 +28,11 @@ public:
     TWindowManager& operator=(const TWindowManager&) = delete;
     virtual ~TWindowManager();
 
+    // The shutdown's teardown, after the game's shut-down callback: deletes the listeners, pops every
+    // modal window, carries out the deferred deletions and deletes the overlays and queued messages. The
+    // manager stays usable (empty) until it is destroyed.
+    void Teardown();
+
     TWindowScriptLink* GetWindowScript() const { return m_script; }
     TModalWindow* GetRootWindow() const { return m_root; }
     TModalWindow* GetTopModal() const { return m_modalStack.empty() ? nullptr : m_modalStack.front(); }

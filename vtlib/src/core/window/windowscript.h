@@ -67,7 +67,7 @@ public:
     // window is replaced by a plain one so that the definition's children still find a parent. False
     // when the replacement was made.
     bool AddWindow(TWindow* window);
-    void CloseMovie();
+    void CloseMovie() override;
 
     TWindow* GetCurrentWindow() const { return m_creationStack.empty() ? nullptr : m_creationStack.back(); }
     const std::vector<TWindow*>& GetCreationStack() const { return m_creationStack; }

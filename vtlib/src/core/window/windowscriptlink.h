@@ -40,5 +40,7 @@ public:
     virtual lua_State* GetLuaState() = 0;
     // The task that runs the script every frame (the manager adds it to the application's list), or null.
     virtual TTask* GetFrameTask() { return nullptr; }
+    // The platform window was asked to close: a playing movie stops.
+    virtual void CloseMovie() {}
 };
 } // namespace TS50

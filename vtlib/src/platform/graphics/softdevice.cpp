@@ -127,7 +127,11 @@ GfxResult SoftSystem::CheckDeviceFormat(uint32_t usage, GfxResourceType type, Gf
     if (type != GFXRTYPE_TEXTURE && type != GFXRTYPE_CUBETEXTURE && type != GFXRTYPE_SURFACE)
         return GFXERR_NOTAVAILABLE;
     if (usage & GFXUSAGE_RENDERTARGET)
-        return format == GFXFMT_A8R8G8B8 ? GFX_OK : GFXERR_NOTAVAILABLE;
+        return IsRenderTargetFormat(format) ? GFX_OK : GFXERR_NOTAVAILABLE;
+    // The rasteriser blends, wraps and samples mip-maps in every format it draws into.
+    if ((usage & (GFXUSAGE_QUERY_POSTPIXELSHADER_BLENDING | GFXUSAGE_QUERY_WRAPANDMIP)) &&
+        IsRenderTargetFormat(format))
+        return GFX_OK;
     if (usage & GFXUSAGE_DEPTHSTENCIL)
         return (format == GFXFMT_D16 || format == GFXFMT_D32) ? GFX_OK : GFXERR_NOTAVAILABLE;
     if (m_options.only16BitTextures)
