@@ -318,7 +318,12 @@ TEST_F(GfxDevice, FormatsAreOfferedAsTheStandInPromises)
                  {false, 0, GFXFMT_X8R8G8B8, true},
                  {false, 0, GFXFMT_A8B8G8R8, false},
                  {false, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, true},
-                 {false, GFXUSAGE_RENDERTARGET, GFXFMT_X8R8G8B8, false},
+                 // The back-buffer format: the device makes render-target textures of it as well.
+                 {false, GFXUSAGE_RENDERTARGET, GFXFMT_X8R8G8B8, true},
+                 {false, GFXUSAGE_RENDERTARGET, GFXFMT_R5G6B5, false},
+                 {false, GFXUSAGE_QUERY_POSTPIXELSHADER_BLENDING, GFXFMT_X8R8G8B8, true},
+                 {false, GFXUSAGE_QUERY_WRAPANDMIP, GFXFMT_A8R8G8B8, true},
+                 {true, GFXUSAGE_QUERY_WRAPANDMIP, GFXFMT_X8R8G8B8, true},
                  {true, 0, GFXFMT_A8R8G8B8, false},
                  {true, 0, GFXFMT_A4R4G4B4, true},
                  {true, 0, GFXFMT_R5G6B5, true},
