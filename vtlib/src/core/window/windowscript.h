@@ -74,6 +74,9 @@ public:
     int GetDialogState() const { return m_dialogState; }
     bool HasWindowType(const TSharedString& name) const { return m_windowTypes.count(name) != 0; }
 
+    // Binds the Lua globals below (windowscriptglobals.cpp).
+    void BindGlobals();
+
     // The Lua globals.
     int LuaLoaderReset(lua_State* L);
     int LuaLoad(lua_State* L);
