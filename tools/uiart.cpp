@@ -1,7 +1,8 @@
 // uiart: draws the sample content's small interface pictures (button looks, toggle and radio looks, the
-// slider's rail and thumb, a panel backdrop and the mouse cursor) and writes them as PNG files.
+// slider's rail and thumb, a panel backdrop and the mouse cursor) and the particle effects' pictures (a
+// glint, a dust puff and the four-frame star sheet), and writes them as PNG files.
 //
-//   uiart [output folder]      (default "assets/ui")
+//   uiart [interface folder] [effects folder]      (defaults "assets/ui" and "assets/fx")
 //
 // The pictures are drawn from a few shapes so they can be remade at any time with the same result.
 
@@ -175,6 +176,47 @@ TPicture Cursor()
             p.Set(x, y, (x == 7 + (y - 14) / 3 || x == 10 + (y - 14) / 3 || y == 27) ? dark : kWhite);
     return p;
 }
+// A white blob whose alpha falls from the centre to the rim: the particle takes its colour from the
+// effect.
+TPicture Glow(int size, double power)
+{
+    TPicture p(size, size);
+    const double r = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+            if (d < 1.0)
+                p.Set(x, y, {255, 255, 255, static_cast<int>(std::lround(255 * std::pow(1.0 - d, power)))});
+        }
+    return p;
+}
+
+// Four-pointed stars of growing size side by side: 8, 12, 16 and 20 pixels, each centred in its frame.
+TPicture StarSheet()
+{
+    TPicture p(56, 20);
+    const int sizes[4] = {8, 12, 16, 20};
+    int left = 0;
+    for (int size : sizes)
+    {
+        const double c = size / 2.0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const double dx = std::fabs(x + 0.5 - c) / c, dy = std::fabs(y + 0.5 - c) / c;
+                // Bright along the two axes, a soft core between them.
+                const double ray =
+                    std::max(0.0, 1.0 - dx * 6.0) * (1.0 - dy) + std::max(0.0, 1.0 - dy * 6.0) * (1.0 - dx);
+                const double core = std::max(0.0, 1.0 - std::hypot(dx, dy) * 2.0);
+                const int a = static_cast<int>(std::lround(255 * std::min(1.0, ray + core)));
+                if (a > 0)
+                    p.Set(left + x, y, {255, 255, 255, a});
+            }
+        left += size;
+    }
+    return p;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -221,5 +263,10 @@ int main(int argc, char** argv)
     write(panel, "panel.png");
 
     write(Cursor(), "cursor.png");
+
+    const std::string fx = argc > 2 ? argv[2] : "assets/fx";
+    ok = Glow(16, 1.5).Write(fx + "/spark.png") && ok;
+    ok = Glow(24, 0.8).Write(fx + "/puff.png") && ok;
+    ok = StarSheet().Write(fx + "/twinkle.png") && ok;
     return ok ? 0 : 1;
 }

@@ -37,6 +37,18 @@ function RunWidgetDemo()
 	return RunWidgetDemoDialog( id )
 end
 
+-- The particle demo page (scripts/particledemo.lua) runs until a click, a key or its time; content
+-- without that page, or a game without the "ParticleEffect" window type, skips it.
+function RunParticleDemo()
+	if not loadfile( "scripts/particledemo.lua" ) or not ParticleEffect then
+		return nil
+	end
+	local id = PushModal( "particledemo" )
+	ReadFile( "scripts/particledemo.lua" )
+	DoFitToChildren()
+	return RunParticleDemoDialog( id )
+end
+
 -- The chunk hands back the function that runs as the dialog coroutine.
 return function()
 	Load( "scripts/preload.lua", "gSampleAssets" )
@@ -46,4 +58,6 @@ return function()
 	DebugOut( "text demo closed: " .. tostring( gTextDemoAnswer ) )
 	gWidgetDemoAnswer = RunWidgetDemo()
 	DebugOut( "widget demo closed: " .. tostring( gWidgetDemoAnswer ) )
+	gParticleDemoAnswer = RunParticleDemo()
+	DebugOut( "particle demo closed: " .. tostring( gParticleDemoAnswer ) )
 end

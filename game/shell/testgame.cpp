@@ -6,6 +6,7 @@
 #include "core/render/enginefunctions.h"
 #include "core/sound/speexdatasource.h"
 #include "core/window/windowmanager.h"
+#include "shell/particleeffectwindow.h"
 
 using namespace TS50;
 
@@ -33,6 +34,8 @@ void ConfigureGameSettings()
     SetConfig("nojit", "1");
     SetConfig("deferfirststream", "1");
     SetConfig("noflipcenter", "1");
+    // Every particle effect shares one Lua state.
+    SetConfig("lpsonescript", "1");
 }
 
 bool vtInit(const char*)
@@ -56,8 +59,11 @@ bool vtInit(const char*)
     // The content's main loop opens its dialogs from here; a missing or broken script is logged by the
     // script layer and the game runs on with the empty screen.
     if (TWindowManager* manager = GetWindowManager())
+    {
+        manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
         if (TWindowScriptLink* script = manager->GetWindowScript())
             script->RunScript("scripts/mainloop.lua");
+    }
     return true;
 }
 

@@ -1,21 +1,19 @@
 // The particle system: Lua state set-up, the particle-language compiler, emission and the frame passes.
 #include "core/particles/luaparticlesystem.h"
 
-#include "core/base/mersennetwister.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/base/mersennetwister.h"
 #include "core/files/fileindex.h"
 #include "core/particles/particleoperators.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "core/script/scriptcode.h"
-
-#include "particleslua.h"
-
 #include "lauxlib.h"
 #include "lualib.h"
+#include "particleslua.h"
 
 #include <algorithm>
 #include <cstring>
@@ -562,8 +560,11 @@ void TLuaParticleSystem::SetTextureByName(const TSharedString& name)
         texture = AssetCast<TTexture>(manager->LoadAsset(name, false, true));
     if (!texture)
         texture = AssetCast<TTexture>(manager->LoadAsset(local, false, true));
-    if (texture)
-        m_renderer->SetTexture(texture);
+    if (!texture)
+        return;
+    // The renderer takes the size now, so the texture must have its pixels first.
+    texture->WaitUntilLoaded();
+    m_renderer->SetTexture(texture);
 }
 
 void TLuaParticleSystem::PrepareView(TParticleValueStore& view, uint32_t ms)

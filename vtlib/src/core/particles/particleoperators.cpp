@@ -1,10 +1,10 @@
 // What each operator of the particle language checks and computes.
 #include "core/particles/particleoperators.h"
 
-#include "core/base/mersennetwister.h"
-#include "core/base/formatstring.h"
-#include "core/base/system.h"
 #include "core/base/color.h"
+#include "core/base/formatstring.h"
+#include "core/base/mersennetwister.h"
+#include "core/base/system.h"
 #include "core/particles/luaparticlesystem.h"
 
 #include <cmath>

@@ -1,0 +1,43 @@
+-- The particle demo page: three effects from "fx/" (sparkles, dust and animated stars), each run by its
+-- own particle system, with a caption under each.
+
+local kCaptionFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
+
+local function Effect( i, effect, caption )
+	local x = 20 + ( i - 1 ) * 200
+	ParticleEffect{ name = "particledemo" .. i, x = x, y = 60, w = 200, h = 240, effect = effect }()
+	Text{ name = "particledemocaption" .. i, x = x, y = 310, w = 200, h = 28, label = "#" .. caption,
+		flags = kHAlignCenter + kVAlignCenter, font = kCaptionFont }()
+end
+
+Window{ name = "particledemopanel", x = kCenter, y = kCenter, w = 640, h = 360,
+	Text{ name = "particledemotitle", x = kCenter, y = 12, w = 600, h = 40, label = "#Particle effects",
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 30, Color( 255, 230, 150 ) } },
+	function()
+		Effect( 1, "fx/sparkle.lua", "Sparkles" )
+		Effect( 2, "fx/dust.lua", "Dust" )
+		Effect( 3, "fx/twinkle.lua", "Twinkling stars" )
+	end,
+}()
+
+-- Runs the page until a click or a key press, or its time (the setting "demoseconds", 5 by default);
+-- answers "shown".
+function RunParticleDemoDialog( id )
+	local seconds = tonumber( GetConfig( "demoseconds", "5" ) ) or 5
+	local deadline = GetTimer() + seconds * 1000
+	while GetTimer() < deadline do
+		local wait = deadline - GetTimer()
+		if wait > 40 then
+			wait = 40
+		end
+		local m = WaitForMessage( wait, true )
+		if m ~= nil and m.type == kPressAnyKey then
+			break
+		end
+	end
+	CloseWindow( "shown" )
+	WaitForCloseMessage( id )
+	local answer = gReturnValue
+	gReturnValue = nil
+	return answer
+end
