@@ -83,7 +83,7 @@ TEST_F(AnimatedTexture40Test, BinaryDefinitionsOfBothVersions)
     for (const TCase& c : {TCase{1, false, 1.0f}, TCase{2, true, 0.25f}})
     {
         const std::string name = "anims/v" + std::to_string(c.version);
-        WriteAsset(name + ".anm", EncodeAnimationDefinition40(source, c.version, c.script));
+        WriteAsset(name + ".anm", EncodeAnm(source, c.version, c.script));
         TAnimatedTexture40Ptr texture = TAnimatedTexture40::Get(name.c_str(), "", "");
         ASSERT_NE(nullptr, texture) << c.version;
         const TFrameSet40& set = texture->GetFrameSet();
@@ -105,7 +105,7 @@ TEST_F(AnimatedTexture40Test, DamagedBinaryDefinitionsFailWithoutATexture)
     TFrameSet40 source;
     source.imageName = "walk.png";
     source.frames.resize(2);
-    const std::string good = EncodeAnimationDefinition40(source, 2, false);
+    const std::string good = EncodeAnm(source, 2, false);
     std::string hugeCount = good;
     hugeCount.replace(good.find("FRMS") + 4, 4, std::string("\xff\xff\xff\x7f", 4));
     std::string hugeString = good;

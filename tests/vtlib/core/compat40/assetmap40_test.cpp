@@ -19,7 +19,7 @@ protected:
         TFrameSet40 set;
         set.imageName = "walk.png";
         set.frames.resize(2);
-        WriteAsset("anims/walk.anm", EncodeAnimationDefinition40(set, 2, false));
+        WriteAsset("anims/walk.anm", EncodeAnm(set, 2, false));
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(AssetMap40Test, LookupsOfMissingNamesAreReportedAndLeaveAnEmptyEntry)
     // A later add fills the empty entry.
     TFrameSet40 later;
     later.imageName = "walk.png";
-    WriteAsset("anims/later.anm", EncodeAnimationDefinition40(later, 2, false));
+    WriteAsset("anims/later.anm", EncodeAnm(later, 2, false));
     map.AddAsset("anims/later.anm", false, nullptr);
     EXPECT_NE(nullptr, map.GetAnimatedTexture("anims/later.anm"));
     EXPECT_EQ(2u, map.GetEntryCount()); // the filled one and the empty sound entry

@@ -2,6 +2,7 @@
 
 // Fixture files of engine-4.0 animations: sheets, XML and ".anm" definitions, paletted pictures.
 
+#include "core/anim/animdefinition.h"
 #include "core/compat40/animatedtexture40.h"
 #include "core/files/fileindex.h"
 
@@ -16,6 +17,39 @@ namespace TS40
 {
 namespace compat40test
 {
+// The binary form of a frame set, through the engine's writer; the script only when asked for.
+inline std::string EncodeAnm(const TFrameSet40& set, int32_t version, bool withScript)
+{
+    TS50::TAnimDefinition d;
+    d.sequenceName = set.sequenceName;
+    d.source = set.sequenceSource;
+    d.imageName = set.imageName;
+    d.maskName = set.maskName;
+    d.regx = set.imageRegistrationX;
+    d.regy = set.imageRegistrationY;
+    d.w = set.imageWidth;
+    d.h = set.imageHeight;
+    if (withScript)
+        d.script = set.script;
+    for (const TFrame40& f : set.frames)
+    {
+        TS50::TAnimFrame out;
+        out.name = f.name;
+        out.x = f.x;
+        out.y = f.y;
+        out.w = f.width;
+        out.h = f.height;
+        out.regx = f.registrationX;
+        out.regy = f.registrationY;
+        for (const TFrameAnchor40& a : f.anchors)
+            out.anchors.push_back(TS50::TAnimAnchor{a.name, a.x, a.y});
+        std::copy(f.transform, f.transform + 6, out.transform);
+        out.alpha = f.alpha;
+        d.frames.push_back(out);
+    }
+    return TS50::WriteAnimationAnm(d, version);
+}
+
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
 class TCompat40Test : public TS50::texturetest::TTextureTest

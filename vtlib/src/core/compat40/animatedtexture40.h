@@ -176,13 +176,8 @@ private:
 using TAnimatedTexture40Ptr = std::shared_ptr<TAnimatedTexture40>;
 
 // Reads a definition file into a frame set: the XML form when the name contains ".xml", the binary form
-// when it contains ".anm" (either ignoring case). The script is the definition's own or the default one.
+// when it contains ".anm" (either ignoring case), both through the engine's animation readers, leniently:
+// only a file without a "sequence" element fails. The script is the definition's own or the default one.
 bool ReadAnimationDefinition40(const TSharedString& fileName, TFrameSet40& frames);
 } // namespace TS40
 
-namespace TS40
-{
-// The binary ".anm" form of a frame set, for the content tools: version 1 (four unused floats in the image
-// entry, no frame alpha) or 2; the script chunk only when asked for.
-std::string EncodeAnimationDefinition40(const TFrameSet40& frames, int32_t version, bool withScript);
-} // namespace TS40
