@@ -48,17 +48,17 @@ public:
     bool StringToClipboard(const TSharedString& text) override;
     TSharedString GetClipboardText() override;
     static void MakeGuid(TGuid* out);
-    uint32_t Random();
+    uint32_t Random() override;
     double RandomReal53();
     static TSharedString GetKeyName(int32_t code);
 
     TWindowManager* GetWindowManager() const;
     TAssetManager* GetAssetManager() const;
     TStringTable* GetStringTable() const override;
-    TTaskList* GetTaskList() const;
+    TTaskList* GetTaskList() const override;
 
-    void AddTask(TTask* task);
-    void RemoveTask(TTask* task);
+    void AddTask(TTask* task) override;
+    void RemoveTask(TTask* task) override;
     void AddRefreshListener(TTask* task) override;
     void RemoveRefreshListener(TTask* task) override;
     // Runs the refresh listeners once (after a device reset).

@@ -3,14 +3,18 @@
 
 #include "core/base/sharedstring.h"
 
+#include <cstdint>
+
 namespace TS50
 {
 class TStringTable;
 class TTask;
+class TTaskList;
 
 // The application object's services that windows, text, game states and the renderer use: the clipboard,
-// the cursor, the refresh listeners, the screen mode and the string table. The application
-// installs itself while it lives; without it the callers behave as with no application object.
+// the cursor, the refresh listeners, the screen mode, the string table, the task list and random numbers.
+// The application installs itself while it lives; without it the callers behave as with no application
+// object.
 class IApplication
 {
 public:
@@ -26,6 +30,11 @@ public:
     virtual void GetScreenMode(int* width, int* height, bool* fullScreen, bool* keepAspect,
                                int* multisample) const = 0;
     virtual TStringTable* GetStringTable() const = 0;
+    // The per-frame task list, which owns what is added to it, and the application's random generator.
+    virtual TTaskList* GetTaskList() const = 0;
+    virtual void AddTask(TTask* task) = 0;
+    virtual void RemoveTask(TTask* task) = 0;
+    virtual uint32_t Random() = 0;
 };
 
 // The living application object, or null.
