@@ -1,5 +1,6 @@
 #include "platform/dxtexturedata.h"
 
+#include "core/app/engineapp.h"
 #include "core/asset/loader.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/formatstring.h"
@@ -21,7 +22,11 @@ GfxFormat g_renderTargetFormat = GFXFMT_A8R8G8B8;
 void LogTextureError(GfxResult code, int line)
 {
     if (code == GFXERR_OUTOFVIDEOMEMORY)
+    {
+        if (TEngineApp* app = TEngineApp::Get())
+            app->OnOutOfVideoMemory();
         LogMessage("TDxTextureData: out of video memory");
+    }
     LogMessage(FormatDxErrorLine("DX Error: %s (0x%x), File %s, Line %d", GetDxErrorText(code).CStr(),
                                  long(uint32_t(code)), "dxtexturedata", line));
 }

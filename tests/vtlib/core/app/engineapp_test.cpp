@@ -10,6 +10,7 @@
 #include "core/window/windowmanager.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/render/texturedata.h"
 #include "core/asset/assetmanager.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
@@ -21,6 +22,9 @@
 
 
 #include <cstring>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,12 +35,12 @@ namespace
 class EngineAppTest : public ::testing::Test
 {
 protected:
-    void Start(const char* commandLine = "")
+    void Start(const char* commandLine = "", const GfxSystemOptions& options = GfxSystemOptions())
     {
         line = commandLine;
         auto windows = std::make_unique<THeadlessWindowSystem>();
         ws = windows.get();
-        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem(options));
         gfx = driver.get();
         platform = new TPlatformData(line.c_str(), 1, true, std::move(windows), std::move(driver));
         app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));
@@ -213,6 +217,53 @@ TEST_F(EngineAppTest, ScreenSetUpAndFullScreenSwitch)
     EXPECT_TRUE(ws->IsFullScreen());
     app->SetFullScreen(false);
     EXPECT_FALSE(app->IsFullScreen());
+}
+
+TEST_F(EngineAppTest, DialogBoxModeStepsOutOfTheFrameToSwitch)
+{
+    char folder[] = "/tmp/vt_dialogmode_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    SetLogFolder(folder);
+    const auto log = [&folder]
+    {
+        std::ifstream in(std::string(folder) + "/logfile.txt");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    Start();
+    EXPECT_FALSE(app->SetDialogBoxMode(true)); // no device yet: nothing to switch
+    app->CreateScreen(800, 600, false, false, 0);
+    EXPECT_TRUE(app->SetDialogBoxMode(true));
+    EXPECT_EQ(log().find("SetDialogBoxMode"), std::string::npos);
+
+    ASSERT_TRUE(renderer->BeginDraw());
+    EXPECT_TRUE(app->SetDialogBoxMode(false));
+    EXPECT_TRUE(renderer->IsDrawing()); // the frame goes on
+    renderer->EndDraw();
+    EXPECT_NE(log().find("pd3dDevice->SetDialogBoxMode(0) failed"), std::string::npos);
+    EXPECT_NE(log().find("Trying again while not IN DRAW"), std::string::npos);
+    EXPECT_EQ(log().find("still failed"), std::string::npos);
+    EXPECT_EQ(log().find("DX Error"), std::string::npos);
+
+    gfx->GetCurrentDevice()->SimulateDeviceLoss();
+    EXPECT_FALSE(app->SetDialogBoxMode(true));
+    EXPECT_NE(log().find("pd3dDevice->SetDialogBoxMode(1) failed"), std::string::npos);
+    EXPECT_NE(log().find("DX Error: "), std::string::npos) << log();
+    SetLogFolder(static_cast<const char*>(nullptr));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(EngineAppTest, OutOfVideoMemoryCallsTheHookBeforeTheLine)
+{
+    GfxSystemOptions small;
+    small.textureMemoryLimit = 64 * 1024;
+    Start("", small);
+    app->CreateScreen(64, 48, false, false, 0);
+    const int before = app->GetOutOfVideoMemoryCount();
+    std::unique_ptr<TTextureData> data = CreateTextureData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->Create(512, 512, true));
+    EXPECT_GT(app->GetOutOfVideoMemoryCount(), before);
 }
 
 TEST_F(EngineAppTest, CursorSelectionAndVisibility)

@@ -375,6 +375,35 @@ bool TEngineApp::IsDeviceOk() const
     return renderer && renderer->IsDeviceOk();
 }
 
+bool TEngineApp::SetDialogBoxMode(bool on)
+{
+    TRendererImpl* impl = TRendererImpl::Get();
+    IGfxDevice* device = impl ? impl->GetDevice() : nullptr;
+    if (!device)
+        return false;
+    GfxResult result = device->SetDialogBoxMode(on);
+    if (GfxSucceeded(result))
+        return true;
+    LogMessage("pd3dDevice->SetDialogBoxMode(%d) failed", int(on));
+    TRenderer* renderer = GetFrontRenderer();
+    if (renderer && renderer->IsDrawing())
+    {
+        // The mode cannot change inside a frame: step out of it and back in.
+        LogMessage("Trying again while not IN DRAW");
+        renderer->EndDraw();
+        result = device->SetDialogBoxMode(on);
+        renderer->BeginDraw();
+        if (GfxSucceeded(result))
+            return true;
+        LogMessage("pd3dDevice->SetDialogBoxMode(%d) still failed", int(on));
+    }
+    if (result == GFXERR_OUTOFVIDEOMEMORY)
+        OnOutOfVideoMemory();
+    LogMessage(FormatDxErrorLine("DX Error: %s (0x%x), File %s, Line %d", GetDxErrorText(result).CStr(),
+                                 long(uint32_t(result)), "engineapp", __LINE__));
+    return false;
+}
+
 void TEngineApp::ShowCursor(bool show)
 {
     if (show == platform_->IsCursorShown())

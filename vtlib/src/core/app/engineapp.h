@@ -70,13 +70,19 @@ public:
     bool IsFullScreen() const;
     bool SetFullScreen(bool fullScreen);
     bool IsDeviceOk() const;
-    void OnOutOfVideoMemory() {}
+    // Called before an out-of-video-memory error is logged anywhere in the engine; it only counts them.
+    void OnOutOfVideoMemory() { ++m_outOfVideoMemoryCalls; }
+    int GetOutOfVideoMemoryCount() const { return m_outOfVideoMemoryCalls; }
+    // Switches the device's dialog-box mode (for system windows over a full-screen device); false when
+    // there is no device or it refused, which is logged.
+    bool SetDialogBoxMode(bool on);
 
     void ShowCursor(bool show) override;
     // An empty texture name selects the built-in cursor with the hot spot (1, 1).
     void SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY) override;
 
 private:
+    int m_outOfVideoMemoryCalls = 0;
     std::unique_ptr<TPlatformData> platform_;
     TTaskList refreshListeners_;
 };

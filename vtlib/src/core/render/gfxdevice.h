@@ -516,6 +516,8 @@ public:
 
     virtual GfxResult BeginScene() = 0;
     virtual GfxResult EndScene() = 0;
+    // Lets system windows (a browser, a movie player) show over a full-screen device.
+    virtual GfxResult SetDialogBoxMode(bool) { return GFX_OK; }
     virtual GfxResult Clear(uint32_t count, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
                             uint32_t stencil) = 0;
 

@@ -388,6 +388,14 @@ GfxResult SoftDevice::BeginScene()
     return GFX_OK;
 }
 
+GfxResult SoftDevice::SetDialogBoxMode(bool)
+{
+    // The mode cannot change while the device is lost or in the middle of a scene.
+    if (m_lost)
+        return GFXERR_DEVICELOST;
+    return m_inScene ? GFXERR_INVALIDCALL : GFX_OK;
+}
+
 GfxResult SoftDevice::EndScene()
 {
     if (!m_inScene)

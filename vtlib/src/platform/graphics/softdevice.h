@@ -45,6 +45,7 @@ public:
     GfxResult Present() override;
 
     GfxResult BeginScene() override;
+    GfxResult SetDialogBoxMode(bool on) override;
     GfxResult EndScene() override;
     GfxResult Clear(uint32_t count, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
                     uint32_t stencil) override;
