@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -280,31 +281,50 @@ void BM_SpriteFrameSdlSoftware(benchmark::State& state)
 }
 BENCHMARK(BM_SpriteFrameSdlSoftware)->Unit(benchmark::kMillisecond);
 
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Both renderers in the same loop on the same work, so the ratio compares them under the same machine
 // conditions: 2,000 sprites at whole pixels (range 0 = 10) or scaled 1.5 times with linear filtering
 // (15), between two full-screen alpha layers; the device on one thread or one per processor (range 1).
-// Medians of the frame times, in milliseconds.
+// Medians of the frame times in milliseconds, wall clock and (steadier on a busy machine) the calling
+// thread's processor time; cpu_speedup compares SDL's processor time with the device's processor time
+// on one thread, with its wall time on several.
 void BM_SpriteFrameSideBySide(benchmark::State& state)
 {
     const float scale = float(state.range(0)) / 10;
+    const bool oneThread = state.range(1) == 1;
     DeviceScene ours(state.range(1), true, scale);
     SdlScene sdl(true, scale);
-    std::vector<double> tOurs, tSdl;
+    std::vector<double> tOurs, tSdl, cOurs, cSdl;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
+        const double ca = ThreadCpuMs();
         auto a = Clock::now();
         ours.Frame();
         auto b = Clock::now();
+        const double cb = ThreadCpuMs();
         sdl.Frame();
         auto c = Clock::now();
+        const double cc = ThreadCpuMs();
         tOurs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
         tSdl.push_back(std::chrono::duration<double, std::milli>(c - b).count());
+        cOurs.push_back(cb - ca);
+        cSdl.push_back(cc - cb);
     }
-    const double mo = Median(tOurs), ms = Median(tSdl);
+    const double mo = Median(tOurs), ms = Median(tSdl), co = Median(cOurs), cs = Median(cSdl);
     state.counters["device_ms"] = mo;
     state.counters["sdl_ms"] = ms;
     state.counters["speedup"] = mo > 0 ? ms / mo : 0;
+    state.counters["device_cpu_ms"] = co;
+    state.counters["sdl_cpu_ms"] = cs;
+    const double ref = oneThread ? co : mo;
+    state.counters["cpu_speedup"] = ref > 0 ? cs / ref : 0;
     state.SetLabel(std::string(scale == 1 ? "whole pixels, " : "scaled 1.5, linear, ") + ThreadsLabel(state.range(1)));
 }
 BENCHMARK(BM_SpriteFrameSideBySide)

@@ -175,18 +175,19 @@ void TSoftBands::NoteState(const RasterState& state)
                     m_images.push_back(&s.sampler.texture->Level(l));
 }
 
-void TSoftBands::SetState(const RasterState& state, std::vector<std::shared_ptr<const void>> keep)
+uint64_t TSoftBands::SetState(const RasterState& state, std::vector<std::shared_ptr<const void>> keep)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_states.push_back({state, std::move(keep)});
     NoteState(state);
+    return m_flushes;
 }
 
-void TSoftBands::Push(Kind kind, const RasterVertex* const* v, int n)
+bool TSoftBands::Push(uint64_t stamp, Kind kind, const RasterVertex* const* v, int n)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_states.empty())
-        return;
+    if (stamp != m_flushes || m_states.empty())
+        return false;
     Command c;
     c.kind = kind;
     c.state = uint32_t(m_states.size() - 1);
@@ -208,31 +209,32 @@ void TSoftBands::Push(Kind kind, const RasterVertex* const* v, int n)
     if (w > 0 && h > 0)
         m_work += kind == Kind::Triangle ? w * h * 0.5 : w * h;
     m_commands.push_back(c);
+    return true;
 }
 
-void TSoftBands::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+bool TSoftBands::Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
 {
     const RasterVertex* const v[3] = {&a, &b, &c};
-    Push(Kind::Triangle, v, 3);
+    return Push(stamp, Kind::Triangle, v, 3);
 }
 
-void TSoftBands::Rect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+bool TSoftBands::Rect(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                       const RasterVertex& d)
 {
     const RasterVertex* const v[4] = {&a, &b, &c, &d};
-    Push(Kind::Rect, v, 4);
+    return Push(stamp, Kind::Rect, v, 4);
 }
 
-void TSoftBands::Line(const RasterVertex& a, const RasterVertex& b)
+bool TSoftBands::Line(uint64_t stamp, const RasterVertex& a, const RasterVertex& b)
 {
     const RasterVertex* const v[2] = {&a, &b};
-    Push(Kind::Line, v, 2);
+    return Push(stamp, Kind::Line, v, 2);
 }
 
-void TSoftBands::Point(const RasterVertex& a)
+bool TSoftBands::Point(uint64_t stamp, const RasterVertex& a)
 {
     const RasterVertex* const v[1] = {&a};
-    Push(Kind::Point, v, 1);
+    return Push(stamp, Kind::Point, v, 1);
 }
 
 void TSoftBands::Clear(const GfxRect& rect, SoftImage* color, uint32_t value, SoftImage* depth, float z)
@@ -289,18 +291,11 @@ void TSoftBands::Flush()
             TBandPool::Get().Run(m_bandCount, std::min(threads, m_bandCount), job);
     }
     m_commands.clear();
+    m_states.clear();
     m_images.clear();
     m_rows = 0;
     m_work = 0;
-    // The last state stays for the primitives that follow without a change of state. It holds nothing
-    // alive: until the state changes, the device itself holds its target and textures.
-    if (m_states.size() > 1)
-        m_states.erase(m_states.begin(), m_states.end() - 1);
-    if (!m_states.empty())
-    {
-        m_states.back().keep.clear();
-        NoteState(m_states.back().state);
-    }
+    ++m_flushes;
 }
 
 void TSoftBands::DrawBand(int band, int slot)

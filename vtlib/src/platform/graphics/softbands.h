@@ -25,12 +25,15 @@ public:
     // The number of threads a device uses when its options leave it open: one per processor.
     static int ProcessorCount();
 
-    // The state the primitives recorded after it are drawn under; textures are kept alive until the flush.
-    void SetState(const RasterState& state, std::vector<std::shared_ptr<const void>> keep);
-    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
-    void Rect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d);
-    void Line(const RasterVertex& a, const RasterVertex& b);
-    void Point(const RasterVertex& a);
+    // The state the primitives recorded after it are drawn under; what it reads and writes is kept
+    // alive until the flush. Answers a stamp for the primitive calls: they answer false, recording
+    // nothing, once a flush has passed since (the state must then be given again).
+    uint64_t SetState(const RasterState& state, std::vector<std::shared_ptr<const void>> keep);
+    bool Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    bool Rect(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+              const RasterVertex& d);
+    bool Line(uint64_t stamp, const RasterVertex& a, const RasterVertex& b);
+    bool Point(uint64_t stamp, const RasterVertex& a);
     // Fills a rectangle of the colour target and/or the depth target, in the recorded order.
     void Clear(const GfxRect& rect, SoftImage* color, uint32_t value, SoftImage* depth, float z);
 
@@ -68,7 +71,7 @@ private:
         std::vector<std::shared_ptr<const void>> keep;
     };
 
-    void Push(Kind kind, const RasterVertex* const* v, int n);
+    bool Push(uint64_t stamp, Kind kind, const RasterVertex* const* v, int n);
     void DrawBand(int band, int slot);
     void Note(const SoftImage* image);
     void NoteState(const RasterState& state);
@@ -80,6 +83,7 @@ private:
     std::vector<const SoftImage*> m_images; // every image the recorded work touches
     int m_rows = 0;                         // target height of the recorded work
     int m_bandCount = 0;
+    uint64_t m_flushes = 0;
     double m_work = 0; // pixels the recorded work covers, about
     std::vector<std::unique_ptr<SoftRasterizer>> m_rasterizers; // one per thread
 };

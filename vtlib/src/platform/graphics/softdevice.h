@@ -143,6 +143,8 @@ private:
     void RasterPoint(const RasterVertex& a);
     // Draws what the bands have recorded (nothing to do when drawing on one thread).
     void FlushBands();
+    // Gives the bands the current raster state (again, after a flush).
+    void PushBandsState();
     bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
     bool OutsideViewport(const ClipVertex* v, int n) const;
     int ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch);
@@ -187,6 +189,7 @@ private:
     std::vector<ClipVertex> m_verts;
     SoftRasterizer m_raster;
     std::shared_ptr<TSoftBands> m_bands; // the frame's draws, recorded for several threads
+    uint64_t m_bandsStamp = ~uint64_t(0); // answered by the bands for the state last given them
     bool m_stateDirty = true; // the rasteriser's state must be rebuilt before the next draw
     bool m_drawable = false;  // the last rebuilt state leaves something to draw into
     bool m_screenSpace = false;

@@ -240,14 +240,7 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
         m_raster.Setup(rs);
         m_stateDirty = false;
         if (m_bands && m_drawable)
-        {
-            // What the recorded draws read and write stays alive until they are drawn.
-            std::vector<std::shared_ptr<const void>> keep{m_renderTarget, m_depthStencil};
-            for (const auto& t : m_textures)
-                if (t)
-                    keep.push_back(t);
-            m_bands->SetState(rs, std::move(keep));
-        }
+            PushBandsState();
     }
     if (!m_drawable)
         return GFX_OK;
@@ -654,7 +647,10 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
     if (m_fillMode == GFXFILL_SOLID)
         for (int i = 1; i + 1 < n; ++i)
             if (m_bands)
-                m_bands->Triangle(rv[0], rv[i], rv[i + 1]);
+            {
+                while (!m_bands->Triangle(m_bandsStamp, rv[0], rv[i], rv[i + 1]))
+                    PushBandsState();
+            }
             else
                 m_raster.DrawTriangle(rv[0], rv[i], rv[i + 1]);
     else if (m_fillMode == GFXFILL_WIREFRAME)
@@ -726,7 +722,8 @@ bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVe
         return true;
     if (!m_bands)
         return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);
-    m_bands->Rect(rv[0], rv[1], rv[2], rv[3]); // an affine rectangle: the rasteriser takes it whole
+    while (!m_bands->Rect(m_bandsStamp, rv[0], rv[1], rv[2], rv[3])) // affine: the rasteriser takes it whole
+        PushBandsState();
     return true;
 }
 
@@ -775,7 +772,10 @@ void SoftDevice::EmitPoint(const ClipVertex& a)
 void SoftDevice::RasterLine(const RasterVertex& a, const RasterVertex& b)
 {
     if (m_bands)
-        m_bands->Line(a, b);
+    {
+        while (!m_bands->Line(m_bandsStamp, a, b))
+            PushBandsState();
+    }
     else
         m_raster.DrawLine(a, b);
 }
@@ -783,9 +783,22 @@ void SoftDevice::RasterLine(const RasterVertex& a, const RasterVertex& b)
 void SoftDevice::RasterPoint(const RasterVertex& a)
 {
     if (m_bands)
-        m_bands->Point(a);
+    {
+        while (!m_bands->Point(m_bandsStamp, a))
+            PushBandsState();
+    }
     else
         m_raster.DrawPoint(a);
+}
+
+void SoftDevice::PushBandsState()
+{
+    // What the recorded draws read and write stays alive until they are drawn.
+    std::vector<std::shared_ptr<const void>> keep{m_renderTarget, m_depthStencil};
+    for (const auto& t : m_textures)
+        if (t)
+            keep.push_back(t);
+    m_bandsStamp = m_bands->SetState(m_raster.State(), std::move(keep));
 }
 
 } // namespace TS50
