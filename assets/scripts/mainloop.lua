@@ -49,6 +49,18 @@ function RunParticleDemo()
 	return RunParticleDemoDialog( id )
 end
 
+-- The page of animations made for engine 4.0 (scripts/anim40demo.lua) runs until a click, a key or its
+-- time; content without that page, or a game without the "Animation40" window type, skips it.
+function RunAnimation40Demo()
+	if not loadfile( "scripts/anim40demo.lua" ) or not Animation40 then
+		return nil
+	end
+	local id = PushModal( "anim40demo" )
+	ReadFile( "scripts/anim40demo.lua" )
+	DoFitToChildren()
+	return RunAnimation40DemoDialog( id )
+end
+
 -- The chunk hands back the function that runs as the dialog coroutine.
 return function()
 	Load( "scripts/preload.lua", "gSampleAssets" )
@@ -60,4 +72,6 @@ return function()
 	DebugOut( "widget demo closed: " .. tostring( gWidgetDemoAnswer ) )
 	gParticleDemoAnswer = RunParticleDemo()
 	DebugOut( "particle demo closed: " .. tostring( gParticleDemoAnswer ) )
+	gAnimation40DemoAnswer = RunAnimation40Demo()
+	DebugOut( "engine-4.0 animation demo closed: " .. tostring( gAnimation40DemoAnswer ) )
 end

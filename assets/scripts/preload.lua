@@ -5,5 +5,6 @@ SetFlags( "sounds/", "inmemory" )
 gSampleAssets = {
 	"ui/",
 	"sounds/",
-	"anims/",
+	"fx/",
+	"anims40/",
 }

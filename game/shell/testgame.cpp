@@ -6,6 +6,7 @@
 #include "core/render/enginefunctions.h"
 #include "core/sound/speexdatasource.h"
 #include "core/window/windowmanager.h"
+#include "shell/animation40window.h"
 #include "shell/particleeffectwindow.h"
 
 using namespace TS50;
@@ -61,6 +62,7 @@ bool vtInit(const char*)
     if (TWindowManager* manager = GetWindowManager())
     {
         manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
+        manager->RegisterWindowType("Animation40", &TAnimation40Window::Create);
         if (TWindowScriptLink* script = manager->GetWindowScript())
             script->RunScript("scripts/mainloop.lua");
     }

@@ -287,6 +287,29 @@ TEST_F(ThistledownScriptTest, SampleScreensPreloadTheirAssetsThroughTheListScrip
     EXPECT_NE(log.find("Test game shut down after 30 frames."), std::string::npos) << log;
 }
 
+TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
+{
+    CopySampleScript("anim40demo.lua");
+    CopySampleScript("preload.lua");
+    fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "anims40", root / "program" / "assets" / "anims40");
+    fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "fonts", root / "program" / "assets" / "fonts");
+    WriteSettings("<quitafterframes>200</quitafterframes><demoseconds>0.3</demoseconds>");
+    WriteScript("mainloop.lua", R"(
+return function()
+	Load( "scripts/preload.lua", "gSampleAssets" )
+	local id = PushModal( "anim40demo" )
+	ReadFile( "scripts/anim40demo.lua" )
+	DoFitToChildren()
+	_ALERT( "page answered " .. tostring( RunAnimation40DemoDialog( id ) ) )
+end
+)");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Lua error: page answered shown"), std::string::npos) << log;
+    for (const char* bad : {"did not load", "lua_resume", "DoLuaString", "TAssetLoader Failed", "Animation "})
+        EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
+}
+
 TEST_F(ThistledownScriptTest, BrokenMainLoopIsLoggedAndTheGameRunsOn)
 {
     WriteSettings("<quitafterframes>3</quitafterframes><gfxnull>1</gfxnull>");

@@ -12,6 +12,8 @@
 #include "lua.h"
 
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace TS50;
@@ -299,5 +301,41 @@ TEST_F(AnimatedSprite40Test, ASpriteRemovedFromInsideItsAnimationLivesUntilTheAn
     Step(10);
     TAnimatedSprite40Ptr orphan = Sprite(Texture("walk", ""));
     orphan->RemoveSprite(); // no parent: nothing
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimatedSprite40Test, TheSampleAnimationsPlayTheirScripts)
+{
+    for (const char* name : {"lantern.xml", "lantern.png", "bird.anm", "bird.png"})
+    {
+        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/anims40/" + name, std::ios::binary);
+        WriteAsset(std::string("anims40/") + name,
+                   std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    TAnimatedTexture40Ptr lantern = TAnimatedTexture40::Get("anims40/lantern", "", "");
+    TAnimatedTexture40Ptr bird = TAnimatedTexture40::Get("anims40/bird.anm", "", "");
+    ASSERT_NE(nullptr, lantern);
+    ASSERT_NE(nullptr, bird);
+    EXPECT_EQ(6, lantern->GetFrameCount());
+    EXPECT_EQ(4, bird->GetFrameCount());
+    EXPECT_EQ("beak", std::string(bird->GetFrame(0)->anchors[0].name.CStr()));
+
+    TAnimatedSprite40Ptr flame = Sprite(lantern), flapping = Sprite(bird), gliding = Sprite(bird);
+    flame->Play("DoAnim");
+    flapping->Play("DoAnim");
+    gliding->Play("Glide");
+    std::set<int> lanternFrames, birdFrames;
+    for (int i = 0; i < 40; ++i)
+    {
+        Step(30);
+        lanternFrames.insert(flame->GetCurrentFrame());
+        birdFrames.insert(flapping->GetCurrentFrame());
+    }
+    EXPECT_EQ(6u, lanternFrames.size());
+    EXPECT_EQ(4u, birdFrames.size());
+    EXPECT_TRUE(gliding->IsPlaying(0));
+    EXPECT_EQ(std::string::npos, Log().find("rror")) << Log();
 }
 } // namespace
