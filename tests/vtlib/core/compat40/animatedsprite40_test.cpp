@@ -1,13 +1,10 @@
 // Engine-4.0 animated sprites: shared textures, frame scripts on the task list, pause, errors and bounds.
-#include "core/compat40/animatedsprite40.h"
-
+#include "compat40testsupport.h"
 #include "core/base/application.h"
 #include "core/base/clock.h"
 #include "core/base/tasklist.h"
+#include "core/compat40/animatedsprite40.h"
 #include "core/script/script.h"
-
-#include "compat40testsupport.h"
-
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -139,7 +136,8 @@ TEST_F(AnimatedSprite40Test, SpritesSharingATextureEachDrawTheirOwnFrame)
 
 TEST_F(AnimatedSprite40Test, FrameListsStepOnePerDelayAndFade)
 {
-    TAnimatedSprite40Ptr sprite = Sprite(Texture("fade", "function Go() delay(100); fadeout(3); frames{2,3,4}; end"));
+    TAnimatedSprite40Ptr sprite =
+        Sprite(Texture("fade", "function Go() delay(100); fadeout(3); frames{2,3,4}; end"));
     sprite->Play("Go");
     EXPECT_EQ(1, sprite->GetCurrentFrame());
     EXPECT_NEAR(2.0f / 3.0f, sprite->GetDrawParams().alpha, 1e-5f);
@@ -214,7 +212,8 @@ TEST_F(AnimatedSprite40Test, PauseReachesAnimatedDescendantsByDepth)
 
 TEST_F(AnimatedSprite40Test, WaitingWithoutATimeLastsUntilPauseIsLifted)
 {
-    TAnimatedSprite40Ptr sprite = Sprite(Texture("wait", "function Hold() SetCurrentFrame(2) WaitLuaNextFrame() SetCurrentFrame(3) end"));
+    TAnimatedSprite40Ptr sprite = Sprite(
+        Texture("wait", "function Hold() SetCurrentFrame(2) WaitLuaNextFrame() SetCurrentFrame(3) end"));
     sprite->Play("Hold");
     EXPECT_EQ(2, sprite->GetCurrentFrame());
     Step(10000);
@@ -222,6 +221,22 @@ TEST_F(AnimatedSprite40Test, WaitingWithoutATimeLastsUntilPauseIsLifted)
     sprite->Pause(false, 0);
     Step(1);
     EXPECT_EQ(3, sprite->GetCurrentFrame());
+}
+
+TEST_F(AnimatedSprite40Test, WaitingWhereLuaCannotYieldReturnsAtOnce)
+{
+    TAnimatedSprite40Ptr sprite = Sprite(Texture(
+        "guarded", "function Guarded() pcall(function() WaitLuaNextFrame(100) gInPcall = true end) "
+                   "local t = setmetatable({}, { __index = function() WaitLuaNextFrame(100) gInMeta = true "
+                   "return 1 end }) "
+                   "local x = t.any SetCurrentFrame(1) WaitLuaNextFrame(100) SetCurrentFrame(2) end"));
+    sprite->Play("Guarded");
+    EXPECT_EQ("true", Global(sprite, "gInPcall"));
+    EXPECT_EQ("true", Global(sprite, "gInMeta"));
+    // The body itself still waits.
+    EXPECT_EQ(1, sprite->GetCurrentFrame());
+    Step(150);
+    EXPECT_EQ(2, sprite->GetCurrentFrame());
 }
 
 TEST_F(AnimatedSprite40Test, RandomStaysInItsRangeAndAnswersTheLowEndForAnEmptyOne)
@@ -266,9 +281,10 @@ TEST_F(AnimatedSprite40Test, FailedStartsAreLoggedAndDieRetiresTheScript)
     EXPECT_EQ(nullptr, bare->GetMainScript());
     EXPECT_FALSE(bare->Load("anims/none.xml", "", ""));
 
-    TAnimatedSprite40Ptr sprite = Sprite(Texture("die", "function Bad() error('no frames here') end "
-                                                        "function Quit() SetCurrentFrame(1) die() SetCurrentFrame(2) end "
-                                                        "function Wait() pause(100) end"));
+    TAnimatedSprite40Ptr sprite =
+        Sprite(Texture("die", "function Bad() error('no frames here') end "
+                              "function Quit() SetCurrentFrame(1) die() SetCurrentFrame(2) end "
+                              "function Wait() pause(100) end"));
     sprite->SetName("hero");
     sprite->Play("Bad");
     sprite->Play("Missing");
@@ -291,7 +307,8 @@ TEST_F(AnimatedSprite40Test, ASpriteRemovedFromInsideItsAnimationLivesUntilTheAn
     TAnimatedSprite40Ptr parent = Sprite(Texture("walk", ""));
     {
         TAnimatedSprite40Ptr child = TAnimatedSprite40::Create(1);
-        child->SetTexture(Texture("leave", "function Leave() pause(10) SetCurrentFrame(2) RemoveSprite() SetCurrentFrame(3) end"));
+        child->SetTexture(Texture(
+            "leave", "function Leave() pause(10) SetCurrentFrame(2) RemoveSprite() SetCurrentFrame(3) end"));
         parent->AddChild(child);
         child->Play("Leave");
     }

@@ -8,7 +8,6 @@
 #include "core/base/tasklist.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
-
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -22,6 +21,28 @@ using TS50::TScript;
 
 namespace
 {
+// Lua 5.1 yields only from a coroutine, and never across a C function (pcall, a library callback) or a
+// metamethod between the yielding call and the coroutine's body. A metamethod runs without a calling
+// instruction, so it is the one Lua frame without a name that still has a caller below it.
+bool CanYield(lua_State* L)
+{
+    const bool mainState = lua_pushthread(L) == 1;
+    lua_pop(L, 1);
+    if (mainState)
+        return false;
+    lua_Debug frame;
+    lua_Debug below;
+    for (int level = 1; lua_getstack(L, level, &frame); ++level)
+    {
+        if (!lua_getinfo(L, "Sn", &frame) || frame.what[0] == 'C')
+            return false;
+        if (frame.namewhat[0] == '\0' && std::strcmp(frame.what, "tail") != 0 &&
+            lua_getstack(L, level + 1, &below))
+            return false;
+    }
+    return true;
+}
+
 // The application's task list owns the entry, the sprite owns the script behind it. An unhooked entry
 // finishes at its next run and the list deletes it; an entry the list deletes first tells the sprite.
 class TSpriteTaskEntry : public TS50::TTask
@@ -179,7 +200,8 @@ void TAnimatedSprite40::StartScript()
 
     lua_State* L = script->GetState();
     const int top = lua_gettop(L);
-    if (luaL_loadbuffer(L, kAnimationScriptSource, std::strlen(kAnimationScriptSource), "ganimationscript") == 0)
+    if (luaL_loadbuffer(L, kAnimationScriptSource, std::strlen(kAnimationScriptSource), "ganimationscript") ==
+        0)
         lua_pcall(L, 0, 0, 0);
     lua_settop(L, top);
     RegisterFunctions(L);
@@ -187,7 +209,8 @@ void TAnimatedSprite40::StartScript()
     if (const TAnimatedTexture40Ptr& texture = m_data->animationTexture)
     {
         const TSharedString folder = texture->GetFolder();
-        script->SetSearchPath(TS50::FormatString("?;?.lua;scripts/?;scripts/?.lua;%s?;%s?.lua", folder, folder));
+        script->SetSearchPath(
+            TS50::FormatString("?;?.lua;scripts/?;scripts/?.lua;%s?;%s?.lua", folder, folder));
         const TSharedString text = texture->GetScript();
         script->DoLuaString(text.CStr(), text.ByteLength());
     }
@@ -246,8 +269,8 @@ void TAnimatedSprite40::Play(const TSharedString& name)
     if (status > LUA_YIELD)
     {
         const char* error = lua_tostring(L, -1);
-        LogMessage("TAnimatedSprite40[%p:%s]::Play: lua_resume [%d] error: %s", static_cast<const void*>(this),
-                   d.name, status, error ? error : "");
+        LogMessage("TAnimatedSprite40[%p:%s]::Play: lua_resume [%d] error: %s",
+                   static_cast<const void*>(this), d.name, status, error ? error : "");
     }
     if (status != LUA_YIELD)
         lua_settop(L, 0);
@@ -313,13 +336,9 @@ int TAnimatedSprite40::LuaWaitLuaNextFrame(lua_State* L)
         else
             thread->Stop();
     }
-    // The main state is no coroutine: a call from there cannot wait and returns at once.
-    if (lua_pushthread(L) == 1)
-    {
-        lua_pop(L, 1);
+    // A call that cannot wait (from the main state, inside pcall or a metamethod) returns at once.
+    if (!CanYield(L))
         return 0;
-    }
-    lua_pop(L, 1);
     return lua_yield(L, 0);
 }
 
