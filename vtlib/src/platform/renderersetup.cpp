@@ -3,6 +3,7 @@
 #include "core/render/renderer.h"
 #include "core/render/windowrendererlink.h"
 #include "core/text/renderercalibrationtarget.h"
+#include "core/window/rendererhooks.h"
 #include "core/window/windowrenderer.h"
 #include "platform/platformdata.h"
 #include "core/render/rendererimpl.h"
@@ -24,6 +25,7 @@ TRenderer* CreateRenderer(TPlatformData* platform)
     g_windowLink = std::make_unique<TRendererWindowLink>(renderer);
     SetWindowRenderer(g_windowLink.get());
     InstallRendererCalibrationTarget();
+    InstallRendererWindowHooks(renderer);
     return renderer;
 }
 
