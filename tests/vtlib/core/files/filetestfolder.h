@@ -1,7 +1,9 @@
+// The file tests' fixture: a temporary program folder made current, with the file roots below it.
 #pragma once
 
 #include "core/base/sharedstring.h"
 #include "core/files/fileindex.h"
+#include "support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace TS50
@@ -22,18 +25,11 @@ class TFileTestFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vtfilesXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_folder = std::make_unique<testsupport::TProgramFolder>("vtfiles");
+        ASSERT_TRUE(m_folder->IsValid());
+        m_root = m_folder->Root().string();
         m_oldCwd = std::filesystem::current_path();
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-        {
-            const char* value = getenv(name);
-            m_oldEnv.emplace_back(name, value ? std::string(value) : std::string("\x01"));
-        }
-        setenv("HOME", (m_root + "/home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root + "/home/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root + "/home/config").c_str(), 1);
+        m_folder->Enter();
         for (const char* folder : {"assets", "user", "common", "desktop", "home"})
             std::filesystem::create_directories(m_root + "/" + folder);
         std::filesystem::current_path(m_root);
@@ -49,15 +45,7 @@ protected:
         ParseHideList(TSharedString("-*"), true);
         SetFolderRoots(TSharedString(), TSharedString(), TSharedString());
         std::filesystem::current_path(m_oldCwd);
-        for (const auto& [name, value] : m_oldEnv)
-        {
-            if (value == "\x01")
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_folder.reset();
     }
 
     // Writes a file below the program folder, creating its folders.
@@ -80,7 +68,7 @@ protected:
     std::string m_root;
 
 private:
+    std::unique_ptr<testsupport::TProgramFolder> m_folder;
     std::filesystem::path m_oldCwd;
-    std::vector<std::pair<std::string, std::string>> m_oldEnv;
 };
 } // namespace TS50

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/log.h"
+#include "support/logcapture.h"
 #include "core/render/devicetexture.h"
 #include "core/render/drawcache.h"
 #include "core/render/renderer.h"
@@ -25,48 +26,7 @@ namespace TS50
 {
 namespace rendertest
 {
-// Points the log at a temporary folder for the life of the object.
-class TLogCapture
-{
-public:
-    TLogCapture()
-        : m_folder(std::filesystem::temp_directory_path() /
-                   ("vt_renderlog_" + std::to_string(getpid()) + "_" + std::to_string(++Counter())))
-    {
-        std::filesystem::create_directories(m_folder);
-        SetLogFolder(m_folder.string().c_str());
-    }
-    ~TLogCapture()
-    {
-        SetLogFolder(static_cast<const char*>(nullptr));
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    std::string Text() const
-    {
-        std::ifstream in(m_folder / "logfile.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int Count(const std::string& needle) const
-    {
-        const std::string text = Text();
-        int n = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-            ++n;
-        return n;
-    }
-    void Clear() const { std::ofstream(m_folder / "logfile.txt", std::ios::trunc); }
-
-private:
-    static int& Counter()
-    {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path m_folder;
-};
+using TLogCapture = testsupport::TLogCapture;
 
 // A renderer over the software device at 64 x 48 (or the given size), ready for frames.
 class TRenderFixture

@@ -2,6 +2,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/log.h"
+#include "support/logcapture.h"
 #include "core/base/tasklist.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
@@ -249,46 +250,6 @@ public:
     TScreen* screen = nullptr;
 };
 
-// Sends the log to a temporary folder for the life of the object.
-class TLogCapture
-{
-public:
-    TLogCapture()
-        : m_folder(std::filesystem::temp_directory_path() /
-                   ("vt_windowlog_" + std::to_string(getpid()) + "_" + std::to_string(++Counter())))
-    {
-        SetLogFolder(m_folder.string().c_str());
-    }
-    ~TLogCapture()
-    {
-        SetLogFolder(static_cast<const char*>(nullptr));
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    std::string Text() const
-    {
-        std::ifstream in(m_folder / "logfile.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    bool Has(const std::string& line) const { return Text().find(line) != std::string::npos; }
-    int Count(const std::string& line) const
-    {
-        const std::string t = Text();
-        int n = 0;
-        for (size_t at = t.find(line); at != std::string::npos; at = t.find(line, at + 1))
-            ++n;
-        return n;
-    }
-
-private:
-    static int& Counter()
-    {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path m_folder;
-};
+using TLogCapture = testsupport::TLogCapture;
 } // namespace wintest
 } // namespace TS50
