@@ -18,6 +18,8 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 
+#include "support/headlessengine.h"
+
 #include <gtest/gtest.h>
 
 
@@ -37,14 +39,12 @@ class EngineAppTest : public ::testing::Test
 protected:
     void Start(const char* commandLine = "", const GfxSystemOptions& options = GfxSystemOptions())
     {
-        line = commandLine;
-        auto windows = std::make_unique<THeadlessWindowSystem>();
-        ws = windows.get();
-        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem(options));
-        gfx = driver.get();
-        platform = new TPlatformData(line.c_str(), 1, true, std::move(windows), std::move(driver));
-        app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));
-        renderer = CreateRenderer(platform);
+        engine.Start(commandLine, options);
+        ws = engine.windows;
+        gfx = engine.gfx;
+        platform = engine.platform;
+        app = engine.app;
+        renderer = engine.renderer;
     }
     // The device cursor's visibility, read without changing it.
     bool DeviceCursorShown()
@@ -56,11 +56,11 @@ protected:
     }
     void TearDown() override
     {
-        delete app;
+        engine.Stop();
         SetUrlSpawnerForTest(nullptr);
     }
 
-    std::string line;
+    testsupport::THeadlessEngine engine;
     THeadlessWindowSystem* ws = nullptr;
     TPlatformData* platform = nullptr;
     TEngineApp* app = nullptr;
@@ -99,7 +99,7 @@ TEST_F(EngineAppTest, ConstructionStoresSettingsAndDestructionClearsThem)
     EXPECT_TRUE(FileExists("__systemcursor__.png"));
     ASSERT_NE(app->GetWindowManager()->GetWindowScript(), nullptr);
     EXPECT_TRUE(app->GetTaskList()->Contains(app->GetWindowManager()->GetWindowScript()->GetFrameTask()));
-    delete app;
+    engine.Stop();
     app = nullptr;
     EXPECT_EQ(TEngineApp::Get(), nullptr);
     EXPECT_EQ(TRendererImpl::Get(), nullptr);
