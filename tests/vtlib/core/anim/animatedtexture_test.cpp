@@ -156,12 +156,24 @@ TEST_F(AnimatedTextureTest, DrawComposesRegistrationAlphaAndTransform)
     EXPECT_EQ(bird->GetWidth(), 8);
 }
 
+TEST_F(AnimatedTextureTest, FramesCutWhileAFrameIsDrawn)
+{
+    WriteBird();
+    // Not loaded now: the first draw waits for the definition, the sheet and the atlas inside the frame.
+    std::shared_ptr<TAnimatedTexture> bird = LoadAnimatedTexture("anims/bird.xml", false);
+    ASSERT_TRUE(bird);
+    DrawOnBlack(bird, TDrawParams(TVec2(10, 10)));
+    EXPECT_EQ(Pixel(12, 12), kColors[0]);
+    EXPECT_EQ(bird->GetSequence().atlas->GetLoadState(), TAsset::kLoaded);
+}
+
 TEST_F(AnimatedTextureTest, ImageOptionLoadsAnotherSheet)
 {
     WriteBird();
     std::vector<uint32_t> yellow(32 * 8, 0xFFFFFF00u);
     WriteImage("anims/bird2.png", 32, 8, yellow);
-    std::shared_ptr<TAnimatedTexture> bird = LoadAnimatedTexture("anims/bird.xml?image=bird2.png,keepsurface", true);
+    std::shared_ptr<TAnimatedTexture> bird =
+        LoadAnimatedTexture("anims/bird.xml?image=bird2.png,keepsurface", true);
     ASSERT_TRUE(bird);
     ASSERT_EQ(bird->GetLoadState(), TAsset::kLoaded);
     ASSERT_TRUE(bird->GetSheet()) << "keepsurface keeps the sheet";
@@ -214,7 +226,8 @@ TEST_F(AnimatedTextureTest, AtlasCutsTheFramesOfTheAnimationsItLists)
     for (int i = 0; i < 4; ++i)
     {
         bird->SetFrame(i);
-        EXPECT_EQ(bird->GetCurrentFrameTexture(), FindTexture(TSharedString::Printf("anims/bird.xml[%d]", i)));
+        EXPECT_EQ(bird->GetCurrentFrameTexture(),
+                  FindTexture(TSharedString::Printf("anims/bird.xml[%d]", i)));
     }
     bird->SetFrame(2);
     DrawOnBlack(bird, TDrawParams(TVec2(10, 10)));
@@ -225,8 +238,9 @@ TEST_F(AnimatedTextureTest, FailuresLoadNothingAndDrawNothing)
 {
     WriteBird();
     WriteFile("assets/anims/broken.xml", "<sequence><img name=\"bird.png\"/></sequence>");
-    WriteFile("assets/anims/nosheet.xml",
-              "<sequence><img name=\"missing.png\"/><framelist><frame w=\"4\" h=\"4\"/></framelist></sequence>");
+    WriteFile(
+        "assets/anims/nosheet.xml",
+        "<sequence><img name=\"missing.png\"/><framelist><frame w=\"4\" h=\"4\"/></framelist></sequence>");
     BuildFileIndex();
     for (const char* name : {"anims/broken.xml", "anims/nosheet.xml", "anims/none.xml"})
     {
@@ -261,12 +275,14 @@ TEST_F(AnimatedTextureTest, AnmDefinitionsNeedTheOldScriptSetting)
 
     SetConfig("animreadoldscript", "1");
     // Through the asset manager: the base name resolves to the ".anm" file.
-    std::shared_ptr<TAnimatedTexture> on = AsAnimatedTexture(AssetCast<TTexture>(manager->LoadAsset("anims/flap", true)));
+    std::shared_ptr<TAnimatedTexture> on =
+        AsAnimatedTexture(AssetCast<TTexture>(manager->LoadAsset("anims/flap", true)));
     ASSERT_TRUE(on);
     EXPECT_EQ(on->GetLoadState(), TAsset::kLoaded);
     EXPECT_EQ(on->GetFrameCount(), 2);
     on->SetFrame(1);
-    EXPECT_TRUE(on->GetCurrentFrameTexture()) << on->GetSequence().folder << " " << on->GetSequence().imageName;
+    EXPECT_TRUE(on->GetCurrentFrameTexture())
+        << on->GetSequence().folder << " " << on->GetSequence().imageName;
     DrawOnBlack(on, TDrawParams(TVec2(10, 10)));
     EXPECT_EQ(Pixel(12, 12), kColors[1]);
 }

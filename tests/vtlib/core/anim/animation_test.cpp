@@ -29,8 +29,12 @@ TEST(AnimationTest, ContainerItemNames)
     {
         const char* name;
         const char* item;
-    } cases[] = {{"3d/pet.p3d<walk>", "walk"}, {"3d/pet.p3d", ""}, {"a<b>", "b"},
-                 {"a<>", ""},                  {"a<b", ""},          {"a>b<c", ""}};
+    } cases[] = {{"3d/pet.p3d<walk>", "walk"},
+                 {"3d/pet.p3d", ""},
+                 {"a<b>", "b"},
+                 {"a<>", ""},
+                 {"a<b", ""},
+                 {"a>b<c", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(GetContainerItemName(c.name), c.item) << c.name;
 }

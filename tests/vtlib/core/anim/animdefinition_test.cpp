@@ -184,7 +184,8 @@ TEST(AnimDefinitionTest, XmlFailuresAreLoggedByName)
     } cases[] = {
         {"", "Animation anims/bird.xml does not contain a sequence node"},
         {"<sequence/>", "Animation anims/bird.xml does not contain an img node"},
-        {R"(<sequence><img name="a.png"/></sequence>)", "Animation anims/bird.xml does not contain a framelist node"},
+        {R"(<sequence><img name="a.png"/></sequence>)",
+         "Animation anims/bird.xml does not contain a framelist node"},
         {R"(<sequence><img name="a.png"/><framelist><other/></framelist></sequence>)",
          "Animation anims/bird.xml does not contain any frames!"},
     };
@@ -291,10 +292,13 @@ TEST(AnimDefinitionTest, DamagedAnmFailsTheRead)
     std::memcpy(&wrongTag[good.find("IMGN")], "IMGX", 4);
     EXPECT_FALSE(ReadAnm(wrongTag, d));
     EXPECT_FALSE(ReadAnm("XNIM" + good.substr(4), d));
-    std::string cutScript = WriteAnimationAnm([] {
-        TAnimDefinition s = TwoFrameDefinition();
-        s.script = "abc";
-        return s;
-    }(), 2);
+    std::string cutScript = WriteAnimationAnm(
+        []
+        {
+            TAnimDefinition s = TwoFrameDefinition();
+            s.script = "abc";
+            return s;
+        }(),
+        2);
     EXPECT_FALSE(ReadAnm(cutScript.substr(0, cutScript.size() - 1), d)) << "a script cut short";
 }

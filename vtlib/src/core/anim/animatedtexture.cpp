@@ -401,8 +401,8 @@ std::shared_ptr<TAnimatedTexture> LoadAnimatedTexture(const TSharedString& name,
 void RegisterAnimationFactories()
 {
     for (const char* extension : {"xml", "anm"})
-        TAssetManager::RegisterFactory(extension, [](const TSharedString& name, bool loadNow) -> TAssetPtr {
-            return LoadAnimatedTexture(name, loadNow);
-        });
+        TAssetManager::RegisterFactory(extension,
+                                       [](const TSharedString& name, bool loadNow) -> TAssetPtr
+                                       { return LoadAnimatedTexture(name, loadNow); });
 }
 } // namespace TS50

@@ -16,12 +16,12 @@ class TTextureAtlas;
 // The state of one animated texture: its definition and what loading made of it.
 struct TAnimSequence : TAnimDefinition
 {
-    TSharedString fileName; // the asset name with its options; frame proxies are named after it
-    TSharedString folder;   // the file name up to its last "/" or "\"
+    TSharedString fileName;   // the asset name with its options; frame proxies are named after it
+    TSharedString folder;     // the file name up to its last "/" or "\"
     int32_t currentFrame = 0; // -1 draws nothing
     std::vector<TTexturePtr> frameTextures; // one per frame, from the atlas
-    bool sheetAlpha = false; // the sheet's alpha, remembered for when the sheet has gone
-    bool keepSheet = false;  // "keepsurface": the sheet stays after the atlas has copied the frames
+    bool sheetAlpha = false;                // the sheet's alpha, remembered for when the sheet has gone
+    bool keepSheet = false; // "keepsurface": the sheet stays after the atlas has copied the frames
     std::shared_ptr<TTextureAtlas> atlas; // the private atlas; none with "proxyload"
     TTexturePtr sheet;
 };

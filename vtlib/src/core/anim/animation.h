@@ -27,7 +27,10 @@ public:
     TSharedString GetClassName() const override { return "TAnimation"; }
     bool IsKindOf(TClassId id) const override { return IsBaseKindOf(id); }
     // The animation base's own kind test; derived classes keep it and route IsKindOf through their own.
-    virtual bool IsBaseKindOf(TClassId id) const { return id == &TAnimation::ClassId || TAsset::IsKindOf(id); }
+    virtual bool IsBaseKindOf(TClassId id) const
+    {
+        return id == &TAnimation::ClassId || TAsset::IsKindOf(id);
+    }
     bool Load() override { return false; }
     // Length in seconds.
     virtual float GetDuration() const = 0;
@@ -48,7 +51,10 @@ public:
     explicit T2dAnimation(const TSharedString& name) : TAnimation(name) {}
 
     TSharedString GetClassName() const override { return "T2dAnimation"; }
-    bool IsKindOf(TClassId id) const override { return id == &T2dAnimation::ClassId || TAnimation::IsBaseKindOf(id); }
+    bool IsKindOf(TClassId id) const override
+    {
+        return id == &T2dAnimation::ClassId || TAnimation::IsBaseKindOf(id);
+    }
     bool IsBaseKindOf(TClassId id) const override { return IsKindOf(id); }
 
     virtual TVtList<T2dKeyFrame>& GetKeyFrames() = 0;

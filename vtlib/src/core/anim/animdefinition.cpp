@@ -294,7 +294,8 @@ bool ReadAnimationXml(const TiXmlDocument& document, const TSharedString& fileNa
     out.widestFrame = out.tallestFrame = 0;
     size_t i = 0;
     if (list)
-        for (const TiXmlElement* f = list->FirstChildElement("frame"); f; f = f->NextSiblingElement("frame"), ++i)
+        for (const TiXmlElement* f = list->FirstChildElement("frame"); f;
+             f = f->NextSiblingElement("frame"), ++i)
         {
             ReadFrame(f, i > 0 ? &out.frames[i - 1] : nullptr, options, out.frames[i]);
             KeepLargest(out, out.frames[i]);
@@ -302,7 +303,8 @@ bool ReadAnimationXml(const TiXmlDocument& document, const TSharedString& fileNa
 
     if (options.readTimelines)
     {
-        for (const TiXmlElement* t = root->FirstChildElement("timeline"); t; t = t->NextSiblingElement("timeline"))
+        for (const TiXmlElement* t = root->FirstChildElement("timeline"); t;
+             t = t->NextSiblingElement("timeline"))
         {
             TKeyFramedAnimationPtr timeline = ReadTimeline(t, fileName);
             out.timelines[timeline->GetName()] = timeline;

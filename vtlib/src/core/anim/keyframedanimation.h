@@ -22,7 +22,7 @@ struct T2dKeyFrame
     // A time of kPause stops the timeline on this key frame.
     static constexpr int32_t kPause = -1;
 
-    int32_t time = 0; // milliseconds
+    int32_t time = 0;  // milliseconds
     int32_t frame = 0; // the animated texture's frame, from 0
     int32_t targetKind = kTargetNone;
     TSharedString name;

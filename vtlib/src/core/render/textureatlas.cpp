@@ -7,6 +7,7 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/image/packnode.h"
+#include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 
 #include <chrono>
@@ -139,8 +140,8 @@ void TTextureAtlas::AddImageRecord(const TSharedString& name, const TTexturePtr&
     if (w > kMaxPageSize || h > kMaxPageSize)
     {
         // It could never be placed, and each new page would be built empty for it.
-        LogMessage(FormatString("TTextureAtlas: %s (%dx%d) is larger than a page and is left out", name.CStr(),
-                                w, h));
+        LogMessage(FormatString("TTextureAtlas: %s (%dx%d) is larger than a page and is left out",
+                                name.CStr(), w, h));
         return;
     }
     if (w <= 0 || h <= 0)
@@ -249,7 +250,9 @@ bool TTextureAtlas::BuildPage()
         const int32_t w = image->rotated ? r.bottom - r.top : r.right - r.left;
         const int32_t h = image->rotated ? r.right - r.left : r.bottom - r.top;
         const TRect source = image->sourceRect.right != 0 ? image->sourceRect : TRect(0, 0, w, h);
-        if (!image->rotated)
+        // The device copy is refused while a frame is drawn, as when a draw waits for an animation's
+        // frames; the copy through locks is not.
+        if (!image->rotated && !GetFrontRenderer()->IsDrawing())
             image->texture->CopyRect(r.left, r.top, &source, page);
         else
         {
@@ -265,9 +268,13 @@ bool TTextureAtlas::BuildPage()
                         for (int32_t x = 0; x < w; ++x)
                         {
                             const int32_t sx = source.left + x, sy = source.top + y;
-                            if (sx >= 0 && sy >= 0 && sx < sw && sy < sh)
-                                dst[size_t(r.top + w - 1 - x) * size_t(dstPitch) + size_t(r.left + y)] =
-                                    src[size_t(sy) * size_t(srcPitch) + size_t(sx)];
+                            if (sx < 0 || sy < 0 || sx >= sw || sy >= sh)
+                                continue;
+                            const size_t to =
+                                image->rotated
+                                    ? size_t(r.top + w - 1 - x) * size_t(dstPitch) + size_t(r.left + y)
+                                    : size_t(r.top + y) * size_t(dstPitch) + size_t(r.left + x);
+                            dst[to] = src[size_t(sy) * size_t(srcPitch) + size_t(sx)];
                         }
                     page->Unlock();
                 }
