@@ -61,6 +61,23 @@ function RunAnimation40Demo()
 	return RunAnimation40DemoDialog( id )
 end
 
+-- The animation demo page (scripts/animdemo.lua) runs like the first page, for "animseconds" (5 by
+-- default); content without that page skips it.
+function RunAnimDemo()
+	if not loadfile( "scripts/animdemo.lua" ) then
+		return nil
+	end
+	local id = PushModal( "animdemo" )
+	ReadFile( "scripts/animdemo.lua" )
+	DoFitToChildren()
+	Pause( ( tonumber( GetConfig( "animseconds", "5" ) ) or 5 ) * 1000, true )
+	CloseWindow( "shown" )
+	WaitForCloseMessage( id )
+	local answer = gReturnValue
+	gReturnValue = nil
+	return answer
+end
+
 -- The chunk hands back the function that runs as the dialog coroutine.
 return function()
 	Load( "scripts/preload.lua", "gSampleAssets" )
@@ -74,4 +91,6 @@ return function()
 	DebugOut( "particle demo closed: " .. tostring( gParticleDemoAnswer ) )
 	gAnimation40DemoAnswer = RunAnimation40Demo()
 	DebugOut( "engine-4.0 animation demo closed: " .. tostring( gAnimation40DemoAnswer ) )
+	gAnimDemoAnswer = RunAnimDemo()
+	DebugOut( "animation demo closed: " .. tostring( gAnimDemoAnswer ) .. ", gusts: " .. tostring( gFlagGusts ) )
 end

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -317,4 +318,36 @@ TEST_F(ThistledownScriptTest, BrokenMainLoopIsLoggedAndTheGameRunsOn)
     ASSERT_EQ(Run({}), 0);
     EXPECT_TRUE(LogHas("Lua error: ")) << Log();
     EXPECT_TRUE(LogHas("Test game shut down after 3 frames.")) << Log();
+}
+
+TEST_F(ThistledownScriptTest, SampleAnimationPagePlaysItsTimelines)
+{
+    // The sample main loop's functions, then only its animation page.
+    CopySampleScript("animdemo.lua");
+    std::ifstream sample(fs::path(VT_SOURCE_DIR) / "assets" / "scripts" / "mainloop.lua", std::ios::binary);
+    std::stringstream text;
+    text << sample.rdbuf();
+    WriteScript("samplemain.lua", text.str());
+    WriteScript("mainloop.lua", R"(
+loadfile( "scripts/samplemain.lua" )()
+return function()
+	local answer = RunAnimDemo()
+	_ALERT( "animation page " .. tostring( answer ) .. ", gusts " .. tostring( gFlagGusts ) )
+end
+)");
+    for (const char* name : {"anims/flag.xml", "anims/flag.png", "anims/sparkle.anm", "anims/sparkle.png"})
+    {
+        fs::create_directories((root / "program" / "assets" / name).parent_path());
+        fs::copy_file(fs::path(VT_SOURCE_DIR) / "assets" / name, root / "program" / "assets" / name);
+    }
+    WriteSettings("<quitafterframes>300</quitafterframes><animseconds>0.5</animseconds>"
+                  "<animreadoldscript>1</animreadoldscript>");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    const size_t page = log.find("Lua error: animation page shown, gusts ");
+    ASSERT_NE(page, std::string::npos) << log;
+    EXPECT_GE(std::atoi(log.c_str() + page + std::strlen("Lua error: animation page shown, gusts ")), 1)
+        << "the gust timeline's Lua key frame ran";
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Animation "), std::string::npos) << log;
 }
