@@ -7,4 +7,5 @@ gSampleAssets = {
 	"sounds/",
 	"fx/",
 	"anims40/",
+	"anims/",
 }
