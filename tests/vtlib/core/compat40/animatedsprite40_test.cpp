@@ -356,3 +356,25 @@ TEST_F(AnimatedSprite40Test, TheSampleAnimationsPlayTheirScripts)
     EXPECT_EQ(std::string::npos, Log().find("rror")) << Log();
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimatedSprite40Test, PalettedTexturesShareOneRefreshListenerOfTheApplication)
+{
+    std::vector<uint8_t> indices(8 * 4, 3);
+    WriteAsset("anims/pal.png", IndexedPng(8, 4, indices));
+    WriteAsset("anims/pal1.xml", SheetXml("pal.png?palettized", {""}));
+    WriteAsset("anims/pal2.xml", SheetXml("pal.png?palettized", {""}));
+    TAnimatedTexture40Ptr first = TAnimatedTexture40::Get("anims/pal1.xml", "", "");
+    TAnimatedTexture40Ptr second = TAnimatedTexture40::Get("anims/pal2.xml", "", "");
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1, app.refresh.Count());
+    TAnimatedSprite40Ptr sprite = Sprite(first);
+    sprite->Draw(TDrawParams(), -1); // outside a frame: converts, draws nothing
+    ASSERT_EQ(1u, first->GetFrameSet().cache.size());
+    EXPECT_NE(nullptr, first->GetFrameSet().cache[0].key);
+    app.refresh.Run(0); // a device reset
+    EXPECT_EQ(nullptr, first->GetFrameSet().cache[0].key);
+}
+} // namespace
