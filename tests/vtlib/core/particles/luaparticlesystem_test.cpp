@@ -1,5 +1,4 @@
 #include "core/particles/luaparticlesystem.h"
-
 #include "core/particles/particleoperators.h"
 #include "particletestsupport.h"
 
@@ -185,6 +184,12 @@ TEST_F(ParticleSystemTest, BoundsAreRefusedWhenCompiled)
     EXPECT_EQ(p[4], 51.0f);
     // pLate was declared after the storage was made: the record has no room for it.
     EXPECT_EQ(system.GetCollection().GetStride(), 111 * 4);
+
+    // Parameter lists of four or more sizes share one arena; an effect that outgrows it is told so.
+    ASSERT_TRUE(
+        system.Load((CollectAlerts() + "for i = 1, 200 do Anim(fDebug(1, 2, 3, 4, 5, 6)) end").c_str()));
+    EXPECT_NE(Global(system, "gAlerts").find("fDebug: too many parameters in this effect"),
+              std::string::npos);
 
     system.SetNumParticles(10000000);
     EXPECT_EQ(system.GetCollection().GetCapacity(), TLuaParticleSystem::kMaxParticles);

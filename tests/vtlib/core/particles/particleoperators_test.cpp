@@ -1,5 +1,4 @@
 #include "core/particles/particleoperators.h"
-
 #include "particletestsupport.h"
 
 #include <gtest/gtest.h>

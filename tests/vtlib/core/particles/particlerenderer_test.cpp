@@ -1,8 +1,7 @@
-#include "core/particles/particlerenderer.h"
-
 #include "core/anim/animatedtexture.h"
 #include "core/base/config.h"
 #include "core/particles/particlecollection.h"
+#include "core/particles/particlerenderer.h"
 #include "core/render/renderer.h"
 
 #include <gtest/gtest.h>
