@@ -210,11 +210,13 @@ const SpriteCase kCases[] = {
 GFX_PIXEL_TEST(GfxFastPath, SpritesGiveThePlainLoopsBytes)
 {
     const bool wideBefore = SoftRasterizer::SetWideVectors(true);
-    for (bool wide : {true, false}) // eight-pixel loops (where the processor has them), then four
+    // Sixteen-, eight- and four-pixel loops (the wider ones where the processor has them).
+    for (int width : {16, 8, 4})
         for (const SpriteCase& c : kCases)
         {
-            SoftRasterizer::SetWideVectors(wide);
-            SCOPED_TRACE(std::string(c.what) + (wide ? ", wide" : ""));
+            SoftRasterizer::SetWideVectors(width >= 8);
+            SoftRasterizer::SetWidestVectors(width == 16);
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " wide");
             const std::vector<uint32_t> plain =
                 Render(c, true, c.prim == Prim::List ? Prim::List : Prim::Fan);
             const std::vector<uint32_t> fast = Render(c, false, c.prim);

@@ -268,18 +268,6 @@ inline __m128i Mul255x16(__m128i a, __m128i b)
 
 } // namespace
 
-bool SoftRasterizer::SetWideVectors(bool on)
-{
-#if defined(TS50_WIDE_VECTORS)
-    bool was = g_wideVectors;
-    g_wideVectors = on && __builtin_cpu_supports("avx2");
-    return was;
-#else
-    (void)on;
-    return false;
-#endif
-}
-
 // ---- Setup --------------------------------------------------------------------------------------
 
 void SoftRasterizer::Setup(const RasterState& state)
@@ -996,6 +984,120 @@ __attribute__((target("avx2"))) int LinearOverWide(const uint32_t* vert, int32_t
 }
 #endif
 
+// ---- Sixteen pixels at a time on processors with 512-bit integer vectors -------------------------
+#if defined(__x86_64__) && defined(__GNUC__)
+// The eight-pixel loops' arithmetic again (every step within 128-bit quarters, so pixel order is kept).
+#define TS50_WIDEST_VECTORS 1
+// GCC 12's 512-bit intrinsics start from an undefined vector it then reports as uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+bool g_widestVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i OverValue16(__m512i s, __m512i d)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i a = _mm512_srli_epi32(s, 24);
+    __m512i w = _mm512_or_si512(a, _mm512_slli_epi32(_mm512_sub_epi32(_mm512_set1_epi32(255), a), 16));
+    __m512i sl = _mm512_unpacklo_epi8(s, zero), sh = _mm512_unpackhi_epi8(s, zero);
+    __m512i dl = _mm512_unpacklo_epi8(d, zero), dh = _mm512_unpackhi_epi8(d, zero);
+    __m512i m0 = _mm512_madd_epi16(_mm512_unpacklo_epi16(sl, dl), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0x00)));
+    __m512i m1 = _mm512_madd_epi16(_mm512_unpackhi_epi16(sl, dl), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0x55)));
+    __m512i m2 = _mm512_madd_epi16(_mm512_unpacklo_epi16(sh, dh), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0xAA)));
+    __m512i m3 = _mm512_madd_epi16(_mm512_unpackhi_epi16(sh, dh), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0xFF)));
+    const __m512i round = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
+    __m512i tl = _mm512_add_epi16(_mm512_packus_epi32(m0, m1), round);
+    __m512i th = _mm512_add_epi16(_mm512_packus_epi32(m2, m3), round);
+    return _mm512_packus_epi16(_mm512_mulhi_epu16(tl, k257), _mm512_mulhi_epu16(th, k257));
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline void Over16(uint32_t* dst, __m512i s, __m512i dOr)
+{
+    const __m512i zero = _mm512_setzero_si512(), alphaBits = _mm512_set1_epi32(int(0xFF000000u));
+    __m512i d = _mm512_or_si512(_mm512_loadu_si512(dst), dOr);
+    __m512i sa = _mm512_and_si512(s, alphaBits);
+    if (_mm512_cmpeq_epi32_mask(sa, zero) == 0xFFFF)
+    {
+        _mm512_storeu_si512(dst, d);
+        return;
+    }
+    if (_mm512_cmpeq_epi32_mask(sa, alphaBits) == 0xFFFF)
+    {
+        _mm512_storeu_si512(dst, s);
+        return;
+    }
+    _mm512_storeu_si512(dst, OverValue16(s, d));
+}
+
+__attribute__((target("avx512f,avx512bw"))) int AlphaOver16(uint32_t* dst, const uint32_t* src, int n,
+                                                          uint32_t dstAlphaOr)
+{
+    const __m512i dOr = _mm512_set1_epi32(int(dstAlphaOr));
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        Over16(dst + i, _mm512_loadu_si512(src + i), dOr);
+    return i;
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Lerp16x32(__m512i x, __m512i y, __m512i wx, __m512i wy)
+{
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, wx), _mm512_mullo_epi16(y, wy)), 8);
+}
+
+// out[j] = Lerp8(a[j], b[j], f), sixteen at a time
+__attribute__((target("avx512f,avx512bw"))) int LerpRows16(const uint32_t* a, const uint32_t* b, int f, uint32_t* out,
+                                                         int n)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i wb = _mm512_set1_epi16(short(f)), wa = _mm512_set1_epi16(short(256 - f));
+    int j = 0;
+    for (; j + 16 <= n; j += 16)
+    {
+        __m512i x = _mm512_loadu_si512(a + j), y = _mm512_loadu_si512(b + j);
+        __m512i lo = Lerp16x32(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(y, zero), wa, wb);
+        __m512i hi = Lerp16x32(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(y, zero), wa, wb);
+        _mm512_storeu_si512(out + j, _mm512_packus_epi16(lo, hi));
+    }
+    return j;
+}
+
+// LinearOverWide sixteen pixels a round: seventeen columns at most, two loads and two permutes.
+__attribute__((target("avx512f,avx512bw"))) int LinearOver16(const uint32_t* vert, int32_t ur, int32_t du, int m,
+                                                           uint32_t alphaOr, uint32_t* over, uint32_t* out,
+                                                           uint32_t dstAlphaOr)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i steps = _mm512_mullo_epi32(lane, _mm512_set1_epi32(du));
+    const __m512i aor = _mm512_set1_epi32(int(alphaOr)), dOr = _mm512_set1_epi32(int(dstAlphaOr));
+    const __m512i mask = _mm512_set1_epi32(0xFF), w256 = _mm512_set1_epi32(256);
+    int i = 0;
+    for (; i + 16 <= m; i += 16)
+    {
+        const int32_t ui = ur + i * du;
+        const int32_t k0 = ui >> 16;
+        const __m512i uv = _mm512_add_epi32(_mm512_set1_epi32(ui - k0 * 65536), steps);
+        const __m512i d = _mm512_srli_epi32(uv, 16);
+        const __m512i a = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(vert + k0));
+        const __m512i b = _mm512_permutexvar_epi32(d, _mm512_loadu_si512(vert + k0 + 1));
+        const __m512i fu = _mm512_and_si512(_mm512_srli_epi32(uv, 8), mask);
+        const __m512i wb = _mm512_or_si512(fu, _mm512_slli_epi32(fu, 16));
+        const __m512i wa0 = _mm512_sub_epi32(w256, fu);
+        const __m512i wa = _mm512_or_si512(wa0, _mm512_slli_epi32(wa0, 16));
+        const __m512i lo = Lerp16x32(_mm512_unpacklo_epi8(a, zero), _mm512_unpacklo_epi8(b, zero),
+                                     _mm512_unpacklo_epi32(wa, wa), _mm512_unpacklo_epi32(wb, wb));
+        const __m512i hi = Lerp16x32(_mm512_unpackhi_epi8(a, zero), _mm512_unpackhi_epi8(b, zero),
+                                     _mm512_unpackhi_epi32(wa, wa), _mm512_unpackhi_epi32(wb, wb));
+        const __m512i px = _mm512_or_si512(_mm512_packus_epi16(lo, hi), aor);
+        if (over)
+            Over16(over + i, px, dOr);
+        else
+            _mm512_storeu_si512(out + i, px);
+    }
+    return i;
+}
+#pragma GCC diagnostic pop
+#endif
+
 #if defined(__SSE2__)
 inline uint32_t AlphaOverPixel(uint32_t src, uint32_t dst) // dst already holds its forced alpha
 {
@@ -1066,9 +1168,13 @@ inline void Over4(uint32_t* dst, __m128i s4, __m128i dOr)
 void AlphaOverRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr)
 {
     int i = 0;
+#if defined(TS50_WIDEST_VECTORS)
+    if (g_widestVectors)
+        i = AlphaOver16(dst, src, n, dstAlphaOr);
+#endif
 #if defined(TS50_WIDE_VECTORS)
     if (g_wideVectors)
-        i = AlphaOverWide(dst, src, n, dstAlphaOr);
+        i += AlphaOverWide(dst + i, src + i, n - i, dstAlphaOr);
 #endif
 #if defined(__SSE2__)
     const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr));
@@ -1150,9 +1256,13 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
         const uint32_t* b = inN > 0 ? r1 + (c0 + inLo) : r1;
         uint32_t* vo = vert + inLo;
         int j = 0;
+#if defined(TS50_WIDEST_VECTORS)
+        if (g_widestVectors)
+            j = LerpRows16(a, b, fv, vo, inN);
+#endif
 #if defined(TS50_WIDE_VECTORS)
         if (g_wideVectors)
-            j = LerpRowsWide(a, b, fv, vo, inN);
+            j += LerpRowsWide(a + j, b + j, fv, vo + j, inN - j);
 #endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
@@ -1209,10 +1319,15 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
             continue;
         }
         int64_t u = u0;
+#if defined(TS50_WIDEST_VECTORS)
+        if (g_widestVectors && t.du > 0 && t.du <= 65536)
+            i = LinearOver16(vert, int32_t(u0 - c0 * 65536), int32_t(t.du), m, t.alphaOr,
+                             over ? over + start : nullptr, o, dstAlphaOr);
+#endif
 #if defined(TS50_WIDE_VECTORS)
         if (g_wideVectors && t.du > 0 && t.du <= 65536)
-            i = LinearOverWide(vert, int32_t(u0 - c0 * 65536), int32_t(t.du), m, t.alphaOr,
-                               over ? over + start : nullptr, o, dstAlphaOr);
+            i += LinearOverWide(vert, int32_t(u0 - c0 * 65536) + i * int32_t(t.du), int32_t(t.du), m - i, t.alphaOr,
+                                over ? over + start + i : nullptr, o + i, dstAlphaOr);
 #endif
 #if defined(__SSE2__)
         {
@@ -1297,6 +1412,32 @@ template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, 
 }
 
 } // namespace
+
+// Defined here, after the wide loops and their switch.
+bool SoftRasterizer::SetWideVectors(bool on)
+{
+#if defined(TS50_WIDE_VECTORS)
+    bool was = g_wideVectors;
+    g_wideVectors = on && __builtin_cpu_supports("avx2");
+    SetWidestVectors(on);
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+bool SoftRasterizer::SetWidestVectors(bool on)
+{
+#if defined(TS50_WIDEST_VECTORS)
+    bool was = g_widestVectors;
+    g_widestVectors = on && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 void SoftRasterizer::PrepareTriangle(const Planes& p)
 {

@@ -94,6 +94,8 @@ public:
     // Eight-pixel loops where the processor has them (on by default when it does); the bytes are the
     // same either way. Answers the previous setting. For tests and measurements.
     static bool SetWideVectors(bool on);
+    // The sixteen-pixel loops alone, likewise (SetWideVectors switches both).
+    static bool SetWidestVectors(bool on);
     const RasterState& State() const { return m_state; }
 
     void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
