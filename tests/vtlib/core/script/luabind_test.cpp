@@ -211,21 +211,26 @@ TEST_F(LuaBindTest, BoundGlobalsConvertArgumentsAndResults)
     EXPECT_EQ(widget.lastName, "ok");
 }
 
-TEST_F(LuaBindTest, WrongArgumentsAndFailingOperationsAreLuaErrors)
+TEST_F(LuaBindTest, NonTableArgumentsReadEmptyAndFailingOperationsAreLuaErrors)
 {
     lua_State* L = script.GetState();
     TWidget widget;
     BindLuaGlobal(L, "PostCreate", &widget, &TWidget::PostCreate);
     BindLuaGlobal(L, "Throw", &widget, &TWidget::Throw);
-    EXPECT_NE(script.DoLuaString("PostCreate('not a table', 'x')"), 0);
-    EXPECT_EQ(widget.seen, nullptr);
+    // A value that is not a table reads as a table without fields, not as a Lua error.
+    for (const char* call : {"PostCreate('not a table', 'x')", "PostCreate(42, 'y')", "PostCreate(nil, 'z')"})
+    {
+        widget.seen = nullptr;
+        EXPECT_EQ(script.DoLuaString(call), 0) << call;
+        EXPECT_NE(widget.seen, nullptr);
+        EXPECT_EQ(widget.seenName, "");
+        EXPECT_EQ(widget.seen->GetLength(), 0);
+    }
     EXPECT_NE(script.DoLuaString("Throw()"), 0);
     ASSERT_EQ(script.DoLuaString("gCaught = select(2, pcall(Throw))"), 0);
     EXPECT_EQ(Global(L, "gCaught"), "widget broke");
     const std::string log = ReadLog();
-    EXPECT_NE(log.find("Lua error: [string \"PostCreate('not a table', 'x')\"]:1: bad argument #1"),
-              std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("PostCreate"), std::string::npos) << log;
     EXPECT_NE(log.find("widget broke"), std::string::npos);
 }
 

@@ -154,4 +154,8 @@ TEST_F(SliderDrawTest, TheRailDrawsItsThreePicturesAlongTheSlider)
     EXPECT_EQ(0xFFFF0000u, Pixel(47, 8)) << "middle";
     EXPECT_EQ(0xFF00FF00u, Pixel(56, 5)) << "end";
     EXPECT_EQ(0xFF000000u, Pixel(30, 20)) << "outside";
+    // The rail drew with the default 2D effect in plain blending without culling.
+    const std::shared_ptr<T2dEffect> effect = texturetest::TPow2Test::renderer->GetDefault2dEffect();
+    EXPECT_EQ(0, effect->GetBlendMode());
+    EXPECT_EQ(1, effect->GetCullMode());
 }

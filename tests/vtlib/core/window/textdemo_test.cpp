@@ -143,6 +143,18 @@ TEST_F(TextDemoScriptTest, TheLinkClosesThePage)
         if (link->GetLayout()->GetLinkAt(TPoint(x, 10)) == TSharedString("textdemomore"))
             on = TPoint(x, 10);
     ASSERT_GE(on.x, 0) << "the link is somewhere on the line";
+    // A link draws in the text's colour and in its own colour only under the mouse: the gold comes from
+    // the font tag around it, the white from the link.
+    bool gold = false;
+    for (const auto& line : link->GetLayout()->GetLines())
+        for (const TTextRun& run : line->runs)
+            if (run.linkName == TSharedString("textdemomore") && run.lastChar >= run.firstChar)
+            {
+                EXPECT_EQ(run.colour.ToARGB().argb, 0xFFFFD040u);
+                EXPECT_EQ(run.linkColour.ToARGB().argb, 0xFFFFFFFFu);
+                gold = true;
+            }
+    EXPECT_TRUE(gold);
     EXPECT_TRUE(link->OnMouseDown(on));
     EXPECT_TRUE(link->OnMouseUp(on));
     for (int i = 0; i < 3; ++i)

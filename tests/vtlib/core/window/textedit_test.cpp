@@ -3,6 +3,9 @@
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/script.h"
 #include "core/window/windowstyle.h"
+#include "core/files/fileindex.h"
+#include "core/text/vectorfont.h"
+#include "vtlib/core/text/squarefont.h"
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +96,19 @@ TEST_F(TextEditTest, CharactersWithoutAGlyphIgnoredOnesAndControlCodes)
     EXPECT_EQ(TSharedString("ab"), e->GetText());
     EXPECT_FALSE(e->OnChar(TSharedString(static_cast<TCodePoint>(27))));
     EXPECT_FALSE(e->OnChar(TSharedString(static_cast<TCodePoint>(13)))); // Enter is refused by default
+}
+
+TEST_F(TextEditTest, TypedCharactersAreCheckedAgainstTheFontTheEditDrawsWith)
+{
+    // A small fallback font must not refuse what the edit's own (here the built-in) font draws.
+    const std::vector<uint8_t> small = texttest::MakeSquareFont(U"ab");
+    RegisterMemoryFile("fonts/default.mvec", small.data(), static_cast<uint32_t>(small.size()));
+    TFontCache::Get().Clear();
+    TProbeEdit* e = MakeEdit("{ w = 200, h = 30, length = 20 }");
+    Type(e, U"aqZé􏿽");
+    EXPECT_EQ(TSharedString("aqZ\xC3\xA9"), e->GetText());
+    TFontCache::Get().Clear();
+    RegisterMemoryFile("fonts/default.mvec", nullptr, 0);
 }
 
 TEST_F(TextEditTest, TypedMarkupIsShownLiterallyAndKeptRaw)

@@ -97,7 +97,7 @@ float LuaToFloat(lua_State* L, int index)
 
 TLuaTable* LuaToTable(lua_State* L, int index)
 {
-    luaL_checktype(L, index, LUA_TTABLE);
+    // Any value is taken: the readers answer their defaults for one that is not a table.
     lua_pushvalue(L, index);
     auto* table = new TLuaTable(L);
     table->ReleaseLater();

@@ -212,6 +212,12 @@ void TSlider::Draw()
     TRender2dScope scope(renderer);
     if (!scope.Began())
         return;
+    // The rail is plain alpha blended and seen from both sides, whatever the block was begun with.
+    if (const std::shared_ptr<T2dEffect> effect = renderer->GetDefault2dEffect())
+    {
+        effect->SetBlendMode(0);
+        effect->SetCullMode(1);
+    }
     const int length = m_horizontal ? GetWidth() : GetHeight();
     const int across = m_horizontal ? GetHeight() : GetWidth();
     const int startLength = m_railStart ? m_railStart->GetHeight() : 0;

@@ -187,11 +187,11 @@ bool TTextEdit::HasGlyph(TCodePoint code)
 {
     if (!GetLayout())
         return true;
+    // The font the edit draws with: its style's face, or the built-in font when the style names none.
     TFontCache& cache = TFontCache::Get();
-    if (m_face.NotEmpty())
-        if (TVectorFont* font = cache.GetFont(m_face))
-            if (font->FindGlyph(code) >= 0)
-                return true;
+    if (TVectorFont* font = cache.GetFont(m_face.NotEmpty() ? m_face : TSharedString(TFontCache::kBuiltinFace)))
+        if (font->FindGlyph(code) >= 0)
+            return true;
     if (TVectorFont* fallback = cache.GetFont(TFontCache::kDefaultFontFile))
         if (fallback->FindGlyph(code) >= 0)
             return true;
