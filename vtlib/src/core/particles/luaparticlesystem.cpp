@@ -415,6 +415,8 @@ int TLuaParticleSystem::CompileValue(lua_State* L, int index)
         TParticleStep step;
         step.op = std::make_shared<FPush<float>>(static_cast<float>(lua_tonumber(L, index)));
         step.resultSize = 1;
+        step.constantSize = 1;
+        step.constant[0] = static_cast<float>(lua_tonumber(L, index));
         m_compileStream.push_back(step);
         return 1;
     }
@@ -426,6 +428,9 @@ int TLuaParticleSystem::CompileValue(lua_State* L, int index)
         TParticleStep step;
         step.op = std::make_shared<FGetParticleParam>(handle);
         step.resultSize = static_cast<uint8_t>(handle >> 16);
+        const int offset = static_cast<int16_t>(handle & 0xFFFF);
+        if (offset >= 0)
+            step.channelOffset = static_cast<int16_t>(offset);
         m_compileStream.push_back(step);
         return step.resultSize;
     }
@@ -480,6 +485,8 @@ int TLuaParticleSystem::CompileValue(lua_State* L, int index)
         return -1;
     }
     step.resultSize = static_cast<uint8_t>(count);
+    step.constantSize = static_cast<uint8_t>(count);
+    std::copy(numbers, numbers + count, step.constant);
     m_compileStream.push_back(step);
     return count;
 }

@@ -7,7 +7,6 @@
 #include "core/particles/particlecollection.h"
 #include "core/particles/particlefunction.h"
 #include "core/particles/particlerenderer.h"
-
 #include "lua.h"
 
 #include <cstdint>

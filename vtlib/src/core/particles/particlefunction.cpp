@@ -34,6 +34,20 @@ void RunParticleProgram(const TParticleProgram& program, TParticleValueStore& pa
     stack.store = &storage.store;
     for (const TParticleStep& step : program)
     {
+        if (step.constantSize)
+        {
+            stack.BeginCall(0);
+            stack.Push(step.constant, step.constantSize);
+            continue;
+        }
+        if (step.channelOffset >= 0)
+        {
+            if (step.channelOffset + step.resultSize > particle.RecordLength())
+                return;
+            stack.BeginCall(0);
+            stack.Push(particle.values + step.channelOffset, step.resultSize);
+            continue;
+        }
         stack.BeginCall(step.argCount);
         if (!step.op->Evaluate(particle, stack))
             return;

@@ -135,6 +135,12 @@ struct TParticleStep
     uint16_t arenaOffset = 0;
     // Floats the operator leaves on the stack, as it answered when compiled.
     uint8_t resultSize = 0;
+    // Constants and channel reads, the most common steps, are pushed by the runner itself with the same
+    // effect as their operators: a constant of constantSize floats, or resultSize floats of the record
+    // from channelOffset.
+    uint8_t constantSize = 0;
+    int16_t channelOffset = -1;
+    float constant[4] = {};
 };
 
 using TParticleProgram = std::vector<TParticleStep>;
