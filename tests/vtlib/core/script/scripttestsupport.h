@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
+#include "support/luarunner.h"
 
 #include "lua.h"
 
@@ -60,16 +61,7 @@ protected:
         return count;
     }
     // The text of a global, or "<nil>".
-    static std::string Global(lua_State* L, const char* name)
-    {
-        lua_getglobal(L, name);
-        const char* text = lua_tostring(L, -1);
-        std::string result = text ? text : "<nil>";
-        if (lua_isboolean(L, -1))
-            result = lua_toboolean(L, -1) ? "true" : "false";
-        lua_pop(L, 1);
-        return result;
-    }
+    static std::string Global(lua_State* L, const char* name) { return testsupport::LuaGlobalText(L, name); }
 
     std::string m_root;
     std::list<std::string> m_contents;

@@ -4,6 +4,7 @@
 #include "core/script/script.h"
 #include "core/window/image.h"
 #include "core/window/windowstyle.h"
+#include "support/luarunner.h"
 #include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -118,14 +119,7 @@ protected:
         b->OnMouseDown(p);
         b->OnMouseUp(p);
     }
-    std::string Global(const char* name)
-    {
-        lua_getglobal(lua.GetState(), name);
-        const char* text = lua_tostring(lua.GetState(), -1);
-        std::string result = text ? text : "<nil>";
-        lua_pop(lua.GetState(), 1);
-        return result;
-    }
+    std::string Global(const char* name) { return testsupport::LuaGlobalText(lua.GetState(), name); }
 
     TScript lua;
     TLuaTestScript luaScript{&lua};
