@@ -13,6 +13,7 @@
 #include <ctime>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace TS50;
@@ -93,9 +94,9 @@ GfxSystemOptions WithThreads(int64_t threads)
     return o;
 }
 
-const char* ThreadsLabel(int64_t threads)
+std::string ThreadsLabel(int64_t threads)
 {
-    return threads == 1 ? "one thread" : "one thread per processor";
+    return threads == 0 ? "one thread per processor" : threads == 1 ? "one thread" : std::to_string(threads) + " threads";
 }
 
 double Median(std::vector<double> v)
@@ -329,8 +330,10 @@ void BM_SpriteFrameSideBySide(benchmark::State& state)
 }
 BENCHMARK(BM_SpriteFrameSideBySide)
     ->Args({10, 1})
+    ->Args({10, 8})
     ->Args({10, 0})
     ->Args({15, 1})
+    ->Args({15, 8})
     ->Args({15, 0})
     ->Unit(benchmark::kMillisecond);
 
@@ -408,7 +411,7 @@ void BM_LitTexturedMesh(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * double(idx.size() / 3), benchmark::Counter::kIsRate);
     state.SetLabel(ThreadsLabel(state.range(0)));
 }
-BENCHMARK(BM_LitTexturedMesh)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitTexturedMesh)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A full-screen textured quad at 1:1, whole frames (scene begun and ended): opaque (range 0 = 0), the
 // fill rate of the copy path, or an alpha layer blended over the frame (1); on one thread or one per
@@ -456,7 +459,14 @@ void BM_FullScreenLayer(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
     state.SetLabel(std::string(alpha ? "alpha layer, " : "opaque copy, ") + ThreadsLabel(state.range(1)));
 }
-BENCHMARK(BM_FullScreenLayer)->Args({0, 1})->Args({0, 2})->Args({0, 4})->Args({0, 8})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullScreenLayer)
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 4})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state)
 {

@@ -316,12 +316,11 @@ void TSoftBands::DrawBand(int band, int slot)
             {
                 SoftImage& img = *c.color;
                 const int32_t right = std::min(c.rect.right, int32_t(img.width));
+                const int32_t left = std::max(c.rect.left, 0);
                 for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
-                {
-                    uint32_t* row = img.Pixels32() + size_t(y) * (img.pitch / 4);
-                    for (int32_t x = std::max(c.rect.left, 0); x < right; ++x)
-                        row[x] = c.value;
-                }
+                    if (left < right)
+                        GfxFillPixels(img.Pixels32() + size_t(y) * (img.pitch / 4) + left, size_t(right - left),
+                                      c.value);
             }
             if (c.depth)
             {

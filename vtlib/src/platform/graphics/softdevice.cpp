@@ -454,12 +454,10 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
             SoftImage& img = m_renderTarget->Image();
             int32_t right = std::min(r.right, int32_t(img.width)),
                     bottom = std::min(r.bottom, int32_t(img.height));
+            const int32_t left = std::max(r.left, 0);
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y)
-            {
-                uint32_t* row = img.Pixels32() + size_t(y) * (img.pitch / 4);
-                for (int32_t x = std::max(r.left, 0); x < right; ++x)
-                    row[x] = color;
-            }
+                if (left < right)
+                    GfxFillPixels(img.Pixels32() + size_t(y) * (img.pitch / 4) + left, size_t(right - left), color);
         }
         if ((flags & GFXCLEAR_ZBUFFER) && m_depthStencil)
         {

@@ -936,6 +936,17 @@ __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t*
     return i;
 }
 
+// dst[i] = src[i] | alphaOr, eight at a time.
+__attribute__((target("avx2"))) int CopyOrWide(uint32_t* dst, const uint32_t* src, int n, uint32_t alphaOr)
+{
+    const __m256i aor = _mm256_set1_epi32(int(alphaOr));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), aor));
+    return i;
+}
+
 // Bilinear samples of pixels [0, m) from vertically blended texel columns, u (16.16, relative to
 // column 0) starting at ur and stepping by du in (0, 1] texel: the eight pixels of a round need at most
 // nine consecutive columns, so two loads and two permutes give each pixel its pair. The arithmetic is
@@ -1035,6 +1046,16 @@ __attribute__((target("avx512f,avx512bw"))) int AlphaOver16(uint32_t* dst, const
     int i = 0;
     for (; i + 16 <= n; i += 16)
         Over16(dst + i, _mm512_loadu_si512(src + i), dOr);
+    return i;
+}
+
+// dst[i] = src[i] | alphaOr, sixteen at a time.
+__attribute__((target("avx512f,avx512bw"))) int CopyOr16(uint32_t* dst, const uint32_t* src, int n, uint32_t alphaOr)
+{
+    const __m512i aor = _mm512_set1_epi32(int(alphaOr));
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_si512(dst + i, _mm512_or_si512(_mm512_loadu_si512(src + i), aor));
     return i;
 }
 
@@ -1194,6 +1215,14 @@ void CopyTexels(uint32_t* dst, const uint32_t* src, int n, uint32_t alphaOr)
         return;
     }
     int i = 0;
+#if defined(TS50_WIDEST_VECTORS)
+    if (g_widestVectors)
+        i = CopyOr16(dst, src, n, alphaOr);
+#endif
+#if defined(TS50_WIDE_VECTORS)
+    if (g_wideVectors)
+        i += CopyOrWide(dst + i, src + i, n - i, alphaOr);
+#endif
 #if defined(__SSE2__)
     const __m128i aor = _mm_set1_epi32(int(alphaOr));
     for (; i + 4 <= n; i += 4)

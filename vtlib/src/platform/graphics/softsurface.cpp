@@ -2,6 +2,10 @@
 #include "platform/graphics/softbands.h"
 
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 namespace TS50
@@ -125,6 +129,18 @@ uint64_t GfxSurfaceBytes(GfxFormat format, uint32_t width, uint32_t height)
 }
 
 // ---- SoftImage ----------------------------------------------------------------------------------
+
+void GfxFillPixels(uint32_t* row, size_t n, uint32_t value)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+#endif
+    for (; i < n; ++i)
+        row[i] = value;
+}
 
 bool SoftImage::Allocate(GfxFormat fmt, uint32_t w, uint32_t h)
 {

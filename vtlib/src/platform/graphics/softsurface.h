@@ -132,6 +132,9 @@ private:
     std::shared_ptr<SoftSurface> m_faces[6];
 };
 
+// Sets n pixels of a row to one value.
+void GfxFillPixels(uint32_t* row, size_t n, uint32_t value);
+
 // Converts between a native pixel of a colour format and 0xAARRGGBB (narrow fields widened by
 // replicating their top bits, so 31 in five bits reads 255).
 uint32_t GfxDecodePixel(GfxFormat format, const uint8_t* p);
