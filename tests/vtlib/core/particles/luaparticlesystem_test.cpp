@@ -1,3 +1,4 @@
+// Particle systems: channels, compiler, members, emission, frame passes, effect files, bounds, shared state.
 #include "core/particles/luaparticlesystem.h"
 #include "core/particles/particleoperators.h"
 #include "particletestsupport.h"

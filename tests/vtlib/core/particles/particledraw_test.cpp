@@ -1,3 +1,4 @@
+// A particle effect drawn on the software device with its texture found beside the effect script.
 #include "core/particles/luaparticlesystem.h"
 #include "vtlib/core/render/texturetestfixture.h"
 

@@ -1,3 +1,4 @@
+// The particle operators: their results, their silent and reported failures, cycles and the program runner.
 #include "core/particles/particleoperators.h"
 #include "particletestsupport.h"
 

@@ -1,3 +1,4 @@
+// The particle collection and the 2D particle renderer: slots, quads, options, batches and animated frames.
 #include "core/anim/animatedtexture.h"
 #include "core/base/config.h"
 #include "core/particles/particlecollection.h"

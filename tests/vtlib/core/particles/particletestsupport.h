@@ -1,11 +1,11 @@
+// Fixtures for the particle tests: a log folder, the shared-state setting reset, and scripts run in systems.
 #pragma once
 
 #include "core/base/config.h"
 #include "core/particles/luaparticlesystem.h"
 #include "core/script/script.h"
-#include "vtlib/core/script/scripttestsupport.h"
-
 #include "lua.h"
+#include "vtlib/core/script/scripttestsupport.h"
 
 #include <string>
 #include <vector>
