@@ -111,7 +111,7 @@ BENCHMARK(BM_OpenAndReadLooseFile);
 void BM_Commit10000ChangedPreferences(benchmark::State& state)
 {
     Sandbox();
-    SetConfig(TSharedString("encryptionkey"), TSharedString("benchkey1RQJ"));
+    SetConfig(TSharedString("encryptionkey"), TSharedString("benchkey1DEE"));
     SetConfig(TSharedString("installkey"), TSharedString("bench"));
     TPrefsDB db(true);
     std::vector<TSharedString> keys;

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         TFileTestFolder::SetUp();
-        SetConfig(TSharedString("encryptionkey"), TSharedString("abcdefghiRQJ"));
+        SetConfig(TSharedString("encryptionkey"), TSharedString("abcdefghiDEE"));
         SetConfig(TSharedString("installkey"), TSharedString("Glen-1"));
     }
 
@@ -282,7 +282,7 @@ class OldPrefsTest : public PrefsDBTest
 protected:
     std::string Sealed(const std::string& plain)
     {
-        TStringCipher cipher(TSharedString("abcdefghiRQJ"));
+        TStringCipher cipher(TSharedString("abcdefghiDEE"));
         int size = cipher.EncryptBuffer(plain.data(), int(plain.size()), nullptr, 0, false);
         std::string out(size_t(size), '\0');
         cipher.EncryptBuffer(plain.data(), int(plain.size()), &out[0], size, false);
@@ -368,7 +368,7 @@ TEST_F(OldPrefsTest, XmlFormPlainAndEnciphered)
 {
     const std::string document = "<>\n<install vtinstallkey=\"Old-Key\">"
                                  "<globals volume=\"4\"></globals><user name=\"Fern\"></user></install></>";
-    TSharedString key("abcdefghiRQJ");
+    TSharedString key("abcdefghiDEE");
     {
         TStringCipher cipher(key);
         std::string sealed = cipher.EncryptString(TSharedString(document.c_str())).CStr();
