@@ -121,6 +121,11 @@ public:
 
     void SetCallbacks(const TCallbacks& callbacks) { callbacks_ = callbacks; }
 
+    // The run limit: after this many frames the loop quits by itself (0: no limit).
+    void SetFrameLimit(int frames) { frameLimit_ = frames; }
+    int GetFrameLimit() const { return frameLimit_; }
+    int GetFrameCount() const { return frameCount_; }
+
     // Cursor state, applied by the application object.
     bool IsCursorShown() const { return cursorShown_; }
     void SetCursorShown(bool shown) { cursorShown_ = shown; }
@@ -195,6 +200,8 @@ private:
     uint32_t highSurrogate_ = 0;
     TSharedString workingFolderSwitch_;
     std::function<void()> soundStep_;
+    int frameLimit_ = 0;
+    int frameCount_ = 0;
 
     TTexturePtr cursorTextureRef_;
     TTexturePtr systemCursorTexture_;

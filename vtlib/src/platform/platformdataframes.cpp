@@ -13,6 +13,9 @@ void TPlatformData::OnFrameMove(double, float elapsedSeconds)
     DispatchEvents();
     if (callbacks_.update)
         callbacks_.update(elapsedSeconds);
+    ++frameCount_;
+    if (frameLimit_ > 0 && frameCount_ == frameLimit_)
+        windows_->PostQuitMessage(0);
     if (soundStep_)
         soundStep_();
     else if (TSoundManager* sound = GetSoundManager())

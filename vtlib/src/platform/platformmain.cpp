@@ -29,6 +29,7 @@ namespace
 {
 const char* g_keptCommandLine = "";
 std::string g_headlessReason;
+constexpr int kHeadlessFrameLimit = 600;
 
 bool Contains(const std::string& line, const char* text)
 {
@@ -246,6 +247,15 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     framework->SetHotkeyHandling(false, false, true);
     framework->SetCursorSettings(true, true);
 
+    // A run without a display ends by itself after "quitafterframes" frames (600 when the setting is
+    // absent); with a window the setting is only obeyed when given. 0 means no limit.
+    const TSharedString limit = GetConfig("quitafterframes", "");
+    if (limit.NotEmpty())
+        platform->SetFrameLimit(limit.ToInt());
+    else if (platform->GetWindowSystem()->IsHeadless())
+        platform->SetFrameLimit(kHeadlessFrameLimit);
+    LogMessage("Frame limit %d.", platform->GetFrameLimit());
+
     if (init && init(line))
     {
         renderer->PushViewport(renderer->GetViewport());
@@ -253,6 +263,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     }
     else
         LogMessage("vtInit returned FALSE: going to immediate shutdown.");
+    LogMessage("Frame loop ended after %d frames.", platform->GetFrameCount());
     // The game shuts down while its device and windows still exist; the window trees go before the game
     // state, and the framework's shutdown (which stores "shutdown" and releases the device) comes last.
     if (shutdown)

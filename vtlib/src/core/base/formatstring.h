@@ -175,4 +175,9 @@ template <typename T> void TSharedString::AssignFormat(const TSharedString& form
 {
     *this = FormatString(format, value);
 }
+
+template <typename... Args> void TSharedString::Format(const TSharedString& format, Args... args)
+{
+    *this = FormatString(format, args...);
+}
 } // namespace TS50

@@ -27,6 +27,12 @@ struct TRect
         bottom += dy;
     }
 
+    // The first two edges (left, top) and the last two (right, bottom) seen as points: writing through
+    // them moves that corner.
+    TPoint& TopLeft() { return *reinterpret_cast<TPoint*>(&left); }
+    const TPoint& TopLeft() const { return *reinterpret_cast<const TPoint*>(&left); }
+    TPoint& BottomRight() { return *reinterpret_cast<TPoint*>(&right); }
+    const TPoint& BottomRight() const { return *reinterpret_cast<const TPoint*>(&right); }
     int32_t Width() const { return right - left; }
     int32_t Height() const { return bottom - top; }
 
@@ -43,6 +49,8 @@ struct TRect
                       std::min(a.bottom, b.bottom));
     }
 };
+
+static_assert(sizeof(TPoint) == 2 * sizeof(int32_t), "a rectangle's corners are its edge pairs");
 
 inline bool operator==(const TRect& a, const TRect& b)
 {

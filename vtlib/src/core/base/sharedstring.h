@@ -73,6 +73,8 @@ public:
 
     // The string becomes FormatString(format, value) (defined in formatstring.h).
     template <typename T> void AssignFormat(const TSharedString& format, T value);
+    // The string becomes FormatString(format, args...) (defined in formatstring.h).
+    template <typename... Args> void Format(const TSharedString& format, Args... args);
 
     // Queries: the null record reads as "".
     const char* CStr() const;

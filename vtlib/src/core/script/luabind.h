@@ -139,6 +139,7 @@ std::tuple<TPlain<TArgs>...> ReadArgs([[maybe_unused]] lua_State* L, std::index_
 {
     (void)L; // unread when there are no arguments
     // Braced initialisation reads the arguments in order, 1 upward.
+    static_cast<void>(L); // an operation without arguments reads none
     return std::tuple<TPlain<TArgs>...>{TLuaArg<TPlain<TArgs>>::Get(L, static_cast<int>(I) + 1)...};
 }
 

@@ -127,6 +127,12 @@ public:
     virtual TRect GetVisibleScreenRect() const;
     TPoint ClientToScreen(const TPoint& p) const;
     TPoint ScreenToClient(const TPoint& p) const;
+    // Both corners of the rectangle from screen to window coordinates, in place.
+    void ScreenToClient(TRect& rect) const
+    {
+        rect.TopLeft() = ScreenToClient(rect.TopLeft());
+        rect.BottomRight() = ScreenToClient(rect.BottomRight());
+    }
     TPoint ClientToParent(const TPoint& p) const { return TPoint(p.x + m_rect.left, p.y + m_rect.top); }
     TPoint ParentToClient(const TPoint& p) const { return TPoint(p.x - m_rect.left, p.y - m_rect.top); }
     void SetPosition(int x, int y);
