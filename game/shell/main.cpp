@@ -1,7 +1,8 @@
 // The game's entry point.
 #include "core/app/enginemain.h"
 #include "core/base/config.h"
-#include "shell/testgame.h"
+#include "shell/gamesettings.h"
+#include "shell/gamecallbacks.h"
 
 #include <string>
 

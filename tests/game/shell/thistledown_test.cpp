@@ -1,4 +1,6 @@
 // Runs the real executable in a temporary program folder and reads the log it writes.
+#include "core/base/buildsecrets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +23,14 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+
+namespace
+{
+std::string BuildKeyText()
+{
+    return TS50::BuildSecrets::kGameEncryptionKey;
+}
+} // namespace
 
 namespace
 {
@@ -51,9 +61,10 @@ protected:
     }
 
     fs::path Program() const { return root / "program" / "thistledown"; }
+    fs::path UserFolder() const { return root / "home" / "data" / "Vantrell" / "thistledown-glen"; }
     fs::path LogPath() const
     {
-        return root / "home" / "data" / "Vantrell" / "ThistledownGlen" / "logfile.txt";
+        return UserFolder() / "logfile.txt";
     }
 
     void WriteSettings(const std::string& children)
@@ -115,11 +126,19 @@ protected:
         return s.str();
     }
     bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    std::string ReadUserFile(const char* name) const
+    {
+        std::ifstream in(UserFolder() / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
 
     fs::path root;
     std::vector<pid_t> running;
 };
 } // namespace
+
 
 TEST_F(ThistledownRunTest, RunsHeadlessAndShutsDownInOrder)
 {
@@ -127,9 +146,9 @@ TEST_F(ThistledownRunTest, RunsHeadlessAndShutsDownInOrder)
     ASSERT_EQ(Run({}), 0);
     const std::string log = Log();
     // The game's fixed name wins over the settings file; the file's frame limit is read.
-    const size_t version = log.find("ThistledownGlen, version ");
-    const size_t started = log.find("Test game started, frame limit 7.");
-    const size_t done = log.find("Test game shut down after 7 frames.");
+    const size_t version = log.find("thistledown-glen, version ");
+    const size_t started = log.find("Frame limit 7.");
+    const size_t done = log.find("Frame loop ended after 7 frames.");
     EXPECT_NE(log.find("Running headless: drawing is off."), std::string::npos) << log;
     ASSERT_NE(version, std::string::npos) << log;
     ASSERT_NE(started, std::string::npos) << log;
@@ -138,18 +157,18 @@ TEST_F(ThistledownRunTest, RunsHeadlessAndShutsDownInOrder)
     EXPECT_LT(started, done);
 }
 
+TEST_F(ThistledownRunTest, HeadlessRunsEndByThemselves)
+{
+    ASSERT_EQ(Wait(Start({}), 60), 0);
+    EXPECT_TRUE(LogHas("Frame limit 600.")) << Log();
+    EXPECT_TRUE(LogHas("Frame loop ended after 600 frames.")) << Log();
+}
+
 TEST_F(ThistledownRunTest, OptionsOverrideTheSettingsFile)
 {
     WriteSettings("<gfxnull>1</gfxnull><quitafterframes>7</quitafterframes>");
     ASSERT_EQ(Run({"--x", "options=quitafterframes=3&unused=1"}), 0);
-    EXPECT_TRUE(LogHas("Test game shut down after 3 frames.")) << Log();
-}
-
-TEST_F(ThistledownRunTest, FailedInitialiseSkipsTheLoop)
-{
-    ASSERT_EQ(Run({"options=testgamefailinit=1"}), 0);
-    EXPECT_TRUE(LogHas("vtInit returned FALSE: going to immediate shutdown.")) << Log();
-    EXPECT_TRUE(LogHas("Test game shut down after 0 frames.")) << Log();
+    EXPECT_TRUE(LogHas("Frame loop ended after 3 frames.")) << Log();
 }
 
 TEST_F(ThistledownRunTest, BadHostWindowExitsAtOnce)
@@ -162,9 +181,9 @@ TEST_F(ThistledownRunTest, SecondInstanceLeavesUnlessMultiple)
 {
     const pid_t first = Start({"options=quitafterframes=0"});
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!LogHas("Test game started") && std::chrono::steady_clock::now() < until)
+    while (!LogHas("Frame limit") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(LogHas("Test game started, frame limit 0.")) << Log();
+    ASSERT_TRUE(LogHas("Frame limit 0.")) << Log();
 
     EXPECT_EQ(Run({"options=quitafterframes=2"}), 0);
     int status = 0;
@@ -172,7 +191,7 @@ TEST_F(ThistledownRunTest, SecondInstanceLeavesUnlessMultiple)
     EXPECT_FALSE(LogHas("after 2 frames")) << "the second instance must not have run";
 
     EXPECT_EQ(Run({"--multiple", "options=quitafterframes=2"}), 0);
-    EXPECT_TRUE(LogHas("Test game shut down after 2 frames.")) << Log();
+    EXPECT_TRUE(LogHas("Frame loop ended after 2 frames.")) << Log();
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
 }
 
@@ -200,13 +219,20 @@ protected:
         fs::create_directories(root / "program" / "assets" / "scripts");
         std::ofstream(root / "program" / "assets" / "scripts" / name) << text;
     }
-    void CopySampleScript(const std::string& name)
+    void CopySample(const std::string& name)
     {
-        std::ifstream in(fs::path(VT_SOURCE_DIR) / "assets" / "scripts" / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        ASSERT_FALSE(s.str().empty()) << name;
-        WriteScript(name, s.str());
+        const fs::path target = root / "program" / "assets" / name;
+        fs::create_directories(target.parent_path());
+        fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / name, target,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    void CopySampleScript(const std::string& name) { CopySample("scripts/" + name); }
+    // The whole sample content but its settings file.
+    void CopySampleContent()
+    {
+        for (const auto& entry : fs::directory_iterator(fs::path(VT_SOURCE_DIR) / "assets"))
+            if (entry.path().filename() != "settings.xml")
+                CopySample(entry.path().filename().string());
     }
 };
 } // namespace
@@ -223,15 +249,16 @@ return function()
 	CloseWindow( "finished" )
 	WaitForCloseMessage( id )
 	_ALERT( "dialog answered " .. tostring( gReturnValue ) )
+	while true do WaitForMessage() end
 end
 )");
     ASSERT_EQ(Run({}), 0);
     const std::string log = Log();
-    const size_t started = log.find("Test game started, frame limit 40.");
+    const size_t started = log.find("Frame limit 40.");
     const size_t read = log.find("Lua error: main loop read");
     const size_t open = log.find("Lua error: dialog open, depth ");
     const size_t answered = log.find("Lua error: dialog answered finished");
-    const size_t done = log.find("Test game shut down after 40 frames.");
+    const size_t done = log.find("Frame loop ended after 40 frames.");
     EXPECT_NE(log.find("Running headless: no display."), std::string::npos) << log;
     ASSERT_NE(started, std::string::npos) << log;
     ASSERT_NE(read, std::string::npos) << log;
@@ -244,48 +271,33 @@ end
     EXPECT_LT(answered, done);
 }
 
-TEST_F(ThistledownScriptTest, MainLoopSeesTheGameStateAndTheSettings)
+TEST_F(ThistledownScriptTest, MainLoopSeesTheGameStateTheSettingsAndTheShell)
 {
     WriteSettings("<quitafterframes>3</quitafterframes><gfxnull>1</gfxnull>");
     WriteScript("mainloop.lua", R"(
 _ALERT( "game " .. GetConfig( "gamename", "?" ) .. ", gfxnull " .. GetConfig( "gfxnull", "?" ) )
 _ALERT( "user folder known: " .. tostring( GetState ~= nil and GetState( "userdatadir" ) ~= "" ) )
+_ALERT( "players " .. GetNumUsers() .. ", menu type " .. tostring( MainMenu ~= nil ) )
 )");
     ASSERT_EQ(Run({}), 0);
-    EXPECT_TRUE(LogHas("Lua error: game ThistledownGlen, gfxnull 1")) << Log();
+    EXPECT_TRUE(LogHas("Lua error: game thistledown-glen, gfxnull 1")) << Log();
     EXPECT_TRUE(LogHas("Lua error: user folder known: true")) << Log();
-    EXPECT_TRUE(LogHas("Test game shut down after 3 frames.")) << Log();
-}
-
-TEST_F(ThistledownScriptTest, SampleMainLoopRunsItsDemoWithoutErrors)
-{
-    CopySampleScript("mainloop.lua");
-    CopySampleScript("demo.lua");
-    WriteSettings("<quitafterframes>30</quitafterframes><demoseconds>0.1</demoseconds>");
-    ASSERT_EQ(Run({}), 0);
-    const std::string log = Log();
-    EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_NE(log.find("Test game shut down after 30 frames."), std::string::npos) << log;
+    EXPECT_TRUE(LogHas("Lua error: players 0, menu type true")) << Log();
+    EXPECT_TRUE(LogHas("Frame loop ended after 3 frames.")) << Log();
 }
 
 TEST_F(ThistledownScriptTest, SampleScreensPreloadTheirAssetsThroughTheListScript)
 {
-    CopySampleScript("mainloop.lua");
-    CopySampleScript("demo.lua");
-    CopySampleScript("preload.lua");
-    fs::create_directories(root / "program" / "assets" / "ui");
-    fs::copy_file(fs::path(VT_SOURCE_DIR) / "assets" / "ui" / "panel.png",
-                  root / "program" / "assets" / "ui" / "panel.png");
+    CopySampleContent();
     // Not an asset of any kind: the preloader reports it and loads the rest.
     std::ofstream(root / "program" / "assets" / "ui" / "notes.txt") << "not an asset\n";
-    WriteSettings("<quitafterframes>30</quitafterframes><demoseconds>0.1</demoseconds>");
+    WriteSettings("<quitafterframes>30</quitafterframes>");
     ASSERT_EQ(Run({}), 0);
     const std::string log = Log();
     EXPECT_NE(log.find("TAssetLoader Failed to load ui/notes.txt"), std::string::npos) << log;
     EXPECT_EQ(log.find("TAssetLoader Failed to load ui/panel.png"), std::string::npos) << log;
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
-    EXPECT_NE(log.find("Test game shut down after 30 frames."), std::string::npos) << log;
+    EXPECT_NE(log.find("Frame loop ended after 30 frames."), std::string::npos) << log;
 }
 
 TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
@@ -317,19 +329,117 @@ TEST_F(ThistledownScriptTest, BrokenMainLoopIsLoggedAndTheGameRunsOn)
     WriteScript("mainloop.lua", "this is not lua (");
     ASSERT_EQ(Run({}), 0);
     EXPECT_TRUE(LogHas("Lua error: ")) << Log();
-    EXPECT_TRUE(LogHas("Test game shut down after 3 frames.")) << Log();
+    EXPECT_TRUE(LogHas("Frame loop ended after 3 frames.")) << Log();
+}
+
+TEST_F(ThistledownScriptTest, SampleMainMenuOpensWithoutErrors)
+{
+    CopySampleContent();
+    WriteSettings("<quitafterframes>20</quitafterframes>");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+    EXPECT_NE(log.find("Frame loop ended after 20 frames."), std::string::npos) << log;
+}
+
+TEST_F(ThistledownScriptTest, SampleDemoPagesStayReachableFromTheMenu)
+{
+    CopySampleContent();
+    WriteSettings("<quitafterframes>2000</quitafterframes><demoseconds>0.1</demoseconds>"
+                  "<widgetseconds>0.1</widgetseconds><animseconds>0.1</animseconds>");
+    // The menu's "Engine demos" button runs RunDemoPages; so does this loop, then quits as the menu does.
+    WriteScript("mainloop.lua", R"(
+ReadFile( "scripts/menu.lua" )
+return function()
+	_ALERT( "demo pages shown: " .. RunDemoPages() )
+	QuitGame()
+	while true do WaitForMessage() end
+end
+)");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("Lua error: demo pages shown: 6"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Frame loop ended after 2000 frames."), std::string::npos) << "the menu's quit ends it";
+}
+
+// Two runs of the real game on the sample content in one program folder: the first makes two players
+// through the menu's actions, mutes the sound, counts a metric and quits; the second finds them.
+TEST_F(ThistledownScriptTest, PlayersSettingsAndMetricsSurviveBetweenRuns)
+{
+    CopySampleContent();
+    WriteSettings("<quitafterframes>300</quitafterframes><gfxnull>1</gfxnull>");
+    WriteScript("mainloop.lua", R"(
+ReadFile( "scripts/menu.lua" )
+return function()
+	_ALERT( "first: " .. MenuCreatePlayer( "Ann" ) )
+	_ALERT( "first: " .. MenuCreatePlayer( "Ann" ) )
+	_ALERT( "first: " .. MenuCreatePlayer( "  " ) )
+	_ALERT( "first: " .. MenuCreatePlayer( "Bo" ) )
+	_ALERT( "first: " .. MenuNextPlayer() )
+	_ALERT( "first: " .. MenuNextPlayer() )
+	_ALERT( "first: " .. MenuToggleMute() )
+	_ALERT( "first: " .. MenuRenamePlayer( "Ann" ) )
+	_ALERT( "first: " .. MenuRenamePlayer( "Bob" ) )
+	SetGameStateStateValue( "PlantsWatered", GetState( "PlantsWatered" ) + 3 )
+	local id = PushModal( "scripts/mainmenu.lua" )
+	ReadFile( "scripts/mainmenu.lua" )
+	_ALERT( "first: menu says " .. GetLabel( "welcome" ) )
+	QuitGame()
+	while true do WaitForMessage() end
+end
+)");
+    ASSERT_EQ(Run({}), 0);
+    std::string log = Log();
+    for (const char* line : {"first: Hello, Ann!", "first: There is already a player called Ann.",
+                             "first: A player needs a name.", "first: Hello, Bo!", "first: Now playing: Ann",
+                             "first: Now playing: Bo", "first: Sound is off.",
+                             "first: There is already a player called Ann.", "first: Renamed to Bob.",
+                             "first: menu says Welcome back, Bob!"})
+        EXPECT_NE(log.find(std::string("Lua error: ") + line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("Frame loop ended after 300 frames."), std::string::npos) << log;
+    // Muted: the Flash volume file shows 0, in its four lines without a final line feed.
+    EXPECT_EQ(ReadUserFile("flashvolume.xml"),
+              "<Row>\n"
+              "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
+              "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">0</Data></Cell>\n"
+              "</Row>");
+    // The store keeps its values enciphered: no name or metric shows in the clear.
+    const std::string store = ReadUserFile("prefsdb.dat");
+    ASSERT_FALSE(store.empty());
+    EXPECT_EQ(store.find("Bob"), std::string::npos);
+
+    WriteScript("mainloop.lua", R"(
+ReadFile( "scripts/menu.lua" )
+return function()
+	_ALERT( "second: " .. GetNumUsers() .. " players, current " .. GetCurrentUserName() ..
+		", sound off " .. GetIntPreference( "soundoff", -1 ) .. ", watered " .. GetState( "PlantsWatered" ) )
+	SetGameStateStateValue( "PlantsWatered", GetState( "PlantsWatered" ) + 3 )
+	_ALERT( "second: " .. MenuToggleMute() )
+	_ALERT( "second: " .. MenuDeletePlayer() )
+	_ALERT( "second: " .. GetNumUsers() .. " left, current " .. GetCurrentUserName() )
+	QuitGame()
+	while true do WaitForMessage() end
+end
+)");
+    ASSERT_EQ(Run({}), 0);
+    log = Log();
+    for (const char* line : {"second: 2 players, current Bob, sound off 1, watered 3", "second: Sound is on.",
+                             "second: Bob was deleted.", "second: 1 left, current Ann"})
+        EXPECT_NE(log.find(std::string("Lua error: ") + line), std::string::npos) << line << "\n" << log;
+    EXPECT_NE(ReadUserFile("flashvolume.xml").find(">75</Data>"), std::string::npos);
+    EXPECT_EQ(log.find(BuildKeyText()), std::string::npos) << "the cipher key must never be logged";
 }
 
 TEST_F(ThistledownScriptTest, SampleAnimationPagePlaysItsTimelines)
 {
-    // The sample main loop's functions, then only its animation page.
+    // The sample demo pages' functions, then only the animation page.
     CopySampleScript("animdemo.lua");
-    std::ifstream sample(fs::path(VT_SOURCE_DIR) / "assets" / "scripts" / "mainloop.lua", std::ios::binary);
-    std::stringstream text;
-    text << sample.rdbuf();
-    WriteScript("samplemain.lua", text.str());
+    CopySampleScript("demos.lua");
     WriteScript("mainloop.lua", R"(
-loadfile( "scripts/samplemain.lua" )()
+loadfile( "scripts/demos.lua" )()
 return function()
 	local answer = RunAnimDemo()
 	_ALERT( "animation page " .. tostring( answer ) .. ", gusts " .. tostring( gFlagGusts ) )

@@ -22,7 +22,7 @@ std::string ReadSourceFile(const std::string& relative)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The sample main loop with its demo dialog and the text demo page, run headless; the first demo is
+// The sample demo chain with its demo dialog and the text demo page, run headless; the first demo is
 // clicked away so the text page is on top.
 class TextDemoScriptTest : public TWindowScriptTestBase
 {
@@ -30,14 +30,14 @@ protected:
     void SetUp() override
     {
         TWindowScriptTestBase::SetUp();
-        for (const char* name : {"scripts/mainloop.lua", "scripts/demo.lua", "scripts/textdemo.lua"})
+        for (const char* name : {"scripts/demos.lua", "scripts/demo.lua", "scripts/textdemo.lua"})
         {
             const std::string text = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(text.empty()) << name;
             AddFile(name, text);
         }
         strings.ParseRows(ReadSourceFile("assets/strings.xml"));
-        ASSERT_TRUE(script->RunScript("scripts/mainloop.lua"));
+        ASSERT_TRUE(script->RunScript("scripts/demos.lua"));
         Frame();
         Click();
         for (int i = 0; i < 3; ++i)

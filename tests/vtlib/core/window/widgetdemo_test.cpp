@@ -34,7 +34,7 @@ protected:
     {
         TWindowScriptTestBase::SetUp();
         for (const char* name :
-             {"scripts/mainloop.lua", "scripts/demo.lua", "scripts/widgetdemo.lua", "xsell/xsell.xml"})
+             {"scripts/demos.lua", "scripts/demo.lua", "scripts/widgetdemo.lua", "xsell/xsell.xml"})
         {
             const std::string text = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(text.empty()) << name;
@@ -64,10 +64,10 @@ protected:
         Event(kEventLeftUp, x, y);
         Frame();
     }
-    // Runs the main loop past its first page (closed by a click nobody takes) onto the widget page.
+    // Runs the demo chain past its first page (closed by a click nobody takes) onto the widget page.
     TModalWindow* OpenWidgetPage()
     {
-        EXPECT_TRUE(script->RunScript("scripts/mainloop.lua"));
+        EXPECT_TRUE(script->RunScript("scripts/demos.lua"));
         Frame();
         Event(kEventLeftUp, 5, 5);
         for (int i = 0; i < 3; ++i)

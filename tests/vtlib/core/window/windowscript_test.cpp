@@ -463,7 +463,7 @@ protected:
     void SetUp() override
     {
         TWindowScriptTestBase::SetUp();
-        for (const char* name : {"scripts/mainloop.lua", "scripts/demo.lua"})
+        for (const char* name : {"scripts/demos.lua", "scripts/demo.lua"})
         {
             const std::string text = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(text.empty()) << name;
@@ -475,7 +475,7 @@ protected:
 
 TEST_F(MainLoopScriptTest, SampleMainLoopShowsTheDemoDialogUntilAClick)
 {
-    ASSERT_TRUE(script->RunScript("scripts/mainloop.lua"));
+    ASSERT_TRUE(script->RunScript("scripts/demos.lua"));
     ASSERT_EQ(2, manager->GetModalCount());
     TModalWindow* demo = manager->GetTopModal();
     EXPECT_EQ("demo", std::string(demo->GetName().CStr()));
@@ -503,7 +503,7 @@ TEST_F(MainLoopScriptTest, SampleMainLoopShowsTheDemoDialogUntilAClick)
 TEST_F(MainLoopScriptTest, SampleMainLoopClosesTheDemoWhenItsTimeIsUp)
 {
     SetConfig("demoseconds", "1");
-    ASSERT_TRUE(script->RunScript("scripts/mainloop.lua"));
+    ASSERT_TRUE(script->RunScript("scripts/demos.lua"));
     Frame(500);
     EXPECT_EQ(2, manager->GetModalCount());
     for (int i = 0; i < 4; ++i)

@@ -1,0 +1,121 @@
+-- The engine demo pages of the sample content: the demo dialog until a click, a key press or its time (the
+-- setting "demoseconds", 5 by default), then the text, widget, particle, engine-4.0 animation and
+-- animation pages. The main menu's "Engine demos" button runs RunDemoPages; run on its own, the chunk
+-- hands back the same chain as a dialog coroutine.
+
+function RunDemoDialog()
+	local id = PushModal( "demo" )
+	ReadFile( "scripts/demo.lua" )
+	DoFitToChildren()
+	Pause( ( tonumber( GetConfig( "demoseconds", "5" ) ) or 5 ) * 1000, true )
+	CloseWindow( "shown" )
+	WaitForCloseMessage( id )
+	local answer = gReturnValue
+	gReturnValue = nil
+	return answer
+end
+
+-- The text demo page (scripts/textdemo.lua) runs until a click, a key, its link or its time; content
+-- without that page skips it.
+function RunTextDemo()
+	if not loadfile( "scripts/textdemo.lua" ) then
+		return nil
+	end
+	local id = PushModal( "textdemo" )
+	ReadFile( "scripts/textdemo.lua" )
+	DoFitToChildren()
+	return RunTextDemoDialog( id )
+end
+
+-- The widget demo page (scripts/widgetdemo.lua) runs until its "Done" button or its time; content
+-- without that page skips it.
+function RunWidgetDemo()
+	if not loadfile( "scripts/widgetdemo.lua" ) then
+		return nil
+	end
+	local id = PushModal( "widgetdemo" )
+	ReadFile( "scripts/widgetdemo.lua" )
+	DoFitToChildren()
+	return RunWidgetDemoDialog( id )
+end
+
+-- The particle demo page (scripts/particledemo.lua) runs until a click, a key or its time; content
+-- without that page, or a game without the "ParticleEffect" window type, skips it.
+function RunParticleDemo()
+	if not loadfile( "scripts/particledemo.lua" ) or not ParticleEffect then
+		return nil
+	end
+	local id = PushModal( "particledemo" )
+	ReadFile( "scripts/particledemo.lua" )
+	DoFitToChildren()
+	return RunParticleDemoDialog( id )
+end
+
+-- The page of animations made for engine 4.0 (scripts/anim40demo.lua) runs until a click, a key or its
+-- time; content without that page, or a game without the "Animation40" window type, skips it.
+function RunAnimation40Demo()
+	if not loadfile( "scripts/anim40demo.lua" ) or not Animation40 then
+		return nil
+	end
+	local id = PushModal( "anim40demo" )
+	ReadFile( "scripts/anim40demo.lua" )
+	DoFitToChildren()
+	return RunAnimation40DemoDialog( id )
+end
+
+-- The animation demo page (scripts/animdemo.lua) runs like the first page, for "animseconds" (5 by
+-- default); content without that page skips it.
+function RunAnimDemo()
+	if not loadfile( "scripts/animdemo.lua" ) then
+		return nil
+	end
+	local id = PushModal( "animdemo" )
+	ReadFile( "scripts/animdemo.lua" )
+	DoFitToChildren()
+	Pause( ( tonumber( GetConfig( "animseconds", "5" ) ) or 5 ) * 1000, true )
+	CloseWindow( "shown" )
+	WaitForCloseMessage( id )
+	local answer = gReturnValue
+	gReturnValue = nil
+	return answer
+end
+
+-- Every page in turn; answers how many of them were shown.
+function RunDemoPages()
+	local shown = 0
+	gDemoAnswer = RunDemoDialog()
+	DebugOut( "demo dialog closed: " .. tostring( gDemoAnswer ) )
+	if gDemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	gTextDemoAnswer = RunTextDemo()
+	DebugOut( "text demo closed: " .. tostring( gTextDemoAnswer ) )
+	if gTextDemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	gWidgetDemoAnswer = RunWidgetDemo()
+	DebugOut( "widget demo closed: " .. tostring( gWidgetDemoAnswer ) )
+	if gWidgetDemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	gParticleDemoAnswer = RunParticleDemo()
+	DebugOut( "particle demo closed: " .. tostring( gParticleDemoAnswer ) )
+	if gParticleDemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	gAnimation40DemoAnswer = RunAnimation40Demo()
+	DebugOut( "engine-4.0 animation demo closed: " .. tostring( gAnimation40DemoAnswer ) )
+	if gAnimation40DemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	gAnimDemoAnswer = RunAnimDemo()
+	DebugOut( "animation demo closed: " .. tostring( gAnimDemoAnswer ) .. ", gusts: " .. tostring( gFlagGusts ) )
+	if gAnimDemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	return shown
+end
+
+return function()
+	RunDemoPages()
+end

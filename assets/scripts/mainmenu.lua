@@ -1,0 +1,44 @@
+-- The main menu dialog: the greeting, the player buttons, sound and screen switches, the engine demos, more
+-- games and quit. Read inside its modal window; each button closes the menu with its name, except the
+-- switches, which act at once.
+
+local kInk = Color( 40, 36, 30 )
+local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
+local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
+
+local function MenuStatus( text )
+	SetLabel( "menustatus", text )
+end
+
+-- A push button with a white caption; the command runs when it is pressed.
+local function MenuButton( name, x, y, caption, command )
+	return Button{ name = name, x = x, y = y, w = 140, h = 40, graphics = kPushLooks,
+		sound = "sounds/click.ogg", rolloversound = "sounds/rollover.ogg", command = command,
+		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#" .. caption,
+			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
+end
+
+local function Closing( name )
+	return function() CloseWindow( name ) end
+end
+
+MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 420, h = 470,
+	Bitmap{ name = "menubackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.6 },
+	Text{ name = "menutitle", x = kCenter, y = 14, w = 400, h = 40, label = "#Thistledown Glen",
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 30, Color( 90, 60, 30 ) } },
+	Text{ name = "welcome", x = kCenter, y = 58, w = 400, h = 30, label = "#",
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 20, kInk } },
+
+	MenuButton( "newplayer", 60, 100, "New player", Closing( "newplayer" ) ),
+	MenuButton( "changeplayer", 220, 100, "Next player", function() MenuStatus( MenuNextPlayer() ) end ),
+	MenuButton( "renameplayer", 60, 150, "Rename", Closing( "renameplayer" ) ),
+	MenuButton( "deleteplayer", 220, 150, "Delete", Closing( "deleteplayer" ) ),
+	MenuButton( "mute", 60, 210, "Sound on/off", function() MenuStatus( MenuToggleMute() ) end ),
+	MenuButton( "fullscreen", 220, 210, "Full screen", function() MenuStatus( MenuToggleFullScreen() ) end ),
+	MenuButton( "demos", 60, 270, "Engine demos", Closing( "demos" ) ),
+	MenuButton( "moregames", 220, 270, "More games", Closing( "moregames" ) ),
+	MenuButton( "quit", 140, 330, "Quit", Closing( "quit" ) ),
+
+	Text{ name = "menustatus", x = kCenter, y = 396, w = 400, h = 50, label = "#" .. ( gMenuStatus or "" ),
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, kInk } },
+}()

@@ -1,0 +1,167 @@
+-- The main menu's actions and its loop: players are created, chosen, renamed and deleted here, sound and
+-- full screen switched, and the engine demo pages reached. Each action answers the line the menu shows.
+
+gMenuStatus = ""
+
+ReadFile( "scripts/demos.lua" )
+
+-- The menu greets the current player again; before the first menu is built there is nothing to greet.
+function UpdateWelcome()
+	if SetWelcomeName then
+		SetWelcomeName()
+	end
+end
+
+local function CurrentUser()
+	return GetGlobalIntPreference( "curuser", -1 )
+end
+
+local function CurrentName()
+	return GetCurrentUserName() or ""
+end
+
+-- A name as typed: blanks at either end do not count.
+local function Trim( text )
+	return ( string.gsub( text or "", "^%s*(.-)%s*$", "%1" ) )
+end
+
+function MenuCreatePlayer( name )
+	name = Trim( name )
+	if name == "" then
+		return "A player needs a name."
+	end
+	if IsNameInUse( name ) then
+		return "There is already a player called " .. name .. "."
+	end
+	CreateNewUser( name )
+	return "Hello, " .. name .. "!"
+end
+
+function MenuNextPlayer()
+	local count = GetNumUsers()
+	if count == 0 then
+		return "There are no players yet."
+	end
+	SetCurrentUser( ( CurrentUser() + 1 ) % count )
+	UpdateWelcome()
+	return "Now playing: " .. CurrentName()
+end
+
+function MenuRenamePlayer( name )
+	name = Trim( name )
+	if GetNumUsers() == 0 then
+		return "There are no players yet."
+	end
+	if name == "" then
+		return "A player needs a name."
+	end
+	if name ~= CurrentName() and IsNameInUse( name ) then
+		return "There is already a player called " .. name .. "."
+	end
+	ChangeCurrentUserName( name )
+	UpdateWelcome()
+	return "Renamed to " .. name .. "."
+end
+
+function MenuDeletePlayer()
+	if GetNumUsers() == 0 then
+		return "There are no players yet."
+	end
+	local name = CurrentName()
+	DeleteUser( CurrentUser() )
+	UpdateWelcome()
+	return name .. " was deleted."
+end
+
+function MenuToggleMute()
+	ToggleSoundMute()
+	if GetIntPreference( "soundoff", 0 ) == 1 then
+		return "Sound is off."
+	end
+	return "Sound is on."
+end
+
+function MenuToggleFullScreen()
+	ToggleFullScreen()
+	if GetGlobalIntPreference( "fullscreen", 1 ) == 1 then
+		return "Full screen."
+	end
+	return "In a window."
+end
+
+-- Shows a dialog file in a modal window and answers what it closed with.
+local function RunDialog( file )
+	local id = PushModal( file )
+	ReadFile( file )
+	DoFitToChildren()
+	WaitForCloseMessage( id )
+	local answer = gReturnValue
+	gReturnValue = nil
+	return answer
+end
+
+-- The typed name, or nil when the dialog was cancelled.
+function AskPlayerName( title, text )
+	gNameDialogTitle = title
+	gNameDialogText = text or ""
+	if RunDialog( "scripts/namedialog.lua" ) == "ok" then
+		return gNameDialogText
+	end
+	return nil
+end
+
+function AskYesNo( text )
+	gConfirmText = text
+	return RunDialog( "scripts/confirmdialog.lua" ) == "yes"
+end
+
+-- The menu until a button closes it; answers the button's name.
+function RunMainMenu()
+	local answer = RunDialog( "scripts/mainmenu.lua" )
+	gMenuStatus = ""
+	return answer
+end
+
+-- Saves what is queued and asks the engine to quit.
+function QuitGame()
+	CommitQueuedSaves()
+	PostMessage( CreateNamedMessage( kQuitNow, "" ) )
+end
+
+function RunMainMenuLoop()
+	while true do
+		local choice = RunMainMenu()
+		if choice == "newplayer" then
+			local name = AskPlayerName( "Your name" )
+			if name then
+				gMenuStatus = MenuCreatePlayer( name )
+			end
+		elseif choice == "renameplayer" then
+			if GetNumUsers() == 0 then
+				gMenuStatus = "There are no players yet."
+			else
+				local name = AskPlayerName( "A new name", CurrentName() )
+				if name then
+					gMenuStatus = MenuRenamePlayer( name )
+				end
+			end
+		elseif choice == "deleteplayer" then
+			if GetNumUsers() == 0 then
+				gMenuStatus = "There are no players yet."
+			elseif AskYesNo( "Delete " .. CurrentName() .. "?" ) then
+				gMenuStatus = MenuDeletePlayer()
+			end
+		elseif choice == "demos" then
+			RunDemoPages()
+		elseif choice == "moregames" then
+			-- The widget page holds the more-games list.
+			RunWidgetDemo()
+		elseif choice == "quit" then
+			QuitGame()
+			-- The engine ends the loop; the dialog waits for it without ending the script.
+			while true do
+				WaitForMessage()
+			end
+		end
+	end
+end

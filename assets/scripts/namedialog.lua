@@ -1,0 +1,28 @@
+-- The player-name dialog: a title, a text edit and OK / Cancel. Read inside its modal window after
+-- gNameDialogTitle and gNameDialogText are set; OK leaves the typed name in gNameDialogText.
+
+local kInk = Color( 40, 36, 30 )
+local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
+local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
+
+local function DialogButton( name, x, caption, command )
+	return Button{ name = name, x = x, y = 130, w = 140, h = 40, graphics = kPushLooks,
+		sound = "sounds/click.ogg", command = command,
+		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#" .. caption,
+			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
+end
+
+Window{ name = "namepanel", x = kCenter, y = kCenter, w = 360, h = 190,
+	Bitmap{ name = "namebackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.2 },
+	Text{ name = "nametitle", x = kCenter, y = 14, w = 340, h = 36, label = "#" .. ( gNameDialogTitle or "" ),
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 24, Color( 90, 60, 30 ) } },
+	Window{ name = "nameeditbox", x = kCenter, y = 70, w = 260, h = 34,
+		TextEdit{ name = "playername", x = 6, y = 5, w = 248, h = 24, length = 20,
+			label = gNameDialogText or "", font = { "fonts/default.mvec", 18, kInk } },
+	},
+	DialogButton( "nameok", 30, "OK", function()
+		gNameDialogText = GetLabel( "playername" )
+		CloseWindow( "ok" )
+	end ),
+	DialogButton( "namecancel", 190, "Cancel", function() CloseWindow( "cancel" ) end ),
+}()

@@ -1,0 +1,31 @@
+// Stand-in: the shell's window classes that later issues build, as plain windows for now.
+#pragma once
+
+#include "shell/plainwindow.h"
+
+DECLARE_PLAIN_WINDOW(TGame);
+DECLARE_PLAIN_WINDOW(TOptions);
+DECLARE_PLAIN_WINDOW(THiscore);
+DECLARE_PLAIN_WINDOW(TChoosePlayer);
+DECLARE_PLAIN_WINDOW(TCredits);
+DECLARE_PLAIN_WINDOW(TRolloverWindow);
+DECLARE_PLAIN_WINDOW(TRolloverWatcher);
+DECLARE_PLAIN_WINDOW(TMeterWindow);
+DECLARE_PLAIN_WINDOW(TLoading);
+DECLARE_PLAIN_WINDOW(TStartup);
+DECLARE_PLAIN_WINDOW(TWindowDragger);
+DECLARE_PLAIN_WINDOW(TOverlappingButton);
+DECLARE_PLAIN_WINDOW(TTabbedButton);
+DECLARE_PLAIN_WINDOW(TExpandingWindow);
+DECLARE_PLAIN_WINDOW(TProgressBar);
+DECLARE_PLAIN_WINDOW(TScrollableButton);
+DECLARE_PLAIN_WINDOW(TFXWindow);
+DECLARE_PLAIN_WINDOW(TAnimWindow);
+
+// The mouse-blocking bitmap; Cast answers the window as one when its kind test holds, else none.
+class TMouseBlockBitmap : public TPlainWindow<TMouseBlockBitmap>
+{
+public:
+    static constexpr const char* kClassName = "TMouseBlockBitmap";
+    static TMouseBlockBitmap* Cast(TS50::TWindow* window) { return TS50::WindowCast<TMouseBlockBitmap>(window); }
+};

@@ -1,0 +1,457 @@
+// The players' profiles: users and the current user, preferences, volumes, full screen and medals.
+#include "shell/usersettings.h"
+
+#include "core/app/engineapp.h"
+#include "core/base/clock.h"
+#include "core/base/config.h"
+#include "core/files/file.h"
+#include "core/files/prefsdb.h"
+#include "core/files/stringtable.h"
+#include "core/gamestate/gamestate.h"
+#include "core/online/facebooksession.h"
+#include "core/online/vthiscores.h"
+#include "core/script/luabind.h"
+#include "core/sound/soundmanager.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "shell/gameinfo.h"
+#include "shell/gamesettings.h"
+#include "shell/scriptstate.h"
+
+using namespace TS50;
+
+namespace
+{
+std::unique_ptr<TUserSettings> g_settings;
+
+constexpr int kInstallWide = -1;
+constexpr int kDefaultLevel = 750;
+// Profiles made by this version or an older one are dropped at start-up.
+constexpr int kOutdatedBound[4] = {1, 0, 0, 68};
+} // namespace
+
+void TUserSettings::Create()
+{
+    g_settings.reset();
+    g_settings.reset(new TUserSettings());
+}
+
+TUserSettings* TUserSettings::Get()
+{
+    return g_settings.get();
+}
+
+void TUserSettings::Destroy()
+{
+    g_settings.reset();
+}
+
+TUserSettings::TUserSettings()
+{
+    m_lastCommitTime = 0;
+    RegisterLuaApi();
+    m_prefs.reset(CreatePrefsDB(true));
+    m_hiscores = std::make_unique<TVtHiscores>(true);
+    RemoveOutdatedUsers();
+    SetCurrentGameMode(0);
+    SetCurrentUser(GetCurrentUser());
+}
+
+TUserSettings::~TUserSettings()
+{
+    ReleaseLuaBindings(this);
+    if (m_prefs)
+        m_prefs->Commit();
+}
+
+void TUserSettings::RegisterLuaApi()
+{
+    lua_State* L = GetWindowScriptState();
+    if (!L)
+        return;
+    BindLuaGlobal(L, "ToggleFullScreen", this, &TUserSettings::ToggleFullScreen);
+    BindLuaGlobal(L, "ToggleSoundMute", this, &TUserSettings::ToggleSoundMute);
+    BindLuaGlobal(L, "SetCurrentGameMode", this, &TUserSettings::SetCurrentGameMode);
+    BindLuaGlobal(L, "GetNumUsers", this, &TUserSettings::GetNumUsers);
+    BindLuaGlobal(L, "CreateNewUser", this, &TUserSettings::CreateNewUser);
+    BindLuaGlobal(L, "SetCurrentUser", this, &TUserSettings::SetCurrentUser);
+    BindLuaGlobal(L, "GetCurrentUserName", this, &TUserSettings::GetCurrentUserName);
+    BindLuaGlobal(L, "ChangeCurrentUserName", this, &TUserSettings::ChangeCurrentUserName);
+    BindLuaGlobal(L, "DeleteUser", this, &TUserSettings::DeleteUser);
+    BindLuaGlobal(L, "IsNameInUse", this, &TUserSettings::IsNameInUse);
+    BindLuaGlobal(L, "QuitToMainMenu", this, &TUserSettings::QuitToMainMenu);
+    BindLuaGlobal(L, "NumMedalsToSubmit", this, &TUserSettings::NumMedalsToSubmit);
+    BindLuaGlobal(L, "NumEarnedMedals", this, &TUserSettings::NumEarnedMedals);
+    BindLuaGlobal(L, "GetMedalName", this, &TUserSettings::GetMedalName);
+    BindLuaGlobal(L, "GetMedalType", this, &TUserSettings::GetMedalType);
+    BindLuaGlobal(L, "GetMedalGameMode", this, &TUserSettings::GetMedalGameMode);
+    BindLuaGlobal(L, "GetMedalGameData", this, &TUserSettings::GetMedalGameData);
+    BindLuaGlobal(L, "GetVTGameModeName", this, &TUserSettings::GetVTGameModeName);
+    BindLuaGlobal(L, "GetVTMedalName", this, &TUserSettings::GetVTMedalName);
+    BindLuaGlobal(L, "GetIntPreference", this, &TUserSettings::GetIntPreference);
+    BindLuaGlobal(L, "SetIntPreference", this, &TUserSettings::SetIntPreference);
+    BindLuaGlobal(L, "SetCurrentLevel", this, &TUserSettings::SetCurrentLevel);
+    BindLuaGlobal(L, "HasEarnedMedal", this, &TUserSettings::HasEarnedMedal);
+    BindLuaGlobal(L, "EarnMedal", this, &TUserSettings::EarnMedal);
+    BindLuaGlobal(L, "CommitQueuedSaves", this, &TUserSettings::CommitQueuedSaves);
+    BindLuaGlobal(L, "GetCurrentLevel", this, &TUserSettings::GetCurrentLevel);
+    BindLuaGlobal(L, "SetGlobalIntPreference", this, &TUserSettings::SetGlobalIntPreference);
+    BindLuaGlobal(L, "GetGlobalIntPreference", this, &TUserSettings::GetGlobalIntPreference);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Users
+
+bool TUserSettings::IsVersionAtMost(const TSharedString& version, int a, int b, int c, int d)
+{
+    // Split at the first three dots; what follows the third dot is the last component, whatever it holds.
+    const std::string text = version.CStr();
+    int components[4] = {0, 0, 0, 0};
+    size_t start = 0;
+    for (int i = 0; i < 4 && start <= text.size(); ++i)
+    {
+        const size_t dot = i < 3 ? text.find('.', start) : std::string::npos;
+        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        components[i] = TSharedString(part.c_str()).ToInt();
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    const int bounds[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i)
+        if (components[i] > bounds[i])
+            return false;
+    return true;
+}
+
+void TUserSettings::RemoveOutdatedUsers()
+{
+    for (int index = GetNumUsers() - 1; index >= 0; --index)
+    {
+        const TSharedString version = m_prefs->GetString("version", "1.0.0.0", index);
+        if (!IsVersionAtMost(version, kOutdatedBound[0], kOutdatedBound[1], kOutdatedBound[2],
+                             kOutdatedBound[3]))
+            continue;
+        const int current = GetCurrentUser();
+        if (index == current)
+            SetCurrentUser(index - 1);
+        m_prefs->DeleteUser(index);
+        // The rows above the dropped one moved down by one: the current user moves with its row.
+        if (index < current)
+            m_prefs->SetInt("curuser", current - 1, kInstallWide, true);
+    }
+}
+
+int TUserSettings::GetCurrentUser()
+{
+    return m_prefs->GetInt("curuser", -1, kInstallWide);
+}
+
+int TUserSettings::GetNumUsers()
+{
+    return m_prefs->GetNumUsers();
+}
+
+TSharedString TUserSettings::GetUserName(int index)
+{
+    if (index < 0 || index >= GetNumUsers())
+        return TSharedString("");
+    return m_prefs->GetString("name", "", index);
+}
+
+TSharedString TUserSettings::GetCurrentUserName()
+{
+    return m_prefs->GetString("name", "", GetCurrentUser());
+}
+
+void TUserSettings::ChangeCurrentUserName(TSharedString name)
+{
+    m_prefs->SetString("name", name, GetCurrentUser(), true);
+}
+
+bool TUserSettings::IsNameInUse(TSharedString name)
+{
+    const int count = GetNumUsers();
+    for (int i = 0; i < count; ++i)
+        if (m_prefs->GetString("name", "", i) == name)
+            return true;
+    return false;
+}
+
+void TUserSettings::SetCurrentUser(int index)
+{
+    if (index >= GetNumUsers() || index < -1)
+        return;
+    m_prefs->SetInt("curuser", index, kInstallWide, true);
+    if (index >= 0)
+    {
+        m_hiscores->SetParameter(1, GetUserName(index));
+        ApplyVolumes();
+    }
+    TFacebookSession::Get()->SetUserIndex(index);
+}
+
+void TUserSettings::CreateNewUser(TSharedString name)
+{
+    const int n = GetNumUsers();
+    m_prefs->SetString("name", name, n, true);
+    // A profile never stores an empty version: it would read as outdated at the next start.
+    TSharedString version = GetConfig("version", "");
+    if (version.IsEmpty())
+        version = GameVersion();
+    m_prefs->SetString("version", version, n, false);
+    const int current = GetCurrentUser();
+    m_prefs->SetInt("soundlevel", m_prefs->GetInt("soundlevel", kDefaultLevel, current), n, false);
+    m_prefs->SetInt("musiclevel", m_prefs->GetInt("musiclevel", kDefaultLevel, current), n, false);
+    m_prefs->SetInt("soundoff", m_prefs->GetInt("soundoff", 0, current), n, false);
+    SetCurrentUser(n);
+}
+
+void TUserSettings::DeleteUser(int index)
+{
+    m_prefs->DeleteUser(index);
+    int j = index - 1;
+    if (j < 0)
+        j = GetNumUsers() - 1;
+    SetCurrentUser(j);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Preferences
+
+int TUserSettings::GetIntPreference(TSharedString key, int defaultValue)
+{
+    return m_prefs->GetInt(key, defaultValue, GetCurrentUser());
+}
+
+void TUserSettings::SetIntPreference(TSharedString key, int value, bool commit)
+{
+    m_prefs->SetInt(key, value, GetCurrentUser(), commit);
+}
+
+int TUserSettings::GetGlobalIntPreference(TSharedString key, int defaultValue)
+{
+    return m_prefs->GetInt(key, defaultValue, kInstallWide);
+}
+
+void TUserSettings::SetGlobalIntPreference(TSharedString key, int value, bool commit)
+{
+    m_prefs->SetInt(key, value, kInstallWide, commit);
+}
+
+TSharedString TUserSettings::GetCurrentLevel()
+{
+    return m_prefs->GetString("curlevel", "grass", GetCurrentUser());
+}
+
+void TUserSettings::SetCurrentLevel(TSharedString level)
+{
+    m_prefs->SetString("curlevel", level, GetCurrentUser(), false);
+}
+
+void TUserSettings::CommitQueuedSaves()
+{
+    // The time spent writing does not count as play time of the window on top.
+    TClockPtr clock;
+    if (TWindowManager* manager = GetWindowManager())
+        if (TModalWindow* top = manager->GetTopModal())
+            clock = top->GetClock();
+    const bool wasPaused = clock ? clock->Pause() : true;
+    m_prefs->Commit();
+    if (clock && !wasPaused)
+        clock->Start();
+    m_lastCommitTime = GetTimer();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Display and sound
+
+void TUserSettings::OpenDisplay()
+{
+    TEngineApp* app = TEngineApp::Get();
+    // Without a display there is no screen mode to switch: the stored choice is kept, not applied.
+    const bool full = GetGlobalIntPreference("fullscreen", 1) == 1 && app && !app->IsHeadless();
+    if (app)
+        app->CreateScreen(800, 600, full, false, 0);
+    ApplyVolumes();
+}
+
+void TUserSettings::ApplyVolumes()
+{
+    const int user = GetCurrentUser();
+    const int sound = m_prefs->GetInt("soundlevel", kDefaultLevel, user);
+    const int music = m_prefs->GetInt("musiclevel", kDefaultLevel, user);
+    if (TSoundManager* manager = GetSoundManager())
+    {
+        manager->SetGroupVolume(0, sound / 1000.0f);
+        manager->SetGroupVolume(1, music / 1000.0f);
+        manager->SetMasterVolume(m_prefs->GetInt("soundoff", 0, user) == 0 ? 1.0f : 0.0f);
+    }
+    WriteFlashVolume();
+}
+
+void TUserSettings::WriteFlashVolume()
+{
+    TGameState* state = TGameState::Get();
+    const bool muted = state && state->QueryMuteGame();
+    const int volume = muted ? 0 : m_prefs->GetInt("musiclevel", kDefaultLevel, GetCurrentUser()) / 10;
+    const TSharedString text = TSharedString::Printf(
+        "<Row>\n"
+        "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
+        "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">%d</Data></Cell>\n"
+        "</Row>",
+        volume);
+    if (TFile* file = OpenFile("user:flashvolume.xml", 1))
+    {
+        FileWrite(file, text.CStr(), text.ByteLength());
+        FileClose(file);
+    }
+    if (TEngineApp* app = TEngineApp::Get())
+        if (TStringTable* strings = app->GetStringTable())
+            strings->LoadFile("user:flashvolume.xml");
+}
+
+void TUserSettings::ToggleSoundMute()
+{
+    const int user = GetCurrentUser();
+    const int muted = (m_prefs->GetInt("soundoff", 0, user) + 1) % 2;
+    TGameState* state = TGameState::Get();
+    if (state)
+        state->SetStateInt("mute", muted);
+    m_prefs->SetInt("soundoff", muted, user, true);
+    if (TSoundManager* manager = GetSoundManager())
+        manager->SetMasterVolume(state && state->QueryMuteGame() ? 0.0f : 1.0f);
+    WriteFlashVolume();
+}
+
+bool TUserSettings::IsFullScreen()
+{
+    TEngineApp* app = TEngineApp::Get();
+    return app && app->IsFullScreen();
+}
+
+bool TUserSettings::ToggleFullScreen()
+{
+    TEngineApp* app = TEngineApp::Get();
+    if (!app)
+        return true;
+    app->SetFullScreen(!app->IsFullScreen());
+    SetGlobalIntPreference("fullscreen", app->IsFullScreen() ? 1 : 0, true);
+    return true;
+}
+
+void TUserSettings::SaveFullScreenState()
+{
+    SetGlobalIntPreference("fullscreen", IsFullScreen() ? 1 : 0, true);
+}
+
+bool TUserSettings::IsCheatMode()
+{
+    return IsEnabled("cheatmode");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Medals and game modes
+
+void TUserSettings::SetCurrentGameMode(int mode)
+{
+    if (mode < 0 || mode >= kNumGameModes)
+        return;
+    m_gameMode = mode;
+    m_hiscores->SetParameter(2, GetGameModeId(mode));
+}
+
+int TUserSettings::GetNumMedals() const
+{
+    return kNumMedals;
+}
+
+void TUserSettings::EarnMedal(int index)
+{
+    if (index < 0 || index >= kNumMedals)
+        return;
+    m_hiscores->AddMedal(GetMedalId(index), false, "");
+    CommitQueuedSaves();
+}
+
+bool TUserSettings::HasEarnedMedal(int index)
+{
+    if (index < 0 || index >= kNumMedals)
+        return false;
+    const TSharedString id = GetMedalId(index);
+    const int count = m_hiscores->GetEntryCount();
+    for (int i = 0; i < count; ++i)
+    {
+        TSharedString name;
+        if (m_hiscores->GetEntry(i, &name, nullptr, nullptr, nullptr) && name == id)
+            return true;
+    }
+    return false;
+}
+
+int TUserSettings::NumEarnedMedals()
+{
+    return m_hiscores->GetEntryCount();
+}
+
+int TUserSettings::NumMedalsToSubmit()
+{
+    return m_hiscores->GetUnsubmittedMedalCount();
+}
+
+TSharedString TUserSettings::GetMedalName(int index)
+{
+    TSharedString name("");
+    m_hiscores->GetEntry(index, &name, nullptr, nullptr, nullptr);
+    return name;
+}
+
+TSharedString TUserSettings::GetMedalGameMode(int index)
+{
+    TSharedString mode("");
+    m_hiscores->GetEntry(index, nullptr, nullptr, &mode, nullptr);
+    return mode;
+}
+
+TSharedString TUserSettings::GetMedalGameData(int index)
+{
+    TSharedString data("");
+    m_hiscores->GetEntry(index, nullptr, nullptr, nullptr, &data);
+    return data;
+}
+
+int TUserSettings::GetMedalType(int index)
+{
+    int perType = 0;
+    return m_hiscores->GetEntry(index, nullptr, &perType, nullptr, nullptr) ? perType : 0;
+}
+
+TSharedString TUserSettings::GetVTMedalName(int index)
+{
+    return GetMedalId(index);
+}
+
+TSharedString TUserSettings::GetVTGameModeName(int index)
+{
+    return GetGameModeId(index);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Window stack
+
+void TUserSettings::QuitToMainMenu()
+{
+    TWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return;
+    while (TModalWindow* top = manager->GetTopModal())
+    {
+        if (!top->GetParent())
+            break;
+        const int before = manager->GetModalCount();
+        manager->DoPopModal(top->GetIdText());
+        // A window that would not go ends the loop rather than spinning on it.
+        if (manager->GetModalCount() >= before)
+            break;
+    }
+}

@@ -1,0 +1,88 @@
+// The registry of the game's 45 window types, in registration order.
+#include "shell/windowtypes.h"
+
+#include "animals/animalsfake.h"
+#include "characters/charactersfake.h"
+#include "core/window/textedit.h"
+#include "core/window/windowmanager.h"
+#include "economy/economyfake.h"
+#include "quests/questsfake.h"
+#include "shell/animation40window.h"
+#include "shell/mainmenu.h"
+#include "shell/mousewatcher.h"
+#include "shell/particleeffectwindow.h"
+#include "shell/serversubmit.h"
+#include "shell/shellwindows.h"
+#include "world/worldfake.h"
+
+using namespace TS50;
+
+const std::vector<TWindowTypeEntry>& GetGameWindowTypes()
+{
+    static const std::vector<TWindowTypeEntry> types = {
+        {"GameWindow", &TGame::Create, nullptr},
+        {"MouseWatcher", &TMouseWatcher::Create, nullptr},
+        {"MainMenu", &TMainMenu::Create, nullptr},
+        {"OptionsWindow", &TOptions::Create, nullptr},
+        {"HiscoreWindow", &THiscore::Create, nullptr},
+        {"SubmitWindow", &TServerSubmit::Create, &TServerSubmit::Register},
+        {"ChoosePlayerWindow", &TChoosePlayer::Create, nullptr},
+        {"CreditsWindow", &TCredits::Create, nullptr},
+        {"RolloverWindow", &TRolloverWindow::Create, nullptr},
+        {"RolloverWatcher", &TRolloverWatcher::Create, nullptr},
+        {"MeterWindow", &TMeterWindow::Create, nullptr},
+        {"QuestTicker", &TQuestTicker::Create, nullptr},
+        {"SeedMenu", &TSeedMenu::Create, nullptr},
+        {"StableMenu", &TStableMenu::Create, nullptr},
+        {"EggMenu", &TEggMenu::Create, nullptr},
+        {"EggSlot", &TEggSlot::Create, nullptr},
+        {"ShopMenu", &TShopMenu::Create, nullptr},
+        {"InventoryWindow", &TInventoryWindow::Create, nullptr},
+        {"InventorySlot", &TInventorySlot::Create, nullptr},
+        {"InventoryTrashWindow", &TInventoryTrashWindow::Create, nullptr},
+        {"IconWindow", &TIconWindow::Create, nullptr},
+        {"CraftMenu", &TCraftMenu::Create, nullptr},
+        {"QuestTracker", &TQuestTracker::Create, nullptr},
+        {"Loading", &TLoading::Create, nullptr},
+        {"Startup", &TStartup::Create, nullptr},
+        {"AvatarCreator", &TAvatarCreator::Create, nullptr},
+        {"AvatarConfirm", &TAvatarConfirm::Create, nullptr},
+        {"AvatarCreatorChoice", &TAvatarCreatorChoice::Create, nullptr},
+        {"WindowDragger", &TWindowDragger::Create, nullptr},
+        {"ColorWindow", &TColorWindow::Create, nullptr},
+        {"MiniMap", &TMiniMap::Create, nullptr},
+        {"PetHud", &TPetHud::Create, nullptr},
+        {"OverlappingButton", &TOverlappingButton::Create, nullptr},
+        {"TabbedButton", &TTabbedButton::Create, nullptr},
+        {"MouseBlockBitmap", &TMouseBlockBitmap::Create, nullptr},
+        {"ExpandingWindow", &TExpandingWindow::Create, nullptr},
+        {"ZoomWindow", &TZoomWindow::Create, nullptr},
+        {"RewardWindow", &TRewardWindow::Create, nullptr},
+        {"RewardWindowTray", &TRewardWindowTray::Create, nullptr},
+        {"ProgressBar", &TProgressBar::Create, nullptr},
+        {"ScrollableButton", &TScrollableButton::Create, nullptr},
+        {"FXWindow", &TFXWindow::Create, nullptr},
+        {"AnimWindow", &TAnimWindow::Create, nullptr},
+        // The engine's own text entry until the game's custom edit lands.
+        {"TextEdit", &TTextEdit::Create, nullptr},
+        {"PetProfile", &TPetProfile::Create, nullptr},
+    };
+    return types;
+}
+
+void RegisterGameWindowTypes(TWindowManager* manager)
+{
+    if (!manager)
+        return;
+    for (const TWindowTypeEntry& type : GetGameWindowTypes())
+    {
+        if (type.registerSelf)
+            type.registerSelf(manager);
+        else
+            manager->RegisterWindowType(type.name, type.creator);
+    }
+    // Not among the game's types: the hosts of the sample particle and engine-4.0 animation pages, until the
+    // game's effect and animation windows exist.
+    manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
+    manager->RegisterWindowType("Animation40", &TAnimation40Window::Create);
+}

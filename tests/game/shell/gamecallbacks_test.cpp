@@ -1,0 +1,316 @@
+// The game's start-up: fixed settings, the initialise callback, session metrics, events, the failure box,
+// global music and shut-down.
+#include "shelltestsupport.h"
+
+#include "animals/animalsfake.h"
+#include "characters/charactersfake.h"
+#include "core/base/buildsecrets.h"
+#include "core/online/facebooksession.h"
+#include "core/window/message.h"
+#include "core/window/modalwindow.h"
+#include "economy/economyfake.h"
+#include "shell/cursormanager.h"
+#include "shell/mainmenu.h"
+#include "shell/textbubble.h"
+#include "world/worldfake.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+using namespace TS50;
+using shelltest::TShellTest;
+
+namespace
+{
+class GameStartupTest : public TShellTest
+{
+protected:
+    // Collects every message without a target that reaches the listeners, without taking it.
+    struct TRecorder : public TMessageListener
+    {
+        explicit TRecorder(std::vector<int>* types) : m_types(types) {}
+        bool OnMessage(TMessage* message) override
+        {
+            m_types->push_back(message->GetType());
+            return false;
+        }
+        std::vector<int>* m_types;
+    };
+    void ListenToMessages() { GetWindowManager()->AddMessageListener(new TRecorder(&m_messages)); }
+    void Event(int type, int code = 0)
+    {
+        TPlatformEvent event;
+        event.type = type;
+        event.code = code;
+        GameOnEvent(&event);
+    }
+    void CopySound(const char* from, const char* to)
+    {
+        const std::filesystem::path target = std::filesystem::path(m_root) / "assets" / to;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets" / from, target);
+    }
+    std::string Config(const char* key) { return GetConfig(key, "<absent>").CStr(); }
+    std::vector<int> m_messages;
+};
+} // namespace
+
+TEST_F(GameStartupTest, FixedSettingsOverrideTheSettingsFile)
+{
+    m_settings = {{"nojit", "0"}, {"deferfirststream", "0"}, {"gamename", "Other"}, {"encryptionkey", "x"}};
+    StartEngine();
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"gamename", "thistledown-glen"},
+        {"encryptionkey", "4r2j6xbQMDEE"},
+        {"vtgamehandle", "thistledown-glen"},
+        {"vtgamemodename1", "tessera_gamemode1"},
+        {"vtgamemodename2", "tessera_gamemode2"},
+        {"vtgamemedalname1", "thistledown-glen_bff"},
+        {"vtgamemedalname6", "thistledown-glen_masterballoonist"},
+        {"vtgamemedalname12", "thistledown-glen_tropics"},
+        {"nojit", "1"},
+        {"deferfirststream", "1"},
+        {"noflipcenter", "1"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(Config(key), value) << key;
+    EXPECT_EQ(Config("vtgamemedalname13"), "<absent>");
+    EXPECT_EQ(Config("vtgamemodename0"), "<absent>");
+    // The game's key reaches the cipher as it is.
+    EXPECT_EQ(TStringCipher::PrepareKeyText(BuildSecrets::kGameEncryptionKey),
+              TSharedString(BuildSecrets::kGameEncryptionKey));
+}
+
+TEST_F(GameStartupTest, InitialiseSetsUpTheEngineTheGlobalsAndRunsTheMainLoop)
+{
+    WriteAsset("scripts/mainloop.lua", "gMainLoopRan = ( gMainLoopRan or 0 ) + 1\n"
+                                       "gMath = math ~= nil and math.floor( 2.5 ) == 2\n"
+                                       "gTypesKnown = MainMenu ~= nil and PetProfile ~= nil\n");
+    StartGame();
+    EXPECT_EQ(Global("gMainLoopRan"), "1");
+    EXPECT_EQ(Global("gMath"), "true");
+    EXPECT_EQ(Global("gTypesKnown"), "true");
+    const std::vector<std::pair<const char*, const char*>> settings = {
+        {"lpsonescript", "1"},      {"flashmajorversion", "8"},          {"keepogguncompressed", "1"},
+        {"softwaretextureculling", "1"}, {"texturememorymax", "125000000"}, {"windowtitle", "Shell test"},
+        {"autoslow", "1"},
+    };
+    for (const auto& [key, value] : settings)
+        EXPECT_EQ(Config(key), value) << key;
+    for (const char* global : {"StartGlobalMusic", "StopGlobalMusic", "LaunchPrivacyPolicy",
+                               "SetGameStateStateValue", "SetWindowVisible", "GetLuaServerSubmitSetupVars",
+                               "ToggleFullScreen", "GetGlobalIntPreference"})
+    {
+        lua_getglobal(L(), global);
+        EXPECT_TRUE(lua_isfunction(L(), -1)) << global;
+        lua_pop(L(), 1);
+    }
+    EXPECT_NE(TUserSettings::Get(), nullptr);
+    EXPECT_NE(TCursorManager::Peek(), nullptr);
+    TFacebookSession* session = TFacebookSession::Get();
+    EXPECT_TRUE(session->IsInitialised());
+    EXPECT_EQ(session->GetApplicationId(), TSharedString(BuildSecrets::kSocialApplicationId));
+    EXPECT_EQ(session->GetApplicationId().ByteLength(), 12);
+    EXPECT_TRUE(session->HasApiKey());
+    EXPECT_EQ(session->GetPrefsDB(), Prefs());
+    EXPECT_EQ(std::strlen(BuildSecrets::kSocialApiKey), 32u);
+    for (const char* c = BuildSecrets::kSocialApiKey; *c; ++c)
+        EXPECT_TRUE((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f')) << BuildSecrets::kSocialApiKey;
+    ASSERT_TRUE(Lua("SetGameStateStateValue( 'Probe', 42 )"));
+    EXPECT_EQ(TGameState::Get()->GetState("Probe").ToInt(), 42);
+    Frames(2);
+    // The built-in keys never reach the log.
+    const std::string log = Log();
+    EXPECT_EQ(log.find(BuildSecrets::kGameEncryptionKey), std::string::npos);
+    EXPECT_EQ(log.find(BuildSecrets::kSocialApiKey), std::string::npos);
+}
+
+TEST_F(GameStartupTest, MissingTitleLabelGivesTheMissingLabelText)
+{
+    WriteAsset("strings.xml", StringFile({{"welcome", "Hi"}}));
+    StartGame();
+    EXPECT_EQ(Config("windowtitle"), "#####");
+}
+
+TEST_F(GameStartupTest, BrokenMainLoopIsReportedAndTheGameRunsOn)
+{
+    WriteAsset("scripts/mainloop.lua", "this is not lua (");
+    StartGame();
+    Frames(2);
+    EXPECT_NE(TUserSettings::Get(), nullptr);
+    EXPECT_NE(Log().find("mainloop.lua"), std::string::npos) << Log();
+}
+
+TEST_F(GameStartupTest, SessionMetricsStartAtZeroAndAccumulateAcrossRuns)
+{
+    ASSERT_EQ(kNumSessionMetrics, 41);
+    EXPECT_STREQ(GetSessionMetrics()[0].name, "Money");
+    EXPECT_STREQ(GetSessionMetrics()[40].name, "PetSwaps");
+    int timers = 0;
+    for (int i = 0; i < kNumSessionMetrics; ++i)
+        timers += GetSessionMetrics()[i].timer ? 1 : 0;
+    EXPECT_EQ(timers, 2);
+
+    StartGame();
+    TGameState* state = TGameState::Get();
+    EXPECT_EQ(state->GetState("PlantsWatered"), TSharedString("0"));
+    EXPECT_EQ(state->GetState("SessionTime").ToInt(), 1);
+    state->SetState("++PlantsWatered", "");
+    state->SetState("++PlantsWatered", "");
+    state->SetStateInt("ItemsSold", 5);
+    RestartGame();
+    EXPECT_EQ(Prefs()->GetString("metrics_PlantsWatered", "", -1), TSharedString("2"));
+    EXPECT_EQ(Prefs()->GetString("metrics_ItemsSold", "", -1), TSharedString("5"));
+    EXPECT_EQ(Prefs()->GetString("metrics_Money", "", -1), TSharedString("0"));
+    EXPECT_EQ(TGameState::Get()->GetState("PlantsWatered").ToInt(), 2);
+    TGameState::Get()->SetState("++PlantsWatered", "");
+    StopGame();
+    // A stored text that is not a number counts as 0.
+    StartEngine();
+    {
+        std::unique_ptr<TPrefsDB> prefs(CreatePrefsDB(true));
+        prefs->SetString("metrics_ItemsSold", "lots", -1, true);
+    }
+    TGameState::Destroy();
+    delete m_app;
+    m_app = nullptr;
+    StartGame();
+    EXPECT_EQ(TGameState::Get()->GetState("PlantsWatered").ToInt(), 3);
+    EXPECT_EQ(TGameState::Get()->GetState("ItemsSold").ToInt(), 0);
+    // The metrics are install-wide, whoever plays.
+    Settings()->CreateNewUser("Ann");
+    EXPECT_EQ(Prefs()->GetString("metrics_PlantsWatered", "", 0), TSharedString(""));
+}
+
+TEST_F(GameStartupTest, FocusAndDisplayEventsQueueOneMessageEach)
+{
+    StartGame();
+    ListenToMessages();
+    Event(kEventActivate, 0);
+    Frames(1);
+    EXPECT_EQ(m_messages, std::vector<int>{1000});
+    m_messages.clear();
+    Event(kEventActivate, 3);
+    Frames(1);
+    EXPECT_EQ(m_messages, std::vector<int>{1001});
+    m_messages.clear();
+    m_app->SetFullScreen(true);
+    Settings()->SetGlobalIntPreference("fullscreen", 0, true);
+    Event(kEventDisplayToggled);
+    Frames(1);
+    EXPECT_EQ(m_messages, std::vector<int>{1000});
+    EXPECT_EQ(Settings()->GetGlobalIntPreference("fullscreen", -1), 1);
+}
+
+TEST_F(GameStartupTest, CloseRequestRunsTheQuitScript)
+{
+    StartGame();
+    Event(kEventClose);
+    EXPECT_EQ(Global("gQuitVerified"), "1");
+    Event(kEventClose);
+    EXPECT_EQ(Global("gQuitVerified"), "2");
+}
+
+TEST_F(GameStartupTest, FailureBoxShowsOnceAndOnlyInDeveloperMode)
+{
+    // The main loop ends at once, so the window script is not suspended.
+    StartGame();
+    Event(kEventMouseMove);
+    EXPECT_FALSE(WasScriptFailureShown());
+    StopGame();
+
+    m_lateSettings = {{"cheatmode", "1"}};
+    StartGame();
+    EXPECT_TRUE(TUserSettings::IsCheatMode());
+    Event(kEventMouseMove);
+    EXPECT_TRUE(WasScriptFailureShown());
+    for (int i = 0; i < 5; ++i)
+        Event(kEventMouseMove);
+    Frames(2);
+}
+
+TEST_F(GameStartupTest, RunningMainLoopNeverShowsTheFailureBox)
+{
+    WriteAsset("scripts/mainloop.lua", "return function() while true do WaitForMessage() end end");
+    m_lateSettings = {{"cheatmode", "1"}};
+    StartGame();
+    Frames(2);
+    for (int i = 0; i < 3; ++i)
+        Event(kEventMouseMove);
+    EXPECT_FALSE(WasScriptFailureShown());
+}
+
+TEST_F(GameStartupTest, GlobalMusicPlaysOneInstancePerName)
+{
+    CopySound("music/loop.ogg", "music/theme.ogg");
+    StartGame();
+    StopGlobalMusic("music/theme.ogg");
+    EXPECT_EQ(GetGlobalMusicCount(), 0);
+    ASSERT_TRUE(Lua("StartGlobalMusic( 'music/theme.ogg' ) StartGlobalMusic( 'music/theme.ogg' )"));
+    EXPECT_EQ(GetGlobalMusicCount(), 1);
+    StartGlobalMusic("music/nothing.ogg");
+    EXPECT_EQ(GetGlobalMusicCount(), 1);
+    ASSERT_TRUE(Lua("StopGlobalMusic( 'music/theme.ogg' )"));
+    EXPECT_EQ(GetGlobalMusicCount(), 0);
+    StartGlobalMusic("music/theme.ogg");
+    EXPECT_EQ(GetGlobalMusicCount(), 1);
+    StopGame();
+    EXPECT_EQ(GetGlobalMusicCount(), 0);
+}
+
+TEST_F(GameStartupTest, PrivacyPolicyOpensTheSecureAddressOfTheBuild)
+{
+    std::vector<std::string> opened;
+    SetUrlSpawnerForTest(
+        [&](const std::vector<std::string>& argv)
+        {
+            opened.insert(opened.end(), argv.begin(), argv.end());
+            return true;
+        });
+    StartGame();
+    ASSERT_TRUE(Lua("LaunchPrivacyPolicy()"));
+    SetUrlSpawnerForTest(nullptr);
+    EXPECT_EQ(std::string(GetPrivacyPolicyAddress()).rfind("https://", 0), 0u);
+    EXPECT_NE(std::find(opened.begin(), opened.end(), std::string(GetPrivacyPolicyAddress())), opened.end());
+}
+
+TEST_F(GameStartupTest, ShutDownReleasesEverySingletonWithOrWithoutTheGameWindow)
+{
+    for (bool withGameWindow : {false, true})
+    {
+        StartGame();
+        TPetLibrary::GetInstance();
+        TEconomy::Get();
+        TNPCLibrary::GetInstance();
+        TTextureManager::GetInstance();
+        TAvatarLibrary::GetInstance();
+        TModelCache::GetInstance();
+        TTextBubble::SharedTextures()["bubble"] = nullptr;
+        if (withGameWindow)
+        {
+            TWindow* game = new TWindow();
+            game->SetName("game_win");
+            GetWindowManager()->GetRootWindow()->AddChild(game, false);
+        }
+        TGameState::Get()->SetStateInt("PetSwaps", withGameWindow ? 9 : 4);
+        StopGame();
+        EXPECT_EQ(TPetLibrary::Peek(), nullptr);
+        EXPECT_EQ(TEconomy::Peek(), nullptr);
+        EXPECT_EQ(TNPCLibrary::Peek(), nullptr);
+        EXPECT_EQ(TTextureManager::Peek(), nullptr);
+        EXPECT_EQ(TAvatarLibrary::Peek(), nullptr);
+        EXPECT_EQ(TModelCache::Peek(), nullptr);
+        EXPECT_EQ(TUserSettings::Get(), nullptr);
+        EXPECT_EQ(TCursorManager::Peek(), nullptr);
+        EXPECT_TRUE(TTextBubble::SharedTextures().empty());
+        StartEngine();
+        {
+            std::unique_ptr<TPrefsDB> prefs(CreatePrefsDB(false));
+            EXPECT_EQ(prefs->GetString("metrics_PetSwaps", "", -1), TSharedString(withGameWindow ? "9" : "4"));
+        }
+        TGameState::Destroy();
+        delete m_app;
+        m_app = nullptr;
+    }
+}
