@@ -5,6 +5,7 @@
 #include "animals/animalsfake.h"
 #include "characters/charactersfake.h"
 #include "core/base/buildsecrets.h"
+#include "core/gamestate/gamestatehandler.h"
 #include "core/online/facebooksession.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
@@ -181,6 +182,58 @@ TEST_F(GameStartupTest, SessionMetricsStartAtZeroAndAccumulateAcrossRuns)
     // The metrics are install-wide, whoever plays.
     Settings()->CreateNewUser("Ann");
     EXPECT_EQ(Prefs()->GetString("metrics_PlantsWatered", "", 0), TSharedString(""));
+}
+
+TEST_F(GameStartupTest, MetricDirectivesReachTheGameStateInTheirOrder)
+{
+    // Every write the game state passes on, as the metrics handler would see it.
+    struct TRecorder : public TGameStateHandler
+    {
+        explicit TRecorder(std::vector<std::string>* writes) : m_writes(writes) {}
+        bool SetState(const char* key, const char* value) override
+        {
+            m_writes->push_back(std::string(key) + "=" + value);
+            return false;
+        }
+        std::vector<std::string>* m_writes;
+    };
+    std::vector<std::string> writes;
+    StartEngine();
+    SetConfig("version", "3.1.4.1");
+    TGameState::Get()->AddHandler(new TRecorder(&writes));
+    m_platform->RegisterFrameworkCallbacks();
+    ASSERT_TRUE(vtInit(""));
+    const auto at = [&](const std::string& write)
+    { return std::find(writes.begin(), writes.end(), write) - writes.begin(); };
+    const std::vector<std::string> session = {
+        "SessionTime=1",         "begin-session=SessionData",     "add-value=3.1.4.1",
+        "add-timer=SessionTime", "add-timer=MovieTime",           "add-state=Money",
+        "add-state=SessionQuestsCompleted", "add-state=AvgSpeechBubbleTime", "add-state=LastCompleteQuest",
+        "add-state=ActiveQuestList", "end-session=SessionData", "SessionQuestsCompleted=0",
+        "AvgSpeechBubbleTime=0", "begin-elapsed(15)=Progress-15", "add-timer=SessionTime", "add-state=Money",
+    };
+    const size_t first = at("SessionTime=1");
+    ASSERT_LT(first + session.size(), writes.size());
+    for (size_t i = 0; i < session.size(); ++i)
+        EXPECT_EQ(writes[first + i], session[i]) << i;
+    // Each progress block lists the 41 metrics, the two timers as timers, and closes with its own key.
+    for (int minutes : {15, 30, 45, 59})
+    {
+        const std::string tag = std::to_string(minutes);
+        const size_t begin = at("begin-elapsed(" + tag + ")=Progress-" + tag);
+        const size_t end = at("end-elapsed(" + tag + ")=Progress-" + tag);
+        ASSERT_LT(begin, writes.size()) << tag;
+        EXPECT_EQ(end, begin + 43) << tag;
+        EXPECT_EQ(writes[begin + 16], "add-timer=PetYellowTime") << tag;
+        EXPECT_EQ(writes[begin + 17], "add-timer=PetRedTime") << tag;
+        EXPECT_EQ(writes[begin + 42], "add-state=PetSwaps") << tag;
+    }
+    // Then the restore: counters by name, timers through their elapsed-time keys.
+    const size_t restore = at("end-elapsed(59)=Progress-59") + 1;
+    ASSERT_LT(restore + 41, writes.size() + 1);
+    EXPECT_EQ(writes[restore], "Money=0");
+    EXPECT_EQ(writes[restore + 14], "elapsed-time:PetYellowTime=0");
+    EXPECT_EQ(writes[restore + 40], "PetSwaps=0");
 }
 
 TEST_F(GameStartupTest, FocusAndDisplayEventsQueueOneMessageEach)

@@ -304,6 +304,15 @@ end
 TEST_F(UserSettingsTest, LuaApiReachesTheProfiles)
 {
     StartGame();
+    // Out-of-range indexes give the empty text, 0 or false, never nil, so scripts can join them.
+    ASSERT_TRUE(Lua(R"(
+gNoName = type( GetCurrentUserName() ) .. ":" .. GetCurrentUserName()
+gBadMedal = type( GetVTMedalName( 12 ) ) .. type( GetVTGameModeName( -1 ) ) .. type( GetMedalName( 3 ) ) ..
+	type( GetMedalGameMode( -1 ) ) .. type( GetMedalGameData( 9 ) ) .. GetMedalType( 4 ) ..
+	tostring( HasEarnedMedal( 12 ) )
+)"));
+    EXPECT_EQ(Global("gNoName"), "string:");
+    EXPECT_EQ(Global("gBadMedal"), "stringstringstringstringstring0false");
     ASSERT_TRUE(Lua(R"(
 CreateNewUser( "Ann" )
 CreateNewUser( "Bo" )

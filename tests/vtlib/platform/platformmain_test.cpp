@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,38 @@ TEST(PlatformMainTest, ShutdownRunsTheGameFirstThenTheWindowsThenTheGameState)
     EXPECT_EQ(g_shutdownOrder, (std::vector<std::string>{"game shutdown, shutdown=",
                                                          "window deleted, shutdown=",
                                                          "game state deleted, shutdown=, windows gone"}));
+    if (oldData)
+        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+}
+
+TEST(PlatformMainTest, RefusedInitialiseSkipsTheLoopAndSaysSo)
+{
+    char pattern[] = "/tmp/vt_mainrefused_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", pattern, 1);
+    static int updates = 0;
+    updates = 0;
+    const int rc = PlatformMain(
+        nullptr, nullptr, "--multiple options=quitafterframes=5", 1, [](const char*) { return false; }, nullptr,
+        nullptr, [](float) { ++updates; }, [] {}, false);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(updates, 0);
+    std::string log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(pattern))
+        if (entry.path().filename() == "logfile.txt")
+        {
+            std::ifstream in(entry.path());
+            log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    EXPECT_NE(log.find("Frame limit 5."), std::string::npos) << log;
+    EXPECT_NE(log.find("vtInit returned FALSE: going to immediate shutdown."), std::string::npos) << log;
+    EXPECT_NE(log.find("Frame loop ended after 0 frames."), std::string::npos) << log;
     if (oldData)
         setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     else
