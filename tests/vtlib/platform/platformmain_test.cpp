@@ -6,6 +6,8 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 
+#include "support/programfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -140,12 +142,10 @@ public:
 
 TEST(PlatformMainTest, ShutdownRunsTheGameFirstThenTheWindowsThenTheGameState)
 {
-    // The run's folders and log go to a temporary data folder.
-    char pattern[] = "/tmp/vt_mainorder_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    const std::string savedData = oldData ? oldData : "";
-    setenv("XDG_DATA_HOME", pattern, 1);
+    // The run's folders and log go to a temporary home.
+    testsupport::TProgramFolder folder("vt_mainorder");
+    ASSERT_TRUE(folder.IsValid());
+    folder.Enter();
     g_shutdownOrder.clear();
     const int rc = PlatformMain(
         nullptr, nullptr, "--multiple", 1,
@@ -161,12 +161,6 @@ TEST(PlatformMainTest, ShutdownRunsTheGameFirstThenTheWindowsThenTheGameState)
     EXPECT_EQ(g_shutdownOrder, (std::vector<std::string>{"game shutdown, shutdown=",
                                                          "window deleted, shutdown=",
                                                          "game state deleted, shutdown=, windows gone"}));
-    if (oldData)
-        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
 }
 
 TEST(PlatformMainTest, RefusedInitialiseSkipsTheLoopAndSaysSo)
@@ -193,10 +187,4 @@ TEST(PlatformMainTest, RefusedInitialiseSkipsTheLoopAndSaysSo)
     EXPECT_NE(log.find("Frame limit 5."), std::string::npos) << log;
     EXPECT_NE(log.find("vtInit returned FALSE: going to immediate shutdown."), std::string::npos) << log;
     EXPECT_NE(log.find("Frame loop ended after 0 frames."), std::string::npos) << log;
-    if (oldData)
-        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
 }
