@@ -22,23 +22,24 @@ local function Closing( name )
 	return function() CloseWindow( name ) end
 end
 
-MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 420, h = 470,
+-- The panel has the size of its picture (300 x 240 scaled by 1.6); two columns of buttons.
+MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 	Bitmap{ name = "menubackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.6 },
-	Text{ name = "menutitle", x = kCenter, y = 14, w = 400, h = 40, label = "#Thistledown Glen",
+	Text{ name = "menutitle", x = kCenter, y = 10, w = 440, h = 38, label = "#Thistledown Glen",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 30, Color( 90, 60, 30 ) } },
-	Text{ name = "welcome", x = kCenter, y = 58, w = 400, h = 30, label = "#",
+	Text{ name = "welcome", x = kCenter, y = 48, w = 440, h = 28, label = "#",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 20, kInk } },
 
-	MenuButton( "newplayer", 60, 100, "New player", Closing( "newplayer" ) ),
-	MenuButton( "changeplayer", 220, 100, "Next player", function() MenuStatus( MenuNextPlayer() ) end ),
-	MenuButton( "renameplayer", 60, 150, "Rename", Closing( "renameplayer" ) ),
-	MenuButton( "deleteplayer", 220, 150, "Delete", Closing( "deleteplayer" ) ),
-	MenuButton( "mute", 60, 210, "Sound on/off", function() MenuStatus( MenuToggleMute() ) end ),
-	MenuButton( "fullscreen", 220, 210, "Full screen", function() MenuStatus( MenuToggleFullScreen() ) end ),
-	MenuButton( "demos", 60, 270, "Engine demos", Closing( "demos" ) ),
-	MenuButton( "moregames", 220, 270, "More games", Closing( "moregames" ) ),
-	MenuButton( "quit", 140, 330, "Quit", Closing( "quit" ) ),
+	MenuButton( "newplayer", 90, 84, "New player", Closing( "newplayer" ) ),
+	MenuButton( "changeplayer", 250, 84, "Next player", function() MenuStatus( MenuNextPlayer() ) end ),
+	MenuButton( "renameplayer", 90, 132, "Rename", Closing( "renameplayer" ) ),
+	MenuButton( "deleteplayer", 250, 132, "Delete", Closing( "deleteplayer" ) ),
+	MenuButton( "mute", 90, 180, "Sound on/off", function() MenuStatus( MenuToggleMute() ) end ),
+	MenuButton( "fullscreen", 250, 180, "Full screen", function() MenuStatus( MenuToggleFullScreen() ) end ),
+	MenuButton( "demos", 90, 228, "Engine demos", Closing( "demos" ) ),
+	MenuButton( "moregames", 250, 228, "More games", Closing( "moregames" ) ),
+	MenuButton( "quit", 170, 276, "Quit", Closing( "quit" ) ),
 
-	Text{ name = "menustatus", x = kCenter, y = 396, w = 400, h = 50, label = "#" .. ( gMenuStatus or "" ),
+	Text{ name = "menustatus", x = kCenter, y = 324, w = 440, h = 44, label = "#" .. ( gMenuStatus or "" ),
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, kInk } },
 }()

@@ -6,17 +6,18 @@ local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
 
 local function DialogButton( name, x, caption, command )
-	return Button{ name = name, x = x, y = 130, w = 140, h = 40, graphics = kPushLooks,
+	return Button{ name = name, x = x, y = 200, w = 140, h = 40, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = command,
 		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#" .. caption,
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
 
-Window{ name = "namepanel", x = kCenter, y = kCenter, w = 360, h = 190,
+-- The panel has the size of its picture (300 x 240 scaled by 1.2).
+Window{ name = "namepanel", x = kCenter, y = kCenter, w = 360, h = 288,
 	Bitmap{ name = "namebackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.2 },
-	Text{ name = "nametitle", x = kCenter, y = 14, w = 340, h = 36, label = "#" .. ( gNameDialogTitle or "" ),
+	Text{ name = "nametitle", x = kCenter, y = 40, w = 340, h = 36, label = "#" .. ( gNameDialogTitle or "" ),
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 24, Color( 90, 60, 30 ) } },
-	Window{ name = "nameeditbox", x = kCenter, y = 70, w = 260, h = 34,
+	Window{ name = "nameeditbox", x = kCenter, y = 110, w = 260, h = 34,
 		TextEdit{ name = "playername", x = 6, y = 5, w = 248, h = 24, length = 20,
 			label = gNameDialogText or "", font = { "fonts/default.mvec", 18, kInk } },
 	},
@@ -26,3 +27,6 @@ Window{ name = "namepanel", x = kCenter, y = kCenter, w = 360, h = 190,
 	end ),
 	DialogButton( "namecancel", 190, "Cancel", function() CloseWindow( "cancel" ) end ),
 }()
+
+-- Typing goes straight into the name.
+SetFocus( "playername" )

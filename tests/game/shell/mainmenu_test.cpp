@@ -118,3 +118,30 @@ TEST_F(MainMenuTest, FailureBoxIsABlackBoxWithTheLabelAtTheTopRight)
     GetWindowManager()->AddOverlayWindow(new TLuaCrash());
     Frames(2);
 }
+
+TEST_F(MainMenuTest, FailureBoxDrawsBlackWithRedTextOverTheScreen)
+{
+    WriteAsset("scripts/mainloop.lua", "");
+    m_lateSettings = {{"cheatmode", "1"}};
+    StartGame();
+    TPlatformEvent move;
+    move.type = kEventMouseMove;
+    GameOnEvent(&move);
+    Frames(3);
+    ASSERT_TRUE(WasScriptFailureShown());
+    const HeadlessPresenter* screen = Screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Width(), 800u);
+    // Black at the box's corners, nothing drawn left of it; red text inside.
+    EXPECT_EQ(screen->Pixel(501, 1) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(screen->Pixel(798, 98) & 0xFFFFFF, 0x000000u);
+    int red = 0;
+    for (uint32_t y = 0; y < 100; ++y)
+        for (uint32_t x = 500; x < 800; ++x)
+        {
+            const uint32_t p = screen->Pixel(x, y);
+            if (((p >> 16) & 0xFF) > 128 && ((p >> 8) & 0xFF) < 64 && (p & 0xFF) < 64)
+                ++red;
+        }
+    EXPECT_GT(red, 50);
+}

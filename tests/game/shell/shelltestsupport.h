@@ -14,6 +14,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "platform/gfxframeworkadapter.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
@@ -62,6 +63,7 @@ protected:
         auto windows = std::make_unique<THeadlessWindowSystem>();
         m_windows = windows.get();
         auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+        m_driver = driver.get();
         m_platform = new TPlatformData(m_line.c_str(), 1, true, std::move(windows), std::move(driver));
         m_platform->SetupFolders(m_platform->GetGameName());
         m_userFolder = m_platform->GetUserFolder().CStr();
@@ -178,6 +180,13 @@ protected:
     std::vector<std::pair<std::string, std::string>> m_settings, m_lateSettings;
     std::string m_line;
     std::string m_userFolder;
+    // The last presented frame, or null before the first.
+    const TS50::HeadlessPresenter* Screen() const
+    {
+        return dynamic_cast<const TS50::HeadlessPresenter*>(m_driver->GetPresenter().get());
+    }
+
+    TS50::TGfxFrameworkDriver* m_driver = nullptr;
     TS50::THeadlessWindowSystem* m_windows = nullptr;
     TS50::TPlatformData* m_platform = nullptr;
     TS50::TEngineApp* m_app = nullptr;

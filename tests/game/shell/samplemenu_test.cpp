@@ -1,0 +1,82 @@
+// The sample content's main menu driven as a player would: clicks, typing and the window's close button.
+#include "shelltestsupport.h"
+
+#include "core/window/modalwindow.h"
+#include "core/window/text.h"
+#include "platform/window/windowsystembase.h"
+
+#include <filesystem>
+
+using namespace TS50;
+using shelltest::TShellTest;
+
+namespace
+{
+class SampleMenuTest : public TShellTest
+{
+protected:
+    void SetUp() override
+    {
+        TShellTest::SetUp();
+        const std::filesystem::path assets = std::filesystem::path(m_root) / "assets";
+        std::filesystem::remove_all(assets);
+        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets", assets,
+                              std::filesystem::copy_options::recursive);
+    }
+    void Click(int x, int y)
+    {
+        m_windows->InputMouseMove(x, y);
+        Frames(1);
+        m_windows->InputMouseButton(TWindowSystemBase::kButtonLeft, true);
+        Frames(1);
+        m_windows->InputMouseButton(TWindowSystemBase::kButtonLeft, false);
+        Frames(3);
+    }
+    // The centre of a button of the menu (a 480 x 384 panel in the middle of the screen).
+    void ClickMenu(int x, int y) { Click(160 + x + 70, 108 + y + 20); }
+    // The centre of a button of the name or yes / no dialog (a 360 x 288 panel in the middle).
+    void ClickDialog(int x, int y) { Click(220 + x + 70, 156 + y + 20); }
+    std::string TopName() { return GetWindowManager()->GetTopModal()->GetName().CStr(); }
+    std::string TextOf(const char* name)
+    {
+        TText* text = WindowCast<TText>(GetWindowManager()->GetTopModal()->FindChild(name, -1));
+        return text ? text->GetText().CStr() : "<none>";
+    }
+};
+} // namespace
+
+TEST_F(SampleMenuTest, PlayerIsMadeNamedMutedAndTheWindowClosesThroughTheQuitScript)
+{
+    StartGame();
+    Frames(5);
+    ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
+    EXPECT_EQ(TextOf("welcome"), "");
+
+    ClickMenu(90, 84); // "New player"
+    ASSERT_EQ(TopName(), "scripts/namedialog.lua") << Log();
+    m_windows->InputText("Ann");
+    Frames(2);
+    ClickDialog(30, 200); // "OK"
+    Frames(3);
+    ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
+    ASSERT_EQ(Settings()->GetNumUsers(), 1) << Log();
+    EXPECT_EQ(Settings()->GetCurrentUserName(), TSharedString("Ann"));
+    EXPECT_EQ(TextOf("welcome"), "Welcome back, Ann!");
+    EXPECT_EQ(TextOf("menustatus"), "Hello, Ann!");
+
+    ClickMenu(90, 180); // "Sound on/off"
+    EXPECT_EQ(Settings()->GetIntPreference("soundoff", 0), 1);
+    EXPECT_EQ(TextOf("menustatus"), "Sound is off.");
+
+    ClickMenu(250, 132); // "Delete", then "No"
+    ASSERT_EQ(TopName(), "scripts/confirmdialog.lua") << Log();
+    ClickDialog(190, 190);
+    Frames(3);
+    EXPECT_EQ(Settings()->GetNumUsers(), 1);
+
+    // The window's close button runs the quit script, which saves and ends the loop.
+    m_windows->InputClose();
+    Frames(1);
+    EXPECT_FALSE(m_platform->GetFramework()->StepFrame());
+    EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+}
