@@ -1,4 +1,5 @@
 #include "core/files/file.h"
+#include "core/base/log.h"
 
 #include "core/files/fileindex.h"
 #include "core/files/flatfilemap.h"
@@ -367,6 +368,7 @@ TEST_F(ArchiveTest, EntryReadsStopAtItsEnd)
 
 TEST_F(ArchiveTest, DamagedTablesAddOnlyWhatTheBytesHold)
 {
+    SetLogFolder(Path("log").c_str());
     int before = GetArchiveCount();
     std::string good = BuildVtpArchive({{"ok.txt", "fine"}, {"late.txt", "late"}});
     std::string outside = good;
@@ -385,8 +387,21 @@ TEST_F(ArchiveTest, DamagedTablesAddOnlyWhatTheBytesHold)
     EXPECT_FALSE(FileExists("late.txt"));
     EXPECT_FALSE(FileExists("cut.t"));
     EXPECT_EQ(ReadAll("hx"), "VTPK");
+    // What was refused says so once, naming the archive and the entry.
+    const std::string log = ReadDiskFile("log/logfile.txt");
+    EXPECT_NE(log.find("Archive ::assets/1outside.vtp: entry late.txt skipped: offset 44 and size 1000 reach past "
+                       "the end of the archive (48 bytes)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Archive ::assets/5cut.vtp: the table ends after 0 of its 3 entries"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Archive ::assets/6huge.vtp: the table ends after 1 of its 2147483647 entries"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("4negative"), std::string::npos); // an empty table is no fault
     // The damaged-but-recognised archives are still mapped and numbered; bad magic and short ones are not.
     EXPECT_EQ(GetArchiveCount() - before, 5);
+    SetLogFolder(static_cast<const char*>(nullptr));
 }
 
 TEST_F(ArchiveTest, LoadingAnArchiveAgainKeepsItsNumber)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -162,6 +164,26 @@ TEST_F(JpegFileTest, TruncatedAndCorruptFilesFailAndLogTheLibraryMessage)
     noHeight[frame + 5] = noHeight[frame + 6] = 0;
     EXPECT_FALSE(DecodeJpeg(noHeight).ok);
     EXPECT_NE(Log().find("Empty JPEG image"), std::string::npos);
+}
+
+TEST_F(JpegFileTest, DamagedFilesAreLoggedOnceByName)
+{
+    std::vector<uint8_t> samples(32 * 32 * 3, 90);
+    const std::string bytes = MakeJpeg(32, 32, 3, samples);
+    WriteFile("assets/cut.jpg", bytes.substr(0, bytes.size() / 2));
+    WriteFile("assets/text.jpg", "not a jpeg at all");
+    BuildFileIndex();
+    uint32_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+    EXPECT_FALSE(ReadJpegFile(TSharedString("cut.jpg"), pixels, w, h));
+    EXPECT_FALSE(ReadJpegFile(TSharedString("text.jpg"), pixels, w, h));
+    const std::string log = Log();
+    EXPECT_NE(log.find("JPEG file cut.jpg could not be decoded: Premature end of input file"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("JPEG file text.jpg could not be decoded: Not a JPEG file: starts with 0x6e 0x6f"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log; // one line each
 }
 
 TEST_F(JpegFileTest, ReadsFromTheAssetsAndWritesBelowTheUserFolder)

@@ -1,11 +1,15 @@
 #include "core/image/pngcodec.h"
 
+#include "core/base/log.h"
+
 #include "core/files/fileindex.h"
 #include "core/image/imagestream.h"
 #include "imagefixtures.h"
 #include "vtlib/core/files/filetestfolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -219,7 +223,43 @@ TEST(PngCodecTest, TruncatedOrDamagedFilesFail)
 
 class PngFileTest : public TFileTestFolder
 {
+protected:
+    void SetUp() override
+    {
+        TFileTestFolder::SetUp();
+        SetLogFolder(Path("log").c_str());
+    }
+    void TearDown() override
+    {
+        SetLogFolder(static_cast<const char*>(nullptr));
+        TFileTestFolder::TearDown();
+    }
+    std::string Log() { return ReadDiskFile("log/logfile.txt"); }
 };
+
+TEST_F(PngFileTest, DamagedFilesAreLoggedOnceByNameAndMissingOnesNot)
+{
+    TPngFixture f = Fixture(16, 16, PNG_COLOR_TYPE_RGB, 8, std::vector<uint8_t>(16 * 16 * 3, 7));
+    const std::string bytes = MakePng(f);
+    std::string badHeader = bytes;
+    badHeader[20] ^= 0x40;
+    WriteFile("assets/art/cut.png", bytes.substr(0, bytes.size() / 2));
+    WriteFile("assets/art/header.png", badHeader);
+    WriteFile("assets/art/text.png", "no picture here");
+    BuildFileIndex();
+    uint32_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+    bool alpha = false;
+    for (const char* name : {"art/cut.png", "art/header.png", "art/text.png", "art/missing.png"})
+        EXPECT_FALSE(ReadPngFile(TSharedString(name), pixels, w, h, alpha)) << name;
+    const std::string log = Log();
+    EXPECT_NE(log.find("PNG file art/cut.png could not be decoded: Read Error"), std::string::npos) << log;
+    EXPECT_NE(log.find("PNG file art/header.png could not be decoded: IHDR: CRC error"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("PNG file art/text.png could not be decoded: no PNG signature"), std::string::npos) << log;
+    EXPECT_EQ(log.find("missing"), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
+}
 
 TEST_F(PngFileTest, ReadsAndWritesThroughTheFileLayer)
 {

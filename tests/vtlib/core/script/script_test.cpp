@@ -392,6 +392,44 @@ TEST_F(ScriptTest, NativeCodeAndPrecompiledChunksAreOutOfReach)
     EXPECT_EQ(Global(L, "gPieces"), "pieces");
 }
 
+namespace
+{
+// Passes allocations on until the budget is spent, then refuses every growth.
+struct TBudget
+{
+    lua_Alloc inner;
+    void* innerData;
+    size_t left;
+};
+
+void* BudgetAlloc(void* data, void* block, size_t oldSize, size_t newSize)
+{
+    auto* budget = static_cast<TBudget*>(data);
+    if (newSize > oldSize)
+    {
+        if (newSize - oldSize > budget->left)
+            return nullptr;
+        budget->left -= newSize - oldSize;
+    }
+    return budget->inner(budget->innerData, block, oldSize, newSize);
+}
+} // namespace
+
+TEST_F(ScriptTest, ScriptThatRunsOutOfMemorySaysSo)
+{
+    AddFile("scripts/hungry.lua", "local t = {} for i = 1, 1e7 do t[i] = tostring(i) end\n");
+    TScript script;
+    lua_State* L = script.GetState();
+    TBudget budget;
+    budget.inner = lua_getallocf(L, &budget.innerData);
+    budget.left = 4 << 20;
+    lua_setallocf(L, BudgetAlloc, &budget);
+    EXPECT_FALSE(script.RunScript(TSharedString("scripts/hungry.lua")));
+    lua_setallocf(L, budget.inner, budget.innerData);
+    EXPECT_EQ(Count(ReadLog(), "Failed to run script scripts/hungry.lua: 4 (the script ran out of memory)"), 1)
+        << ReadLog();
+}
+
 TEST_F(ScriptTest, ScriptCodeIsCompiledOnceWhileHeldAndStripped)
 {
     AddFile("scripts/code.lua", "local function f() error('boom') end\nf()\n");

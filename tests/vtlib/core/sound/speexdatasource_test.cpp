@@ -25,6 +25,15 @@ std::vector<int16_t> Tone(int rate, int channels, double seconds)
 class SpeexDataSourceTest : public TSoundTestFolder
 {
 protected:
+    static int Count(const std::string& text, const std::string& part)
+    {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+
+protected:
     void WriteSpeex(const std::string& name, int rate, int channels, double seconds,
                     TSpeexWriteOptions options)
     {
@@ -97,6 +106,33 @@ TEST_F(SpeexDataSourceTest, StereoWithTwoFramesPerPacketDecodesInterleavedAndRes
     }
     EXPECT_GT(left, 3 * right);
     EXPECT_NEAR(crossings, 300, 30);
+}
+
+TEST_F(SpeexDataSourceTest, CutShortAndHeaderlessFilesAreLoggedByName)
+{
+    WriteSpeex("whole.spx", 22050, 1, 8.0, TSpeexWriteOptions());
+    const std::string whole = ReadDiskFile("assets/whole.spx");
+    WriteFile("assets/cut.spx", whole.substr(0, whole.size() / 2));
+    WriteFile("assets/noise.spx", std::string(3000, 'n'));
+    BuildFileIndex();
+    TSpeexDataSource cut;
+    ASSERT_TRUE(cut.Open("cut.spx"));
+    std::vector<uint8_t> pcm(22050 * 2 * 8);
+    for (int pass = 0; pass < 2; ++pass) // a restart reads the same end again
+    {
+        const uint32_t got = cut.Read(pcm.data(), 0, uint32_t(pcm.size()));
+        EXPECT_GT(got, 22050u * 2);
+        EXPECT_LT(got, 22050u * 2 * 6);
+    }
+    TSpeexDataSource noise;
+    EXPECT_FALSE(noise.Open("noise.spx"));
+    TSpeexDataSource whole2;
+    ASSERT_TRUE(whole2.Open("whole.spx"));
+    whole2.Read(pcm.data(), 0, uint32_t(pcm.size()));
+    const std::string log = ReadDiskFile("log/logfile.txt");
+    EXPECT_EQ(Count(log, "Speex file cut.spx is cut short: its sound ends after "), 1) << log;
+    EXPECT_EQ(Count(log, "Speex file noise.spx could not be read: it holds no usable Speex header"), 1) << log;
+    EXPECT_EQ(log.find("whole.spx"), std::string::npos) << log;
 }
 
 TEST_F(SpeexDataSourceTest, DamagedHeadersAreRefused)

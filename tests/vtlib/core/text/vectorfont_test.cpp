@@ -1,5 +1,6 @@
 #include "core/text/vectorfont.h"
 
+#include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "core/text/builtinfont.h"
 #include "core/text/shapecommands.h"
@@ -7,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace TS50
@@ -94,7 +99,24 @@ TEST_F(FontCacheTest, DamagedFontsHaveNoGlyphsOrAreRefused)
     auto cut = OneGlyphFont('q');
     cut[4] = 200; // 200 glyphs claimed, the table lies beyond the file
     RegisterMemoryFile("fonts/bad.mvec", cut.data(), static_cast<uint32_t>(cut.size()));
+    // A refused font is logged once, not at every draw that asks for it, until the cache is cleared.
+    char folder[] = "/tmp/vt_fontlog_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    SetLogFolder(folder);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(TFontCache::Get().GetFont("fonts/bad.mvec"), nullptr);
+    TFontCache::Get().Clear();
     EXPECT_EQ(TFontCache::Get().GetFont("fonts/bad.mvec"), nullptr);
+    std::ifstream in(std::string(folder) + "/logfile.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t lines = 0;
+    for (size_t at = log.find("Font not found: fonts/bad.mvec"); at != std::string::npos;
+         at = log.find("Font not found: fonts/bad.mvec", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+    SetLogFolder(static_cast<const char*>(nullptr));
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(FontCacheTest, BuiltinFontMetricsAndFitFactors)

@@ -153,17 +153,29 @@ void LoadArchive(TFileIndexMap& index, const TSharedString& path)
     // the table, and an entry reaching past the end of the archive is refused.
     for (int32_t i = 0; i < count; ++i)
     {
-        uint8_t length = 0;
-        if (file.Read(&length, 1) != 1)
-            break;
-        std::string entryName(length, '\0');
-        if (length && file.Read(&entryName[0], length) != length)
-            break;
+        std::string entryName;
         uint32_t offset = 0, size = 0;
-        if (!ReadUint32(file, offset) || !ReadUint32(file, size))
+        const auto readEntry = [&]
+        {
+            uint8_t length = 0;
+            if (file.Read(&length, 1) != 1)
+                return false;
+            entryName.assign(length, '\0');
+            return (!length || file.Read(&entryName[0], length) == length) && ReadUint32(file, offset) &&
+                   ReadUint32(file, size);
+        };
+        if (!readEntry())
+        {
+            LogMessage("Archive %s: the table ends after %d of its %d entries", path, int(i), int(count));
             break;
+        }
         if (offset > 0x7FFFFFFFu || size > 0x7FFFFFFFu || uint64_t(offset) + size > fileSize)
+        {
+            LogMessage(FormatString("Archive %s: entry %s skipped: offset %u and size %u reach past the end of "
+                                    "the archive (%u bytes)",
+                                    path, entryName.c_str(), offset, size, uint32_t(fileSize)));
             continue;
+        }
         char location[64];
         snprintf(location, sizeof location, "@%d:%ld,%ld", int(number), long(offset), long(size));
         index[MakeIndexKey(entryName.c_str())] = location;

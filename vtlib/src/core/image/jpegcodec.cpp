@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -24,6 +25,8 @@ struct TJpegErrorManager
 {
     jpeg_error_mgr base;
     jmp_buf jump;
+    // When set, the library's messages are collected here (joined by "; ") instead of being logged.
+    std::string* collect;
 };
 
 struct TJpegSource
@@ -63,6 +66,13 @@ void JpegOutputMessage(j_common_ptr cinfo)
 {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
+    if (std::string* collect = reinterpret_cast<TJpegErrorManager*>(cinfo->err)->collect)
+    {
+        if (!collect->empty())
+            *collect += "; ";
+        *collect += text;
+        return;
+    }
     LogMessage(TSharedString("%s"), text);
 }
 
@@ -211,10 +221,12 @@ __attribute__((noinline)) bool WriteJpegCore(TJpegWriteState& s, TImageStream& s
 }
 } // namespace
 
-bool ReadJpegStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height)
+bool ReadJpegStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height,
+                    std::string* problem)
 {
     pixels = nullptr;
     auto* s = new TJpegReadState();
+    s->error.collect = problem;
     bool ok = ReadJpegCore(*s, stream);
     jpeg_destroy_decompress(&s->cinfo);
     if (ok)
@@ -235,7 +247,14 @@ bool ReadJpegFile(const TSharedString& name, uint32_t*& pixels, uint32_t& width,
     TFileImageStream stream;
     if (!stream.Open(name, kFileRead))
         return false;
-    return ReadJpegStream(stream, pixels, width, height);
+    // The library's messages come back as one line that names the file.
+    std::string problem;
+    const bool ok = ReadJpegStream(stream, pixels, width, height, &problem);
+    if (!ok)
+        LogMessage("JPEG file %s could not be decoded: %s", name, problem.c_str());
+    else if (!problem.empty())
+        LogMessage("JPEG file %s is damaged: %s", name, problem.c_str());
+    return ok;
 }
 
 void ReleaseJpegPixels(void* pixels)

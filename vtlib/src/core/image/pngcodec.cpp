@@ -1,5 +1,6 @@
 #include "core/image/pngcodec.h"
 
+#include "core/base/log.h"
 #include "core/files/file.h"
 #include "core/image/imagestream.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace TS50
 {
@@ -38,9 +40,12 @@ struct TPngWriteState
     uint32_t pitch = 0;
 };
 
-// The library must not return from its error function; the read or write ends at its jump target.
-void PngError(png_structp png, png_const_charp)
+// The library must not return from its error function; the read or write ends at its jump target. A
+// read keeps the library's message for its caller.
+void PngError(png_structp png, png_const_charp message)
 {
+    if (auto* problem = static_cast<std::string*>(png_get_error_ptr(png)))
+        *problem = message ? message : "";
     png_longjmp(png, 1);
 }
 
@@ -133,16 +138,23 @@ __attribute__((noinline)) bool WritePngCore(TPngWriteState& s)
 }
 } // namespace
 
-bool ReadPngStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height, bool& hasAlpha)
+bool ReadPngStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height, bool& hasAlpha,
+                   std::string* problem)
 {
     pixels = nullptr;
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
     png_byte signature[8];
     if (stream.Read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+    {
+        why = "no PNG signature";
         return false;
+    }
 
     TPngReadState s;
     s.stream = &stream;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, nullptr);
+    why = "the decoder could not start";
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, PngError, nullptr);
     if (!s.png)
         return false;
     s.info = png_create_info_struct(s.png);
@@ -168,7 +180,11 @@ bool ReadPngFile(const TSharedString& name, uint32_t*& pixels, uint32_t& width, 
     TFileImageStream stream;
     if (!stream.Open(name, kFileRead))
         return false;
-    return ReadPngStream(stream, pixels, width, height, hasAlpha);
+    std::string problem;
+    if (ReadPngStream(stream, pixels, width, height, hasAlpha, &problem))
+        return true;
+    LogMessage("PNG file %s could not be decoded: %s", name, problem.c_str());
+    return false;
 }
 
 void ReleasePngPixels(void* pixels)

@@ -3,6 +3,7 @@
 #include "core/base/sharedstring.h"
 
 #include <cstdint>
+#include <string>
 
 namespace TS50
 {
@@ -16,12 +17,13 @@ class TImageStream;
 // the three colour bytes, a transparency chunk expanded to alpha, and a missing alpha filled with 255.
 // hasAlpha tells whether the image carries an alpha channel: a palette with transparency does, the
 // transparent colour of a grey or RGB image does not (its pixels still get alpha 0). A file that does not
-// open, is no PNG or is damaged answers false and leaves nothing allocated. Release the pixels with
-// ReleasePngPixels.
+// open, is no PNG or is damaged answers false and leaves nothing allocated; the file reader logs a file
+// that opens but does not decode, with the reason, and the stream reader hands the reason to problem
+// when given. Release the pixels with ReleasePngPixels.
 bool ReadPngFile(const TSharedString& name, uint32_t*& pixels, uint32_t& width, uint32_t& height,
                  bool& hasAlpha);
 bool ReadPngStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height,
-                   bool& hasAlpha);
+                   bool& hasAlpha, std::string* problem = nullptr);
 void ReleasePngPixels(void* pixels);
 
 // Writes 8-bit RGBA. pitch is the distance between rows in bytes and may exceed width x 4, as in a locked

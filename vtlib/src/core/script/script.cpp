@@ -480,7 +480,9 @@ bool TScript::RunScript(const TSharedString& name)
     lua_settop(L, top);
     if (status != 0)
     {
-        LogMessage("Failed to run script %s: %d", name, status);
+        // A memory error never reaches the error handler, so this line is all that tells of it.
+        LogMessage("Failed to run script %s: %d%s", name, status,
+                   status == LUA_ERRMEM ? " (the script ran out of memory)" : "");
         return false;
     }
     return true;

@@ -54,14 +54,14 @@ bool TSpeexDataSource::Open(const TSharedString& name)
 {
     if (!m_File.Open(name, kFileRead))
         return false;
-    if (!DecodePacket())
-        return false;
-    while (m_ExtraHeaders != 0 && m_Size == 0x7FFFFFFF && m_PacketCount <= m_ExtraHeaders + 1)
-    {
-        if (!DecodePacket())
-            return false;
-    }
-    return true;
+    m_name = name;
+    bool ok = DecodePacket();
+    while (ok && m_ExtraHeaders != 0 && m_Size == 0x7FFFFFFF && m_PacketCount <= m_ExtraHeaders + 1)
+        ok = DecodePacket();
+    if (!ok)
+        LogMessage("Speex file %s could not be read: %s", name,
+                   m_Decoder ? "its headers end early" : "it holds no usable Speex header");
+    return ok;
 }
 
 bool TSpeexDataSource::ReadPage()
@@ -111,7 +111,16 @@ bool TSpeexDataSource::DecodePacket()
     {
         m_PagePending = false;
         if (!ReadPage())
+        {
+            // The data ran out before the stream's last packet: the file was cut short.
+            if (m_PacketCount > m_ExtraHeaders + 1 && !m_cutShortLogged)
+            {
+                m_cutShortLogged = true;
+                LogMessage("Speex file %s is cut short: its sound ends after %u bytes, before the stream's end",
+                           m_name, unsigned(m_Position));
+            }
             return false;
+        }
         if (!NextPacket(&packet))
             return false;
     }

@@ -54,6 +54,8 @@ private:
     int32_t m_Channels = 0;
     int32_t m_FrameSize = 0;
     TFile m_File;
+    TSharedString m_name;
+    bool m_cutShortLogged = false;
     int16_t* m_Output = nullptr;
     int32_t m_OutputBytes = 0;
     int32_t m_OutputRead = 0;

@@ -43,7 +43,9 @@ TVectorFont* TFontCache::GetFont(const TSharedString& face)
     auto font = std::make_unique<TVectorFont>(std::move(bytes));
     if (!font->IsValid())
     {
+        // Remembered as missing, so that every later draw asks quietly instead of logging again.
         LogMessage("Font not found: %s", face);
+        m_fonts.emplace(key, nullptr);
         return nullptr;
     }
     TVectorFont* result = font.get();

@@ -55,7 +55,8 @@ public:
     // The process's cache.
     static TFontCache& Get();
 
-    // The font of that face, or null when its image was refused (logged "Font not found: %s").
+    // The font of that face, or null when its image was refused (logged "Font not found: %s" once, until
+    // Clear).
     TVectorFont* GetFont(const TSharedString& face);
     void Clear() { m_fonts.clear(); }
 
