@@ -206,6 +206,18 @@ TEST_F(ThistledownRunTest, WorkingFolderSwitchIsLogged)
     EXPECT_TRUE(LogHas("Switching current directory to: " + (root / "work").string() + "\n")) << Log();
 }
 
+TEST_F(ThistledownRunTest, UnreadableSettingsFileIsLoggedOnceTheLogIsOpen)
+{
+    // Read before the log exists: the reason waits for the log. Nested this deep it used to end the process.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    WriteSettings("<quitafterframes>1</quitafterframes>" + deep);
+    ASSERT_EQ(Run({"--multiple", "options=gfxnull=1&quitafterframes=1"}), 0);
+    EXPECT_TRUE(LogHas("Settings file ::assets/settings.xml could not be read: elements nested more than 256 deep"))
+        << Log();
+}
+
 namespace
 {
 // The real executable on content of its own: the main-loop script (and the files it reads) under

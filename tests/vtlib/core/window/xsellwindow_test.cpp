@@ -127,3 +127,21 @@ TEST_F(XSellWindowTest, MissingFileHidesEveryGame)
         EXPECT_FALSE(Visible("xsellbutton" + std::to_string(g)));
     EXPECT_EQ(TSharedString(""), xsell->GetLink(0));
 }
+
+TEST_F(XSellWindowTest, UnreadableFileHidesEveryGameAndSaysWhy)
+{
+    TLogCapture log;
+    std::string deep = Entries(2);
+    for (int i = 0; i < 100000; ++i)
+        deep += "<x>";
+    const std::string cases[] = {deep, Entries(2) + "<gameinfo"};
+    for (const std::string& text : cases)
+    {
+        UseFile(text);
+        xsell->SetupXSell();
+        for (int g = 1; g <= 8; ++g)
+            EXPECT_FALSE(Visible("xsellbutton" + std::to_string(g)));
+    }
+    EXPECT_EQ(1, log.Count("Cross-sell file xsell/xsell.xml could not be read: elements nested more than 256 deep"));
+    EXPECT_EQ(2, log.Count("Cross-sell file xsell/xsell.xml could not be read: "));
+}
