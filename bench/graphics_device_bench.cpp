@@ -5,6 +5,8 @@
 
 #include "core/render/gfxdevice.h"
 
+#include "spritescene.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -21,8 +23,7 @@ using namespace TS50;
 namespace
 {
 
-constexpr uint32_t kW = 800, kH = 600;
-constexpr int kSprites = 2000;
+using namespace spritebench;
 
 struct ColorVertex
 {
@@ -34,44 +35,6 @@ struct MeshVertex
 {
     float x, y, z, nx, ny, nz, u, v;
 };
-
-struct SpritePos
-{
-    float x, y;
-};
-
-// Whole-pixel positions, or (as the first figures were taken) a fraction of a pixel off them.
-std::vector<SpritePos> SpritePositions(bool wholePixels = false)
-{
-    std::vector<SpritePos> p(kSprites);
-    uint32_t s = 12345;
-    auto next = [&s]
-    {
-        s = s * 1664525u + 1013904223u;
-        return (s >> 8) / float(1 << 24);
-    };
-    for (auto& q : p)
-    {
-        q = {next() * (kW - 32) + 0.37f, next() * (kH - 32) + 0.61f};
-        if (wholePixels)
-            q = {std::floor(q.x), std::floor(q.y)};
-    }
-    return p;
-}
-
-std::vector<uint32_t> SpriteTexels(uint32_t size)
-{
-    std::vector<uint32_t> t(size * size);
-    for (uint32_t y = 0; y < size; ++y)
-        for (uint32_t x = 0; x < size; ++x)
-        {
-            float dx = (x + 0.5f) / size - 0.5f, dy = (y + 0.5f) / size - 0.5f;
-            float d = std::sqrt(dx * dx + dy * dy) * 2;
-            uint32_t a = d >= 1 ? 0 : uint32_t((1 - d) * 255);
-            t[y * size + x] = a << 24 | (x * 8 & 0xFF) << 16 | (y * 8 & 0xFF) << 8 | 0x80;
-        }
-    return t;
-}
 
 GfxMatrix Projection2d()
 {
@@ -99,14 +62,6 @@ std::string ThreadsLabel(int64_t threads)
     return threads == 0 ? "one thread per processor" : threads == 1 ? "one thread" : std::to_string(threads) + " threads";
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 struct DeviceScene
 {
     std::shared_ptr<IGfxSystem> system;
@@ -125,10 +80,7 @@ struct DeviceScene
         pp.EnableAutoDepthStencil = true;
         system->CreateDevice(pp, nullptr, &device);
         sprite = Make(32, SpriteTexels(32));
-        std::vector<uint32_t> l(256 * 256);
-        for (uint32_t i = 0; i < l.size(); ++i)
-            l[i] = 0x80000000u | (i * 2654435761u >> 8);
-        layer = Make(256, l);
+        layer = Make(256, LayerTexels());
     }
     std::shared_ptr<IGfxTexture> Make(uint32_t size, const std::vector<uint32_t>& texels)
     {
@@ -203,56 +155,6 @@ struct DeviceScene
     }
 };
 
-struct SdlScene
-{
-    SDL_Surface* target = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* sprite = nullptr;
-    SDL_Texture* layer = nullptr;
-    std::vector<SpritePos> pos;
-    float size = 32;
-
-    explicit SdlScene(bool wholePixels = false, float scale = 1) : pos(SpritePositions(wholePixels)), size(32 * scale)
-    {
-        target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = SDL_CreateSoftwareRenderer(target);
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        sprite = Make(32, SpriteTexels(32));
-        std::vector<uint32_t> l(256 * 256);
-        for (uint32_t i = 0; i < l.size(); ++i)
-            l[i] = 0x80000000u | (i * 2654435761u >> 8);
-        layer = Make(256, l);
-    }
-    ~SdlScene()
-    {
-        SDL_DestroyTexture(sprite);
-        SDL_DestroyTexture(layer);
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(target);
-    }
-    SDL_Texture* Make(int size, const std::vector<uint32_t>& texels)
-    {
-        SDL_Texture* t =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
-        SDL_UpdateTexture(t, nullptr, texels.data(), size * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        return t;
-    }
-    void Frame()
-    {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, layer, nullptr, nullptr);
-        for (const SpritePos& p : pos)
-        {
-            SDL_FRect r{p.x, p.y, size, size};
-            SDL_RenderCopyF(renderer, sprite, nullptr, &r);
-        }
-        SDL_RenderCopy(renderer, layer, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-    }
-};
-
 void BM_SpriteFrame(benchmark::State& state)
 {
     DeviceScene scene(state.range(0));
@@ -281,13 +183,6 @@ void BM_SpriteFrameSdlSoftware(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SpriteFrameSdlSoftware)->Unit(benchmark::kMillisecond);
-
-double ThreadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
 
 // Both renderers in the same loop on the same work, so the ratio compares them under the same machine
 // conditions: 2,000 sprites at whole pixels (range 0 = 10) or scaled 1.5 times with linear filtering

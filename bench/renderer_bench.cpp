@@ -1,7 +1,8 @@
 // A frame of 2,000 sprite quads through the renderer front end, its draw cache and the device back end at
 // 800 x 600: once with the device's draw calls dropped (the engine's own per-sprite work: quad building,
 // texture selection, effect apply, batching and state comparison), once drawn as alpha-blended, bilinear
-// 32 x 32 sprites.
+// 32 x 32 sprites; and the game's frame of sprites between two full-screen alpha layers, drawn as the
+// game draws it, side by side with SDL's own software renderer.
 
 #include "core/render/devicetexture.h"
 #include "core/render/drawcache.h"
@@ -11,10 +12,14 @@
 #include "core/render/rendererimpl.h"
 
 #include "../tests/vtlib/core/render/countingdevice.h"
+#include "spritescene.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
+#include <string>
 
 using namespace TS50;
 
@@ -24,9 +29,11 @@ constexpr int kSprites = 2000;
 
 struct TBenchRenderer
 {
-    TBenchRenderer()
+    explicit TBenchRenderer(uint32_t rasterThreads = 0)
     {
-        system = CreateSoftwareGfxSystem();
+        GfxSystemOptions options;
+        options.rasterThreads = rasterThreads;
+        system = CreateSoftwareGfxSystem(options);
         GfxPresentParameters params;
         params.BackBufferWidth = 800;
         params.BackBufferHeight = 600;
@@ -63,6 +70,8 @@ struct TBenchRenderer
     ~TBenchRenderer()
     {
         texture.reset();
+        sprite.reset();
+        layer.reset();
         renderer.reset();
     }
 
@@ -95,6 +104,51 @@ struct TBenchRenderer
         renderer->EndDraw();
     }
 
+    // The side-by-side frame: a full-screen alpha layer, the sprites (size pixels square, whole-pixel
+    // positions), the layer again; each quad a fan, as textures draw.
+    void GameFrame(const std::vector<spritebench::SpritePos>& pos, float size)
+    {
+        renderer->BeginDraw();
+        renderer->Begin2d();
+        auto effect = renderer->GetDefault2dEffect();
+        TColoredVertex quad[4];
+        const TVec2 uv[2] = {TVec2(0, 0), TVec2(1, 1)};
+        auto draw = [&](float x0, float y0, float x1, float y1)
+        {
+            TVec2 corners[4] = {TVec2(x0, y0), TVec2(x1, y0), TVec2(x1, y1), TVec2(x0, y1)};
+            BuildSpriteQuad(TVec2(0, 0), quad, corners, uv, TMat3(), 1.0f, TColor(1, 1, 1, 1));
+            renderer->DrawVertices(kPrimTriangleFan, TVertexSet(quad, 4));
+        };
+        effect->SetTexture(layer);
+        draw(0, 0, 800, 600);
+        effect->SetTexture(sprite);
+        for (const spritebench::SpritePos& p : pos)
+            draw(p.x, p.y, p.x + size, p.y + size);
+        effect->SetTexture(layer);
+        draw(0, 0, 800, 600);
+        renderer->End2d();
+        renderer->EndDraw();
+    }
+    void MakeGameTextures()
+    {
+        auto make = [](uint32_t side, const std::vector<uint32_t>& texels)
+        {
+            auto t = TDeviceTexture::Create(int32_t(side), int32_t(side), false);
+            uint32_t* pixels = nullptr;
+            int32_t pitch = 0;
+            if (t->Lock(&pixels, &pitch, 2))
+            {
+                for (uint32_t y = 0; y < side; ++y)
+                    std::memcpy(pixels + size_t(y) * size_t(pitch), &texels[size_t(y) * side], side * 4);
+                t->Unlock();
+            }
+            return t;
+        };
+        sprite = make(32, spritebench::SpriteTexels(32));
+        layer = make(256, spritebench::LayerTexels());
+    }
+
+    std::shared_ptr<TDeviceTexture> sprite, layer;
     std::shared_ptr<IGfxSystem> system;
     std::shared_ptr<rendertest::TCountingDevice> device;
     std::unique_ptr<TRenderer> renderer;
@@ -128,6 +182,56 @@ void BM_SpriteFrameIncludingRaster(benchmark::State& state)
 BENCHMARK(BM_SpriteFrameIncludingRaster)
     ->Arg(kPrimTriangleFan)
     ->Arg(kPrimTriangleList)
+    ->Unit(benchmark::kMillisecond);
+// The game's sprite frame through the renderer and the device, and through SDL's software renderer, in
+// the same loop: sprites at whole pixels (range 0 = 10) or scaled 1.5 times with linear filtering
+// (15); the device on one thread, eight, or one per processor (range 1: 1, 8, 0). Medians in ms; see
+// the side-by-side benchmark of graphics_device_bench for the counters.
+void BM_GameFrameThroughRendererSideBySide(benchmark::State& state)
+{
+    const float scale = float(state.range(0)) / 10;
+    const bool oneThread = state.range(1) == 1;
+    TBenchRenderer ours(uint32_t(state.range(1)));
+    ours.MakeGameTextures();
+    const std::vector<spritebench::SpritePos> pos = spritebench::SpritePositions(true);
+    spritebench::SdlScene sdl(true, scale);
+    std::vector<double> tOurs, tSdl, cOurs, cSdl;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        const double ca = spritebench::ThreadCpuMs();
+        auto a = Clock::now();
+        ours.GameFrame(pos, 32 * scale);
+        auto b = Clock::now();
+        const double cb = spritebench::ThreadCpuMs();
+        sdl.Frame();
+        auto c = Clock::now();
+        const double cc = spritebench::ThreadCpuMs();
+        tOurs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+        tSdl.push_back(std::chrono::duration<double, std::milli>(c - b).count());
+        cOurs.push_back(cb - ca);
+        cSdl.push_back(cc - cb);
+    }
+    const double mo = spritebench::Median(tOurs), ms = spritebench::Median(tSdl);
+    const double co = spritebench::Median(cOurs), cs = spritebench::Median(cSdl);
+    state.counters["device_ms"] = mo;
+    state.counters["sdl_ms"] = ms;
+    state.counters["speedup"] = mo > 0 ? ms / mo : 0;
+    state.counters["device_cpu_ms"] = co;
+    state.counters["sdl_cpu_ms"] = cs;
+    const double ref = oneThread ? co : mo;
+    state.counters["cpu_speedup"] = ref > 0 ? cs / ref : 0;
+    const int64_t t = state.range(1);
+    state.SetLabel(std::string(scale == 1 ? "whole pixels, " : "scaled 1.5, linear, ") +
+                   (t == 0 ? "one thread per processor" : t == 1 ? "one thread" : std::to_string(t) + " threads"));
+}
+BENCHMARK(BM_GameFrameThroughRendererSideBySide)
+    ->Args({10, 1})
+    ->Args({10, 8})
+    ->Args({10, 0})
+    ->Args({15, 1})
+    ->Args({15, 8})
+    ->Args({15, 0})
     ->Unit(benchmark::kMillisecond);
 } // namespace
 

@@ -551,11 +551,14 @@ GfxResult SoftDevice::GetTransform(uint32_t state, GfxMatrix* m)
 
 // ---- States -------------------------------------------------------------------------------------
 
+// The setters below mark the raster state for rebuilding only when a value changes: callers send the
+// same states again and again, and each rebuilt state is one more for the bands to set up.
 GfxResult SoftDevice::SetRenderState(uint32_t state, uint32_t value)
 {
-    m_stateDirty = true;
     if (state >= GFX_RENDERSTATE_COUNT)
         return GFXERR_INVALIDCALL;
+    if (m_rs[state] != value)
+        m_stateDirty = true;
     m_rs[state] = value;
     return GFX_OK;
 }
@@ -570,9 +573,10 @@ GfxResult SoftDevice::GetRenderState(uint32_t state, uint32_t* value)
 
 GfxResult SoftDevice::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value)
 {
-    m_stateDirty = true;
     if (stage >= GFX_MAX_TEXTURE_STAGES || state >= GFX_TEXTURESTAGESTATE_COUNT)
         return GFXERR_INVALIDCALL;
+    if (m_tss[stage][state] != value)
+        m_stateDirty = true;
     m_tss[stage][state] = value;
     return GFX_OK;
 }
@@ -587,9 +591,10 @@ GfxResult SoftDevice::GetTextureStageState(uint32_t stage, uint32_t state, uint3
 
 GfxResult SoftDevice::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value)
 {
-    m_stateDirty = true;
     if (sampler >= GFX_MAX_SAMPLERS || state >= GFX_SAMPLERSTATE_COUNT)
         return GFXERR_INVALIDCALL;
+    if (m_samp[sampler][state] != value)
+        m_stateDirty = true;
     m_samp[sampler][state] = value;
     return GFX_OK;
 }
@@ -604,12 +609,13 @@ GfxResult SoftDevice::GetSamplerState(uint32_t sampler, uint32_t state, uint32_t
 
 GfxResult SoftDevice::SetTexture(uint32_t stage, std::shared_ptr<IGfxBaseTexture> texture)
 {
-    m_stateDirty = true;
     if (stage >= GFX_MAX_TEXTURE_STAGES)
         return GFXERR_INVALIDCALL;
     if (auto* t = dynamic_cast<SoftTexture*>(texture.get()))
         if (t->Desc().Pool == GFXPOOL_SYSTEMMEM || t->Desc().Pool == GFXPOOL_SCRATCH)
             return GFXERR_INVALIDCALL; // system-memory textures are staging only
+    if (m_textures[stage] != texture)
+        m_stateDirty = true;
     m_textures[stage] = std::move(texture);
     return GFX_OK;
 }
