@@ -1,5 +1,9 @@
 // Runs the real executable in a temporary program folder and reads the log it writes.
 #include "core/base/buildsecrets.h"
+#include "core/base/config.h"
+#include "core/files/fileindex.h"
+#include "core/files/prefsdb.h"
+#include "shell/gameinfo.h"
 
 #include <gtest/gtest.h>
 
@@ -443,6 +447,23 @@ end
         EXPECT_NE(log.find(std::string("Lua error: ") + line), std::string::npos) << line << "\n" << log;
     EXPECT_NE(ReadUserFile("flashvolume.xml").find(">75</Data>"), std::string::npos);
     EXPECT_EQ(log.find(BuildKeyText()), std::string::npos) << "the cipher key must never be logged";
+
+    // The store, read with the game's key: one player left, current, sound on; the metric counted twice.
+    TS50::SetConfig("encryptionkey", TS50::BuildSecrets::kGameEncryptionKey);
+    // The store keeps each installation's values apart, keyed by its program folder.
+    TS50::SetConfig("installkey", ((root / "program").string() + "/").c_str());
+    TS50::SetFolderRoots(UserFolder().c_str(), (root / "common").c_str(), (root / "desktop").c_str());
+    {
+        TS50::TPrefsDB store(false);
+        EXPECT_EQ(store.GetNumUsers(), 1);
+        EXPECT_EQ(std::string(store.GetString("name", "", 0).CStr()), "Ann");
+        EXPECT_EQ(store.GetInt("curuser", -2, -1), 0);
+        EXPECT_EQ(store.GetInt("soundoff", -1, 0), 0);
+        EXPECT_EQ(std::string(store.GetString("metrics_PlantsWatered", "", -1).CStr()), "6");
+        EXPECT_EQ(std::string(store.GetString("version", "", 0).CStr()), std::string(GameVersion()));
+    }
+    TS50::SetFolderRoots("", "", "");
+    TS50::ClearConfig();
 }
 
 TEST_F(ThistledownScriptTest, SampleAnimationPagePlaysItsTimelines)
