@@ -1,3 +1,4 @@
+// The storage of a surface texture on the graphics device.
 #include "platform/dxtexturedata.h"
 
 #include "core/app/engineapp.h"

@@ -1,3 +1,4 @@
+// The storage of a surface texture on the graphics device.
 #pragma once
 
 #include "core/render/texturedata.h"

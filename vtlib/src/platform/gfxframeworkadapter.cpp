@@ -1,3 +1,4 @@
+// The frame loop's device seam over the graphics device layer.
 #include "platform/gfxframeworkadapter.h"
 
 #include "platform/graphics/headlesspresenter.h"

@@ -1,3 +1,4 @@
+// The frame loop's device seam over the graphics device layer.
 #pragma once
 
 #include "core/render/gfxdevice.h"

@@ -1,3 +1,4 @@
+// The platform object: the engine's window and device side.
 #pragma once
 
 #include "core/base/mersennetwister.h"

@@ -1,3 +1,4 @@
+// The engine's main program: start-up in its fixed order, the frame loop and teardown.
 #pragma once
 
 #include "core/window/platformevent.h"

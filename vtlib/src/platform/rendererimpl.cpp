@@ -1,3 +1,4 @@
+// The renderer's device back end: state caches, transforms, targets and draws on the graphics device.
 #include "core/render/rendererimpl.h"
 
 #include "core/asset/rendermutex.h"

@@ -1,3 +1,4 @@
+// Binds the process's renderer to the platform object and installs it for the windows.
 #include "platform/renderersetup.h"
 
 #include "core/render/renderer.h"

@@ -1,3 +1,4 @@
+// Binds the process's renderer to the platform object and installs it for the windows.
 #pragma once
 
 namespace TS50

@@ -1,3 +1,4 @@
+// The engine's application object, composed from core and the platform.
 #include "core/app/engineapp.h"
 
 #include "core/app/onlineservices.h"

@@ -1,3 +1,4 @@
+// The engine's application object: start-up, the system services and the screen set-up.
 #pragma once
 
 #include "core/base/application.h"

@@ -1,3 +1,4 @@
+// The online services' placeholders for start-up, the window procedure and the timer.
 #include "core/app/onlineservices.h"
 
 #include <algorithm>

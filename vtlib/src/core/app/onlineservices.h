@@ -1,3 +1,4 @@
+// What start-up, the window procedure and the timer ask of the online services.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The built-in cursor image and its memory file.
 #include "core/app/engineapp.h"
 
 namespace TS50

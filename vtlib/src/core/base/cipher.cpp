@@ -1,3 +1,4 @@
+// The engine's symmetric cipher: Blowfish in ECB mode with the engine's padding and text form.
 #include "core/base/cipher.h"
 
 #include "core/base/buildsecrets.h"

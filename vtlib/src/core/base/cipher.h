@@ -1,3 +1,4 @@
+// The engine's symmetric cipher: Blowfish in ECB mode with the engine's padding and text form.
 #pragma once
 
 #include "core/base/sharedstring.h"

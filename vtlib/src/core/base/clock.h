@@ -1,3 +1,4 @@
+// Engine time: the millisecond timer, its replaceable source and pausable clocks.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The optional collation module, loaded from the program folder through the system services.
 #include "core/base/collation.h"
 
 #include "core/base/system.h"

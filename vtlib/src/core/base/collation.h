@@ -1,3 +1,4 @@
+// The optional collation module that orders texts for the player's language.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// Colours: four floats, and the packed 32-bit form.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The engine settings: one process-wide map of text keys to text values.
 #include "core/base/config.h"
 
 #include "core/base/cipher.h"

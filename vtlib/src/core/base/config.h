@@ -1,3 +1,4 @@
+// The engine settings: one process-wide map of text keys to text values.
 #pragma once
 
 #include "core/base/sharedstring.h"
@@ -6,7 +7,7 @@ namespace TS50
 {
 // The engine settings: one process-wide map of text keys to text values. Filled at start-up from
 // "::assets/settings.xml", then the game's fixed settings, then the command line; afterwards the engine
-// keeps storing what it works out (folders, version, ...) so that every Part and script reads it alike.
+// keeps storing what it works out (folders, version, ...) so that every subsystem and script reads it alike.
 
 // Registers the main thread, sets the program paths and reads "::assets/settings.xml".
 void LoadEngineSettings();

@@ -1,3 +1,4 @@
+// The drawing state of one sprite or texture draw, and how a child's composes with its parent's.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// The program's version, fixed at build time.
 #include "core/base/engineversion.h"
 
 #include "vtversion.h"

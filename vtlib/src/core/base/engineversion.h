@@ -1,3 +1,4 @@
+// The program's version, fixed at build time.
 #pragma once
 
 namespace TS50

@@ -1,3 +1,4 @@
+// The engine's printf-style formatting of shared strings.
 #include "core/base/formatstring.h"
 
 #include <cinttypes>

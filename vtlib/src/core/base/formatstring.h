@@ -1,3 +1,4 @@
+// The engine's printf-style formatting of shared strings.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The engine's log: one bounded text file, written from any thread.
 #include "core/base/log.h"
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The engine's log: one bounded text file, written from any thread.
 #pragma once
 
 #include "core/base/formatstring.h"

@@ -1,3 +1,4 @@
+// Four-by-four matrices for row vectors.
 #include "core/base/matrix.h"
 
 namespace TS50

@@ -1,3 +1,4 @@
+// Four-by-four matrices for row vectors.
 #pragma once
 
 #include "core/base/vector.h"

@@ -1,3 +1,4 @@
+// The Mersenne Twister random generator the application object draws from.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Process-private recursive locks and their scoped holder.
 #include "core/base/mutex.h"
 
 #include "core/base/formatstring.h"

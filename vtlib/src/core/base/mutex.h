@@ -1,3 +1,4 @@
+// Process-private recursive locks and their scoped holder.
 #pragma once
 
 #include "core/base/sharedstring.h"

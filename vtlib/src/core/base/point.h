@@ -1,3 +1,4 @@
+// Integer points.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Rotation quaternions.
 #include "core/base/quaternion.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Rotation quaternions.
 #pragma once
 
 #include "core/base/matrix.h"

@@ -1,3 +1,4 @@
+// Integer rectangles with exclusive right and bottom edges.
 #pragma once
 
 #include "core/base/point.h"

@@ -1,3 +1,4 @@
+// A counting semaphore for engine threads.
 #pragma once
 
 #include <memory>

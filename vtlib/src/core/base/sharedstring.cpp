@@ -1,3 +1,4 @@
+// The engine's shared, immutable UTF-8 string and its text helpers.
 #include "core/base/sharedstring.h"
 
 #include "core/base/collation.h"

@@ -1,3 +1,4 @@
+// The engine's shared, immutable UTF-8 string and its text helpers.
 #pragma once
 
 #include <atomic>

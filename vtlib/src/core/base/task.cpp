@@ -1,3 +1,4 @@
+// A unit of regular work that a task list runs once per pass.
 #include "core/base/task.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// An owning list of tasks, run once per pass.
 #include "core/base/tasklist.h"
 
 #include "core/base/task.h"

@@ -1,3 +1,4 @@
+// An owning list of tasks, run once per pass.
 #pragma once
 
 #include <list>

@@ -1,3 +1,4 @@
+// Engine threads: thread numbers and the worker thread with a cooperative stop flag.
 #pragma once
 
 #include "core/base/semaphore.h"

@@ -1,3 +1,4 @@
+// One thread-local slot.
 #pragma once
 
 #include <memory>

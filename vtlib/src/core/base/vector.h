@@ -1,3 +1,4 @@
+// Vectors and scalar helpers in single precision.
 #pragma once
 
 #include <cmath>

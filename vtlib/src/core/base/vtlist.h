@@ -1,3 +1,4 @@
+// The engine's list container and the order its Sort uses.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The machine's identifier: from the first network adapter's address, else a random one.
 #include "core/sound/computerid.h"
 
 #include "core/base/system.h"

@@ -1,3 +1,4 @@
+// The machine's identifier: from the first network adapter's address, else a random one.
 #pragma once
 
 #include "core/base/sharedstring.h"

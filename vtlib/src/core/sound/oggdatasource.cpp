@@ -1,3 +1,4 @@
+// Ogg Vorbis sound data decoded on demand.
 #include "core/sound/oggdatasource.h"
 
 #include "core/base/config.h"

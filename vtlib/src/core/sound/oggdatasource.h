@@ -1,3 +1,4 @@
+// Ogg Vorbis sound data decoded on demand.
 #pragma once
 
 #include "core/sound/sounddatasource.h"

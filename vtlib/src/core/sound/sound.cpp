@@ -1,3 +1,4 @@
+// A sound asset: its file, its volume group and the data source its instances share.
 #include "core/sound/sound.h"
 
 #include "core/asset/assetmanager.h"

@@ -1,3 +1,4 @@
+// A sound asset: its file, its volume group and the data source its instances share.
 #pragma once
 
 #include "core/asset/asset.h"

@@ -1,3 +1,4 @@
+// The observer of a playing sound instance.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Random access to the decoded 16-bit PCM of one sound file, and the registry of decoders.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// One playing of a sound: fades, pauses, chained sounds and its callback.
 #include "core/sound/soundinstance.h"
 
 #include "core/base/config.h"

@@ -1,3 +1,4 @@
+// One playing of a sound: fades, pauses, chained sounds and its callback.
 #pragma once
 
 #include "core/base/clock.h"

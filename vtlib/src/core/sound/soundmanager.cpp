@@ -1,3 +1,4 @@
+// The sound manager: the playing instances, volume groups, pauses and its own thread.
 #include "core/sound/soundmanager.h"
 
 #include "core/sound/sound.h"

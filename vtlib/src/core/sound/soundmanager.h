@@ -1,3 +1,4 @@
+// The sound manager: the playing instances, volume groups, pauses and its own thread.
 #pragma once
 
 #include "core/base/mutex.h"

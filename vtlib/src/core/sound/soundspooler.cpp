@@ -1,3 +1,4 @@
+// Reads decoded PCM for one streaming buffer from the current sound and those chained behind it.
 #include "core/sound/soundspooler.h"
 
 #include "core/sound/soundmanager.h"

@@ -1,3 +1,4 @@
+// Speex sound data in an Ogg container, decoded packet by packet.
 #include "core/sound/speexdatasource.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// Speex sound data in an Ogg container, decoded packet by packet.
 #pragma once
 
 #include "core/files/file.h"

@@ -1,3 +1,4 @@
+// Writes Ogg Speex streams (for tools and test fixtures).
 #include "core/sound/speexwriter.h"
 
 #include <ogg/ogg.h>

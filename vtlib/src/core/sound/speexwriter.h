@@ -1,3 +1,4 @@
+// Writes Ogg Speex streams (for tools and test fixtures).
 #pragma once
 
 #include <cstddef>

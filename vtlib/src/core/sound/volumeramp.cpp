@@ -1,3 +1,4 @@
+// A fade in progress: a straight line between two linear volumes over a duration.
 #include "core/sound/volumeramp.h"
 
 namespace TS50

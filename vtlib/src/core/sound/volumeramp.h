@@ -1,3 +1,4 @@
+// A fade in progress: a straight line between two linear volumes over a duration.
 #pragma once
 
 #include "core/base/clock.h"
