@@ -316,6 +316,20 @@ TEST_F(AnimatedSprite40Test, ASpriteRemovedFromInsideItsAnimationLivesUntilTheAn
     Step(10); // the child leaves, finishes and goes
     EXPECT_EQ(0, parent->GetChildren().Size());
     Step(10);
+
+    // Removed from its main state rather than its animation: it goes at the next pass of the list.
+    std::weak_ptr<TSprite> watch;
+    {
+        TAnimatedSprite40Ptr child = TAnimatedSprite40::Create(1);
+        child->SetTexture(parent->GetAnimationTexture());
+        parent->AddChild(child);
+        child->Play("");
+        watch = child;
+        child->GetMainScript()->DoLuaString("RemoveSprite()");
+    }
+    EXPECT_FALSE(watch.expired());
+    Step(1);
+    EXPECT_TRUE(watch.expired());
     TAnimatedSprite40Ptr orphan = Sprite(Texture("walk", ""));
     orphan->RemoveSprite(); // no parent: nothing
 }

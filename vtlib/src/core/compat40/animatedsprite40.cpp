@@ -57,7 +57,7 @@ public:
         if (m_link)
             *m_link = nullptr;
     }
-    bool ShouldRun(int mode) override { return !m_target || m_target->ShouldRun(mode); }
+    bool ShouldRun(int mode) override;
     bool Run() override;
     void Unhook()
     {
@@ -111,6 +111,15 @@ void Unhook(TSpriteTaskEntry*& slot)
     slot = nullptr;
 }
 } // namespace
+
+bool TSpriteTaskEntry::ShouldRun(int mode)
+{
+    // The list asks between runs, outside every animation: a sprite its own script removed from its
+    // parent (from any state of it) may go now, which unhooks this entry.
+    if (m_owner)
+        m_owner->ReleaseKeepAlive();
+    return !m_target || m_target->ShouldRun(mode);
+}
 
 bool TSpriteTaskEntry::Run()
 {
