@@ -925,14 +925,28 @@ __attribute__((target("avx2"))) inline void Over8(uint32_t* dst, __m256i s, __m2
                         _mm256_packus_epi16(_mm256_mulhi_epu16(tl, k257), _mm256_mulhi_epu16(th, k257)));
 }
 
-// Source alpha over the destination, eight pixels at a time.
-__attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t* src, int n,
-                                                  uint32_t dstAlphaOr)
+// Eight pixels modulated by a colour (mod: its b, g, r, a as four 16-bit words): Mul8 per channel.
+__attribute__((target("avx2"))) inline __m256i Modulate8(__m256i px, __m256i mod)
 {
-    const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr));
+    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(128);
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), mod), round);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), mod), round);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Source alpha over the destination, eight pixels at a time; the source modulated first when mod is set.
+__attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t* src, int n,
+                                                  uint32_t dstAlphaOr, uint64_t mod = 0)
+{
+    const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr)), modv = _mm256_set1_epi64x(int64_t(mod));
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        Over8(dst + i, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), dOr);
+    {
+        __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        Over8(dst + i, mod ? Modulate8(px, modv) : px, dOr);
+    }
     return i;
 }
 
@@ -953,8 +967,9 @@ __attribute__((target("avx2"))) int CopyOrWide(uint32_t* dst, const uint32_t* sr
 // the four-wide loop's. Samples go alpha over `over` when it is set, else to out.
 __attribute__((target("avx2"))) int LinearOverWide(const uint32_t* vert, int32_t ur, int32_t du, int m,
                                                    uint32_t alphaOr, uint32_t* over, uint32_t* out,
-                                                   uint32_t dstAlphaOr)
+                                                   uint32_t dstAlphaOr, uint64_t mod = 0)
 {
+    const __m256i modv = _mm256_set1_epi64x(int64_t(mod));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i aor = _mm256_set1_epi32(int(alphaOr)), dOr = _mm256_set1_epi32(int(dstAlphaOr));
@@ -987,7 +1002,7 @@ __attribute__((target("avx2"))) int LinearOverWide(const uint32_t* vert, int32_t
                                              8);
         const __m256i px = _mm256_or_si256(_mm256_packus_epi16(lo, hi), aor);
         if (over)
-            Over8(over + i, px, dOr);
+            Over8(over + i, mod ? Modulate8(px, modv) : px, dOr);
         else
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
     }
@@ -1039,13 +1054,26 @@ __attribute__((target("avx512f,avx512bw"))) inline void Over16(uint32_t* dst, __
     _mm512_storeu_si512(dst, OverValue16(s, d));
 }
 
-__attribute__((target("avx512f,avx512bw"))) int AlphaOver16(uint32_t* dst, const uint32_t* src, int n,
-                                                          uint32_t dstAlphaOr)
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Modulate16(__m512i px, __m512i mod)
 {
-    const __m512i dOr = _mm512_set1_epi32(int(dstAlphaOr));
+    const __m512i zero = _mm512_setzero_si512(), round = _mm512_set1_epi16(128);
+    __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(px, zero), mod), round);
+    __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(px, zero), mod), round);
+    lo = _mm512_srli_epi16(_mm512_add_epi16(lo, _mm512_srli_epi16(lo, 8)), 8);
+    hi = _mm512_srli_epi16(_mm512_add_epi16(hi, _mm512_srli_epi16(hi, 8)), 8);
+    return _mm512_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx512f,avx512bw"))) int AlphaOver16(uint32_t* dst, const uint32_t* src, int n,
+                                                          uint32_t dstAlphaOr, uint64_t mod = 0)
+{
+    const __m512i dOr = _mm512_set1_epi32(int(dstAlphaOr)), modv = _mm512_set1_epi64(int64_t(mod));
     int i = 0;
     for (; i + 16 <= n; i += 16)
-        Over16(dst + i, _mm512_loadu_si512(src + i), dOr);
+    {
+        __m512i px = _mm512_loadu_si512(src + i);
+        Over16(dst + i, mod ? Modulate16(px, modv) : px, dOr);
+    }
     return i;
 }
 
@@ -1084,8 +1112,9 @@ __attribute__((target("avx512f,avx512bw"))) int LerpRows16(const uint32_t* a, co
 // LinearOverWide sixteen pixels a round: seventeen columns at most, two loads and two permutes.
 __attribute__((target("avx512f,avx512bw"))) int LinearOver16(const uint32_t* vert, int32_t ur, int32_t du, int m,
                                                            uint32_t alphaOr, uint32_t* over, uint32_t* out,
-                                                           uint32_t dstAlphaOr)
+                                                           uint32_t dstAlphaOr, uint64_t mod = 0)
 {
+    const __m512i modv = _mm512_set1_epi64(int64_t(mod));
     const __m512i zero = _mm512_setzero_si512();
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512i steps = _mm512_mullo_epi32(lane, _mm512_set1_epi32(du));
@@ -1110,7 +1139,7 @@ __attribute__((target("avx512f,avx512bw"))) int LinearOver16(const uint32_t* ver
                                      _mm512_unpackhi_epi32(wa, wa), _mm512_unpackhi_epi32(wb, wb));
         const __m512i px = _mm512_or_si512(_mm512_packus_epi16(lo, hi), aor);
         if (over)
-            Over16(over + i, px, dOr);
+            Over16(over + i, mod ? Modulate16(px, modv) : px, dOr);
         else
             _mm512_storeu_si512(out + i, px);
     }
@@ -1185,25 +1214,48 @@ inline void Over4(uint32_t* dst, __m128i s4, __m128i dOr)
 }
 #endif
 
-// Source alpha over n destination pixels, the fast forms (see Over4).
-void AlphaOverRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr)
+// A pixel modulated by a colour (mod as for Modulate8).
+inline uint32_t ModulatePixel(uint32_t px, uint64_t mod)
+{
+    if (!mod)
+        return px;
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= uint32_t(Mul8(int((px >> (8 * c)) & 0xFF), int((mod >> (16 * c)) & 0xFF))) << (8 * c);
+    return out;
+}
+
+#if defined(__SSE2__)
+inline __m128i Modulate4(__m128i px, __m128i mod)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(Mul255x16(_mm_unpacklo_epi8(px, zero), mod), Mul255x16(_mm_unpackhi_epi8(px, zero), mod));
+}
+#endif
+
+// Source alpha over n destination pixels, the fast forms (see Over4); the source modulated first by a
+// colour when mod is set (its b, g, r, a as four 16-bit words).
+void AlphaOverRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr, uint64_t mod = 0)
 {
     int i = 0;
 #if defined(TS50_WIDEST_VECTORS)
     if (g_widestVectors)
-        i = AlphaOver16(dst, src, n, dstAlphaOr);
+        i = AlphaOver16(dst, src, n, dstAlphaOr, mod);
 #endif
 #if defined(TS50_WIDE_VECTORS)
     if (g_wideVectors)
-        i += AlphaOverWide(dst + i, src + i, n - i, dstAlphaOr);
+        i += AlphaOverWide(dst + i, src + i, n - i, dstAlphaOr, mod);
 #endif
 #if defined(__SSE2__)
-    const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr));
+    const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr)), modv = _mm_set1_epi64x(int64_t(mod));
     for (; i + 4 <= n; i += 4)
-        Over4(dst + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), dOr);
+    {
+        __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        Over4(dst + i, mod ? Modulate4(px, modv) : px, dOr);
+    }
 #endif
     for (; i < n; ++i)
-        dst[i] = AlphaOverPixel(src[i], dst[i] | dstAlphaOr);
+        dst[i] = AlphaOverPixel(ModulatePixel(src[i], mod), dst[i] | dstAlphaOr);
 }
 
 // Texels of one row, |alphaOr, to n pixels.
@@ -1253,7 +1305,8 @@ constexpr int kRowColumns = 2 * kRowPixels + 2;
 
 // With over set, the samples go alpha over those n target pixels instead (out still serves as
 // scratch): the sampling and the blend in one loop.
-bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nullptr, uint32_t dstAlphaOr = 0)
+bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nullptr, uint32_t dstAlphaOr = 0,
+                     uint64_t mod = 0)
 {
     if (t.dv != 0 || t.du > 2 * 65536 || t.du < -2 * 65536)
         return false;
@@ -1344,19 +1397,19 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
             for (; i < m; ++i)
                 o[i] = LerpTexel(vert[i], vert[i + 1], fu) | t.alphaOr;
             if (over)
-                AlphaOverRun(over + start, o, m, dstAlphaOr);
+                AlphaOverRun(over + start, o, m, dstAlphaOr, mod);
             continue;
         }
         int64_t u = u0;
 #if defined(TS50_WIDEST_VECTORS)
         if (g_widestVectors && t.du > 0 && t.du <= 65536)
             i = LinearOver16(vert, int32_t(u0 - c0 * 65536), int32_t(t.du), m, t.alphaOr,
-                             over ? over + start : nullptr, o, dstAlphaOr);
+                             over ? over + start : nullptr, o, dstAlphaOr, mod);
 #endif
 #if defined(TS50_WIDE_VECTORS)
         if (g_wideVectors && t.du > 0 && t.du <= 65536)
             i += LinearOverWide(vert, int32_t(u0 - c0 * 65536) + i * int32_t(t.du), int32_t(t.du), m - i, t.alphaOr,
-                                over ? over + start + i : nullptr, o + i, dstAlphaOr);
+                                over ? over + start + i : nullptr, o + i, dstAlphaOr, mod);
 #endif
 #if defined(__SSE2__)
         {
@@ -1384,7 +1437,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
                 __m128i hi = _mm_packs_epi32(_mm_srli_epi32(r2, 8), _mm_srli_epi32(r3, 8));
                 const __m128i px = _mm_or_si128(_mm_packus_epi16(lo, hi), aor);
                 if (over)
-                    Over4(over + start + i, px, dOr);
+                    Over4(over + start + i, mod ? Modulate4(px, _mm_set1_epi64x(int64_t(mod))) : px, dOr);
                 else
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), px);
             }
@@ -1400,7 +1453,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
             r = _mm_packs_epi32(r, r);
             o[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r))) | t.alphaOr;
             if (over)
-                over[start + i] = AlphaOverPixel(o[i], over[start + i] | dstAlphaOr);
+                over[start + i] = AlphaOverPixel(ModulatePixel(o[i], mod), over[start + i] | dstAlphaOr);
         }
 #else
         for (; i < m; ++i, u += t.du)
@@ -1408,7 +1461,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
             const int k = int((u >> 16) - c0);
             o[i] = Lerp8(vert[k], vert[k + 1], int((u >> 8) & 0xFF)) | t.alphaOr;
             if (over)
-                over[start + i] = AlphaOverPixel(o[i], over[start + i] | dstAlphaOr);
+                over[start + i] = AlphaOverPixel(ModulatePixel(o[i], mod), over[start + i] | dstAlphaOr);
         }
 #endif
     }
@@ -1540,14 +1593,29 @@ void SoftRasterizer::SpanStart(const Planes& p, int x, int y, int64_t* u, int64_
 
 bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, int bottom)
 {
-    // The common sprite and layer (white diffuse, copied or alpha over, no depth): each row is what Row,
-    // Span and ShadeFastTextured make of it, with their per-row decisions taken once for the rectangle.
-    // Rows of one texel a pixel whose sample points sit on texel centres (bilinear weights all zero,
-    // the point result exactly) go straight from the texture row to the target.
+    // The common sprite and layer (one diffuse colour, copied or alpha over, no depth): each row is
+    // what Row, Span and ShadeFastTextured make of it, with their per-row decisions taken once for the
+    // rectangle, and sampling, modulation and blending in one loop. Rows of one texel a pixel whose
+    // sample points sit on texel centres (bilinear weights all zero, the point result exactly) go
+    // straight from the texture row to the target.
     if (m_state.plainLoops || m_depthPass || m_noColorWrite || m_shade != ShadePath::Textured ||
-        !m_tri.valid || !m_tri.white || m_fastAlphaMode == 2 ||
-        (m_blend != BlendPath::AlphaOver && m_blend != BlendPath::Copy))
+        !m_tri.valid || !m_tri.constant || m_fastAlphaMode == 2 ||
+        (m_blend != BlendPath::AlphaOver && (m_blend != BlendPath::Copy || !m_tri.white)))
         return false;
+    // The colour as four 16-bit multipliers b, g, r, a (alpha 255 when it comes from the texture
+    // alone); none when white.
+    uint64_t mod = 0;
+    if (!m_tri.white)
+    {
+        const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+        for (int k = 0; k < 4; ++k)
+        {
+            int c = Clamp255(int(std::lrint(p.base[attr[k]] * 65536.0 + 32768.0)) >> 16);
+            if (k == 3 && m_fastAlphaMode != 0)
+                c = 255;
+            mod |= uint64_t(c) << (16 * k);
+        }
+    }
     const bool unitStep = m_tri.du == 65536 && m_tri.dv == 0;
     const bool rowLinear =
         m_tri.linear && m_blend == BlendPath::AlphaOver && m_tri.dv == 0 && m_tri.du <= 2 * 65536 &&
@@ -1593,7 +1661,7 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
                     const int m = std::min(kChunk, i1 - x);
                     SampleRange<false, true>(t, x, x + m, buffer - x);
                     if (over)
-                        AlphaOverRun(dst + x, buffer, m, dstAlphaOr);
+                        AlphaOverRun(dst + x, buffer, m, dstAlphaOr, mod);
                     else
                         std::memcpy(dst + x, buffer, size_t(m) * 4);
                 }
@@ -1607,9 +1675,11 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
                 edge(0, lo);
             const uint32_t* row = t.texels + size_t(t.v >> 16) * t.pitch + size_t((t.u >> 16) + lo);
             if (over && t.alphaOr == 0)
-                AlphaOverRun(dst + lo, row, hi - lo, dstAlphaOr);
-            else
+                AlphaOverRun(dst + lo, row, hi - lo, dstAlphaOr, mod);
+            else if (mod == 0)
                 CopyTexels(dst + lo, row, hi - lo, t.alphaOr); // opaque texels over anything are themselves
+            else
+                edge(lo, hi); // forced alpha, then the colour: through the buffer
             if (hi < n)
                 edge(hi, n);
             continue;
@@ -1629,7 +1699,7 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             }
             else
                 SpanStart(p, x, y, &t.u, &t.v);
-            SampleRowLinear(t, m, buffer, m_state.color + size_t(y) * m_state.colorPitch + x, dstAlphaOr);
+            SampleRowLinear(t, m, buffer, m_state.color + size_t(y) * m_state.colorPitch + x, dstAlphaOr, mod);
         }
     }
     return true;
