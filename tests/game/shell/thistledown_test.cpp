@@ -476,6 +476,9 @@ loadfile( "scripts/demos.lua" )()
 return function()
 	local answer = RunAnimDemo()
 	_ALERT( "animation page " .. tostring( answer ) .. ", gusts " .. tostring( gFlagGusts ) )
+	-- Done: the run need not wait for its frame limit.
+	PostMessage( CreateNamedMessage( kQuitNow, "" ) )
+	while true do WaitForMessage() end
 end
 )");
     for (const char* name : {"anims/flag.xml", "anims/flag.png", "anims/sparkle.anm", "anims/sparkle.png"})
