@@ -188,29 +188,30 @@ BENCHMARK(BM_SpriteFrameSdlSoftware)->Unit(benchmark::kMillisecond);
 // conditions: 2,000 sprites at whole pixels (range 0 = 10) or scaled 1.5 times with linear filtering
 // (15), between two full-screen alpha layers; the device on one thread or one per processor (range 1).
 // Medians of the frame times in milliseconds, wall clock and (steadier on a busy machine) the calling
-// thread's processor time; cpu_speedup compares SDL's processor time with the device's processor time
-// on one thread, with its wall time on several.
+// thread's processor time (and that of all threads); cpu_speedup compares SDL's processor time with the
+// device's processor time on one thread, with its wall time on several.
 void BM_SpriteFrameSideBySide(benchmark::State& state)
 {
     const float scale = float(state.range(0)) / 10;
     const bool oneThread = state.range(1) == 1;
     DeviceScene ours(state.range(1), true, scale);
     SdlScene sdl(true, scale);
-    std::vector<double> tOurs, tSdl, cOurs, cSdl;
+    std::vector<double> tOurs, tSdl, cOurs, cSdl, allOurs;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
-        const double ca = ThreadCpuMs();
+        const double ca = ThreadCpuMs(), pa = ProcessCpuMs();
         auto a = Clock::now();
         ours.Frame();
         auto b = Clock::now();
-        const double cb = ThreadCpuMs();
+        const double cb = ThreadCpuMs(), pb = ProcessCpuMs();
         sdl.Frame();
         auto c = Clock::now();
         const double cc = ThreadCpuMs();
         tOurs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
         tSdl.push_back(std::chrono::duration<double, std::milli>(c - b).count());
         cOurs.push_back(cb - ca);
+        allOurs.push_back(pb - pa);
         cSdl.push_back(cc - cb);
     }
     const double mo = Median(tOurs), ms = Median(tSdl), co = Median(cOurs), cs = Median(cSdl);
@@ -218,6 +219,7 @@ void BM_SpriteFrameSideBySide(benchmark::State& state)
     state.counters["sdl_ms"] = ms;
     state.counters["speedup"] = mo > 0 ? ms / mo : 0;
     state.counters["device_cpu_ms"] = co;
+    state.counters["device_all_threads_cpu_ms"] = Median(allOurs);
     state.counters["sdl_cpu_ms"] = cs;
     const double ref = oneThread ? co : mo;
     state.counters["cpu_speedup"] = ref > 0 ? cs / ref : 0;

@@ -195,21 +195,22 @@ void BM_GameFrameThroughRendererSideBySide(benchmark::State& state)
     ours.MakeGameTextures();
     const std::vector<spritebench::SpritePos> pos = spritebench::SpritePositions(true);
     spritebench::SdlScene sdl(true, scale);
-    std::vector<double> tOurs, tSdl, cOurs, cSdl;
+    std::vector<double> tOurs, tSdl, cOurs, cSdl, allOurs;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
-        const double ca = spritebench::ThreadCpuMs();
+        const double ca = spritebench::ThreadCpuMs(), pa = spritebench::ProcessCpuMs();
         auto a = Clock::now();
         ours.GameFrame(pos, 32 * scale);
         auto b = Clock::now();
-        const double cb = spritebench::ThreadCpuMs();
+        const double cb = spritebench::ThreadCpuMs(), pb = spritebench::ProcessCpuMs();
         sdl.Frame();
         auto c = Clock::now();
         const double cc = spritebench::ThreadCpuMs();
         tOurs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
         tSdl.push_back(std::chrono::duration<double, std::milli>(c - b).count());
         cOurs.push_back(cb - ca);
+        allOurs.push_back(pb - pa);
         cSdl.push_back(cc - cb);
     }
     const double mo = spritebench::Median(tOurs), ms = spritebench::Median(tSdl);
@@ -218,6 +219,7 @@ void BM_GameFrameThroughRendererSideBySide(benchmark::State& state)
     state.counters["sdl_ms"] = ms;
     state.counters["speedup"] = mo > 0 ? ms / mo : 0;
     state.counters["device_cpu_ms"] = co;
+    state.counters["device_all_threads_cpu_ms"] = spritebench::Median(allOurs);
     state.counters["sdl_cpu_ms"] = cs;
     const double ref = oneThread ? co : mo;
     state.counters["cpu_speedup"] = ref > 0 ? cs / ref : 0;

@@ -71,6 +71,13 @@ inline double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+inline double ProcessCpuMs() // all threads
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 inline double ThreadCpuMs()
 {
     timespec ts{};
