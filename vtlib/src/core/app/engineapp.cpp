@@ -21,6 +21,7 @@
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
 #include "core/files/stringtable.h"
+#include "core/model/containerfile.h"
 #include "core/render/renderer.h"
 #include "core/text/vtminivecdraw.h"
 #include "core/window/screen.h"
@@ -141,6 +142,7 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std:
     RegisterTextureFactories();
     InstallAssetLoader();
     RegisterAnimationFactories();
+    RegisterContainerFactories();
     GetAssetManager()->Update();
 
     if (IsEnabled("noflipcenter"))
