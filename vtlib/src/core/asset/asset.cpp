@@ -1,3 +1,4 @@
+// Assets: objects read from files, shared, loaded on the loader thread and counted by the manager.
 #include "core/asset/asset.h"
 
 #include "core/asset/assetmanager.h"

@@ -1,3 +1,4 @@
+// The asset manager: asset kinds, the cache by file name and options, and waiting for loads.
 #include "core/asset/assetmanager.h"
 
 #include "core/asset/loader.h"

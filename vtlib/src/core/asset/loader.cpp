@@ -1,3 +1,4 @@
+// The background thread that runs asset loads, one at a time, the urgent slot first.
 #include "core/asset/loader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The renderer's recursive render mutex, shared by asset waits and texture uploads.
 #include "core/asset/rendermutex.h"
 
 #include "core/base/config.h"

@@ -1,3 +1,4 @@
+// The renderer's recursive render mutex, shared by asset waits and texture uploads.
 #pragma once
 
 #include "core/base/mutex.h"

@@ -1,3 +1,4 @@
+// The engine's file layer: virtual names, modes and seeking over disk, archive and memory files.
 #include "core/files/file.h"
 
 #include "core/files/filedata.h"

@@ -1,3 +1,4 @@
+// A file on disk, through a C stream.
 #include "core/files/filedata.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// A file on disk, through a C stream.
 #pragma once
 
 #include "core/files/file.h"

@@ -1,3 +1,4 @@
+// The process-wide file index of virtual names, the hide list and the folder roots.
 #include "core/files/fileindex.h"
 
 #include "core/base/config.h"

@@ -1,3 +1,4 @@
+// The process-wide file index of virtual names, the hide list and the folder roots.
 #pragma once
 
 #include "core/base/sharedstring.h"

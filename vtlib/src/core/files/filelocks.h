@@ -1,3 +1,4 @@
+// The locks of the file layer, in their only order.
 #pragma once
 
 #include "core/base/mutex.h"

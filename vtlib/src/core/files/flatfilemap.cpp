@@ -1,3 +1,4 @@
+// A read-only mapping of a whole archive file.
 #include "core/files/flatfilemap.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// A read-only mapping of a whole archive file.
 #pragma once
 
 #include "core/files/file.h"

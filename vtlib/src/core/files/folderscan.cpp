@@ -1,3 +1,4 @@
+// One listing of a folder's entries.
 #include "core/files/folderscan.h"
 
 #include <sys/stat.h>

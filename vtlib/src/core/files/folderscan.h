@@ -1,3 +1,4 @@
+// One listing of a folder's entries.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// Reader of the preferences file that came before the preferences store.
 #include "core/files/prefs.h"
 
 #include "core/base/config.h"

@@ -1,3 +1,4 @@
+// Reader of the preferences file that came before the preferences store.
 #pragma once
 
 #include "core/base/cipher.h"

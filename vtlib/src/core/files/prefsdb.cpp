@@ -1,3 +1,4 @@
+// The storage behind the preferences store: one SQLite database.
 #include "core/files/prefsdb.h"
 
 #include "core/base/config.h"

@@ -1,3 +1,4 @@
+// The storage behind the preferences store: one SQLite database.
 #pragma once
 
 #include "core/base/cipher.h"

@@ -1,3 +1,4 @@
+// Labels to player-visible texts, loaded from spreadsheet string files.
 #include "core/files/stringtable.h"
 
 #include "core/files/textconv.h"

@@ -1,3 +1,4 @@
+// Labels to player-visible texts, loaded from spreadsheet string files.
 #pragma once
 
 #include "core/base/sharedstring.h"

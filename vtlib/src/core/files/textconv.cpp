@@ -1,3 +1,4 @@
+// Text conversions between UTF-8 and UTF-16, and the user's desktop folder.
 #include "core/files/textconv.h"
 
 #include "core/base/config.h"

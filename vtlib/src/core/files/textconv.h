@@ -1,3 +1,4 @@
+// Text conversions between UTF-8 and UTF-16, and the user's desktop folder.
 #pragma once
 
 #include "core/base/sharedstring.h"

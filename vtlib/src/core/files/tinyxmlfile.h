@@ -1,3 +1,4 @@
+// XML documents read through the file layer, with their nesting bounded before parsing.
 #pragma once
 
 #include "core/base/sharedstring.h"

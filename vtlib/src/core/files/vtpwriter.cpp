@@ -1,3 +1,4 @@
+// Writes ".vtp" archives.
 #include "core/files/vtpwriter.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Writes ".vtp" archives.
 #pragma once
 
 #include <string>

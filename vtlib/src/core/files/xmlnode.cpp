@@ -1,3 +1,4 @@
+// The engine's XML reader and its tree of nodes.
 #include "core/files/xmlnode.h"
 
 #include "core/files/textconv.h"

@@ -1,3 +1,4 @@
+// The engine's XML reader and its tree of nodes.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// Packed text ("ZXML"): packing and unpacking.
 #include "core/files/zxml.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// Packed text ("ZXML"): packing and unpacking.
 #pragma once
 
 #include <cstddef>

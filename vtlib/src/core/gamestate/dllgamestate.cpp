@@ -1,3 +1,4 @@
+// The game-state handler that loads a game-state module from the assets folder.
 #include "core/gamestate/dllgamestate.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// The game-state handler that loads a game-state module from the assets folder.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The game state: the process-wide key/value store shared by the game, its scripts and outside parties.
 #include "core/gamestate/gamestate.h"
 
 #include "core/base/application.h"

@@ -1,3 +1,4 @@
+// A watcher of the game state that sees, and may take over, its writes and reads.
 #pragma once
 
 #include "core/base/sharedstring.h"

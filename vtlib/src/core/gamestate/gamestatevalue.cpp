@@ -1,3 +1,4 @@
+// One column of a metrics row, evaluated when the row is written.
 #include "core/gamestate/gamestatevalue.h"
 
 #include "core/base/formatstring.h"

@@ -1,3 +1,4 @@
+// One column of a metrics row, evaluated when the row is written.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The metrics handler: how the game is played, in rows of values and stopwatches.
 #include "core/gamestate/metricsgamestatehandler.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The metrics handler: how the game is played, in rows of values and stopwatches.
 #pragma once
 
 #include "core/gamestate/gamestatehandler.h"

@@ -1,3 +1,4 @@
+// The metrics handler's store of last values, stopwatches and counts.
 #include "core/gamestate/metricsstore.h"
 
 #include "core/base/application.h"

@@ -1,3 +1,4 @@
+// The metrics handler's store of last values, stopwatches and counts.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The metrics handler that writes its rows as comma-separated lines of the metrics file.
 #include "core/gamestate/scoutviewhandler.h"
 
 #include <vector>

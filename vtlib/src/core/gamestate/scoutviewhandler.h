@@ -1,3 +1,4 @@
+// The metrics handler that writes its rows as comma-separated lines of the metrics file.
 #pragma once
 
 #include "core/gamestate/metricsgamestatehandler.h"

@@ -1,3 +1,4 @@
+// Writes a locked surface's pixels to a JPEG or PNG file chosen by the name.
 #include "core/image/imagefile.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// Writes a locked surface's pixels to a JPEG or PNG file chosen by the name.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// One image to place on an atlas page, before and after packing.
 #pragma once
 
 #include "core/base/rect.h"

@@ -1,3 +1,4 @@
+// The alpha image that may sit beside a JPEG.
 #include "core/image/imagemask.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// The alpha image that may sit beside a JPEG.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The bytes an image codec reads or writes, from files or memory.
 #include "core/image/imagestream.h"
 
 #include "core/files/file.h"

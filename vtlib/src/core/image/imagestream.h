@@ -1,3 +1,4 @@
+// The bytes an image codec reads or writes, from files or memory.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// JPEG-2000 files into the engine's pixel layout.
 #include "core/image/jp2codec.h"
 
 #include "core/files/file.h"

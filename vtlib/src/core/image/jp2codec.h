@@ -1,3 +1,4 @@
+// JPEG-2000 files into the engine's pixel layout.
 #pragma once
 
 #include "core/base/sharedstring.h"

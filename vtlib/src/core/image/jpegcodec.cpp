@@ -1,3 +1,4 @@
+// JPEG files in and out of the engine's pixel layout.
 #include "core/image/jpegcodec.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// JPEG files in and out of the engine's pixel layout.
 #pragma once
 
 #include "core/base/sharedstring.h"

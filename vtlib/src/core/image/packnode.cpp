@@ -1,3 +1,4 @@
+// Packing images onto an atlas page: one free or used area of the page.
 #include "core/image/packnode.h"
 
 #include <algorithm>

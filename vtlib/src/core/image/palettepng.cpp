@@ -1,3 +1,4 @@
+// The PNG reader of the palettized engine-4.0 textures.
 #include "core/image/palettepng.h"
 
 #include "core/base/sharedstring.h"

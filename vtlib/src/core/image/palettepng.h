@@ -1,3 +1,4 @@
+// The PNG reader of the palettized engine-4.0 textures.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// PNG files in and out of the engine's pixel layout.
 #include "core/image/pngcodec.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// PNG files in and out of the engine's pixel layout.
 #pragma once
 
 #include "core/base/sharedstring.h"

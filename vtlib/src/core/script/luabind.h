@@ -1,3 +1,4 @@
+// Binding native methods as Lua globals: argument conversions and the call wrappers.
 #pragma once
 
 #include "core/base/sharedstring.h"

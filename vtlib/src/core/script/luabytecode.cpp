@@ -1,3 +1,4 @@
+// Lua 5.1 chunks rewritten without their debug information.
 #include "core/script/luabytecode.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Lua 5.1 chunks rewritten without their debug information.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Compiling script texts and files; precompiled chunks are refused.
 #include "core/script/luafileloader.h"
 
 #include "core/files/file.h"

@@ -1,3 +1,4 @@
+// Compiling script texts and files; precompiled chunks are refused.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// Handles on Lua values that native code keeps, valid across the coroutines of one state.
 #include "core/script/luaobjectwrapper.h"
 
 #include "core/base/log.h"

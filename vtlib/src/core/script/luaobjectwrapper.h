@@ -1,3 +1,4 @@
+// Handles on Lua values that native code keeps, valid across the coroutines of one state.
 #pragma once
 
 #include "core/base/color.h"

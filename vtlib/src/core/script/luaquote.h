@@ -1,3 +1,4 @@
+// The one way native code splices a text into a Lua statement.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The engine's Lua script: its state, its package path and running texts and files.
 #include "core/script/script.h"
 
 #include "core/base/config.h"

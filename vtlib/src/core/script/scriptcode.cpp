@@ -1,3 +1,4 @@
+// A compiled script file as an asset: its bytecode without debug information.
 #include "core/script/scriptcode.h"
 
 #include "core/asset/assetmanager.h"

@@ -1,3 +1,4 @@
+// A compiled script file as an asset: its bytecode without debug information.
 #pragma once
 
 #include "core/asset/asset.h"
