@@ -1,6 +1,5 @@
 // Animated sprites: timeline playback, shared textures and bad animation names.
 #include "core/anim/animatedsprite.h"
-
 #include "vtlib/core/render/texturetestfixture.h"
 
 #include <gtest/gtest.h>

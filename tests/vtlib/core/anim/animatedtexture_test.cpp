@@ -1,6 +1,5 @@
 // Animated textures: loading definitions and sheets, frames as atlas entries, drawing and size queries.
 #include "core/anim/animatedtexture.h"
-
 #include "core/render/textureatlas.h"
 #include "vtlib/core/render/texturetestfixture.h"
 

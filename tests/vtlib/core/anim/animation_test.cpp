@@ -1,6 +1,5 @@
 // Animation asset kinds, container item names and key-framed timelines.
 #include "core/anim/keyframedanimation.h"
-
 #include "core/render/texture.h"
 #include "vtlib/core/render/rendertestsupport.h"
 

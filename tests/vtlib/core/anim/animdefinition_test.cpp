@@ -1,11 +1,9 @@
 // The XML and ".anm" animation definition readers and the ".anm" writer.
 #include "core/anim/animdefinition.h"
-
 #include "vtlib/core/render/rendertestsupport.h"
 
-#include <tinyxml.h>
-
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cstring>
 
@@ -301,4 +299,13 @@ TEST(AnimDefinitionTest, DamagedAnmFailsTheRead)
         }(),
         2);
     EXPECT_FALSE(ReadAnm(cutScript.substr(0, cutScript.size() - 1), d)) << "a script cut short";
+
+    // Text ends at a zero byte inside a string, and reads back the same once written.
+    std::string zeroes = WriteAnimationAnm(TwoFrameDefinition(), 2);
+    zeroes += std::string("SCRP\x03\0\0\0a\0b", 11);
+    ASSERT_TRUE(ReadAnm(zeroes, d));
+    EXPECT_EQ(d.script, "a");
+    TAnimDefinition again;
+    ASSERT_TRUE(ReadAnm(WriteAnimationAnm(d, 2), again));
+    EXPECT_EQ(again.script, d.script);
 }

@@ -6,8 +6,8 @@
 #include "core/files/fileindex.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
-#include "core/render/texturedata.h"
 #include "core/render/textureatlas.h"
+#include "core/render/texturedata.h"
 
 namespace TS50
 {

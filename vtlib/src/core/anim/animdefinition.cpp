@@ -180,7 +180,9 @@ public:
         }
         if (size_t(length) > Left())
             return false;
-        out = TSharedString(reinterpret_cast<const char*>(m_data + m_at), length);
+        // Engine text ends at its first zero byte, whatever the length says.
+        const char* text = reinterpret_cast<const char*>(m_data + m_at);
+        out = TSharedString(text, int(strnlen(text, size_t(length))));
         m_at += size_t(length);
         return true;
     }
