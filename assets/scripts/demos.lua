@@ -64,9 +64,9 @@ function RunAnimation40Demo()
 end
 
 -- The animation demo page (scripts/animdemo.lua) runs like the first page, for "animseconds" (5 by
--- default); content without that page skips it.
+-- default); content without that page, or a game without the "AnimatedSprite" window type, skips it.
 function RunAnimDemo()
-	if not loadfile( "scripts/animdemo.lua" ) then
+	if not loadfile( "scripts/animdemo.lua" ) or not AnimatedSprite then
 		return nil
 	end
 	local id = PushModal( "animdemo" )

@@ -7,6 +7,7 @@
 #include "core/window/windowmanager.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
+#include "shell/animatedspritewindow.h"
 #include "shell/animation40window.h"
 #include "shell/mainmenu.h"
 #include "shell/mousewatcher.h"
@@ -81,8 +82,9 @@ void RegisterGameWindowTypes(TWindowManager* manager)
         else
             manager->RegisterWindowType(type.name, type.creator);
     }
-    // Not among the game's types: the hosts of the sample particle and engine-4.0 animation pages, until the
-    // game's effect and animation windows exist.
+    // Not among the game's types: the hosts of the sample particle, engine-4.0 animation and animated
+    // sprite pages, until the game's effect, animation and sprite windows exist.
     manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
     manager->RegisterWindowType("Animation40", &TAnimation40Window::Create);
+    manager->RegisterWindowType("AnimatedSprite", &TAnimatedSpriteWindow::Create);
 }

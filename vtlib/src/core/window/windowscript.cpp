@@ -7,7 +7,6 @@
 #include "core/script/luabind.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/luaquote.h"
-#include "core/window/animatedspritewindow.h"
 #include "core/window/dialoglibrary.h"
 #include "core/window/button.h"
 #include "core/window/customcursor.h"
@@ -100,7 +99,6 @@ TWindowScript::TWindowScript() : TScript(nullptr)
     BindGlobals();
 
     RegisterWindowType("Slider", &TSlider::Create);
-    RegisterWindowType("AnimatedSprite", &TAnimatedSpriteWindow::Create);
     RegisterWindowType("Bitmap", &TImage::Create);
     RegisterWindowType("Button", &TButton::Create);
     RegisterWindowType("Text", &TText::Create);

@@ -1,15 +1,17 @@
-// The animated sprite window: loads its animation from the style, plays it on the window's timer.
-#include "core/window/animatedspritewindow.h"
+// A stand-in host for animated sprites on the sample pages: the animation from the style, played on the
+// window's timer.
+#include "shell/animatedspritewindow.h"
 
 #include "core/render/renderer.h"
+#include "core/window/classid.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscriptlink.h"
 #include "core/window/windowstyle.h"
 
 #include <cmath>
 
-namespace TS50
-{
+using namespace TS50;
+
 namespace
 {
 // Frames are stepped at this period; the timeline itself runs on the time that really passed.
@@ -81,4 +83,3 @@ void TAnimatedSpriteWindow::Draw()
     TDrawParams parent(TVec2(float(origin.x) * m_scale, float(origin.y) * m_scale), 1.0f, m_scale);
     m_sprite->Draw(parent, -1);
 }
-} // namespace TS50
