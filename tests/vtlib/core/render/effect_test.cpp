@@ -4,7 +4,6 @@
 #include "core/asset/assetmanager.h"
 #include "core/p3d/effect.pb.h"
 #include "core/render/effect3d.h"
-#include "core/render/effects3dstandin.h"
 #include "../p3d/p3dtestbytes.h"
 #include "rendertestsupport.h"
 #include "sizedtexture.h"

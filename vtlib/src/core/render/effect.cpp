@@ -5,7 +5,6 @@
 #include "core/p3d/effect.pb.h"
 #include "core/p3d/p3dconvert.h"
 #include "core/render/effect3d.h"
-#include "core/render/effects3dstandin.h"
 #include "core/render/rendererimpl.h"
 
 namespace TS50
@@ -220,6 +219,7 @@ bool T3dEffect::Apply(TRendererImpl* backEnd, TRendererState* state)
     backEnd->SetShadeMode(m_shadeMode);
     if (m_ambientEnabled)
         backEnd->SetAmbient(m_ambient);
+    ApplyLights(backEnd, state, m_lights, kLights, kLights);
     return TBasicEffect::Apply(backEnd, state);
 }
 

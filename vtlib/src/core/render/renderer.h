@@ -48,6 +48,8 @@ struct TRendererState
     TMutex* renderMutex = nullptr;
     TEffectPtr currentEffect;
     std::shared_ptr<T2dEffect> default2dEffect;
+    // The scene's lights, handed to 3D effects after their own.
+    std::vector<TLight> sceneLights;
 };
 
 // The device-independent renderer: the frame and block state machine, the clip and viewport stacks, the
