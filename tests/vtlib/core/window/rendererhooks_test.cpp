@@ -1,3 +1,4 @@
+// The renderer's window hooks: the statistics overlay's text and the root window's size for captures.
 #include "core/window/rendererhooks.h"
 
 #include "core/files/fileindex.h"

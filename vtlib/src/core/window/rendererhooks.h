@@ -1,3 +1,4 @@
+// The renderer's hooks into the text and window layers, installed once the renderer exists.
 #pragma once
 
 namespace TS50
