@@ -6,6 +6,7 @@
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/thread.h"
 #include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
@@ -26,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -38,6 +40,10 @@ class TShellTest : public TS50::TFileTestFolder
 protected:
     void SetUp() override
     {
+        // The main thread holds its own engine number before the loader thread takes one, as the entry
+        // function's settings step gives it; otherwise both read 0 and lock owners are confused.
+        static std::once_flag numbered;
+        std::call_once(numbered, [] { TS50::RegisterThread(); });
         TFileTestFolder::SetUp();
         WriteAsset("strings.xml", StringFile({{"windowtitle", "Shell test"},
                                               {"welcome", "Hello %1%"},

@@ -322,7 +322,8 @@ TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
     CopySampleScript("preload.lua");
     fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "anims40", root / "program" / "assets" / "anims40");
     fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "fonts", root / "program" / "assets" / "fonts");
-    WriteSettings("<quitafterframes>200</quitafterframes><demoseconds>0.3</demoseconds>");
+    // Few frames: each is drawn in full by the software device.
+    WriteSettings("<quitafterframes>80</quitafterframes><demoseconds>0.15</demoseconds>");
     WriteScript("mainloop.lua", R"(
 return function()
 	Load( "scripts/preload.lua", "gSampleAssets" )
