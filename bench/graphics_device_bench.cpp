@@ -163,7 +163,7 @@ void BM_SpriteFrame(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(ThreadsLabel(state.range(0)));
 }
-BENCHMARK(BM_SpriteFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteFrame)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SpriteFrameBatched(benchmark::State& state)
 {
@@ -173,7 +173,7 @@ void BM_SpriteFrameBatched(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(ThreadsLabel(state.range(0)));
 }
-BENCHMARK(BM_SpriteFrameBatched)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteFrameBatched)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SpriteFrameSdlSoftware(benchmark::State& state)
 {
@@ -308,7 +308,7 @@ void BM_LitTexturedMesh(benchmark::State& state)
         benchmark::Counter(double(state.iterations()) * double(idx.size() / 3), benchmark::Counter::kIsRate);
     state.SetLabel(ThreadsLabel(state.range(0)));
 }
-BENCHMARK(BM_LitTexturedMesh)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitTexturedMesh)->Arg(1)->Arg(8)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A full-screen textured quad at 1:1, whole frames (scene begun and ended): opaque (range 0 = 0), the
 // fill rate of the copy path, or an alpha layer blended over the frame (1); on one thread or one per
@@ -363,6 +363,7 @@ BENCHMARK(BM_FullScreenLayer)
     ->Args({1, 1})
     ->Args({1, 4})
     ->Args({1, 0})
+    ->UseRealTime() // rates from the wall clock: the calling thread's time misses the other threads'
     ->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyFullScreen(benchmark::State& state)
