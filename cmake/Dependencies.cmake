@@ -21,6 +21,8 @@ find_program(VT_PROTOC protoc REQUIRED)
 
 if(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # The tests' local HTTP server (tests/support/httpstub.py) runs on the standard library alone.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
 if(VT_BUILD_BENCH)
   find_package(benchmark REQUIRED)

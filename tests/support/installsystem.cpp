@@ -1,4 +1,5 @@
-// Installs the platform's system services for the whole test program, as the platform main does at start.
+// Installs the platform's system services and internet transport for the whole test program, as the platform main does at start.
+#include "platform/inet/curlinternet.h"
 #include "platform/window/posixservices.h"
 
 namespace
@@ -6,6 +7,7 @@ namespace
 const bool g_installed = []
 {
     TS50::InstallPosixSystem();
+    TS50::InstallCurlInternet();
     return true;
 }();
 } // namespace

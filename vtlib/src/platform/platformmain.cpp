@@ -13,6 +13,7 @@
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
 #include "platform/gfxframeworkadapter.h"
+#include "platform/inet/curlinternet.h"
 #include "core/render/gfxdevice.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
@@ -123,6 +124,7 @@ TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int sho
                                   std::unique_ptr<IWindowSystem> windows)
 {
     InstallPosixSystem();
+    InstallCurlInternet();
     std::srand(MakeStartupSeed(MonotonicMilliseconds()));
     if (!windows)
     {
