@@ -44,7 +44,10 @@ public:
     {
         return m_file ? std::fwrite(buffer, 1, count, m_file) : 0;
     }
-    bool SeekTo(uint64_t position) override { return m_file && std::fseek(m_file, long(position), SEEK_SET) == 0; }
+    bool SeekTo(uint64_t position) override
+    {
+        return m_file && std::fseek(m_file, long(position), SEEK_SET) == 0;
+    }
     uint64_t Tell() override { return m_file ? uint64_t(std::ftell(m_file)) : 0; }
     uint64_t Size() override { return Tell(); }
 
@@ -97,7 +100,8 @@ public:
             std::fprintf(stderr, "anim40art: cannot write %s\n", path.c_str());
             return false;
         }
-        return WritePngStream(out, m_pixels.data(), uint32_t(m_w), uint32_t(m_h), uint32_t(m_w) * 4) && out.Close();
+        return WritePngStream(out, m_pixels.data(), uint32_t(m_w), uint32_t(m_h), uint32_t(m_w) * 4) &&
+               out.Close();
     }
 
 private:
@@ -114,11 +118,11 @@ TSheet Lantern()
     for (int f = 0; f < 6; ++f)
     {
         const int x = f * 32;
-        sheet.Rect(x + 14, 2, x + 18, 8, 0xFF3A3A44);   // hook
-        sheet.Rect(x + 6, 8, x + 26, 12, 0xFF50505C);   // cap
-        sheet.Rect(x + 8, 12, x + 24, 40, 0x60FFE8B0);  // glass
-        sheet.Rect(x + 6, 40, x + 26, 45, 0xFF50505C);  // base
-        sheet.Rect(x + 8, 12, x + 9, 40, 0xFF3A3A44);   // frame bars
+        sheet.Rect(x + 14, 2, x + 18, 8, 0xFF3A3A44);  // hook
+        sheet.Rect(x + 6, 8, x + 26, 12, 0xFF50505C);  // cap
+        sheet.Rect(x + 8, 12, x + 24, 40, 0x60FFE8B0); // glass
+        sheet.Rect(x + 6, 40, x + 26, 45, 0xFF50505C); // base
+        sheet.Rect(x + 8, 12, x + 9, 40, 0xFF3A3A44);  // frame bars
         sheet.Rect(x + 23, 12, x + 24, 40, 0xFF3A3A44);
         const double h = heights[f], cx = x + 16 + leans[f];
         sheet.Ellipse(cx, 38 - h * 0.5, 4.5, h * 0.5 + 1, 0xFFFF9A20);
@@ -136,9 +140,9 @@ TSheet Bird()
     {
         const double x = f * 48;
         sheet.Wing(x + 22, 16, 18, 3.14159 - angles[f], 0xFF2F5FA8);
-        sheet.Ellipse(x + 24, 17, 10, 6, 0xFF4A86D8);      // body
-        sheet.Ellipse(x + 34, 13, 5, 5, 0xFF4A86D8);       // head
-        sheet.Ellipse(x + 36, 12, 1.2, 1.2, 0xFF101018);   // eye
+        sheet.Ellipse(x + 24, 17, 10, 6, 0xFF4A86D8);             // body
+        sheet.Ellipse(x + 34, 13, 5, 5, 0xFF4A86D8);              // head
+        sheet.Ellipse(x + 36, 12, 1.2, 1.2, 0xFF101018);          // eye
         sheet.Rect(int(x) + 39, 13, int(x) + 43, 15, 0xFFF0A030); // beak
         sheet.Wing(x + 26, 15, 18, 3.14159 - angles[f] * 0.8, 0xFF6FA4EE);
     }

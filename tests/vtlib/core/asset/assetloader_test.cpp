@@ -1,7 +1,6 @@
 // The asset preloader: list scripts, masks, options, animation pruning and failures.
-#include "core/asset/assetloader.h"
-
 #include "assettestsupport.h"
+#include "core/asset/assetloader.h"
 
 #include <algorithm>
 
@@ -35,9 +34,9 @@ protected:
 
     void AddTree()
     {
-        for (const char* name : {"ui/a.png", "ui/debug.png", "ui/sub/b.png", "textures/t.png",
-                                 "textures/old1.png", "textures/oldies/c.png", "sounds/s.ogg",
-                                 "sounds/more/m.ogg"})
+        for (const char* name :
+             {"ui/a.png", "ui/debug.png", "ui/sub/b.png", "textures/t.png", "textures/old1.png",
+              "textures/oldies/c.png", "sounds/s.ogg", "sounds/more/m.ogg"})
             AddFile(name);
     }
 };
@@ -70,7 +69,8 @@ TEST_F(AssetLoaderTest, MaskTablesAddTreesAndRemoveMinusMasks)
     AddTree();
     TAssetLoader loader;
     EXPECT_TRUE(RunList(loader, "gAssets = { 'textures/', '-textures/old*', { 'sounds/' } }", "gAssets"));
-    EXPECT_EQ(std::vector<std::string>({"sounds/more/m.ogg", "sounds/s.ogg", "textures/t.png"}), Names(loader));
+    EXPECT_EQ(std::vector<std::string>({"sounds/more/m.ogg", "sounds/s.ogg", "textures/t.png"}),
+              Names(loader));
 }
 
 TEST_F(AssetLoaderTest, OptionsOfEveryPrefixAreAppendedLongestFirst)
@@ -82,8 +82,9 @@ TEST_F(AssetLoaderTest, OptionsOfEveryPrefixAreAppendedLongestFirst)
     EXPECT_TRUE(RunList(loader, "SetFlags('textures/', 'slow') SetFlags('textures/big/', 'alpha') "
                                 "SetFlags('textures/b', 'noalpha') SetFlags('textures/big/a.png', 'mipmap') "
                                 "AddTree('textures/')"));
-    EXPECT_EQ(std::vector<std::string>({"textures/b.png?noalpha,slow", "textures/big/a.png?alpha,noalpha,slow"}),
-              Names(loader));
+    EXPECT_EQ(
+        std::vector<std::string>({"textures/b.png?noalpha,slow", "textures/big/a.png?alpha,noalpha,slow"}),
+        Names(loader));
     EXPECT_EQ("plain.png", std::string(loader.ApplyFlags("plain.png").CStr()));
 }
 
@@ -141,7 +142,8 @@ TEST_F(AssetLoaderTest, ListScriptsMayStartThemselves)
 {
     AddTree();
     TAssetLoader loader;
-    EXPECT_TRUE(RunList(loader, "Add('sounds/') Start() assert(GetNextFile('ui/', '', false) == 'ui/a.png')"));
+    EXPECT_TRUE(
+        RunList(loader, "Add('sounds/') Start() assert(GetNextFile('ui/', '', false) == 'ui/a.png')"));
     EXPECT_EQ(std::vector<std::string>({"ogg:sounds/s.ogg"}), FactoryCalls());
     EXPECT_EQ(1u, loader.GetAssets().size());
 }

@@ -1,9 +1,7 @@
 // Engine-4.0 animated textures: definitions, drawing, paletted frames, folded sheets and bounds.
-#include "core/compat40/animatedtexture40.h"
-
-#include "core/render/enginefunctions.h"
-
 #include "compat40testsupport.h"
+#include "core/compat40/animatedtexture40.h"
+#include "core/render/enginefunctions.h"
 
 using namespace TS50;
 using namespace TS40;
@@ -28,9 +26,10 @@ protected:
 TEST_F(AnimatedTexture40Test, XmlFramesInheritRegistrationAndTransformAndGetTheDefaultScript)
 {
     WriteSheet("anims/walk.png", {kRed, kGreen, kBlue, kWhite});
-    WriteAsset("anims/walk.xml",
-               SheetXml("walk.png", {"name=\"first\"", "regx=\"3\" regy=\"4\" xform=\"1 0 0 1 10 20\" alpha=\"0.5\"",
-                                     "", "regx=\"1\" regy=\"2\""}));
+    WriteAsset(
+        "anims/walk.xml",
+        SheetXml("walk.png", {"name=\"first\"", "regx=\"3\" regy=\"4\" xform=\"1 0 0 1 10 20\" alpha=\"0.5\"",
+                              "", "regx=\"1\" regy=\"2\""}));
     TAnimatedTexture40Ptr texture = TAnimatedTexture40::Get("anims/walk", "", "");
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(texture, TAnimatedTexture40::Get("anims/walk", "", ""));
@@ -51,7 +50,8 @@ TEST_F(AnimatedTexture40Test, XmlFramesInheritRegistrationAndTransformAndGetTheD
     EXPECT_FLOAT_EQ(10.0f, set.frames[2].transform[4]);
     EXPECT_FLOAT_EQ(1.0f, set.frames[2].alpha);
     EXPECT_EQ(1, set.frames[3].registrationX);
-    EXPECT_EQ("function DoAnim() delay(60);     frames{1,2,3,4};\nend\n", std::string(texture->GetScript().CStr()));
+    EXPECT_EQ("function DoAnim() delay(60);     frames{1,2,3,4};\nend\n",
+              std::string(texture->GetScript().CStr()));
     EXPECT_EQ(8, texture->GetWidth());
     EXPECT_EQ(8, set.largestWidth);
 }
@@ -129,7 +129,8 @@ TEST_F(AnimatedTexture40Test, XmlDefinitionsWithMissingPartsAreReported)
     WriteAsset("anims/nosequence.xml", "<animation/>");
     WriteAsset("anims/noframes.xml", "<sequence name=\"s\"><img name=\"walk.png\"/><framelist/></sequence>");
     WriteAsset("anims/nolist.xml", "<sequence name=\"s\"><img name=\"walk.png\"/></sequence>");
-    WriteAsset("anims/noimage.xml", "<sequence name=\"s\"><framelist><frame w=\"8\" h=\"8\"/></framelist></sequence>");
+    WriteAsset("anims/noimage.xml",
+               "<sequence name=\"s\"><framelist><frame w=\"8\" h=\"8\"/></framelist></sequence>");
     EXPECT_EQ(nullptr, TAnimatedTexture40::Get("anims/nosequence.xml", "", ""));
     TAnimatedTexture40Ptr empty = TAnimatedTexture40::Get("anims/noframes.xml", "", "");
     ASSERT_NE(nullptr, empty);
@@ -149,19 +150,22 @@ TEST_F(AnimatedTexture40Test, XmlDefinitionsWithMissingPartsAreReported)
 TEST_F(AnimatedTexture40Test, RequiredModulesLoseTheirExtension)
 {
     WriteSheet("anims/walk.png", {kRed});
-    WriteAsset("anims/req.xml",
-               SheetXml("walk.png", {""},
-                        "<script luascript=\"require('steps.lua'); require('more.lua') function DoAnim() end\"/>"));
+    WriteAsset(
+        "anims/req.xml",
+        SheetXml("walk.png", {""},
+                 "<script luascript=\"require('steps.lua'); require('more.lua') function DoAnim() end\"/>"));
     TAnimatedTexture40Ptr texture = TAnimatedTexture40::Get("anims/req.xml", "", "");
     ASSERT_NE(nullptr, texture);
-    EXPECT_EQ("require('steps'); require('more') function DoAnim() end", std::string(texture->GetScript().CStr()));
+    EXPECT_EQ("require('steps'); require('more') function DoAnim() end",
+              std::string(texture->GetScript().CStr()));
     EXPECT_NE(std::string::npos, Log().find("FOUND .lua in test script string [require('steps.lua');"));
 }
 
 TEST_F(AnimatedTexture40Test, DrawsTheCurrentFrameByItsRegistrationTransformAndFlip)
 {
     WriteSheet("anims/walk.png", {kRed, kGreen, kBlue, kWhite});
-    WriteAsset("anims/walk.xml", SheetXml("walk.png", {"", "regx=\"2\" regy=\"2\"", "regx=\"0\" regy=\"0\" xform=\"1 0 0 1 10 20\"",
+    WriteAsset("anims/walk.xml", SheetXml("walk.png", {"", "regx=\"2\" regy=\"2\"",
+                                                       "regx=\"0\" regy=\"0\" xform=\"1 0 0 1 10 20\"",
                                                        "regx=\"2\" regy=\"0\" xform=\"1 0 0 1 0 0\""}));
     TAnimatedTexture40Ptr texture = TAnimatedTexture40::Get("anims/walk.xml", "", "");
     ASSERT_NE(nullptr, texture);
@@ -284,8 +288,10 @@ TEST_F(AnimatedTexture40Test, PicturesThatCannotBePalettedAreReported)
     const std::string log = Log();
     EXPECT_NE(std::string::npos, log.find("PICTURE [anims/rgb.png][] wasn't paletted!")) << log;
     EXPECT_NE(std::string::npos, log.find("Tried to use a Paletted Texture with NULL PALETTE")) << log;
-    EXPECT_NE(std::string::npos,
-              log.find("TAnimatedTexture40::[anims/photo.jpg?palettized] was asked to be paletted but couldn't be."))
+    EXPECT_NE(
+        std::string::npos,
+        log.find(
+            "TAnimatedTexture40::[anims/photo.jpg?palettized] was asked to be paletted but couldn't be."))
         << log;
 }
 

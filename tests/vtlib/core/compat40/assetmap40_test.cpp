@@ -1,7 +1,6 @@
 // The engine-4.0 asset map: normalised names, typed look-ups, auto load and its messages.
-#include "core/compat40/assetmap40.h"
-
 #include "compat40testsupport.h"
+#include "core/compat40/assetmap40.h"
 
 using namespace TS50;
 using namespace TS40;

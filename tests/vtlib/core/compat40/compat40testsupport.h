@@ -1,11 +1,9 @@
-#pragma once
-
 // Fixture files of engine-4.0 animations: sheets, XML and ".anm" definitions, paletted pictures.
+#pragma once
 
 #include "core/anim/animdefinition.h"
 #include "core/compat40/animatedtexture40.h"
 #include "core/files/fileindex.h"
-
 #include "vtlib/core/image/imagefixtures.h"
 #include "vtlib/core/render/texturetestfixture.h"
 
@@ -85,10 +83,11 @@ protected:
                                 const std::string& extra = "")
     {
         std::string xml = "<?xml version=\"1.0\"?>\n<sequence name=\"test\" source=\"unit\">\n"
-                          "  <img name=\"" + image + "\" w=\"32\" h=\"8\"/>\n  <framelist>\n";
+                          "  <img name=\"" +
+                          image + "\" w=\"32\" h=\"8\"/>\n  <framelist>\n";
         for (size_t i = 0; i < frameAttributes.size(); ++i)
-            xml += "    <frame x=\"" + std::to_string(8 * i) + "\" y=\"0\" w=\"8\" h=\"8\" " + frameAttributes[i] +
-                   "/>\n";
+            xml += "    <frame x=\"" + std::to_string(8 * i) + "\" y=\"0\" w=\"8\" h=\"8\" " +
+                   frameAttributes[i] + "/>\n";
         return xml + "  </framelist>\n" + extra + "</sequence>\n";
     }
 

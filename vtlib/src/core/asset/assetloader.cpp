@@ -6,7 +6,6 @@
 #include "core/files/fileindex.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
-
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -41,7 +40,8 @@ TAssetLoader::~TAssetLoader()
     ReleaseLuaBindings(this);
 }
 
-TSharedString TAssetLoader::NextFile(const TSharedString& folder, const TSharedString& previous, bool recursive)
+TSharedString TAssetLoader::NextFile(const TSharedString& folder, const TSharedString& previous,
+                                     bool recursive)
 {
     TSharedString cursor = previous;
     if (!NextFileInFolder(folder, cursor, recursive))

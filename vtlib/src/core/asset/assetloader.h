@@ -28,7 +28,8 @@ public:
 
     // The next indexed file below folder after previous (empty at the end); without recursive, names with
     // a further "/" are skipped.
-    virtual TSharedString NextFile(const TSharedString& folder, const TSharedString& previous, bool recursive);
+    virtual TSharedString NextFile(const TSharedString& folder, const TSharedString& previous,
+                                   bool recursive);
 
     // Runs the list script and, with a table name, hands that global table to "Load". False when the
     // script did not run or the table is missing; what was listed before a failure stays listed.

@@ -33,7 +33,10 @@ class TAnimatedSprite40 : public TSprite
 public:
     static void ClassId();
     TSharedString GetClassName() const override { return "TAnimatedSprite40"; }
-    bool IsKindOf(TClassId id) const override { return id == &TAnimatedSprite40::ClassId || TSprite::IsKindOf(id); }
+    bool IsKindOf(TClassId id) const override
+    {
+        return id == &TAnimatedSprite40::ClassId || TSprite::IsKindOf(id);
+    }
 
     static std::shared_ptr<TAnimatedSprite40> Create(int32_t layer);
     explicit TAnimatedSprite40(int32_t layer);
@@ -61,7 +64,8 @@ public:
     // True while the animation waits, here or within depth levels of animated children.
     bool IsPlaying(int32_t depth);
     // The animation texture of a definition; the drawn texture stays as it is.
-    bool Load(const TSharedString& definitionName, const TSharedString& imageName, const TSharedString& maskName);
+    bool Load(const TSharedString& definitionName, const TSharedString& imageName,
+              const TSharedString& maskName);
     TSharedString GetScript();
     void RemoveSprite();
     // A number from a to b - 1; a when b is not above a.

@@ -50,8 +50,8 @@ bool UsableImage(const TTexturePtr& texture)
 }
 
 // The left part of every row stays, the rest goes below, starting at row height.
-std::vector<uint8_t> FoldPlane(const std::vector<uint8_t>& plane, int32_t width, int32_t height, int32_t split,
-                               int32_t newWidth, uint8_t fill)
+std::vector<uint8_t> FoldPlane(const std::vector<uint8_t>& plane, int32_t width, int32_t height,
+                               int32_t split, int32_t newWidth, uint8_t fill)
 {
     std::vector<uint8_t> out(size_t(newWidth) * size_t(height) * 2, fill);
     for (int32_t y = 0; y < height; ++y)
@@ -77,7 +77,8 @@ TAnimatedTexture40::~TAnimatedTexture40()
     g_refreshSet.erase(this);
 }
 
-TAnimatedTexture40Ptr TAnimatedTexture40::Get(const TSharedString& definitionName, const TSharedString& imageOverride,
+TAnimatedTexture40Ptr TAnimatedTexture40::Get(const TSharedString& definitionName,
+                                              const TSharedString& imageOverride,
                                               const TSharedString& maskOverride)
 {
     const TSharedString key = definitionName + ":" + imageOverride + ":" + maskOverride;
@@ -111,7 +112,8 @@ bool TAnimatedTexture40::LoadDefinition(const TSharedString& imageOverride, cons
 
     const std::string text = name.CStr();
     const size_t slash = text.find_last_of("/\\");
-    m_frames->folder = slash == std::string::npos ? TSharedString() : TSharedString(text.substr(0, slash + 1).c_str());
+    m_frames->folder =
+        slash == std::string::npos ? TSharedString() : TSharedString(text.substr(0, slash + 1).c_str());
     if (imageOverride.NotEmpty())
         m_frames->imageName = imageOverride;
     if (maskOverride.NotEmpty())
@@ -202,7 +204,8 @@ void TAnimatedTexture40::SetUpPalette()
     bool hasAlpha = false;
     if (!TS50::ReadPng(picture.c_str(), paletteFile.c_str(), true, indices, width, height, &hasAlpha, &table))
     {
-        LogMessage("TAnimatedTexture40::[%s] was asked to be paletted but couldn't be.", set.folder + set.imageName);
+        LogMessage("TAnimatedTexture40::[%s] was asked to be paletted but couldn't be.",
+                   set.folder + set.imageName);
         return;
     }
     palette->width = int32_t(width);
@@ -404,7 +407,8 @@ void TAnimatedTexture40::DrawAt(float x, float y, float alpha, float scale, floa
 }
 
 void TAnimatedTexture40::DrawEx(const TVec2& position, float alpha, float scaleX, float scaleY, float angle,
-                                const TVec2* registration, const TColor* tint, uint32_t flags, const TRect* source)
+                                const TVec2* registration, const TColor* tint, uint32_t flags,
+                                const TRect* source)
 {
     TDrawParams params(position, alpha, 1.0f, flags);
     params.transform.Scale(scaleX, scaleY);

@@ -180,4 +180,3 @@ using TAnimatedTexture40Ptr = std::shared_ptr<TAnimatedTexture40>;
 // only a file without a "sequence" element fails. The script is the definition's own or the default one.
 bool ReadAnimationDefinition40(const TSharedString& fileName, TFrameSet40& frames);
 } // namespace TS40
-

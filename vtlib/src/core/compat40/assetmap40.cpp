@@ -80,7 +80,8 @@ std::shared_ptr<TAnimatedTexture40> TAssetMap40::GetAnimatedTexture(const TShare
     const TAssetPtr& entry = Lookup(name, m_autoLoad);
     if (entry)
         return AsAnimatedTexture40(entry);
-    LogMessage("Animated texture asset not found: %s (auto load set to %s)", name, m_autoLoad ? "true" : "false");
+    LogMessage("Animated texture asset not found: %s (auto load set to %s)", name,
+               m_autoLoad ? "true" : "false");
     return nullptr;
 }
 

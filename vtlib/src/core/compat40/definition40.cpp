@@ -1,8 +1,7 @@
-// Engine-4.0 animation definitions: the engine's readers of both forms, taken leniently, and the default script.
-#include "core/compat40/animatedtexture40.h"
-
+// Engine-4.0 animation definitions: the engine's readers of both forms, read leniently; the default script.
 #include "core/anim/animdefinition.h"
 #include "core/base/log.h"
+#include "core/compat40/animatedtexture40.h"
 #include "core/files/tinyxmlfile.h"
 
 #include <tinyxml.h>
