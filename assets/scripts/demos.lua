@@ -1,6 +1,6 @@
 -- The engine demo pages of the sample content: the demo dialog until a click, a key press or its time (the
--- setting "demoseconds", 5 by default), then the text, widget, particle, engine-4.0 animation and
--- animation pages. The main menu's "Engine demos" button runs RunDemoPages; run on its own, the chunk
+-- setting "demoseconds", 5 by default), then the text, widget, particle, 3D model, engine-4.0
+-- animation and animation pages. The main menu's "Engine demos" button runs RunDemoPages; run on its own, the chunk
 -- hands back the same chain as a dialog coroutine.
 
 function RunDemoDialog()
@@ -49,6 +49,18 @@ function RunParticleDemo()
 	ReadFile( "scripts/particledemo.lua" )
 	DoFitToChildren()
 	return RunParticleDemoDialog( id )
+end
+
+-- The 3D model page (scripts/modeldemo.lua) runs until a click, a key or its time; content without that
+-- page, or a game without the "ModelView" window type, skips it.
+function RunModelDemo()
+	if not loadfile( "scripts/modeldemo.lua" ) or not ModelView then
+		return nil
+	end
+	local id = PushModal( "modeldemo" )
+	ReadFile( "scripts/modeldemo.lua" )
+	DoFitToChildren()
+	return RunModelDemoDialog( id )
 end
 
 -- The page of animations made for engine 4.0 (scripts/anim40demo.lua) runs until a click, a key or its
@@ -101,6 +113,11 @@ function RunDemoPages()
 	gParticleDemoAnswer = RunParticleDemo()
 	DebugOut( "particle demo closed: " .. tostring( gParticleDemoAnswer ) )
 	if gParticleDemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	gModelDemoAnswer = RunModelDemo()
+	DebugOut( "model demo closed: " .. tostring( gModelDemoAnswer ) )
+	if gModelDemoAnswer ~= nil then
 		shown = shown + 1
 	end
 	gAnimation40DemoAnswer = RunAnimation40Demo()

@@ -11,6 +11,7 @@
 #include "shell/animation40window.h"
 #include "shell/mainmenu.h"
 #include "shell/mousewatcher.h"
+#include "shell/modelwindow.h"
 #include "shell/particleeffectwindow.h"
 #include "shell/serversubmit.h"
 #include "shell/shellwindows.h"
@@ -82,9 +83,10 @@ void RegisterGameWindowTypes(TWindowManager* manager)
         else
             manager->RegisterWindowType(type.name, type.creator);
     }
-    // Not among the game's types: the hosts of the sample particle, engine-4.0 animation and animated
-    // sprite pages, until the game's effect, animation and sprite windows exist.
+    // Not among the game's types: the hosts of the sample particle, engine-4.0 animation, animated sprite and
+    // 3D model pages, until the game's effect, animation, sprite and character windows exist.
     manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
     manager->RegisterWindowType("Animation40", &TAnimation40Window::Create);
     manager->RegisterWindowType("AnimatedSprite", &TAnimatedSpriteWindow::Create);
+    manager->RegisterWindowType("ModelView", &TModelWindow::Create);
 }

@@ -76,6 +76,9 @@ TToonShadingEffect::TToonShadingEffect()
 
 bool TToonShadingEffect::Apply(TRendererImpl* backEnd, TRendererState* state)
 {
+    // The ramp is no pass texture, so nobody else waits for its load before the device needs it.
+    if (m_rampTexture && m_rampTexture->GetLoadState() == TAsset::kNotLoaded)
+        m_rampTexture->WaitUntilLoaded();
     backEnd->SetToonRampTexture(m_rampTexture);
     // The renderer has bound the pass texture (this effect's texture) to stage 0 already.
     ApplyLights(backEnd, state, m_lights, kLights, kLights);

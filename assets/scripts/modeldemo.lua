@@ -1,0 +1,36 @@
+-- The 3D model demo page: the sample sprout from "models/sprout.p3d", skinned over three bones, swaying and
+-- hopping (two animations blended), drawn toon-shaded with an inked outline.
+
+local kCaptionFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
+
+Window{ name = "modeldemopanel", x = kCenter, y = kCenter, w = 640, h = 420,
+	Text{ name = "modeldemotitle", x = kCenter, y = 12, w = 600, h = 40, label = "#A skinned 3D model",
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 30, Color( 255, 230, 150 ) } },
+	ModelView{ name = "modeldemomodel", x = 170, y = 56, w = 300, h = 300, file = "models/sprout.p3d",
+		model = "Sprout" },
+	Text{ name = "modeldemocaption", x = kCenter, y = 366, w = 600, h = 28,
+		label = "#Toon shading, an inked outline and two blended animations",
+		flags = kHAlignCenter + kVAlignCenter, font = kCaptionFont },
+}()
+
+-- Runs the page until a click or a key press, or its time (the setting "demoseconds", 5 by default);
+-- answers "shown".
+function RunModelDemoDialog( id )
+	local seconds = tonumber( GetConfig( "demoseconds", "5" ) ) or 5
+	local deadline = GetTimer() + seconds * 1000
+	while GetTimer() < deadline do
+		local wait = deadline - GetTimer()
+		if wait > 40 then
+			wait = 40
+		end
+		local m = WaitForMessage( wait, true )
+		if m ~= nil and m.type == kPressAnyKey then
+			break
+		end
+	end
+	CloseWindow( "shown" )
+	WaitForCloseMessage( id )
+	local answer = gReturnValue
+	gReturnValue = nil
+	return answer
+end
