@@ -378,7 +378,8 @@ end
     ASSERT_EQ(Run({}), 0);
     const std::string log = Log();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_NE(log.find("Lua error: demo pages shown: 6"), std::string::npos) << log;
+    EXPECT_NE(log.find("Lua error: demo pages shown: 7"), std::string::npos) << log;
+    EXPECT_EQ(log.find("did not load"), std::string::npos) << log;
     EXPECT_EQ(log.find("Frame loop ended after 2000 frames."), std::string::npos) << "the menu's quit ends it";
 }
 

@@ -134,6 +134,9 @@ bool TInkingEffect::Apply(TRendererImpl* backEnd, TRendererState* state)
 void TInkingEffect::DrawPass(TRendererState*, int32_t, const TVertexSet& vertices, const uint16_t* indices,
                              int32_t indexCount)
 {
+    // The outline reads 32-byte mesh vertices; other layouts would be read past their end.
+    if (vertices.GetKind() != kVertexMesh)
+        return;
     TRenderer* renderer = GetFrontRenderer();
     TSilhouette silhouette(m_lineWidth, m_inkColor);
     int count = 0;
