@@ -1,3 +1,4 @@
+// A texture that is only device storage: blank textures, render targets and atlas pages.
 #include "core/render/devicetexture.h"
 
 #include "core/asset/rendermutex.h"

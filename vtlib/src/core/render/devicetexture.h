@@ -1,3 +1,4 @@
+// A texture that is only device storage: blank textures, render targets and atlas pages.
 #pragma once
 
 #include "core/render/texture.h"

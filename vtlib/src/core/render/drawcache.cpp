@@ -1,3 +1,4 @@
+// The draw cache: consecutive triangle lists of one vertex kind drawn as one call.
 #include "core/render/drawcache.h"
 
 #include "core/base/formatstring.h"

@@ -1,3 +1,4 @@
+// The draw cache: consecutive triangle lists of one vertex kind drawn as one call.
 #pragma once
 
 #include "core/render/rendertypes.h"

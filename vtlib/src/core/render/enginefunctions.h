@@ -1,3 +1,4 @@
+// The engine functions the game draws with: textures, sprites, effects and the default effects.
 #pragma once
 
 #include "core/base/color.h"

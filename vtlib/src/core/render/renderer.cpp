@@ -1,3 +1,4 @@
+// The renderer's front end: frames, targets, transforms, effects, fills and the clip and viewport stacks.
 #include "core/render/renderer.h"
 
 #include "core/anim/animatedtexture.h"

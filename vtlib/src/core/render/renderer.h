@@ -1,3 +1,4 @@
+// The renderer's front end: frames, targets, transforms, effects, fills and the clip and viewport stacks.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// Render modes of the default 2D effect: which colour and alpha writes they select.
 #include "core/render/rendermode.h"
 
 #include "core/base/formatstring.h"

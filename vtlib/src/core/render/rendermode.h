@@ -1,3 +1,4 @@
+// Render modes of the default 2D effect: which colour and alpha writes they select.
 #pragma once
 
 #include "core/render/texture.h"

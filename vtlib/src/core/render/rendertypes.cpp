@@ -1,3 +1,4 @@
+// The renderer's plain types: vertices and vertex sets, lights, materials and render states.
 #include "core/render/rendertypes.h"
 
 #include <cmath>

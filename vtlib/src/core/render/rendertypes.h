@@ -1,3 +1,4 @@
+// The renderer's plain types: vertices and vertex sets, lights, materials and render states.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// Sprites: the drawing tree of textures with composed transforms, alpha and layers.
 #include "core/render/sprite.h"
 
 #include "core/base/config.h"

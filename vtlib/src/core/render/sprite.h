@@ -1,3 +1,4 @@
+// Sprites: the drawing tree of textures with composed transforms, alpha and layers.
 #pragma once
 
 #include "core/base/drawparams.h"

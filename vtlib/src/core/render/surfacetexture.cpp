@@ -1,3 +1,4 @@
+// The texture of an image file or of a blank surface made in code.
 #include "core/render/surfacetexture.h"
 
 #include "core/asset/assetmanager.h"

@@ -1,3 +1,4 @@
+// The texture of an image file or of a blank surface made in code.
 #pragma once
 
 #include "core/render/texture.h"

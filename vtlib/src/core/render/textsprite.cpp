@@ -1,3 +1,4 @@
+// Laid-out text in the sprite tree.
 #include "core/render/textsprite.h"
 
 #include "core/render/texture.h"

@@ -1,3 +1,4 @@
+// Laid-out text in the sprite tree.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// What the renderer asks of a texture, and the textures that stand for another.
 #include "core/render/texture.h"
 
 #include "core/render/gfxdevice.h"

@@ -1,3 +1,4 @@
+// Texture atlases: images packed onto shared pages.
 #pragma once
 
 #include "core/asset/asset.h"

@@ -1,3 +1,4 @@
+// The pixels of one surface texture; the device side is the platform's.
 #include "core/render/texturedata.h"
 
 #include "core/base/config.h"

@@ -1,3 +1,4 @@
+// The pixels of one surface texture; the device side is the platform's.
 #pragma once
 
 #include "core/base/rect.h"

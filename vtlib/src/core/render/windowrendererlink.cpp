@@ -1,3 +1,4 @@
+// The window system's drawing seam, served by the renderer front end.
 #include "core/render/windowrendererlink.h"
 
 #include "core/render/renderer.h"

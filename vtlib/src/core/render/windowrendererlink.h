@@ -1,3 +1,4 @@
+// The window system's drawing seam, served by the renderer front end.
 #pragma once
 
 #include "core/window/windowrenderer.h"

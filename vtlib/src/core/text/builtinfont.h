@@ -1,3 +1,4 @@
+// The vector font image built into the engine, so that text always draws.
 #pragma once
 
 #include <cstddef>

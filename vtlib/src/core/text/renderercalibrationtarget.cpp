@@ -1,3 +1,4 @@
+// The vector-shape calibration's target on the graphics device.
 #include "core/text/renderercalibrationtarget.h"
 
 #include "core/render/effect.h"

@@ -1,3 +1,4 @@
+// The vector-shape calibration's target on the graphics device.
 #pragma once
 
 #include "core/render/texture.h"

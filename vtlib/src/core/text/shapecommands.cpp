@@ -1,3 +1,4 @@
+// The byte codes of a vector shape's command stream.
 #include "core/text/shapecommands.h"
 
 #include <utility>

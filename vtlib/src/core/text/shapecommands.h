@@ -1,3 +1,4 @@
+// The byte codes of a vector shape's command stream.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Text layout: lines of styled runs, wrapping, alignment and drawing.
 #include "core/text/textlayout.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// Text layout: lines of styled runs, wrapping, alignment and drawing.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// The text markup: its tags and the font stack they change.
 #include "core/text/textmarkup.h"
 
 #include "core/files/textconv.h"

@@ -1,3 +1,4 @@
+// The text markup: its tags and the font stack they change.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// Vector fonts over their byte images, and the cache of loaded fonts.
 #include "core/text/vectorfont.h"
 
 #include "core/base/log.h"

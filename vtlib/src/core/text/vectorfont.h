@@ -1,3 +1,4 @@
+// Vector fonts over their byte images, and the cache of loaded fonts.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The layout of the vector font file.
 #include "core/text/vectorfontimage.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The layout of the vector font file.
 #pragma once
 
 #include "core/text/shapecommands.h"

@@ -1,3 +1,4 @@
+// Writes vector font files.
 #include "core/text/vectorfontwriter.h"
 
 #include "core/text/shapecommands.h"

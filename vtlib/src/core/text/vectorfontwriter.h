@@ -1,3 +1,4 @@
+// Writes vector font files.
 #pragma once
 
 #include <cstddef>

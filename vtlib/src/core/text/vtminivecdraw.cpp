@@ -1,3 +1,4 @@
+// The vector-shape rasteriser: shapes into runs of pixel coverage, drawn through the renderer.
 #include "core/text/vtminivecdraw.h"
 
 #include "core/render/effect.h"

@@ -1,3 +1,4 @@
+// The vector-shape rasteriser: shapes into runs of pixel coverage, drawn through the renderer.
 #pragma once
 
 #include "core/base/color.h"

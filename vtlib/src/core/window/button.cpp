@@ -1,3 +1,4 @@
+// The push, toggle and radio button.
 #include "core/window/button.h"
 
 #include "core/base/formatstring.h"

@@ -1,3 +1,4 @@
+// The push, toggle and radio button.
 #pragma once
 
 #include "core/render/texture.h"

@@ -1,3 +1,4 @@
+// Class identifiers of window classes, for casts and scripts.
 #pragma once
 
 namespace TS50

@@ -1,3 +1,4 @@
+// The mouse pointer as a picture chosen by the game.
 #include "core/window/customcursor.h"
 
 #include "core/base/application.h"

@@ -1,3 +1,4 @@
+// The mouse pointer as a picture chosen by the game.
 #pragma once
 
 #include "core/base/point.h"

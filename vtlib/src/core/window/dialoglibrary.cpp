@@ -1,3 +1,4 @@
+// The dialog library: the Lua source the window script runs once.
 #include "core/window/dialoglibrary.h"
 
 namespace TS50

@@ -1,3 +1,4 @@
+// The dialog library: the Lua source the window script runs once.
 #pragma once
 
 namespace TS50

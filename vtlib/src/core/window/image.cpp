@@ -1,3 +1,4 @@
+// A window showing one texture.
 #include "core/window/image.h"
 
 #include "core/base/application.h"

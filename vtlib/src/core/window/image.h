@@ -1,3 +1,4 @@
+// A window showing one texture.
 #pragma once
 
 #include "core/base/drawparams.h"

@@ -1,3 +1,4 @@
+// A window that shows one of several layers of child windows at a time.
 #include "core/window/layeredwindow.h"
 
 #include "core/window/modalwindow.h"

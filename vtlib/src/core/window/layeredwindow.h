@@ -1,3 +1,4 @@
+// A window that shows one of several layers of child windows at a time.
 #pragma once
 
 #include "core/window/window.h"

@@ -1,3 +1,4 @@
+// Messages that carry Lua values between scripts and windows.
 #include "core/window/luamessage.h"
 
 namespace TS50

@@ -1,3 +1,4 @@
+// Messages that carry Lua values between scripts and windows.
 #pragma once
 
 #include "core/script/luaobjectwrapper.h"

@@ -1,3 +1,4 @@
+// Window messages and their listeners.
 #include "core/window/message.h"
 
 namespace TS50

@@ -1,3 +1,4 @@
+// Window messages and their listeners.
 #pragma once
 
 #include "core/base/sharedstring.h"

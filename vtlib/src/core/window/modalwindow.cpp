@@ -1,3 +1,4 @@
+// Modal windows: the stack of dialogs, hotkeys and the buttons they press.
 #include "core/window/modalwindow.h"
 
 #include "core/base/log.h"

@@ -1,3 +1,4 @@
+// Modal windows: the stack of dialogs, hotkeys and the buttons they press.
 #pragma once
 
 #include "core/base/clock.h"

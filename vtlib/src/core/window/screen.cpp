@@ -1,3 +1,4 @@
+// The screen: the modal window at the bottom of the stack, the root of everything.
 #include "core/window/screen.h"
 
 #include "core/window/windowrenderer.h"

@@ -1,3 +1,4 @@
+// The screen: the modal window at the bottom of the stack, the root of everything.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// A slider: a value from 0 to 1 on a rail with a thumb.
 #include "core/window/slider.h"
 
 #include "core/render/effect.h"

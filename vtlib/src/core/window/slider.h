@@ -1,3 +1,4 @@
+// A slider: a value from 0 to 1 on a rail with a thumb.
 #pragma once
 
 #include "core/render/texture.h"

@@ -1,3 +1,4 @@
+// The stock window that shows marked-up text.
 #include "core/window/text.h"
 
 #include "core/base/application.h"

@@ -1,3 +1,4 @@
+// The stock window that shows marked-up text.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// A one-line text entry.
 #include "core/window/textedit.h"
 
 #include "core/base/application.h"

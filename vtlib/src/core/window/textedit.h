@@ -1,3 +1,4 @@
+// A one-line text entry.
 #pragma once
 
 #include "core/base/clock.h"

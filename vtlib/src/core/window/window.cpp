@@ -1,3 +1,4 @@
+// The window: a rectangle in a tree, with flags, children, messages, drawing and mouse handling.
 #include "core/window/window.h"
 
 #include "core/base/formatstring.h"

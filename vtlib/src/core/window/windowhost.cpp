@@ -1,3 +1,4 @@
+// What the window system asks of the application object.
 #include "core/window/windowhost.h"
 
 namespace TS50

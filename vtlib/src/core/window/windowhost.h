@@ -1,3 +1,4 @@
+// What the window system asks of the application object.
 #pragma once
 
 #include "core/base/sharedstring.h"

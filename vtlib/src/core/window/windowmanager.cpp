@@ -1,3 +1,4 @@
+// The window manager: the window trees, the modal stack, overlays, mouse and keyboard routing.
 #include "core/window/windowmanager.h"
 
 #include "core/asset/assetmanager.h"

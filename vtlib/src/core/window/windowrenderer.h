@@ -1,3 +1,4 @@
+// The drawing services the window system needs from the renderer, and its null renderer.
 #pragma once
 
 #include "core/base/color.h"

@@ -1,3 +1,4 @@
+// The window script: the one Lua environment of the dialogs and the main-loop script.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// The window script's side of the window manager.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,3 +1,4 @@
+// Typed access to a window's style table during its initialisation.
 #include "core/window/windowstyle.h"
 
 #include "core/script/luabind.h"

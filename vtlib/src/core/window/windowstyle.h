@@ -1,3 +1,4 @@
+// Typed access to a window's style table during its initialisation.
 #pragma once
 
 #include "core/base/color.h"

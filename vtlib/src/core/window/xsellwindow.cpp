@@ -1,3 +1,4 @@
+// The more-games dialog.
 #include "core/window/xsellwindow.h"
 
 #include "core/base/webaddress.h"

@@ -1,3 +1,4 @@
+// The more-games dialog.
 #pragma once
 
 #include "core/window/window.h"

@@ -1,3 +1,4 @@
+// A presenter with no window: the last frame stays in memory.
 #include "platform/graphics/headlesspresenter.h"
 
 #include <png.h>

@@ -1,3 +1,4 @@
+// A presenter with no window: the last frame stays in memory.
 #pragma once
 // A presenter with no window: the last presented frame stays in memory, to read or save as PNG.
 

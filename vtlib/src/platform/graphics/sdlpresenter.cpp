@@ -1,3 +1,4 @@
+// Shows each presented frame in an SDL window.
 #include "platform/graphics/sdlpresenter.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Shows each presented frame in an SDL window.
 #pragma once
 // Shows each presented frame in an SDL window, scaled to the window's size. The window belongs to
 // the window layer; the presenter only draws into it.

@@ -1,3 +1,4 @@
+// Banded rasterisation of a frame on several cores.
 #pragma once
 // Banded rasterisation on several cores: the device records a frame's primitives and clears with the
 // raster state each was drawn under, and at a flush every band of target rows is drawn by its own

@@ -1,3 +1,4 @@
+// The software graphics device.
 #include "platform/graphics/softdevice.h"
 
 #include <algorithm>

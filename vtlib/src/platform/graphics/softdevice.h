@@ -1,3 +1,4 @@
+// The software graphics device.
 #pragma once
 // The software graphics device: keeps the fixed-function state, owns the back buffer and the
 // automatic depth buffer, turns user-pointer draws into screen-space primitives (softpipeline.cpp)

@@ -1,3 +1,4 @@
+// The rasteriser of the software device.
 #include "platform/graphics/softraster.h"
 
 #include <algorithm>

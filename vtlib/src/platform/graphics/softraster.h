@@ -1,3 +1,4 @@
+// The rasteriser of the software device.
 #pragma once
 // The rasteriser of the software device. Triangles arrive in screen space (pixel centres at integer
 // coordinates); vertices are snapped to 1/256 pixel and edges walked with exact integer arithmetic, so

@@ -1,3 +1,4 @@
+// Surfaces and textures of the software device.
 #include "platform/graphics/softsurface.h"
 #include "platform/graphics/softbands.h"
 

@@ -1,3 +1,4 @@
+// Surfaces and textures of the software device.
 #pragma once
 // Storage of the software device: one image per surface or mip level, in its own format, with a
 // 32-bit copy for sampling when the format is not one the rasteriser reads directly.

@@ -1,3 +1,4 @@
+// The sound device over the software mixer, shared by the output kinds.
 #include "platform/sound/mixingsounddevice.h"
 
 #include <new>

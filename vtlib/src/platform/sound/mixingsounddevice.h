@@ -1,3 +1,4 @@
+// The sound device over the software mixer, shared by the output kinds.
 #pragma once
 
 #include "platform/sound/sounddevice.h"

@@ -1,3 +1,4 @@
+// The sound device with no output, pulled in real time.
 #include "platform/sound/nullsounddevice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The sound device with no output, pulled in real time.
 #pragma once
 
 #include "platform/sound/mixingsounddevice.h"

@@ -1,3 +1,4 @@
+// The sound device on the system's audio output through SDL.
 #include "platform/sound/sdlsounddevice.h"
 
 namespace TS50

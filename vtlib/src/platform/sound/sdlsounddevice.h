@@ -1,3 +1,4 @@
+// The sound device on the system's audio output through SDL.
 #pragma once
 
 #include "platform/sound/mixingsounddevice.h"

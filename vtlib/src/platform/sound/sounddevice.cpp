@@ -1,3 +1,4 @@
+// The sound device layer: one output, looping buffers, notifications, and the factory by kind.
 #include "platform/sound/sounddevice.h"
 #include "platform/sound/nullsounddevice.h"
 #include "platform/sound/sdlsounddevice.h"

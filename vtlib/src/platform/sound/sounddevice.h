@@ -1,3 +1,4 @@
+// The sound device layer: one output, looping buffers, notifications, and the factory by kind.
 #pragma once
 
 // The sound device layer: one output device, looping secondary buffers of 16-bit PCM with play and write

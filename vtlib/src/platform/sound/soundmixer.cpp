@@ -1,3 +1,4 @@
+// The software mixer behind every sound device.
 #include "platform/sound/soundmixer.h"
 
 #include <algorithm>

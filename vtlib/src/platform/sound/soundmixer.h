@@ -1,3 +1,4 @@
+// The software mixer behind every sound device.
 #pragma once
 
 #include "platform/sound/sounddevice.h"

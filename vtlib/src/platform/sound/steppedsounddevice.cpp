@@ -1,3 +1,4 @@
+// The sound device whose time moves only when a test advances it.
 #include "platform/sound/steppedsounddevice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The sound device whose time moves only when a test advances it.
 #pragma once
 
 #include "platform/sound/mixingsounddevice.h"

@@ -1,3 +1,4 @@
+// Writes 16-bit PCM to a WAV file that stays readable while it grows.
 #pragma once
 
 #include <cstdint>

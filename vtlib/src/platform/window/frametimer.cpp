@@ -1,3 +1,4 @@
+// The frame loop's clock.
 #include "platform/window/frametimer.h"
 
 namespace TS50

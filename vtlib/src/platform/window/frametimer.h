@@ -1,3 +1,4 @@
+// The frame loop's clock.
 #pragma once
 
 #include <cstdint>

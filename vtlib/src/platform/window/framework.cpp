@@ -1,3 +1,4 @@
+// The framework that owns the window, the device and the message loop.
 #include "platform/window/framework.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The framework that owns the window, the device and the message loop.
 #pragma once
 
 #include "platform/window/frametimer.h"

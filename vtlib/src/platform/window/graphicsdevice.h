@@ -1,3 +1,4 @@
+// The seam between the frame loop and whatever draws.
 #pragma once
 
 #include <cstdint>

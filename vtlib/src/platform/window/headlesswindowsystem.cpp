@@ -1,3 +1,4 @@
+// The window layer without a display.
 #include "platform/window/headlesswindowsystem.h"
 
 #include "platform/window/posixservices.h"

@@ -1,3 +1,4 @@
+// The window layer without a display.
 #pragma once
 
 #include "platform/window/windowsystembase.h"

@@ -1,3 +1,4 @@
+// The single-instance lock.
 #include "platform/window/instancelock.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The single-instance lock.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// SDL keys into virtual-key codes.
 #include "platform/window/sdlkeymap.h"
 
 #include "platform/window/winmessages.h"

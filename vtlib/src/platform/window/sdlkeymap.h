@@ -1,3 +1,4 @@
+// SDL keys into virtual-key codes.
 #pragma once
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The window layer on SDL2.
 #include "platform/window/sdlwindowsystem.h"
 
 #include "platform/window/posixservices.h"

@@ -1,3 +1,4 @@
+// The window layer on SDL2.
 #pragma once
 
 #include "platform/window/windowsystembase.h"

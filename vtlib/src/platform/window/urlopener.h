@@ -1,3 +1,4 @@
+// Opening web addresses in a browser program.
 #pragma once
 
 #include <functional>

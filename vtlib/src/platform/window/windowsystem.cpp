@@ -1,3 +1,4 @@
+// The window and its message pump, as the engine sees them, and the choice of layer.
 #include "platform/window/windowsystem.h"
 
 #include "platform/window/headlesswindowsystem.h"

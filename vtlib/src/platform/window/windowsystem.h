@@ -1,3 +1,4 @@
+// The window and its message pump, as the engine sees them, and the choice of layer.
 #pragma once
 
 #include "platform/window/winmessages.h"

@@ -1,3 +1,4 @@
+// What both window layers share: the message queue and the input rules.
 #include "platform/window/windowsystembase.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// What both window layers share: the message queue and the input rules.
 #pragma once
 
 #include "platform/window/windowsystem.h"

@@ -1,3 +1,4 @@
+// The desktop system's messages, virtual-key codes and parameter packing the window layer speaks.
 #pragma once
 
 #include <cstdint>
