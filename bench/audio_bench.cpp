@@ -26,27 +26,27 @@ namespace
 class TToneSource : public TSoundDataSource
 {
 public:
-    TToneSource() : m_Samples(44100 * 3 * 2)
+    TToneSource() : m_samples(44100 * 3 * 2)
     {
-        for (size_t i = 0; i < m_Samples.size(); ++i)
-            m_Samples[i] = static_cast<int16_t>(8000 * std::sin(i * 0.0313));
+        for (size_t i = 0; i < m_samples.size(); ++i)
+            m_samples[i] = static_cast<int16_t>(8000 * std::sin(i * 0.0313));
     }
     uint32_t Read(uint8_t* destination, uint32_t offset, uint32_t count) override
     {
-        const uint32_t size = static_cast<uint32_t>(m_Samples.size() * 2);
+        const uint32_t size = static_cast<uint32_t>(m_samples.size() * 2);
         if (offset >= size)
             return 0;
         count = count < size - offset ? count : size - offset;
-        std::memcpy(destination, reinterpret_cast<const uint8_t*>(m_Samples.data()) + offset, count);
+        std::memcpy(destination, reinterpret_cast<const uint8_t*>(m_samples.data()) + offset, count);
         return count;
     }
-    uint64_t GetSize() override { return m_Samples.size() * 2; }
+    uint64_t GetSize() override { return m_samples.size() * 2; }
     int32_t GetSampleRate() override { return 44100; }
     int32_t GetChannels() override { return 2; }
     double GetLength() override { return 3.0; }
 
 private:
-    std::vector<int16_t> m_Samples;
+    std::vector<int16_t> m_samples;
 };
 
 class TToneBuilder : public TSoundDataSourceBuilder

@@ -575,28 +575,28 @@ namespace
 class TTwoSampleDevice : public IGraphicsDevice
 {
 public:
-    TTwoSampleDevice(const TDeviceSettings& s, std::vector<int>* asked) : asked_(asked) { Apply(s); }
+    TTwoSampleDevice(const TDeviceSettings& s, std::vector<int>* asked) : m_asked(asked) { Apply(s); }
     TDeviceResult TestCooperativeLevel() override { return kDeviceNotReset; }
     TDeviceResult Reset(const TDeviceSettings& s) override
     {
-        asked_->push_back(int(s.multiSampleType));
+        m_asked->push_back(int(s.multiSampleType));
         Apply(s);
         return kDeviceOk;
     }
     TDeviceResult Present() override { return presentResult; }
-    TBackBufferDesc GetBackBufferDesc() const override { return desc_; }
+    TBackBufferDesc GetBackBufferDesc() const override { return m_desc; }
     TDeviceResult presentResult = kDeviceOk;
 
 private:
     void Apply(const TDeviceSettings& s)
     {
-        desc_.width = s.backBufferWidth;
-        desc_.height = s.backBufferHeight;
-        desc_.format = s.backBufferFormat;
-        desc_.multiSampleType = s.multiSampleType == 2 ? 2 : 0;
+        m_desc.width = s.backBufferWidth;
+        m_desc.height = s.backBufferHeight;
+        m_desc.format = s.backBufferFormat;
+        m_desc.multiSampleType = s.multiSampleType == 2 ? 2 : 0;
     }
-    TBackBufferDesc desc_;
-    std::vector<int>* asked_;
+    TBackBufferDesc m_desc;
+    std::vector<int>* m_asked;
 };
 
 class TTwoSampleDriver : public IGraphicsDriver

@@ -92,7 +92,7 @@ TEST_F(SoundStreamingTest, ShortSoundPlaysOnceThenSilenceAndEndsWithItsNoticeOnT
     EXPECT_GE(passes * 30, 1000);
     EXPECT_LE(passes * 30, 1100);
     Step();
-    EXPECT_EQ(m_Manager->GetInstanceCount(), 0u);
+    EXPECT_EQ(m_manager->GetInstanceCount(), 0u);
 
     const std::vector<int> left = LeftFromFirstSound();
     ASSERT_GE(left.size(), 13230u + 1000u);
@@ -190,9 +190,9 @@ TEST_F(SoundStreamingTest, SystemPauseInEitherHalfResumesWhereItStopped)
             WritePcm("long.pcm", CountingFrames(44100 * 6, 1), 44100, 2);
             std::shared_ptr<TSoundInstance> instance = TSound::Get("long.pcm", false)->Play(false, 0.0f);
             Step(pauseAfter);
-            m_Manager->SetPaused(true);
+            m_manager->SetPaused(true);
             Step(7);
-            m_Manager->SetPaused(false);
+            m_manager->SetPaused(false);
             Step(120);
 
             std::vector<int> sounding, expected;
@@ -207,7 +207,7 @@ TEST_F(SoundStreamingTest, SystemPauseInEitherHalfResumesWhereItStopped)
             for (size_t i = 0; i < sounding.size(); ++i)
                 ASSERT_EQ(sounding[i], expected[i]) << what << " at " << i;
             instance->Kill(0.0f);
-            m_Manager.reset();
+            m_manager.reset();
         }
 }
 
@@ -270,7 +270,7 @@ TEST_F(SoundStreamingTest, EmptyLoopingSourceEndsInsteadOfSpinning)
     ASSERT_TRUE(instance);
     Step(80);
     EXPECT_TRUE(instance->IsDonePlaying());
-    EXPECT_EQ(m_Manager->GetInstanceCount(), 0u);
+    EXPECT_EQ(m_manager->GetInstanceCount(), 0u);
 }
 
 TEST_F(SoundStreamingTest, GainAboveOneIsRefusedAndLogged)
@@ -308,7 +308,7 @@ TEST_F(SoundStreamingTest, WithoutDeviceSoundsRunSilentAndOneShotsEndAfterTheirL
     Step(2);
     EXPECT_TRUE(once->IsDonePlaying());
     Step();
-    EXPECT_EQ(m_Manager->GetInstanceCount(), 1u);
+    EXPECT_EQ(m_manager->GetInstanceCount(), 1u);
     ASSERT_EQ(callback.events.size(), 1u);
     EXPECT_TRUE(callback.events[0].finished);
     Step(100);

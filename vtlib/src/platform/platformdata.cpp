@@ -24,69 +24,69 @@ TSharedString MakeInstanceBaseName(const TSharedString& programPath)
 
 TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,
                              std::unique_ptr<IWindowSystem> windows, IGraphicsDriver* driver)
-    : commandLine_(commandLine ? commandLine : ""), showFlag_(showFlag), windows_(std::move(windows))
+    : m_commandLine(commandLine ? commandLine : ""), m_showFlag(showFlag), m_windows(std::move(windows))
 {
     if (!driver)
-        driver = ownedDriver_.get();
-    framework_ = std::make_unique<TFramework>(windows_.get(), driver);
-    windows_->GetDesktopSize(&screenWidth_, &screenHeight_);
+        driver = m_ownedDriver.get();
+    m_framework = std::make_unique<TFramework>(m_windows.get(), driver);
+    m_windows->GetDesktopSize(&m_screenWidth, &m_screenHeight);
 
-    windowManager_ = std::make_unique<TWindowManager>();
-    assetManager_ = std::make_unique<TAssetManager>();
-    stringTable_ = std::make_unique<TStringTable>();
+    m_windowManager = std::make_unique<TWindowManager>();
+    m_assetManager = std::make_unique<TAssetManager>();
+    m_stringTable = std::make_unique<TStringTable>();
 
-    systemFolder_ = "/usr/lib/";
-    programFolder_ = GetConfig("programdir", "");
-    programFile_ = GetConfig("exepath", "");
-    startFolder_ = GetConfig("startupdir", "");
+    m_systemFolder = "/usr/lib/";
+    m_programFolder = GetConfig("programdir", "");
+    m_programFile = GetConfig("exepath", "");
+    m_startFolder = GetConfig("startupdir", "");
 
     if (!allowMultiple)
     {
-        const TSharedString base = MakeInstanceBaseName(GetShortPath(programFile_));
+        const TSharedString base = MakeInstanceBaseName(GetShortPath(m_programFile));
         // Without a lock file nothing is known of other instances: this one runs.
         const TSharedString userFolder = GetSystemFolder(kFolderAppData, GetConfig("gamename", kDefaultGameName));
-        if (instanceLock_.Acquire(TInstanceLock::MakeLockPath(base.CStr(), userFolder.CStr())) ==
+        if (m_instanceLock.Acquire(TInstanceLock::MakeLockPath(base.CStr(), userFolder.CStr())) ==
             TInstanceLock::kHeldElsewhere)
         {
             // The other instance's window cannot be raised from here; this one only leaves.
-            otherInstance_ = true;
+            m_otherInstance = true;
             return;
         }
     }
 
-    assetsFolder_ = programFolder_ + "assets/";
-    startTimeUs_ = windows_->NowMicroseconds();
-    userFolder_ = programFolder_;
-    commonFolder_ = programFolder_;
-    desktopFolder_ = programFolder_;
-    version_ = GetEngineVersion();
-    internalName_ = GetConfig("internalname", "TesseraGame");
-    gameName_ = GetConfig("gamename", kDefaultGameName);
+    m_assetsFolder = m_programFolder + "assets/";
+    m_startTimeUs = m_windows->NowMicroseconds();
+    m_userFolder = m_programFolder;
+    m_commonFolder = m_programFolder;
+    m_desktopFolder = m_programFolder;
+    m_version = GetEngineVersion();
+    m_internalName = GetConfig("internalname", "TesseraGame");
+    m_gameName = GetConfig("gamename", kDefaultGameName);
 }
 
 TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMultiple,
                              std::unique_ptr<IWindowSystem> windows, std::unique_ptr<IGraphicsDriver> driver)
     : TPlatformData(commandLine, showFlag, allowMultiple, std::move(windows), driver.get())
 {
-    ownedDriver_ = std::move(driver);
+    m_ownedDriver = std::move(driver);
 }
 
 // The framework is given up first, so none of its callbacks reach a half-destroyed object.
 TPlatformData::~TPlatformData()
 {
-    framework_.reset();
-    ownedDriver_.reset();
-    cursorTextureRef_.reset();
-    systemCursorTexture_.reset();
-    events_.clear();
-    taskList_.Clear();
-    instanceLock_.Release();
+    m_framework.reset();
+    m_ownedDriver.reset();
+    m_cursorTextureRef.reset();
+    m_systemCursorTexture.reset();
+    m_events.clear();
+    m_taskList.Clear();
+    m_instanceLock.Release();
     TFontCache::Get().Clear();
 }
 
 void TPlatformData::MarkLoaderReset()
 {
-    TLoader* loader = assetManager_ ? assetManager_->GetLoader() : nullptr;
+    TLoader* loader = m_assetManager ? m_assetManager->GetLoader() : nullptr;
     if (!loader)
         return;
     TMutexLock lock(loader->GetMutex());
@@ -95,23 +95,23 @@ void TPlatformData::MarkLoaderReset()
 
 void TPlatformData::DeleteWindowManager()
 {
-    windowManager_.reset();
+    m_windowManager.reset();
 }
 
 void TPlatformData::DeleteStringTableAndAssetManager()
 {
-    stringTable_.reset();
-    assetManager_.reset();
+    m_stringTable.reset();
+    m_assetManager.reset();
 }
 
 uint32_t TPlatformData::GetElapsedMilliseconds() const
 {
-    return uint32_t((windows_->NowMicroseconds() - startTimeUs_) / 1000);
+    return uint32_t((m_windows->NowMicroseconds() - m_startTimeUs) / 1000);
 }
 
 void TPlatformData::RegisterFrameworkCallbacks()
 {
-    TFramework* f = framework_.get();
+    TFramework* f = m_framework.get();
     f->SetCallbackDeviceAcceptable(&TPlatformData::OnDeviceAcceptable);
     f->SetCallbackDeviceCreated([](IGraphicsDevice* d, const TBackBufferDesc& b, void* c)
                                 { return Self(c)->OnDeviceCreated(d, b); },

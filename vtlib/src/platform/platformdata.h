@@ -51,7 +51,7 @@ public:
     TPlatformData(const TPlatformData&) = delete;
     TPlatformData& operator=(const TPlatformData&) = delete;
 
-    bool IsOtherInstanceRunning() const { return otherInstance_; }
+    bool IsOtherInstanceRunning() const { return m_otherInstance; }
 
     // The nine framework callbacks.
     static bool OnDeviceAcceptable(const TDeviceCaps& caps, TDeviceFormat adapterFormat,
@@ -73,67 +73,67 @@ public:
     void PostEvent(int32_t type, int32_t code, int32_t modifiers, int32_t x, int32_t y, bool queued);
     void PostKeyEvent(uint32_t virtualKey, bool down, int32_t modifiers, bool queued);
     void DispatchEvents();
-    size_t GetQueuedEventCount() const { return events_.size(); }
+    size_t GetQueuedEventCount() const { return m_events.size(); }
 
     // Activation and the sound pause.
     void SetActive(bool active);
-    bool IsActive() const { return active_; }
+    bool IsActive() const { return m_active; }
     void SetLostPause(bool paused);
     void UpdateSoundPause();
     // The sound step of every frame; by default the sound manager's frame step.
-    void SetSoundStep(std::function<void()> step) { soundStep_ = std::move(step); }
+    void SetSoundStep(std::function<void()> step) { m_soundStep = std::move(step); }
 
     // Window, device and screen.
     void CreateGameWindow(int width, int height, bool fullScreen, bool keepDesktopAspect, int multisample);
     void GetLetterboxOffset(int* x, int* y) const;
     bool TrackHover();
-    int GetRequestedWidth() const { return requestedWidth_; }
-    int GetRequestedHeight() const { return requestedHeight_; }
-    int GetBackBufferWidth() const { return backBufferWidth_; }
-    int GetBackBufferHeight() const { return backBufferHeight_; }
-    bool GetKeepDesktopAspect() const { return keepDesktopAspect_; }
+    int GetRequestedWidth() const { return m_requestedWidth; }
+    int GetRequestedHeight() const { return m_requestedHeight; }
+    int GetBackBufferWidth() const { return m_backBufferWidth; }
+    int GetBackBufferHeight() const { return m_backBufferHeight; }
+    bool GetKeepDesktopAspect() const { return m_keepDesktopAspect; }
 
     // The settings hook.
     void OnConfigChanged(const TSharedString& key, const TSharedString& value);
-    float GetViewportScale() const { return viewportScale_; }
+    float GetViewportScale() const { return m_viewportScale; }
 
     // Folders and names.
     void SetupFolders(const TSharedString& gameName);
-    TSharedString GetGameName() const { return gameName_; }
-    TSharedString GetVersion() const { return version_; }
-    TSharedString GetInternalName() const { return internalName_; }
-    TSharedString GetUserFolder() const { return userFolder_; }
-    TSharedString GetCommonFolder() const { return commonFolder_; }
-    TSharedString GetDesktopFolder() const { return desktopFolder_; }
-    TSharedString GetAssetsFolder() const { return assetsFolder_; }
-    TSharedString GetProgramFolder() const { return programFolder_; }
-    TSharedString GetStartFolder() const { return startFolder_; }
-    const char* GetCommandLine() const { return commandLine_; }
+    TSharedString GetGameName() const { return m_gameName; }
+    TSharedString GetVersion() const { return m_version; }
+    TSharedString GetInternalName() const { return m_internalName; }
+    TSharedString GetUserFolder() const { return m_userFolder; }
+    TSharedString GetCommonFolder() const { return m_commonFolder; }
+    TSharedString GetDesktopFolder() const { return m_desktopFolder; }
+    TSharedString GetAssetsFolder() const { return m_assetsFolder; }
+    TSharedString GetProgramFolder() const { return m_programFolder; }
+    TSharedString GetStartFolder() const { return m_startFolder; }
+    const char* GetCommandLine() const { return m_commandLine; }
     // The folder "-wd=" switched to, or the empty text.
-    TSharedString GetWorkingFolderSwitch() const { return workingFolderSwitch_; }
+    TSharedString GetWorkingFolderSwitch() const { return m_workingFolderSwitch; }
 
     // Hosting.
-    void SetHosted(bool hosted) { hosted_ = hosted; }
-    bool IsHosted() const { return hosted_; }
-    void SetTestMode(bool on) { testMode_ = on; }
-    bool IsTestMode() const { return testMode_; }
-    void SetHostWindow(uintptr_t window) { hostWindow_ = window; }
-    uintptr_t GetHostWindow() const { return hostWindow_; }
+    void SetHosted(bool hosted) { m_hosted = hosted; }
+    bool IsHosted() const { return m_hosted; }
+    void SetTestMode(bool on) { m_testMode = on; }
+    bool IsTestMode() const { return m_testMode; }
+    void SetHostWindow(uintptr_t window) { m_hostWindow = window; }
+    uintptr_t GetHostWindow() const { return m_hostWindow; }
 
-    void SetCallbacks(const TCallbacks& callbacks) { callbacks_ = callbacks; }
+    void SetCallbacks(const TCallbacks& callbacks) { m_callbacks = callbacks; }
 
     // The run limit: after this many frames the loop quits by itself (0: no limit).
-    void SetFrameLimit(int frames) { frameLimit_ = frames; }
-    int GetFrameLimit() const { return frameLimit_; }
-    int GetFrameCount() const { return frameCount_; }
+    void SetFrameLimit(int frames) { m_frameLimit = frames; }
+    int GetFrameLimit() const { return m_frameLimit; }
+    int GetFrameCount() const { return m_frameCount; }
 
     // Cursor state, applied by the application object.
-    bool IsCursorShown() const { return cursorShown_; }
-    void SetCursorShown(bool shown) { cursorShown_ = shown; }
+    bool IsCursorShown() const { return m_cursorShown; }
+    void SetCursorShown(bool shown) { m_cursorShown = shown; }
     void SetCurrentCursor(const TSharedString& texture, int hotSpotX, int hotSpotY);
-    const TSharedString& GetCurrentCursorTexture() const { return cursorTexture_; }
-    int GetCursorHotSpotX() const { return cursorHotSpotX_; }
-    int GetCursorHotSpotY() const { return cursorHotSpotY_; }
+    const TSharedString& GetCurrentCursorTexture() const { return m_cursorTexture; }
+    int GetCursorHotSpotX() const { return m_cursorHotSpotX; }
+    int GetCursorHotSpotY() const { return m_cursorHotSpotY; }
     // Hands the current cursor (the system cursor when none is set) to the renderer back end and shows or
     // hides the device cursor.
     void ApplyCursor();
@@ -145,71 +145,71 @@ public:
     TRendererImplHost MakeRendererHost();
 
     // Owned objects.
-    TWindowManager* GetWindowManager() const { return windowManager_.get(); }
+    TWindowManager* GetWindowManager() const { return m_windowManager.get(); }
     void DeleteWindowManager();
     // Marks the asset loader as having seen a device reset (under the loader's own lock).
     void MarkLoaderReset();
-    TAssetManager* GetAssetManager() const { return assetManager_.get(); }
-    TStringTable* GetStringTable() const { return stringTable_.get(); }
-    TTaskList& GetTaskList() { return taskList_; }
-    TMersenneTwister& GetRandom() { return random_; }
-    IWindowSystem* GetWindowSystem() const { return windows_.get(); }
-    TFramework* GetFramework() const { return framework_.get(); }
+    TAssetManager* GetAssetManager() const { return m_assetManager.get(); }
+    TStringTable* GetStringTable() const { return m_stringTable.get(); }
+    TTaskList& GetTaskList() { return m_taskList; }
+    TMersenneTwister& GetRandom() { return m_random; }
+    IWindowSystem* GetWindowSystem() const { return m_windows.get(); }
+    TFramework* GetFramework() const { return m_framework.get(); }
     void DeleteStringTableAndAssetManager();
 
     // Milliseconds of the window layer's clock since construction.
     uint32_t GetElapsedMilliseconds() const;
-    int GetScreenWidth() const { return screenWidth_; }
-    int GetScreenHeight() const { return screenHeight_; }
+    int GetScreenWidth() const { return m_screenWidth; }
+    int GetScreenHeight() const { return m_screenHeight; }
 
 private:
     int32_t KeyModifiers(Win::LParam lParam) const;
     int32_t MouseModifiers(Win::WParam wParam) const;
     void DeliverEvent(TPlatformEvent event);
 
-    const char* commandLine_;
-    int showFlag_;
-    bool hosted_ = false;
-    bool testMode_ = false;
-    float viewportScale_ = 1.0f;
-    bool cursorShown_ = true;
-    TSharedString cursorTexture_;
-    int cursorHotSpotX_ = 0, cursorHotSpotY_ = 0;
-    bool active_ = true;
-    bool lostPause_ = false;
-    TSharedString assetsFolder_, programFolder_, programFile_, userFolder_, commonFolder_, desktopFolder_,
-        systemFolder_, startFolder_;
-    uint64_t startTimeUs_ = 0;
-    bool hoverPending_ = false;
-    bool mouseLeft_ = false;
-    bool leavePending_ = false;
-    std::unique_ptr<TWindowManager> windowManager_;
-    std::unique_ptr<TAssetManager> assetManager_;
-    std::unique_ptr<TStringTable> stringTable_;
-    TMersenneTwister random_;
-    bool keepDesktopAspect_ = false;
-    int requestedWidth_ = 0, requestedHeight_ = 0;
-    int backBufferWidth_ = 0, backBufferHeight_ = 0;
-    TTaskList taskList_;
-    TCallbacks callbacks_;
-    uintptr_t hostWindow_ = 0;
-    std::deque<TPlatformEvent> events_;
-    TSharedString gameName_, version_, internalName_;
-    TInstanceLock instanceLock_;
-    bool otherInstance_ = false;
-    int screenWidth_ = 0, screenHeight_ = 0;
-    uint32_t highSurrogate_ = 0;
-    TSharedString workingFolderSwitch_;
-    std::function<void()> soundStep_;
-    int frameLimit_ = 0;
-    int frameCount_ = 0;
+    const char* m_commandLine;
+    int m_showFlag;
+    bool m_hosted = false;
+    bool m_testMode = false;
+    float m_viewportScale = 1.0f;
+    bool m_cursorShown = true;
+    TSharedString m_cursorTexture;
+    int m_cursorHotSpotX = 0, m_cursorHotSpotY = 0;
+    bool m_active = true;
+    bool m_lostPause = false;
+    TSharedString m_assetsFolder, m_programFolder, m_programFile, m_userFolder, m_commonFolder, m_desktopFolder,
+        m_systemFolder, m_startFolder;
+    uint64_t m_startTimeUs = 0;
+    bool m_hoverPending = false;
+    bool m_mouseLeft = false;
+    bool m_leavePending = false;
+    std::unique_ptr<TWindowManager> m_windowManager;
+    std::unique_ptr<TAssetManager> m_assetManager;
+    std::unique_ptr<TStringTable> m_stringTable;
+    TMersenneTwister m_random;
+    bool m_keepDesktopAspect = false;
+    int m_requestedWidth = 0, m_requestedHeight = 0;
+    int m_backBufferWidth = 0, m_backBufferHeight = 0;
+    TTaskList m_taskList;
+    TCallbacks m_callbacks;
+    uintptr_t m_hostWindow = 0;
+    std::deque<TPlatformEvent> m_events;
+    TSharedString m_gameName, m_version, m_internalName;
+    TInstanceLock m_instanceLock;
+    bool m_otherInstance = false;
+    int m_screenWidth = 0, m_screenHeight = 0;
+    uint32_t m_highSurrogate = 0;
+    TSharedString m_workingFolderSwitch;
+    std::function<void()> m_soundStep;
+    int m_frameLimit = 0;
+    int m_frameCount = 0;
 
-    TTexturePtr cursorTextureRef_;
-    TTexturePtr systemCursorTexture_;
+    TTexturePtr m_cursorTextureRef;
+    TTexturePtr m_systemCursorTexture;
 
-    std::unique_ptr<IWindowSystem> windows_;
-    std::unique_ptr<IGraphicsDriver> ownedDriver_;
-    std::unique_ptr<TFramework> framework_;
+    std::unique_ptr<IWindowSystem> m_windows;
+    std::unique_ptr<IGraphicsDriver> m_ownedDriver;
+    std::unique_ptr<TFramework> m_framework;
 };
 
 // The single-instance base name of a program path: lower-cased, without "/", "\\" and ":".

@@ -54,7 +54,7 @@ bool TPlatformData::OnModifyDeviceSettings(TDeviceSettings* settings, const TDev
 
 TDeviceResult TPlatformData::OnDeviceCreated(IGraphicsDevice*, const TBackBufferDesc&)
 {
-    if (IGfxSystem* system = GraphicsSystemOf(framework_.get()))
+    if (IGfxSystem* system = GraphicsSystemOf(m_framework.get()))
         ChooseTextureFormats(system);
     if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(2);
@@ -68,10 +68,10 @@ TDeviceResult TPlatformData::OnResetDevice(IGraphicsDevice*, const TBackBufferDe
     SetActive(true);
     if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(1);
-    if (IGfxSystem* system = GraphicsSystemOf(framework_.get()))
+    if (IGfxSystem* system = GraphicsSystemOf(m_framework.get()))
         ChooseTextureFormats(system);
-    if (assetManager_)
-        assetManager_->ReloadAll();
+    if (m_assetManager)
+        m_assetManager->ReloadAll();
     if (TEngineApp* app = TEngineApp::Get())
         app->RunRefreshListeners();
     if (TRendererImpl* r = BackEnd())
@@ -89,25 +89,25 @@ void TPlatformData::OnLostDevice()
     SetLostPause(false);
     if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(4);
-    if (assetManager_)
-        assetManager_->UnloadAll();
+    if (m_assetManager)
+        m_assetManager->UnloadAll();
 }
 
 void TPlatformData::OnDeviceDestroyed()
 {
     if (TRendererImpl* r = BackEnd())
         r->OnDeviceChange(3);
-    if (assetManager_)
-        assetManager_->UnloadAll();
+    if (m_assetManager)
+        m_assetManager->UnloadAll();
 }
 
 void TPlatformData::SetCurrentCursor(const TSharedString& texture, int hotSpotX, int hotSpotY)
 {
-    if (texture != cursorTexture_)
-        cursorTextureRef_.reset();
-    cursorTexture_ = texture;
-    cursorHotSpotX_ = hotSpotX;
-    cursorHotSpotY_ = hotSpotY;
+    if (texture != m_cursorTexture)
+        m_cursorTextureRef.reset();
+    m_cursorTexture = texture;
+    m_cursorHotSpotX = hotSpotX;
+    m_cursorHotSpotY = hotSpotY;
 }
 
 void TPlatformData::ApplyCursor()
@@ -116,19 +116,19 @@ void TPlatformData::ApplyCursor()
     // Without a device there is no cursor image to set, and textures could never load.
     if (!r || !r->GetDevice())
         return;
-    if (cursorTexture_.IsEmpty())
+    if (m_cursorTexture.IsEmpty())
     {
-        if (!systemCursorTexture_)
-            systemCursorTexture_ = GetTexture("__systemcursor__.png?alpha");
-        r->SetCursor(systemCursorTexture_, 1, 1);
+        if (!m_systemCursorTexture)
+            m_systemCursorTexture = GetTexture("__systemcursor__.png?alpha");
+        r->SetCursor(m_systemCursorTexture, 1, 1);
     }
     else
     {
-        if (!cursorTextureRef_)
-            cursorTextureRef_ = GetTexture(cursorTexture_);
-        r->SetCursor(cursorTextureRef_, cursorHotSpotX_, cursorHotSpotY_);
+        if (!m_cursorTextureRef)
+            m_cursorTextureRef = GetTexture(m_cursorTexture);
+        r->SetCursor(m_cursorTextureRef, m_cursorHotSpotX, m_cursorHotSpotY);
     }
-    ShowDeviceCursor(cursorShown_);
+    ShowDeviceCursor(m_cursorShown);
 }
 
 void TPlatformData::ShowDeviceCursor(bool show)
@@ -141,11 +141,11 @@ void TPlatformData::ShowDeviceCursor(bool show)
 TRendererImplHost TPlatformData::MakeRendererHost()
 {
     TRendererImplHost host;
-    if (auto* driver = dynamic_cast<TGfxFrameworkDriver*>(framework_->GetDriver()))
+    if (auto* driver = dynamic_cast<TGfxFrameworkDriver*>(m_framework->GetDriver()))
         host = driver->MakeRendererHost();
     host.letterbox = [this](int* x, int* y) { GetLetterboxOffset(x, y); };
-    host.clientSize = [this](int* w, int* h) { windows_->GetClientSize(w, h); };
-    host.cursor = [this](int* x, int* y) { windows_->GetCursorPos(x, y); };
+    host.clientSize = [this](int* w, int* h) { m_windows->GetClientSize(w, h); };
+    host.cursor = [this](int* x, int* y) { m_windows->GetCursorPos(x, y); };
     host.outOfVideoMemory = []()
     {
         if (TEngineApp* app = TEngineApp::Get())
@@ -153,7 +153,7 @@ TRendererImplHost TPlatformData::MakeRendererHost()
     };
     host.multisample = [this]()
     {
-        const uint32_t m = framework_->GetDevice() ? framework_->GetBackBufferDesc().multiSampleType : 0;
+        const uint32_t m = m_framework->GetDevice() ? m_framework->GetBackBufferDesc().multiSampleType : 0;
         return (m == 2 || m == 4 || m == 6) ? int(m) : 0;
     };
     return host;
@@ -161,39 +161,39 @@ TRendererImplHost TPlatformData::MakeRendererHost()
 
 void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, bool keepAspect, int multisample)
 {
-    keepDesktopAspect_ = keepAspect;
-    requestedWidth_ = width;
-    requestedHeight_ = height;
-    backBufferWidth_ = width;
-    backBufferHeight_ = height;
+    m_keepDesktopAspect = keepAspect;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
+    m_backBufferWidth = width;
+    m_backBufferHeight = height;
     if (fullScreen && keepAspect && height > 0)
     {
         int dw = 0, dh = 0;
-        windows_->GetDesktopSize(&dw, &dh);
+        m_windows->GetDesktopSize(&dw, &dh);
         if (dw > 0 && dh > 0)
         {
             const float d = float(dw) / float(dh) - float(width) / float(height);
             if (d > 0.05f)
-                backBufferWidth_ = int(unsigned(dw) * unsigned(height) / unsigned(dh));
+                m_backBufferWidth = int(unsigned(dw) * unsigned(height) / unsigned(dh));
             else if (d < -0.05f)
-                backBufferHeight_ = int(unsigned(dh) * unsigned(width) / unsigned(dw));
+                m_backBufferHeight = int(unsigned(dh) * unsigned(width) / unsigned(dw));
         }
     }
 
-    if (!windows_->HasWindow())
+    if (!m_windows->HasWindow())
     {
-        if (!framework_->CreateWindow(GetConfig("windowtitle", "Tessera Application").CStr(),
-                                      backBufferWidth_, backBufferHeight_))
+        if (!m_framework->CreateWindow(GetConfig("windowtitle", "Tessera Application").CStr(),
+                                      m_backBufferWidth, m_backBufferHeight))
         {
-            windows_->PostQuitMessage(-1);
+            m_windows->PostQuitMessage(-1);
             return;
         }
         // Without a display there is no window to bind the sound device to.
         const std::shared_ptr<ISoundDevice> sound = GetDirectSound();
-        if (sound && windows_->GetNativeWindow())
+        if (sound && m_windows->GetNativeWindow())
         {
             const TSoundResult r =
-                sound->SetCooperativeLevel(windows_->GetNativeWindow(), kSoundLevelPriority);
+                sound->SetCooperativeLevel(m_windows->GetNativeWindow(), kSoundLevelPriority);
             if (r < 0)
             {
                 VT_LOG_SOUND_ERROR(r);
@@ -206,8 +206,8 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
         renderer->SetScreenSize(width, height);
 
     TDeviceSettings settings;
-    settings.backBufferWidth = backBufferWidth_;
-    settings.backBufferHeight = backBufferHeight_;
+    settings.backBufferWidth = m_backBufferWidth;
+    settings.backBufferHeight = m_backBufferHeight;
     settings.backBufferCount = 1;
     settings.swapEffect = kSwapDiscard;
     settings.windowed = !fullScreen;
@@ -216,10 +216,10 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
     for (;;)
     {
         settings.multiSampleType = uint32_t(m);
-        const TDeviceResult r = framework_->CreateDeviceFromSettings(settings);
-        const bool gotAsked = r >= 0 && framework_->GetDevice() &&
-                              framework_->GetBackBufferDesc().multiSampleType == uint32_t(m);
-        if (gotAsked || m == 0 || !framework_->GetDriver())
+        const TDeviceResult r = m_framework->CreateDeviceFromSettings(settings);
+        const bool gotAsked = r >= 0 && m_framework->GetDevice() &&
+                              m_framework->GetBackBufferDesc().multiSampleType == uint32_t(m);
+        if (gotAsked || m == 0 || !m_framework->GetDriver())
             break;
         m -= 2;
     }
@@ -229,13 +229,13 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
         renderer->InvalidateStateCaches();
         renderer->SetScreenSize(width, height);
     }
-    windows_->GetClientSize(&backBufferWidth_, &backBufferHeight_);
+    m_windows->GetClientSize(&m_backBufferWidth, &m_backBufferHeight);
 }
 
 void TPlatformData::GetLetterboxOffset(int* x, int* y) const
 {
-    const int dx = backBufferWidth_ - requestedWidth_;
-    const int dy = backBufferHeight_ - requestedHeight_;
+    const int dx = m_backBufferWidth - m_requestedWidth;
+    const int dy = m_backBufferHeight - m_requestedHeight;
     if (dx < 0 || dy < 0)
     {
         *x = 0;
@@ -251,6 +251,6 @@ void TPlatformData::OnConfigChanged(const TSharedString& key, const TSharedStrin
     if (key == "memorymax")
         SetLogFolder(TSharedString::Printf("__MEMORYMAX__=%d", value.ToInt()));
     else if (key == "viewportscale")
-        viewportScale_ = value.ToFloat();
+        m_viewportScale = value.ToFloat();
 }
 } // namespace TS50

@@ -28,7 +28,7 @@ void TPlatformData::PostEvent(int32_t type, int32_t code, int32_t modifiers, int
     }
     if (queued)
     {
-        events_.push_back(e);
+        m_events.push_back(e);
         return;
     }
     DeliverEvent(e);
@@ -37,10 +37,10 @@ void TPlatformData::PostEvent(int32_t type, int32_t code, int32_t modifiers, int
 void TPlatformData::DeliverEvent(TPlatformEvent e)
 {
     bool answer = false;
-    if (TEngineApp::Get() && windowManager_ && callbacks_.event)
-        answer = callbacks_.event(&e);
+    if (TEngineApp::Get() && m_windowManager && m_callbacks.event)
+        answer = m_callbacks.event(&e);
     if (!answer)
-        windows_->PostQuitMessage(0);
+        m_windows->PostQuitMessage(0);
 }
 
 void TPlatformData::PostKeyEvent(uint32_t vk, bool down, int32_t modifiers, bool queued)
@@ -51,29 +51,29 @@ void TPlatformData::PostKeyEvent(uint32_t vk, bool down, int32_t modifiers, bool
 
 void TPlatformData::DispatchEvents()
 {
-    while (!events_.empty())
+    while (!m_events.empty())
     {
-        TPlatformEvent e = events_.front();
-        if (TEngineApp::Get() && windowManager_ && callbacks_.event)
-            callbacks_.event(&e);
-        events_.pop_front();
+        TPlatformEvent e = m_events.front();
+        if (TEngineApp::Get() && m_windowManager && m_callbacks.event)
+            m_callbacks.event(&e);
+        m_events.pop_front();
     }
 }
 
 void TPlatformData::SetActive(bool active)
 {
-    if (!TEngineApp::Get() || active == active_)
+    if (!TEngineApp::Get() || active == m_active)
         return;
     PostEvent(kEventActivate, active ? 1 : 0, 0, kCurrentMousePosition, kCurrentMousePosition, true);
-    active_ = active;
+    m_active = active;
     UpdateSoundPause();
 }
 
 void TPlatformData::SetLostPause(bool paused)
 {
-    if (paused == lostPause_)
+    if (paused == m_lostPause)
         return;
-    lostPause_ = paused;
+    m_lostPause = paused;
     UpdateSoundPause();
 }
 
@@ -82,6 +82,6 @@ void TPlatformData::UpdateSoundPause()
     TSoundManager* sound = GetSoundManager();
     if (!sound)
         return;
-    sound->SetPaused(!(active_ && !lostPause_));
+    sound->SetPaused(!(m_active && !m_lostPause));
 }
 } // namespace TS50

@@ -10,15 +10,15 @@ using namespace PlatformDataDetail;
 
 void TPlatformData::SetupFolders(const TSharedString& gameName)
 {
-    if (!(hosted_ && !IsPortalQueryMode()))
+    if (!(m_hosted && !IsPortalQueryMode()))
     {
-        userFolder_ = GetSystemFolder(kFolderAppData, gameName);
-        commonFolder_ = GetSystemFolder(kFolderCommonAppData, gameName);
-        if (commonFolder_.IsEmpty())
-            commonFolder_ = userFolder_;
-        desktopFolder_ = GetSystemFolder(kFolderDesktop, gameName);
-        if (desktopFolder_.IsEmpty())
-            desktopFolder_ = userFolder_;
+        m_userFolder = GetSystemFolder(kFolderAppData, gameName);
+        m_commonFolder = GetSystemFolder(kFolderCommonAppData, gameName);
+        if (m_commonFolder.IsEmpty())
+            m_commonFolder = m_userFolder;
+        m_desktopFolder = GetSystemFolder(kFolderDesktop, gameName);
+        if (m_desktopFolder.IsEmpty())
+            m_desktopFolder = m_userFolder;
     }
     const auto dropSlash = [](TSharedString& folder)
     {
@@ -26,10 +26,10 @@ void TPlatformData::SetupFolders(const TSharedString& gameName)
         if (n > 0 && (folder.CStr()[n - 1] == '/' || folder.CStr()[n - 1] == '\\'))
             folder = TSharedString(folder.CStr(), n - 1);
     };
-    dropSlash(userFolder_);
-    dropSlash(commonFolder_);
+    dropSlash(m_userFolder);
+    dropSlash(m_commonFolder);
 
-    const std::string line = commandLine_;
+    const std::string line = m_commandLine;
     const size_t wd = line.find("-wd=");
     if (wd != std::string::npos)
     {
@@ -47,10 +47,10 @@ void TPlatformData::SetupFolders(const TSharedString& gameName)
         LogMessage("Switching current directory to: %s", TSharedString(folder.c_str()));
         std::error_code error;
         std::filesystem::current_path(folder, error);
-        workingFolderSwitch_ = folder.c_str();
+        m_workingFolderSwitch = folder.c_str();
     }
-    SetConfig("userdata", userFolder_);
-    SetConfig("commondata", commonFolder_);
-    SetConfig("workingdir", assetsFolder_);
+    SetConfig("userdata", m_userFolder);
+    SetConfig("commondata", m_commonFolder);
+    SetConfig("workingdir", m_assetsFolder);
 }
 } // namespace TS50

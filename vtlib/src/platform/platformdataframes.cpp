@@ -11,13 +11,13 @@ using namespace PlatformDataDetail;
 void TPlatformData::OnFrameMove(double, float elapsedSeconds)
 {
     DispatchEvents();
-    if (callbacks_.update)
-        callbacks_.update(elapsedSeconds);
-    ++frameCount_;
-    if (frameLimit_ > 0 && frameCount_ == frameLimit_)
-        windows_->PostQuitMessage(0);
-    if (soundStep_)
-        soundStep_();
+    if (m_callbacks.update)
+        m_callbacks.update(elapsedSeconds);
+    ++m_frameCount;
+    if (m_frameLimit > 0 && m_frameCount == m_frameLimit)
+        m_windows->PostQuitMessage(0);
+    if (m_soundStep)
+        m_soundStep();
     else if (TSoundManager* sound = GetSoundManager())
         sound->Update();
 }
@@ -29,10 +29,10 @@ void TPlatformData::OnFrameRender(IGraphicsDevice* device, double, float)
         GfxViewport saved;
         const bool haveSaved = GfxSucceeded(gfx->GetViewport(&saved));
         int w = 0, h = 0;
-        windows_->GetClientSize(&w, &h);
+        m_windows->GetClientSize(&w, &h);
         GfxViewport whole;
-        whole.Width = uint32_t(w > 0 ? w : backBufferWidth_);
-        whole.Height = uint32_t(h > 0 ? h : backBufferHeight_);
+        whole.Width = uint32_t(w > 0 ? w : m_backBufferWidth);
+        whole.Height = uint32_t(h > 0 ? h : m_backBufferHeight);
         gfx->SetViewport(whole);
         const GfxResult r = gfx->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
         if (GfxFailed(r))
@@ -43,14 +43,14 @@ void TPlatformData::OnFrameRender(IGraphicsDevice* device, double, float)
         if (haveSaved)
             gfx->SetViewport(saved);
     }
-    if (callbacks_.draw)
-        callbacks_.draw();
+    if (m_callbacks.draw)
+        m_callbacks.draw();
     // The device cursor is drawn over each presented frame; it follows the mouse as a hardware cursor
     // would.
     if (IGfxDevice* gfx = GfxDeviceOf(device))
     {
         int x = 0, y = 0;
-        windows_->GetCursorPos(&x, &y);
+        m_windows->GetCursorPos(&x, &y);
         gfx->SetCursorPosition(x, y, 0);
     }
 }

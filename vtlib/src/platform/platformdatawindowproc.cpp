@@ -11,9 +11,9 @@ using namespace PlatformDataDetail;
 int32_t TPlatformData::KeyModifiers(LParam lParam) const
 {
     int32_t m = 0;
-    if (windows_->IsKeyDown(VK_SHIFT))
+    if (m_windows->IsKeyDown(VK_SHIFT))
         m |= kModShift;
-    if (windows_->IsKeyDown(VK_CONTROL))
+    if (m_windows->IsKeyDown(VK_CONTROL))
         m |= kModControl;
     if (uint32_t(lParam) & KF_EXTENDED_BIT)
         m |= kModExtended;
@@ -33,7 +33,7 @@ int32_t TPlatformData::MouseModifiers(WParam wParam) const
 
 bool TPlatformData::TrackHover()
 {
-    return windows_->TrackMouseEvent(TME_HOVER, HOVER_DEFAULT);
+    return m_windows->TrackMouseEvent(TME_HOVER, HOVER_DEFAULT);
 }
 
 LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam lParam, bool* noFurther)
@@ -54,7 +54,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     }
     case WM_CLOSE:
         NotifyCloseListeners();
-        if (TWindowManager* windows = windowManager_.get())
+        if (TWindowManager* windows = m_windowManager.get())
             if (TWindowScriptLink* script = windows->GetWindowScript())
                 script->CloseMovie();
         PostEvent(kEventClose, 0, 0, kHere, kHere, true);
@@ -66,7 +66,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_SETCURSOR:
         if (LoWord(uintptr_t(lParam)) != uint32_t(HTCLIENT))
             return 0;
-        ShowDeviceCursor(cursorShown_);
+        ShowDeviceCursor(m_cursorShown);
         *noFurther = true;
         return 1;
     case WM_NCHITTEST:
@@ -87,7 +87,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
         {
             if (wParam == VK_RETURN)
             {
-                if (hosted_ && !IsPortalQueryMode())
+                if (m_hosted && !IsPortalQueryMode())
                     return 0;
                 const bool fullScreen = !app->IsFullScreen();
                 app->SetFullScreen(fullScreen);
@@ -131,15 +131,15 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
         uint32_t c = uint32_t(wParam) & 0xFFFF;
         if (c >= 0xD800 && c <= 0xDBFF)
         {
-            highSurrogate_ = c;
+            m_highSurrogate = c;
             return 0;
         }
         if (c >= 0xDC00 && c <= 0xDFFF)
         {
-            if (highSurrogate_ == 0)
+            if (m_highSurrogate == 0)
                 return 0;
-            c = (highSurrogate_ - 0xD800) * 1024 + (c - 0xDC00) + 0x10000;
-            highSurrogate_ = 0;
+            c = (m_highSurrogate - 0xD800) * 1024 + (c - 0xDC00) + 0x10000;
+            m_highSurrogate = 0;
         }
         PostEvent(kEventChar, int32_t(c), 0, kHere, kHere, false);
         return 0;
@@ -154,22 +154,22 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
             y = p.y;
         }
         PostEvent(kEventMouseMove, 0, MouseModifiers(wParam), x, y, false);
-        if (!hoverPending_)
-            hoverPending_ = TrackHover();
-        if (!leavePending_)
-            leavePending_ = windows_->TrackMouseEvent(TME_LEAVE);
-        mouseLeft_ = false;
+        if (!m_hoverPending)
+            m_hoverPending = TrackHover();
+        if (!m_leavePending)
+            m_leavePending = m_windows->TrackMouseEvent(TME_LEAVE);
+        m_mouseLeft = false;
         return 0;
     }
     case WM_MOUSEHOVER:
-        hoverPending_ = TrackHover();
+        m_hoverPending = TrackHover();
         PostEvent(kEventMouseHover, 0, 0, kHere, kHere, false);
         return 0;
     case WM_MOUSELEAVE:
         PostEvent(kEventMouseLeave, 0, MouseModifiers(wParam), kHere, kHere, false);
-        hoverPending_ = false;
-        leavePending_ = false;
-        mouseLeft_ = true;
+        m_hoverPending = false;
+        m_leavePending = false;
+        m_mouseLeft = true;
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -178,11 +178,11 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
     {
-        if (windowManager_ && windowManager_->IsMouseBlocked())
+        if (m_windowManager && m_windowManager->IsMouseBlocked())
             return 0;
-        if (hostWindow_ != 0)
-            windows_->SetFocus();
-        windows_->SetCapture();
+        if (m_hostWindow != 0)
+            m_windows->SetFocus();
+        m_windows->SetCapture();
         const int32_t m = MouseModifiers(wParam);
         if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
             PostEvent(kEventLeftDown, 0, m, kHere, kHere, false);
@@ -204,9 +204,9 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     {
-        if (windowManager_ && windowManager_->IsMouseBlocked())
+        if (m_windowManager && m_windowManager->IsMouseBlocked())
             return 0;
-        windows_->ReleaseCapture();
+        m_windows->ReleaseCapture();
         const int32_t m = MouseModifiers(wParam);
         if (message == WM_LBUTTONUP)
             PostEvent(kEventLeftUp, 0, m, kHere, kHere, false);
@@ -217,7 +217,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
         return 0;
     }
     case WM_MOUSEWHEEL:
-        if (windowManager_ && windowManager_->IsMouseBlocked())
+        if (m_windowManager && m_windowManager->IsMouseBlocked())
             return 0;
         PostEvent(kEventOtherButton, GetWheelDeltaWParam(wParam) > 0 ? kWheelForward : kWheelBackward,
                   MouseModifiers(wParam), kHere, kHere, false);

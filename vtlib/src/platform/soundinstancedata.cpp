@@ -27,21 +27,21 @@ const bool kFillBufferAtStart = FillBuffer() != nullptr;
 class TManagerLock
 {
 public:
-    TManagerLock() : m_Manager(GetSoundManager())
+    TManagerLock() : m_manager(GetSoundManager())
     {
-        if (m_Manager)
-            m_Manager->GetMutex().Lock();
+        if (m_manager)
+            m_manager->GetMutex().Lock();
     }
     ~TManagerLock()
     {
-        if (m_Manager)
-            m_Manager->GetMutex().Unlock();
+        if (m_manager)
+            m_manager->GetMutex().Unlock();
     }
     TManagerLock(const TManagerLock&) = delete;
     TManagerLock& operator=(const TManagerLock&) = delete;
 
 private:
-    TSoundManager* m_Manager;
+    TSoundManager* m_manager;
 };
 
 constexpr uint32_t kBufferFlags = kSoundBufferCtrlFrequency | kSoundBufferCtrlPan | kSoundBufferCtrlVolume |
@@ -70,21 +70,21 @@ uint32_t TSoundInstanceData::BufferBytesFor(int32_t sampleRate, int32_t channels
 
 TSoundInstanceData::TSoundInstanceData(const TClockPtr& clock, const TSoundDataSourcePtr& source,
                                        const std::shared_ptr<TSound>& sound, bool loop)
-    : m_Loop(loop), m_Clock(clock)
+    : m_loop(loop), m_clock(clock)
 {
     (void)kFillBufferAtStart;
-    m_Spooler.Enqueue(sound, source);
+    m_spooler.Enqueue(sound, source);
 
-    const int32_t channels = m_Spooler.GetChannels();
-    const int32_t rate = m_Spooler.GetSampleRate();
-    m_BufferBytes = BufferBytesFor(rate, channels);
-    const uint32_t half = m_BufferBytes / 2;
+    const int32_t channels = m_spooler.GetChannels();
+    const int32_t rate = m_spooler.GetSampleRate();
+    m_bufferBytes = BufferBytesFor(rate, channels);
+    const uint32_t half = m_bufferBytes / 2;
 
-    for (auto& event : m_Events)
+    for (auto& event : m_events)
         event = std::make_shared<TSoundEvent>();
-    m_Notifications[0] = {0, m_Events[0]};
-    m_Notifications[1] = {half, m_Events[1]};
-    m_Notifications[2] = {kSoundNotifyStop, m_Events[2]};
+    m_notifications[0] = {0, m_events[0]};
+    m_notifications[1] = {half, m_events[1]};
+    m_notifications[2] = {kSoundNotifyStop, m_events[2]};
 
     std::shared_ptr<ISoundDevice> device = GetDirectSound();
     if (!device)
@@ -93,22 +93,22 @@ TSoundInstanceData::TSoundInstanceData(const TClockPtr& clock, const TSoundDataS
                                                 static_cast<uint32_t>(rate > 0 ? rate : 0));
     TSoundBufferDesc desc;
     desc.flags = kBufferFlags;
-    desc.bufferBytes = m_BufferBytes;
+    desc.bufferBytes = m_bufferBytes;
     desc.format = &format;
-    TSoundResult result = device->CreateSoundBuffer(desc, &m_Buffer);
+    TSoundResult result = device->CreateSoundBuffer(desc, &m_buffer);
     if (SoundFailed(result))
     {
         VT_LOG_SOUND_ERROR(result);
-        m_Buffer.reset();
+        m_buffer.reset();
         return;
     }
-    result = m_Buffer->QueryNotify(&m_Notifier);
+    result = m_buffer->QueryNotify(&m_notifier);
     if (SoundFailed(result))
     {
         VT_LOG_SOUND_ERROR(result);
         return;
     }
-    result = m_Notifier->SetNotificationPositions(2, m_Notifications);
+    result = m_notifier->SetNotificationPositions(2, m_notifications);
     if (SoundFailed(result))
         VT_LOG_SOUND_ERROR(result);
 }
@@ -116,15 +116,15 @@ TSoundInstanceData::TSoundInstanceData(const TClockPtr& clock, const TSoundDataS
 TSoundInstanceData::~TSoundInstanceData()
 {
     TManagerLock managerLock;
-    TMutexLock lock(m_Mutex);
+    TMutexLock lock(m_mutex);
     Stop(0.0f);
-    m_Notifier.reset();
-    m_Buffer.reset();
+    m_notifier.reset();
+    m_buffer.reset();
 }
 
 void TSoundInstanceData::StartLooping()
 {
-    const TSoundResult result = m_Buffer->Play(0, 0, kSoundPlayLooping);
+    const TSoundResult result = m_buffer->Play(0, 0, kSoundPlayLooping);
     if (SoundFailed(result))
         VT_LOG_SOUND_ERROR(result);
 }
@@ -132,44 +132,44 @@ void TSoundInstanceData::StartLooping()
 void TSoundInstanceData::Play(bool rewind, float fadeInSeconds)
 {
     TManagerLock managerLock;
-    TMutexLock lock(m_Mutex);
-    m_Ramp.reset();
+    TMutexLock lock(m_mutex);
+    m_ramp.reset();
     if (fadeInSeconds > 0.0f)
-        m_Ramp.reset(new TVolumeRamp(fadeInSeconds, 0.0f, 1.0f, false, false));
-    SetVolume(m_Volume);
+        m_ramp.reset(new TVolumeRamp(fadeInSeconds, 0.0f, 1.0f, false, false));
+    SetVolume(m_volume);
     if (rewind)
     {
-        if (m_Buffer)
+        if (m_buffer)
         {
-            const TSoundResult result = m_Buffer->Stop();
+            const TSoundResult result = m_buffer->Stop();
             if (SoundFailed(result))
                 VT_LOG_SOUND_ERROR(result);
         }
         Rewind();
         m_cursorKept = false;
     }
-    if (!m_Buffer)
+    if (!m_buffer)
     {
-        m_Started = true;
+        m_started = true;
         return;
     }
-    if (m_Playing)
+    if (m_playing)
         return;
     if (m_cursorKept)
     {
         // A resume goes on from the play cursor: both halves already hold what is due, and the passes
         // refill them as the cursor moves. Filling ahead here would overwrite the half being played.
-        m_StartPending = false;
-        m_Playing = true;
+        m_startPending = false;
+        m_playing = true;
         StartLooping();
         return;
     }
     if (IsEnabled("deferfirststream"))
     {
-        m_StartPending = true;
+        m_startPending = true;
         return;
     }
-    m_Playing = true;
+    m_playing = true;
     Update(true);
     StartLooping();
     m_cursorKept = true;
@@ -177,51 +177,51 @@ void TSoundInstanceData::Play(bool rewind, float fadeInSeconds)
 
 void TSoundInstanceData::Rewind()
 {
-    TMutexLock lock(m_Mutex);
-    m_Spooler.Rewind();
-    m_EndOfData = m_Spooler.GetTotalLength() <= 0.0f;
+    TMutexLock lock(m_mutex);
+    m_spooler.Rewind();
+    m_endOfData = m_spooler.GetTotalLength() <= 0.0f;
 }
 
 bool TSoundInstanceData::Update(bool firstFill)
 {
-    TMutexLock lock(m_Mutex);
-    if (!m_Buffer)
+    TMutexLock lock(m_mutex);
+    if (!m_buffer)
     {
         // Without a device nothing reads the data, so the sound ends when its play clock has passed its
         // length; a looping sound still ends only when it is stopped.
-        if (m_Started && !m_Loop && !m_Done && m_Clock &&
-            m_Clock->GetTime() >= static_cast<int>(m_Spooler.GetTotalLength() * 1000.0f))
+        if (m_started && !m_loop && !m_done && m_clock &&
+            m_clock->GetTime() >= static_cast<int>(m_spooler.GetTotalLength() * 1000.0f))
         {
-            m_Done = true;
-            m_EndOfData = true;
+            m_done = true;
+            m_endOfData = true;
             TSoundManager* manager = GetSoundManager();
-            std::shared_ptr<TSoundInstance> owner = m_Spooler.GetOwner();
-            if (manager && owner && m_Spooler.GetCallBack())
+            std::shared_ptr<TSoundInstance> owner = m_spooler.GetOwner();
+            if (manager && owner && m_spooler.GetCallBack())
             {
                 TSoundNotice notice;
                 notice.instance = owner;
-                notice.callback = m_Spooler.GetCallBack();
-                notice.timeMs = static_cast<uint32_t>(m_Spooler.GetTotalLength() * 1000.0f);
+                notice.callback = m_spooler.GetCallBack();
+                notice.timeMs = static_cast<uint32_t>(m_spooler.GetTotalLength() * 1000.0f);
                 manager->PostNotice(notice);
             }
         }
         return false;
     }
-    if (!m_Playing && !m_StartPending)
+    if (!m_playing && !m_startPending)
         return false;
 
     uint32_t play = 0xFFFFFFFFu;
     uint32_t write = 0xFFFFFFFFu;
-    TSoundResult result = m_Buffer->GetCurrentPosition(&play, &write);
+    TSoundResult result = m_buffer->GetCurrentPosition(&play, &write);
     if (SoundFailed(result))
     {
         VT_LOG_SOUND_ERROR(result);
         play = write = 0xFFFFFFFFu;
     }
 
-    const uint32_t half = m_BufferBytes / 2;
+    const uint32_t half = m_bufferBytes / 2;
     int32_t region;
-    if (firstFill || m_StartPending)
+    if (firstFill || m_startPending)
         region = 1;
     else if (write < half)
         region = 2;
@@ -230,41 +230,41 @@ bool TSoundInstanceData::Update(bool firstFill)
     else
         return true;
 
-    if (region == m_LastFilled)
+    if (region == m_lastFilled)
     {
-        if (m_StartPending)
+        if (m_startPending)
         {
-            m_StartPending = false;
+            m_startPending = false;
             StartLooping();
-            m_Playing = true;
+            m_playing = true;
             m_cursorKept = true;
         }
         return true;
     }
 
-    if (m_EndOfData && m_SilentRegion != 0 && region != m_SilentRegion)
+    if (m_endOfData && m_silentRegion != 0 && region != m_silentRegion)
     {
         // The device has begun playing the half of silence behind the data.
-        m_Done = true;
-        result = m_Buffer->Stop();
+        m_done = true;
+        result = m_buffer->Stop();
         if (SoundFailed(result))
             VT_LOG_SOUND_ERROR(result);
-        m_Playing = false;
+        m_playing = false;
         return false;
     }
 
-    m_LastFilled = region;
+    m_lastFilled = region;
     uint8_t* fill = FillBuffer();
     uint32_t produced = 0;
-    m_EndOfData = !m_Spooler.Read(half, fill, &produced, m_Loop);
+    m_endOfData = !m_spooler.Read(half, fill, &produced, m_loop);
     if (produced == 0)
-        m_SilentRegion = region;
+        m_silentRegion = region;
 
     void* p1 = nullptr;
     void* p2 = nullptr;
     uint32_t n1 = 0;
     uint32_t n2 = 0;
-    result = m_Buffer->Lock(region == 1 ? 0 : half, half, &p1, &n1, &p2, &n2, 0);
+    result = m_buffer->Lock(region == 1 ? 0 : half, half, &p1, &n1, &p2, &n2, 0);
     if (SoundFailed(result))
     {
         VT_LOG_SOUND_ERROR(result);
@@ -274,14 +274,14 @@ bool TSoundInstanceData::Update(bool firstFill)
     std::memcpy(p1, fill, n1);
     if (p2 && n2)
         std::memcpy(p2, fill + n1, n2);
-    result = m_Buffer->Unlock(p1, n1, p2, n2);
+    result = m_buffer->Unlock(p1, n1, p2, n2);
     if (SoundFailed(result))
         VT_LOG_SOUND_ERROR(result);
-    if (m_StartPending)
+    if (m_startPending)
     {
-        m_StartPending = false;
+        m_startPending = false;
         StartLooping();
-        m_Playing = true;
+        m_playing = true;
         m_cursorKept = true;
     }
     return true;
@@ -290,30 +290,30 @@ bool TSoundInstanceData::Update(bool firstFill)
 void TSoundInstanceData::Stop(float fadeSeconds)
 {
     TManagerLock managerLock;
-    TMutexLock lock(m_Mutex);
-    m_Ramp.reset();
-    m_Started = false;
-    if (m_Buffer && m_Playing)
+    TMutexLock lock(m_mutex);
+    m_ramp.reset();
+    m_started = false;
+    if (m_buffer && m_playing)
     {
         if (fadeSeconds > 0.0f)
         {
-            m_Ramp.reset(new TVolumeRamp(fadeSeconds, 1.0f, 0.0f, true, false));
+            m_ramp.reset(new TVolumeRamp(fadeSeconds, 1.0f, 0.0f, true, false));
             return;
         }
-        const TSoundResult result = m_Buffer->Stop();
+        const TSoundResult result = m_buffer->Stop();
         if (SoundFailed(result))
             VT_LOG_SOUND_ERROR(result);
-        m_Playing = false;
+        m_playing = false;
     }
-    m_StartPending = false;
-    m_Done = true;
+    m_startPending = false;
+    m_done = true;
 }
 
 void TSoundInstanceData::SetPaused(bool pause, float fadeSeconds)
 {
     TManagerLock managerLock;
-    TMutexLock lock(m_Mutex);
-    m_Ramp.reset();
+    TMutexLock lock(m_mutex);
+    m_ramp.reset();
     if (!pause)
     {
         Play(false, fadeSeconds);
@@ -321,54 +321,54 @@ void TSoundInstanceData::SetPaused(bool pause, float fadeSeconds)
     }
     if (fadeSeconds > 0.0f)
     {
-        m_Ramp.reset(new TVolumeRamp(fadeSeconds, 1.0f, 0.0f, false, true));
+        m_ramp.reset(new TVolumeRamp(fadeSeconds, 1.0f, 0.0f, false, true));
         return;
     }
-    m_Started = false;
-    m_StartPending = false; // a start still waiting for the sound thread waits for the resume
-    if (m_Buffer && m_Playing)
+    m_started = false;
+    m_startPending = false; // a start still waiting for the sound thread waits for the resume
+    if (m_buffer && m_playing)
     {
-        const TSoundResult result = m_Buffer->Stop();
+        const TSoundResult result = m_buffer->Stop();
         if (SoundFailed(result))
             VT_LOG_SOUND_ERROR(result);
-        m_Playing = false;
+        m_playing = false;
     }
 }
 
 void TSoundInstanceData::SetVolume(float volume)
 {
-    TMutexLock lock(m_Mutex);
-    m_Volume = volume;
+    TMutexLock lock(m_mutex);
+    m_volume = volume;
     float value = 1.0f;
-    if (m_Ramp)
+    if (m_ramp)
     {
         bool ranOut = false;
-        value = m_Ramp->Evaluate(&ranOut);
+        value = m_ramp->Evaluate(&ranOut);
         if (ranOut)
         {
-            const bool stop = m_Ramp->StopWhenDone();
-            const bool pause = m_Ramp->PauseWhenDone();
-            m_Ramp.reset();
+            const bool stop = m_ramp->StopWhenDone();
+            const bool pause = m_ramp->PauseWhenDone();
+            m_ramp.reset();
             if (stop)
                 Stop(0.0f);
             else if (pause)
                 SetPaused(true, 0.0f);
         }
     }
-    m_Attenuation = GainToAttenuation(volume * value);
-    if (!m_Buffer)
+    m_attenuation = GainToAttenuation(volume * value);
+    if (!m_buffer)
         return;
     uint32_t status = 0;
-    TSoundResult result = m_Buffer->GetStatus(&status);
+    TSoundResult result = m_buffer->GetStatus(&status);
     if (SoundFailed(result))
         VT_LOG_SOUND_ERROR(result);
     else if (status & kSoundStatusBufferLost)
     {
-        result = m_Buffer->Restore();
+        result = m_buffer->Restore();
         if (SoundFailed(result))
             VT_LOG_SOUND_ERROR(result);
     }
-    result = m_Buffer->SetVolume(m_Attenuation);
+    result = m_buffer->SetVolume(m_attenuation);
     if (SoundFailed(result))
         VT_LOG_SOUND_ERROR(result);
 }
@@ -385,35 +385,35 @@ void TSoundInstanceData::AddNextSound(const std::shared_ptr<TSound>& sound)
         return;
     }
     TManagerLock managerLock;
-    TMutexLock lock(m_Mutex);
+    TMutexLock lock(m_mutex);
     if (sound->GetDataSource())
-        m_Spooler.Enqueue(sound, sound->GetDataSource());
+        m_spooler.Enqueue(sound, sound->GetDataSource());
 }
 
 void TSoundInstanceData::SetCallBack(TSoundCallBack* callback)
 {
-    TMutexLock lock(m_Mutex);
-    m_Spooler.SetCallBack(callback);
+    TMutexLock lock(m_mutex);
+    m_spooler.SetCallBack(callback);
 }
 
 TSoundCallBack* TSoundInstanceData::GetCallBack()
 {
-    TMutexLock lock(m_Mutex);
-    return m_Spooler.GetCallBack();
+    TMutexLock lock(m_mutex);
+    return m_spooler.GetCallBack();
 }
 
 void TSoundInstanceData::SetOwner(const std::weak_ptr<TSoundInstance>& owner)
 {
-    TMutexLock lock(m_Mutex);
-    m_Spooler.SetOwner(owner);
+    TMutexLock lock(m_mutex);
+    m_spooler.SetOwner(owner);
 }
 
 uint32_t TSoundInstanceData::GetEndTimeMs()
 {
-    TMutexLock lock(m_Mutex);
-    if (!m_Buffer)
-        return static_cast<uint32_t>(m_Spooler.GetTotalLength() * 1000.0f);
-    return m_Spooler.GetEndTimeMs();
+    TMutexLock lock(m_mutex);
+    if (!m_buffer)
+        return static_cast<uint32_t>(m_spooler.GetTotalLength() * 1000.0f);
+    return m_spooler.GetEndTimeMs();
 }
 std::unique_ptr<ISoundInstanceBuffer> CreateSoundInstanceBuffer(const TClockPtr& clock,
                                                                 const TSoundDataSourcePtr& source,

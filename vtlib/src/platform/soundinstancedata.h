@@ -43,16 +43,16 @@ public:
     TSoundCallBack* GetCallBack() override;
     void SetOwner(const std::weak_ptr<TSoundInstance>& owner) override;
 
-    bool IsDone() const override { return m_Done; }
-    bool IsEndOfData() const override { return m_EndOfData; }
-    bool IsPlaying() const override { return m_Playing; }
+    bool IsDone() const override { return m_done; }
+    bool IsEndOfData() const override { return m_endOfData; }
+    bool IsPlaying() const override { return m_playing; }
     // The play-clock time at which the data ends (see TSoundSpooler::GetEndTimeMs).
     uint32_t GetEndTimeMs() override;
-    TMutex& GetMutex() override { return m_Mutex; }
+    TMutex& GetMutex() override { return m_mutex; }
 
-    const std::shared_ptr<ISoundBuffer>& GetBuffer() const override { return m_Buffer; }
-    uint32_t GetBufferBytes() const override { return m_BufferBytes; }
-    int32_t GetAttenuation() const override { return m_Attenuation; }
+    const std::shared_ptr<ISoundBuffer>& GetBuffer() const override { return m_buffer; }
+    uint32_t GetBufferBytes() const override { return m_bufferBytes; }
+    int32_t GetAttenuation() const override { return m_attenuation; }
 
     // Attenuation in hundredths of a decibel for a linear gain.
     static int32_t GainToAttenuation(float gain);
@@ -62,26 +62,26 @@ public:
 private:
     void StartLooping();
 
-    TSoundSpooler m_Spooler;
-    float m_Volume = 1.0f;
-    std::unique_ptr<TVolumeRamp> m_Ramp;
-    int32_t m_LastFilled = 2;
-    int32_t m_SilentRegion = 0;
-    std::shared_ptr<ISoundBuffer> m_Buffer;
-    TSoundPositionNotify m_Notifications[3];
-    std::shared_ptr<TSoundEvent> m_Events[3];
-    std::shared_ptr<ISoundNotify> m_Notifier;
-    uint32_t m_BufferBytes = 0;
-    bool m_StartPending = false;
+    TSoundSpooler m_spooler;
+    float m_volume = 1.0f;
+    std::unique_ptr<TVolumeRamp> m_ramp;
+    int32_t m_lastFilled = 2;
+    int32_t m_silentRegion = 0;
+    std::shared_ptr<ISoundBuffer> m_buffer;
+    TSoundPositionNotify m_notifications[3];
+    std::shared_ptr<TSoundEvent> m_events[3];
+    std::shared_ptr<ISoundNotify> m_notifier;
+    uint32_t m_bufferBytes = 0;
+    bool m_startPending = false;
     // The buffer has been started since the last rewind: its cursor and both halves are current.
     bool m_cursorKept = false;
-    bool m_Playing = false;
-    bool m_Done = false;
-    bool m_Loop = false;
-    bool m_EndOfData = false;
-    bool m_Started = false; // without a buffer: started and not paused, so the play clock counts
-    TMutex m_Mutex;
-    TClockPtr m_Clock;
-    int32_t m_Attenuation = 0;
+    bool m_playing = false;
+    bool m_done = false;
+    bool m_loop = false;
+    bool m_endOfData = false;
+    bool m_started = false; // without a buffer: started and not paused, so the play clock counts
+    TMutex m_mutex;
+    TClockPtr m_clock;
+    int32_t m_attenuation = 0;
 };
 } // namespace TS50

@@ -47,7 +47,7 @@ TSoundManagerData::TSoundManagerData()
         VT_LOG_SOUND_ERROR(SoundFailed(result) ? result : kSoundErrNoDevice);
         return;
     }
-    m_DirectSound = device;
+    m_directSound = device;
     {
         std::lock_guard<std::mutex> lock(DeviceMutex());
         PublishedDevice() = device;
@@ -55,25 +55,25 @@ TSoundManagerData::TSoundManagerData()
 
     TSoundBufferDesc desc;
     desc.flags = kSoundBufferPrimary;
-    result = m_DirectSound->CreateSoundBuffer(desc, &m_Primary);
+    result = m_directSound->CreateSoundBuffer(desc, &m_primary);
     if (SoundFailed(result))
     {
         VT_LOG_SOUND_ERROR(result);
-        m_Primary.reset();
+        m_primary.reset();
         return;
     }
-    m_Primary->SetFormat(MakeSoundFormat(2, 44100));
+    m_primary->SetFormat(MakeSoundFormat(2, 44100));
 }
 
 TSoundManagerData::~TSoundManagerData()
 {
     {
         std::lock_guard<std::mutex> lock(DeviceMutex());
-        if (PublishedDevice() == m_DirectSound)
+        if (PublishedDevice() == m_directSound)
             PublishedDevice().reset();
     }
-    m_Primary.reset();
-    m_DirectSound.reset();
+    m_primary.reset();
+    m_directSound.reset();
 }
 std::unique_ptr<ISoundOutput> CreateSoundOutput()
 {

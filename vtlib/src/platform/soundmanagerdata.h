@@ -19,12 +19,12 @@ public:
     TSoundManagerData(const TSoundManagerData&) = delete;
     TSoundManagerData& operator=(const TSoundManagerData&) = delete;
 
-    const std::shared_ptr<ISoundDevice>& GetDevice() const { return m_DirectSound; }
-    const std::shared_ptr<ISoundBuffer>& GetPrimary() const { return m_Primary; }
+    const std::shared_ptr<ISoundDevice>& GetDevice() const { return m_directSound; }
+    const std::shared_ptr<ISoundBuffer>& GetPrimary() const { return m_primary; }
 
 private:
-    std::shared_ptr<ISoundDevice> m_DirectSound;
-    std::shared_ptr<ISoundBuffer> m_Primary;
+    std::shared_ptr<ISoundDevice> m_directSound;
+    std::shared_ptr<ISoundBuffer> m_primary;
 };
 
 // The device, or null before the manager, after it, or when creation failed.

@@ -94,7 +94,7 @@ TEST_F(SoundAssetTest, FileThatIsNotOggFailsToLoadAndPlayAnswersNull)
     const std::string log = Log();
     EXPECT_NE(log.find("OGG file could not be opened"), std::string::npos);
     EXPECT_NE(log.find("TSound Loader: No valid sound file found: broken"), std::string::npos);
-    EXPECT_EQ(m_Manager->GetInstanceCount(), 0u);
+    EXPECT_EQ(m_manager->GetInstanceCount(), 0u);
 
     // Chaining such a sound logs and leaves the instance to end after its own sound.
     WritePcm("ok.pcm", CountingFrames(4410, 1), 44100, 2);
@@ -123,7 +123,7 @@ TEST_F(SoundAssetTest, StopAllAndSetPausedReachEveryInstanceOfTheSound)
     a->StopAll();
     EXPECT_TRUE(a1->IsDonePlaying() && a2->IsDonePlaying());
     EXPECT_FALSE(b1->IsDonePlaying());
-    EXPECT_EQ(m_Manager->GetInstanceCount(), 1u);
+    EXPECT_EQ(m_manager->GetInstanceCount(), 1u);
     b1->Kill(0.0f);
 }
 TEST_F(SoundAssetTest, AssetManagerHandsSoundFilesToTheSoundFactory)

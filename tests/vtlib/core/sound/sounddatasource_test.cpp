@@ -14,16 +14,16 @@ namespace
 class TNameRecorder : public TSoundDataSourceBuilder
 {
 public:
-    explicit TNameRecorder(const char* tag) : m_Tag(tag) {}
+    explicit TNameRecorder(const char* tag) : m_tag(tag) {}
     TSoundDataSourcePtr Create(const TSharedString& name, bool streaming) override
     {
-        calls.push_back(std::string(m_Tag) + ":" + name.CStr());
+        calls.push_back(std::string(m_tag) + ":" + name.CStr());
         return std::make_shared<TRawPcmSource>(std::vector<int16_t>{1, 2}, 22050, 1);
     }
     std::vector<std::string> calls;
 
 private:
-    const char* m_Tag;
+    const char* m_tag;
 };
 
 // A source that stops early, as a damaged stream does.

@@ -41,34 +41,34 @@ TEST_F(SoundManagerTest, GroupAndMasterVolumesReachTheInstances)
 {
     std::shared_ptr<TSoundInstance> music = TSound::Get("long.pcm?group=1", false)->Play(true, 0.0f);
     std::shared_ptr<TSoundInstance> other = TSound::Get("long.pcm?group=2", false)->Play(true, 0.0f);
-    m_Manager->SetMasterVolume(0.8f);
-    m_Manager->SetGroupVolume(1, 0.5f);
-    EXPECT_FLOAT_EQ(m_Manager->GetInstanceVolume(1), 0.4f);
-    EXPECT_FLOAT_EQ(m_Manager->GetInstanceVolume(2), 0.8f);
+    m_manager->SetMasterVolume(0.8f);
+    m_manager->SetGroupVolume(1, 0.5f);
+    EXPECT_FLOAT_EQ(m_manager->GetInstanceVolume(1), 0.4f);
+    EXPECT_FLOAT_EQ(m_manager->GetInstanceVolume(2), 0.8f);
     EXPECT_EQ(music->GetData().GetAttenuation(), TSoundInstanceData::GainToAttenuation(0.4f));
     EXPECT_EQ(other->GetData().GetAttenuation(), TSoundInstanceData::GainToAttenuation(0.8f));
 
-    m_Manager->SetGroupVolume(-1, 0.5f);
-    EXPECT_FLOAT_EQ(m_Manager->GetVolume(-1), 0.8f);
-    EXPECT_FLOAT_EQ(m_Manager->GetInstanceVolume(-1), 0.4f);
-    EXPECT_FLOAT_EQ(m_Manager->GetVolume(1), 0.4f);
+    m_manager->SetGroupVolume(-1, 0.5f);
+    EXPECT_FLOAT_EQ(m_manager->GetVolume(-1), 0.8f);
+    EXPECT_FLOAT_EQ(m_manager->GetInstanceVolume(-1), 0.4f);
+    EXPECT_FLOAT_EQ(m_manager->GetVolume(1), 0.4f);
 
     // A new instance starts at its group's volume.
     std::shared_ptr<TSoundInstance> late = TSound::Get("long.pcm?group=1", false)->Play(false, 0.0f);
     EXPECT_EQ(late->GetData().GetAttenuation(), -3000);
-    m_Manager->StopGroup(1);
+    m_manager->StopGroup(1);
     EXPECT_TRUE(music->IsDonePlaying() && late->IsDonePlaying());
     EXPECT_FALSE(other->IsDonePlaying());
-    m_Manager->StopSound(TSound::Get("short.pcm", false)); // nothing of it plays: no change
-    EXPECT_EQ(m_Manager->GetInstanceCount(), 1u);
+    m_manager->StopSound(TSound::Get("short.pcm", false)); // nothing of it plays: no change
+    EXPECT_EQ(m_manager->GetInstanceCount(), 1u);
 }
 
 TEST_F(SoundManagerTest, SystemPauseHoldsEveryInstanceAndThoseStartedDuringIt)
 {
     std::shared_ptr<TSoundInstance> playing = TSound::Get("long.pcm", false)->Play(true, 0.0f);
     Step(5);
-    m_Manager->SetPaused(true);
-    m_Manager->SetPaused(true);
+    m_manager->SetPaused(true);
+    m_manager->SetPaused(true);
     std::shared_ptr<TSoundInstance> started = TSound::Get("long.pcm", false)->Play(true, 0.0f);
     EXPECT_TRUE(playing->IsSystemPaused() && started->IsSystemPaused());
     EXPECT_FALSE(started->GetData().IsPlaying());
@@ -79,12 +79,12 @@ TEST_F(SoundManagerTest, SystemPauseHoldsEveryInstanceAndThoseStartedDuringIt)
 
     // The owner's pause outlives the system pause.
     playing->SetPaused(true, 0.0f);
-    m_Manager->SetPaused(false);
+    m_manager->SetPaused(false);
     EXPECT_FALSE(playing->GetData().IsPlaying());
     EXPECT_TRUE(started->GetData().IsPlaying());
     Step(2);
     EXPECT_EQ(started->GetClock()->GetTime(), 60);
-    m_Manager->StopGroup(-1);
+    m_manager->StopGroup(-1);
 }
 
 TEST_F(SoundManagerTest, TimedEndNoticeWaitsForThePausedClock)
@@ -92,7 +92,7 @@ TEST_F(SoundManagerTest, TimedEndNoticeWaitsForThePausedClock)
     std::shared_ptr<TSoundInstance> instance = TSound::Get("short.pcm", false)->Play(false, 0.0f); // 0.1 s
     TCountingCallBack callback;
     instance->SetCallBack(&callback); // the end was read at the first fill: a timed notice
-    EXPECT_EQ(m_Manager->GetNoticeCount(), 1u);
+    EXPECT_EQ(m_manager->GetNoticeCount(), 1u);
     Step(2);
     instance->SetPaused(true, 0.0f);
     Step(10);
@@ -105,7 +105,7 @@ TEST_F(SoundManagerTest, TimedEndNoticeWaitsForThePausedClock)
     EXPECT_GE(callback.lastClock, 100);
     Step(5);
     EXPECT_EQ(callback.ends, 1);
-    EXPECT_EQ(m_Manager->GetNoticeCount(), 0u);
+    EXPECT_EQ(m_manager->GetNoticeCount(), 0u);
 }
 
 TEST_F(SoundManagerTest, DestroyedCallBackHearsNothingMore)
@@ -119,9 +119,9 @@ TEST_F(SoundManagerTest, DestroyedCallBackHearsNothingMore)
         EXPECT_EQ(other->GetCallBack(), &callback);
     }
     EXPECT_EQ(other->GetCallBack(), nullptr);
-    EXPECT_EQ(m_Manager->GetNoticeCount(), 2u); // both ends were read at the first fill
+    EXPECT_EQ(m_manager->GetNoticeCount(), 2u); // both ends were read at the first fill
     Step(60);                                   // the dropped notice is freed without a call
-    EXPECT_EQ(m_Manager->GetNoticeCount(), 0u);
+    EXPECT_EQ(m_manager->GetNoticeCount(), 0u);
     EXPECT_TRUE(instance->IsDonePlaying());
 }
 
@@ -155,7 +155,7 @@ TEST_F(SoundManagerTest, DeadSoundCheckKillsLoopsAndGroupsOnly)
     EXPECT_TRUE(looping->IsKilled());
     EXPECT_FALSE(plain->IsKilled());
     EXPECT_NE(Log().find(":long.pcm]::IsDonePlaying() notices no owner - calls Kill."), std::string::npos);
-    EXPECT_EQ(m_Manager->GetInstanceCount(), 1u);
+    EXPECT_EQ(m_manager->GetInstanceCount(), 1u);
 }
 
 TEST_F(SoundManagerTest, KilledInstanceIgnoresResumesAndPausesStopIt)

@@ -26,30 +26,30 @@ class TRawPcmSource : public TSoundDataSource
 {
 public:
     TRawPcmSource(std::vector<int16_t> samples, int32_t rate, int32_t channels)
-        : m_Samples(std::move(samples)), m_Rate(rate), m_Channels(channels)
+        : m_samples(std::move(samples)), m_rate(rate), m_channels(channels)
     {
     }
     uint32_t Read(uint8_t* destination, uint32_t offset, uint32_t count) override
     {
         ++reads;
-        const uint64_t size = m_Samples.size() * 2u;
+        const uint64_t size = m_samples.size() * 2u;
         if (offset >= size)
             return 0;
         if (count > size - offset)
             count = static_cast<uint32_t>(size - offset);
-        std::memcpy(destination, reinterpret_cast<const uint8_t*>(m_Samples.data()) + offset, count);
+        std::memcpy(destination, reinterpret_cast<const uint8_t*>(m_samples.data()) + offset, count);
         return count;
     }
-    uint64_t GetSize() override { return m_Samples.size() * 2u; }
-    int32_t GetSampleRate() override { return m_Rate; }
-    int32_t GetChannels() override { return m_Channels; }
-    double GetLength() override { return m_Channels ? double(m_Samples.size()) / m_Channels / m_Rate : 0.0; }
+    uint64_t GetSize() override { return m_samples.size() * 2u; }
+    int32_t GetSampleRate() override { return m_rate; }
+    int32_t GetChannels() override { return m_channels; }
+    double GetLength() override { return m_channels ? double(m_samples.size()) / m_channels / m_rate : 0.0; }
     int reads = 0;
 
 private:
-    std::vector<int16_t> m_Samples;
-    int32_t m_Rate;
-    int32_t m_Channels;
+    std::vector<int16_t> m_samples;
+    int32_t m_rate;
+    int32_t m_channels;
 };
 
 class TRawPcmBuilder : public TSoundDataSourceBuilder
@@ -109,14 +109,14 @@ protected:
         SetLogFolder(Path("log").c_str());
         RegisterOggDataSource();
         RegisterSoundDataSourceBuilder("pcm", &RawPcmBuilder());
-        m_Now = std::make_shared<int>(0);
-        std::shared_ptr<int> now = m_Now;
+        m_now = std::make_shared<int>(0);
+        std::shared_ptr<int> now = m_now;
         SetTimerSource([now]() { return *now; });
     }
 
     void TearDown() override
     {
-        m_Manager.reset();
+        m_manager.reset();
         SetDefaultSoundDeviceOptions(TSoundDeviceOptions());
         SetTimerSource(TTimerSource());
         RegisterSoundDataSourceBuilder("pcm", nullptr);
@@ -132,7 +132,7 @@ protected:
         options.outputRate = rate;
         options.wavePath = Path("mix.wav");
         SetDefaultSoundDeviceOptions(options);
-        m_Manager.reset(new TSoundManager(false));
+        m_manager.reset(new TSoundManager(false));
     }
 
     ISteppedSoundDevice* Stepped()
@@ -147,9 +147,9 @@ protected:
         {
             if (ISteppedSoundDevice* stepped = Stepped())
                 stepped->Advance(kPassFrames);
-            *m_Now += 30;
-            m_Manager->ThreadUpdate();
-            m_Manager->Update();
+            *m_now += 30;
+            m_manager->ThreadUpdate();
+            m_manager->Update();
         }
     }
 
@@ -189,7 +189,7 @@ protected:
 
     std::string Log() { return ReadDiskFile("log/logfile.txt"); }
 
-    std::unique_ptr<TSoundManager> m_Manager;
-    std::shared_ptr<int> m_Now;
+    std::unique_ptr<TSoundManager> m_manager;
+    std::shared_ptr<int> m_now;
 };
 } // namespace TS50

@@ -56,21 +56,21 @@ protected:
     {
         char folder[] = "/tmp/vt_sound_XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(folder));
-        m_Folder = folder;
-        m_Wave = m_Folder + "/mix.wav";
+        m_folder = folder;
+        m_wave = m_folder + "/mix.wav";
         TSoundDeviceOptions options;
         options.kind = TSoundDeviceKind::Stepped;
-        options.wavePath = m_Wave;
-        ASSERT_EQ(kSoundOk, CreateSoundDevice(options, &m_Device));
-        m_Stepped = m_Device->GetStepped();
-        ASSERT_NE(nullptr, m_Stepped);
+        options.wavePath = m_wave;
+        ASSERT_EQ(kSoundOk, CreateSoundDevice(options, &m_device));
+        m_stepped = m_device->GetStepped();
+        ASSERT_NE(nullptr, m_stepped);
     }
 
     void TearDown() override
     {
-        m_Device.reset();
-        std::remove(m_Wave.c_str());
-        rmdir(m_Folder.c_str());
+        m_device.reset();
+        std::remove(m_wave.c_str());
+        rmdir(m_folder.c_str());
     }
 
     std::shared_ptr<ISoundBuffer> MakeBuffer(uint16_t channels, uint32_t rate, uint32_t frames,
@@ -82,7 +82,7 @@ protected:
         desc.bufferBytes = frames * format.blockAlign;
         desc.format = &format;
         std::shared_ptr<ISoundBuffer> buffer;
-        EXPECT_EQ(kSoundOk, m_Device->CreateSoundBuffer(desc, &buffer));
+        EXPECT_EQ(kSoundOk, m_device->CreateSoundBuffer(desc, &buffer));
         return buffer;
     }
 
@@ -126,10 +126,10 @@ protected:
     // Interleaved stereo of the next frames.
     std::vector<int16_t> Mix(uint32_t frames)
     {
-        EXPECT_EQ(kSoundOk, m_Stepped->Advance(frames));
-        std::vector<int16_t> fresh = ReadWaveSamples(m_Wave, m_ReadSamples);
-        m_ReadSamples += fresh.size();
-        EXPECT_EQ(size_t(m_Stepped->GetFramesMixed()) * 2, m_ReadSamples);
+        EXPECT_EQ(kSoundOk, m_stepped->Advance(frames));
+        std::vector<int16_t> fresh = ReadWaveSamples(m_wave, m_readSamples);
+        m_readSamples += fresh.size();
+        EXPECT_EQ(size_t(m_stepped->GetFramesMixed()) * 2, m_readSamples);
         return fresh;
     }
 
@@ -148,11 +148,11 @@ protected:
         return play;
     }
 
-    std::string m_Folder;
-    std::string m_Wave;
-    std::shared_ptr<ISoundDevice> m_Device;
-    ISteppedSoundDevice* m_Stepped = nullptr;
-    size_t m_ReadSamples = 0;
+    std::string m_folder;
+    std::string m_wave;
+    std::shared_ptr<ISoundDevice> m_device;
+    ISteppedSoundDevice* m_stepped = nullptr;
+    size_t m_readSamples = 0;
 };
 
 std::vector<int16_t> Counting(size_t count, int first = 1)
@@ -279,7 +279,7 @@ TEST_F(SoundDeviceTest, NotificationsFireAtTheirPositionsInOrder)
     std::vector<std::pair<int, int>> fired; // (frames mixed, event)
     for (int frame = 1; frame <= 128; ++frame)
     {
-        m_Stepped->Advance(1);
+        m_stepped->Advance(1);
         for (int i = 0; i < 4; ++i)
             if (events[i]->Wait(0))
                 fired.emplace_back(frame, i);
@@ -289,7 +289,7 @@ TEST_F(SoundDeviceTest, NotificationsFireAtTheirPositionsInOrder)
     EXPECT_EQ(expected, fired);
 
     // A step over several positions sets every one of them.
-    m_Stepped->Advance(60);
+    m_stepped->Advance(60);
     EXPECT_TRUE(events[1]->Wait(0));
     EXPECT_TRUE(events[2]->Wait(0));
     EXPECT_FALSE(events[0]->Wait(0));
@@ -632,11 +632,11 @@ TEST_F(SoundDeviceTest, BadBufferDescriptionsAreRefused)
         desc.bufferBytes = c.bytes;
         desc.format = c.format;
         std::shared_ptr<ISoundBuffer> buffer;
-        EXPECT_EQ(c.expected, m_Device->CreateSoundBuffer(desc, &buffer)) << c.what;
+        EXPECT_EQ(c.expected, m_device->CreateSoundBuffer(desc, &buffer)) << c.what;
         EXPECT_EQ(c.expected == kSoundOk, buffer != nullptr) << c.what;
     }
     TSoundBufferDesc desc;
-    EXPECT_EQ(kSoundErrInvalidParam, m_Device->CreateSoundBuffer(desc, nullptr));
+    EXPECT_EQ(kSoundErrInvalidParam, m_device->CreateSoundBuffer(desc, nullptr));
 }
 
 TEST_F(SoundDeviceTest, PrimaryBufferTakesOnlyTheOutputFormat)
@@ -644,7 +644,7 @@ TEST_F(SoundDeviceTest, PrimaryBufferTakesOnlyTheOutputFormat)
     TSoundBufferDesc desc;
     desc.flags = kSoundBufferPrimary;
     std::shared_ptr<ISoundBuffer> primary;
-    ASSERT_EQ(kSoundOk, m_Device->CreateSoundBuffer(desc, &primary));
+    ASSERT_EQ(kSoundOk, m_device->CreateSoundBuffer(desc, &primary));
     TSoundFormat format = MakeSoundFormat(2, 44100);
     EXPECT_EQ(176400u, format.avgBytesPerSec);
     EXPECT_EQ(4u, format.blockAlign);
@@ -662,9 +662,9 @@ TEST_F(SoundDeviceTest, PrimaryBufferTakesOnlyTheOutputFormat)
     EXPECT_EQ(kSoundErrInvalidParam, secondary->Play(0, 0, 0x10));
 
     int window = 0;
-    EXPECT_EQ(kSoundOk, m_Device->SetCooperativeLevel(&window, kSoundLevelPriority));
-    EXPECT_EQ(kSoundErrInvalidParam, m_Device->SetCooperativeLevel(nullptr, kSoundLevelPriority));
-    EXPECT_EQ(kSoundErrInvalidParam, m_Device->SetCooperativeLevel(&window, 9));
+    EXPECT_EQ(kSoundOk, m_device->SetCooperativeLevel(&window, kSoundLevelPriority));
+    EXPECT_EQ(kSoundErrInvalidParam, m_device->SetCooperativeLevel(nullptr, kSoundLevelPriority));
+    EXPECT_EQ(kSoundErrInvalidParam, m_device->SetCooperativeLevel(&window, 9));
 }
 
 TEST_F(SoundDeviceTest, BuffersAnswerFailureOnceTheDeviceIsReleased)
@@ -675,9 +675,9 @@ TEST_F(SoundDeviceTest, BuffersAnswerFailureOnceTheDeviceIsReleased)
     TSoundBufferDesc desc;
     desc.flags = kSoundBufferPrimary;
     std::shared_ptr<ISoundBuffer> primary;
-    ASSERT_EQ(kSoundOk, m_Device->CreateSoundBuffer(desc, &primary));
+    ASSERT_EQ(kSoundOk, m_device->CreateSoundBuffer(desc, &primary));
     ASSERT_EQ(kSoundOk, buffer->Play(0, 0, kSoundPlayLooping));
-    m_Device.reset();
+    m_device.reset();
 
     void* p1 = nullptr;
     void* p2 = nullptr;
@@ -778,7 +778,7 @@ TEST_F(SoundDeviceTest, SoundAndMainThreadsShareBuffersSafely)
         [&]
         {
             while (!stop)
-                m_Stepped->Advance(512);
+                m_stepped->Advance(512);
         });
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
     for (int round = 0; std::chrono::steady_clock::now() < until; ++round)

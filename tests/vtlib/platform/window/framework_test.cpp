@@ -24,24 +24,24 @@ std::string Join(const TLog& log)
 class TFakeDevice : public IGraphicsDevice
 {
 public:
-    TFakeDevice(TLog* log, const TDeviceSettings& s) : log_(log) { Apply(s); }
+    TFakeDevice(TLog* log, const TDeviceSettings& s) : m_log(log) { Apply(s); }
     TDeviceResult TestCooperativeLevel() override
     {
-        log_->push_back("test");
+        m_log->push_back("test");
         return cooperative;
     }
     TDeviceResult Reset(const TDeviceSettings& s) override
     {
-        log_->push_back("device-reset");
+        m_log->push_back("device-reset");
         Apply(s);
         return kDeviceOk;
     }
     TDeviceResult Present() override
     {
-        log_->push_back("present");
+        m_log->push_back("present");
         return presentResult;
     }
-    TBackBufferDesc GetBackBufferDesc() const override { return desc_; }
+    TBackBufferDesc GetBackBufferDesc() const override { return m_desc; }
 
     TDeviceResult cooperative = kDeviceOk;
     TDeviceResult presentResult = kDeviceOk;
@@ -49,19 +49,19 @@ public:
 private:
     void Apply(const TDeviceSettings& s)
     {
-        desc_.width = s.backBufferWidth;
-        desc_.height = s.backBufferHeight;
-        desc_.format = s.backBufferFormat;
-        desc_.multiSampleType = s.multiSampleType == 2 ? 2 : 0; // this device multisamples only 2x
+        m_desc.width = s.backBufferWidth;
+        m_desc.height = s.backBufferHeight;
+        m_desc.format = s.backBufferFormat;
+        m_desc.multiSampleType = s.multiSampleType == 2 ? 2 : 0; // this device multisamples only 2x
     }
-    TLog* log_;
-    TBackBufferDesc desc_;
+    TLog* m_log;
+    TBackBufferDesc m_desc;
 };
 
 class TFakeDriver : public IGraphicsDriver
 {
 public:
-    explicit TFakeDriver(TLog* log) : log_(log) {}
+    explicit TFakeDriver(TLog* log) : m_log(log) {}
     TDeviceCaps GetDeviceCaps(uint32_t) const override { return TDeviceCaps{}; }
     TDeviceFormat GetAdapterFormat(uint32_t) const override { return kFormatX8R8G8B8; }
     std::vector<TDeviceFormat> GetBackBufferFormats(uint32_t) const override
@@ -71,7 +71,7 @@ public:
     std::unique_ptr<IGraphicsDevice> CreateDevice(const TDeviceSettings& s, void*,
                                                   TDeviceResult* result) override
     {
-        log_->push_back("device-create");
+        m_log->push_back("device-create");
         if (createLost > 0)
         {
             --createLost;
@@ -79,7 +79,7 @@ public:
             return nullptr;
         }
         *result = kDeviceOk;
-        auto d = std::make_unique<TFakeDevice>(log_, s);
+        auto d = std::make_unique<TFakeDevice>(m_log, s);
         last = d.get();
         return d;
     }
@@ -87,7 +87,7 @@ public:
     TFakeDevice* last = nullptr;
 
 private:
-    TLog* log_;
+    TLog* m_log;
 };
 
 // Records every callback; its answers can be set per test.

@@ -99,7 +99,7 @@ void InstallSystemCursorFile()
     RegisterMemoryFile("__systemcursor__.png", png, size);
 }
 
-TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std::move(platform))
+TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : m_platform(std::move(platform))
 {
     g_app = this;
     SetApplication(this);
@@ -108,7 +108,7 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std:
     SetTimerSource(&GetTimer);
 
     SetConfig("memorymax", "100000000");
-    if (std::strstr(platform_->GetCommandLine(), "--stringtest"))
+    if (std::strstr(m_platform->GetCommandLine(), "--stringtest"))
         SetConfig("stringtest", "1");
 
     uint32_t key[12];
@@ -119,22 +119,22 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std:
         for (int w = 0; w < 4; ++w)
             key[g * 4 + w] = ReadLittleEndian(guid.bytes + w * 4);
     }
-    platform_->GetRandom().InitByArray(key, 12);
+    m_platform->GetRandom().InitByArray(key, 12);
     // The manager hands the script to the per-frame task list, which owns it from then on.
     CreateWindowScript(GetWindowManager());
 
     SetConfig("computerid", ComputeComputerId());
-    SetFolderRoots(platform_->GetUserFolder(), platform_->GetCommonFolder(), platform_->GetDesktopFolder());
+    SetFolderRoots(m_platform->GetUserFolder(), m_platform->GetCommonFolder(), m_platform->GetDesktopFolder());
     BuildFileIndex();
     InstallSystemCursorFile();
 
-    if (platform_->GetStringTable()->LoadStartupFiles())
+    if (m_platform->GetStringTable()->LoadStartupFiles())
         GetWindowManager()->SetLabelTranslation(true);
 
-    SetConfig("buildtag", platform_->GetInternalName());
-    LogMessage("%s, version %s.", platform_->GetGameName(), platform_->GetVersion());
-    SetConfig("gamename", platform_->GetGameName());
-    SetConfig("version", platform_->GetVersion());
+    SetConfig("buildtag", m_platform->GetInternalName());
+    LogMessage("%s, version %s.", m_platform->GetGameName(), m_platform->GetVersion());
+    SetConfig("gamename", m_platform->GetGameName());
+    SetConfig("version", m_platform->GetVersion());
 
     RegisterOggDataSource();
     RegisterSoundAssetFactory();
@@ -151,9 +151,9 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : platform_(std:
 
 TEngineApp::~TEngineApp()
 {
-    platform_->DeleteWindowManager();
-    platform_->GetTaskList().Clear();
-    if (TAssetManager* assets = platform_->GetAssetManager())
+    m_platform->DeleteWindowManager();
+    m_platform->GetTaskList().Clear();
+    if (TAssetManager* assets = m_platform->GetAssetManager())
         assets->ShutdownLoader();
     DestroyRenderer();
     delete GetSoundManager();
@@ -166,8 +166,8 @@ TEngineApp::~TEngineApp()
     SetConfigChangedHook(nullptr);
     SetTimerSource(nullptr);
 
-    platform_->DeleteStringTableAndAssetManager();
-    platform_.reset();
+    m_platform->DeleteStringTableAndAssetManager();
+    m_platform.reset();
     ClearConfig();
     ClearFileIndex();
 }
@@ -184,12 +184,12 @@ void TEngineApp::Sleep(uint32_t milliseconds)
 
 bool TEngineApp::IsHeadless() const
 {
-    return platform_ && platform_->GetWindowSystem()->IsHeadless();
+    return m_platform && m_platform->GetWindowSystem()->IsHeadless();
 }
 
 void TEngineApp::Quit(int exitCode)
 {
-    platform_->GetWindowSystem()->PostQuitMessage(exitCode);
+    m_platform->GetWindowSystem()->PostQuitMessage(exitCode);
 }
 
 bool TEngineApp::OpenUrl(const TSharedString& address)
@@ -201,9 +201,9 @@ bool TEngineApp::OpenUrl(const TSharedString& address)
         LogMessage("Refused to open a non-web address: %s", address);
         return false;
     }
-    if (!platform_->IsHosted())
+    if (!m_platform->IsHosted())
         return opener.OpenUrl(url);
-    const char* host = std::strstr(platform_->GetCommandLine(), "-host=");
+    const char* host = std::strstr(m_platform->GetCommandLine(), "-host=");
     if (!host)
         return opener.OpenUrl(url);
     std::string program;
@@ -219,12 +219,12 @@ bool TEngineApp::OpenUrl(const TSharedString& address)
 bool TEngineApp::StringToClipboard(const TSharedString& text)
 {
     // UTF-8 text, so that what is pasted elsewhere reads as it was written.
-    return platform_->GetWindowSystem()->SetClipboardText(text.CStr());
+    return m_platform->GetWindowSystem()->SetClipboardText(text.CStr());
 }
 
 TSharedString TEngineApp::GetClipboardText()
 {
-    return platform_->GetWindowSystem()->GetClipboardText().c_str();
+    return m_platform->GetWindowSystem()->GetClipboardText().c_str();
 }
 
 void TEngineApp::MakeGuid(TGuid* out)
@@ -243,12 +243,12 @@ void TEngineApp::MakeGuid(TGuid* out)
 
 uint32_t TEngineApp::Random()
 {
-    return platform_->GetRandom().Next();
+    return m_platform->GetRandom().Next();
 }
 
 double TEngineApp::RandomReal53()
 {
-    return platform_->GetRandom().NextReal53();
+    return m_platform->GetRandom().NextReal53();
 }
 
 TSharedString TEngineApp::GetKeyName(int32_t code)
@@ -273,53 +273,53 @@ TSharedString TEngineApp::GetKeyName(int32_t code)
 
 TWindowManager* TEngineApp::GetWindowManager() const
 {
-    return platform_ ? platform_->GetWindowManager() : nullptr;
+    return m_platform ? m_platform->GetWindowManager() : nullptr;
 }
 
 TAssetManager* TEngineApp::GetAssetManager() const
 {
-    return platform_ ? platform_->GetAssetManager() : nullptr;
+    return m_platform ? m_platform->GetAssetManager() : nullptr;
 }
 
 TStringTable* TEngineApp::GetStringTable() const
 {
-    return platform_ ? platform_->GetStringTable() : nullptr;
+    return m_platform ? m_platform->GetStringTable() : nullptr;
 }
 
 TTaskList* TEngineApp::GetTaskList() const
 {
-    return platform_ ? &platform_->GetTaskList() : nullptr;
+    return m_platform ? &m_platform->GetTaskList() : nullptr;
 }
 
 void TEngineApp::AddTask(TTask* task)
 {
-    platform_->GetTaskList().Add(task);
+    m_platform->GetTaskList().Add(task);
 }
 
 void TEngineApp::RemoveTask(TTask* task)
 {
-    platform_->GetTaskList().Remove(task);
+    m_platform->GetTaskList().Remove(task);
 }
 
 void TEngineApp::AddRefreshListener(TTask* task)
 {
-    refreshListeners_.Add(task);
+    m_refreshListeners.Add(task);
 }
 
 void TEngineApp::RemoveRefreshListener(TTask* task)
 {
-    refreshListeners_.Remove(task);
+    m_refreshListeners.Remove(task);
 }
 
 void TEngineApp::RunRefreshListeners()
 {
-    refreshListeners_.Run(0);
+    m_refreshListeners.Run(0);
 }
 
 void TEngineApp::CreateScreen(int width, int height, bool fullScreen, bool keepDesktopAspect, int multisample)
 {
     TMutexLock renderLock(GetRenderMutex());
-    platform_->MarkLoaderReset();
+    m_platform->MarkLoaderReset();
     TWindowManager* manager = GetWindowManager();
     if (manager && !manager->GetRootWindow())
     {
@@ -327,7 +327,7 @@ void TEngineApp::CreateScreen(int width, int height, bool fullScreen, bool keepD
         manager->PushRootWindow(screen);
         screen->SetSize(width, height);
     }
-    platform_->CreateGameWindow(width, height, fullScreen, keepDesktopAspect, multisample);
+    m_platform->CreateGameWindow(width, height, fullScreen, keepDesktopAspect, multisample);
     if (TRenderer* renderer = GetFrontRenderer())
     {
         renderer->SetOption("initcache", "1");
@@ -343,16 +343,16 @@ void TEngineApp::GetScreenMode(int* width, int* height, bool* fullScreen, bool* 
                                int* multisample) const
 {
     if (width)
-        *width = platform_->GetRequestedWidth();
+        *width = m_platform->GetRequestedWidth();
     if (height)
-        *height = platform_->GetRequestedHeight();
+        *height = m_platform->GetRequestedHeight();
     if (fullScreen)
-        *fullScreen = !IsPortalQueryMode() && !platform_->GetFramework()->IsWindowed();
+        *fullScreen = !IsPortalQueryMode() && !m_platform->GetFramework()->IsWindowed();
     if (keepAspect)
-        *keepAspect = platform_->GetKeepDesktopAspect();
+        *keepAspect = m_platform->GetKeepDesktopAspect();
     if (multisample)
     {
-        const TFramework* f = platform_->GetFramework();
+        const TFramework* f = m_platform->GetFramework();
         const uint32_t m = f->GetDevice() ? f->GetBackBufferDesc().multiSampleType : 0;
         *multisample = (m == 2 || m == 4 || m == 6) ? int(m) : 0;
     }
@@ -367,8 +367,8 @@ bool TEngineApp::IsFullScreen() const
 
 bool TEngineApp::SetFullScreen(bool fullScreen)
 {
-    CreateScreen(platform_->GetRequestedWidth(), platform_->GetRequestedHeight(), fullScreen,
-                 platform_->GetKeepDesktopAspect(), 0);
+    CreateScreen(m_platform->GetRequestedWidth(), m_platform->GetRequestedHeight(), fullScreen,
+                 m_platform->GetKeepDesktopAspect(), 0);
     return true;
 }
 
@@ -409,16 +409,16 @@ bool TEngineApp::SetDialogBoxMode(bool on)
 
 void TEngineApp::ShowCursor(bool show)
 {
-    if (show == platform_->IsCursorShown())
+    if (show == m_platform->IsCursorShown())
         return;
-    platform_->SetCursorShown(show);
-    platform_->ShowDeviceCursor(show);
+    m_platform->SetCursorShown(show);
+    m_platform->ShowDeviceCursor(show);
 }
 
 void TEngineApp::SetCursor(const TSharedString& texture, int hotSpotX, int hotSpotY)
 {
-    platform_->GetWindowSystem()->ShowSystemCursor(false);
-    platform_->SetCurrentCursor(texture, hotSpotX, hotSpotY);
-    platform_->ApplyCursor();
+    m_platform->GetWindowSystem()->ShowSystemCursor(false);
+    m_platform->SetCurrentCursor(texture, hotSpotX, hotSpotY);
+    m_platform->ApplyCursor();
 }
 } // namespace TS50

@@ -38,7 +38,7 @@ public:
 
     static TEngineApp* Get();
 
-    TPlatformData* GetPlatform() const { return platform_.get(); }
+    TPlatformData* GetPlatform() const { return m_platform.get(); }
     // True when the engine runs without a window anyone can see (tests, servers, no display).
     bool IsHeadless() const;
 
@@ -84,8 +84,8 @@ public:
 
 private:
     int m_outOfVideoMemoryCalls = 0;
-    std::unique_ptr<TPlatformData> platform_;
-    TTaskList refreshListeners_;
+    std::unique_ptr<TPlatformData> m_platform;
+    TTaskList m_refreshListeners;
 };
 
 // The built-in cursor image (a 32 x 32 PNG with alpha, hot spot 1, 1) and its registration as the memory

@@ -20,10 +20,10 @@ TMersenneTwister::TMersenneTwister()
 
 void TMersenneTwister::InitGenrand(uint32_t seed)
 {
-    state_[0] = seed;
+    m_state[0] = seed;
     for (int i = 1; i < kN; ++i)
-        state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + uint32_t(i);
-    index_ = kN;
+        m_state[i] = 1812433253u * (m_state[i - 1] ^ (m_state[i - 1] >> 30)) + uint32_t(i);
+    m_index = kN;
 }
 
 void TMersenneTwister::InitByArray(const uint32_t* key, size_t length)
@@ -33,12 +33,12 @@ void TMersenneTwister::InitByArray(const uint32_t* key, size_t length)
     size_t j = 0;
     for (size_t k = (size_t(kN) > length ? size_t(kN) : length); k; --k)
     {
-        state_[i] = (state_[i] ^ ((state_[i - 1] ^ (state_[i - 1] >> 30)) * 1664525u)) + key[j] + uint32_t(j);
+        m_state[i] = (m_state[i] ^ ((m_state[i - 1] ^ (m_state[i - 1] >> 30)) * 1664525u)) + key[j] + uint32_t(j);
         ++i;
         ++j;
         if (i >= kN)
         {
-            state_[0] = state_[kN - 1];
+            m_state[0] = m_state[kN - 1];
             i = 1;
         }
         if (j >= length)
@@ -46,40 +46,40 @@ void TMersenneTwister::InitByArray(const uint32_t* key, size_t length)
     }
     for (int k = kN - 1; k; --k)
     {
-        state_[i] = (state_[i] ^ ((state_[i - 1] ^ (state_[i - 1] >> 30)) * 1566083941u)) - uint32_t(i);
+        m_state[i] = (m_state[i] ^ ((m_state[i - 1] ^ (m_state[i - 1] >> 30)) * 1566083941u)) - uint32_t(i);
         ++i;
         if (i >= kN)
         {
-            state_[0] = state_[kN - 1];
+            m_state[0] = m_state[kN - 1];
             i = 1;
         }
     }
-    state_[0] = 0x80000000u;
+    m_state[0] = 0x80000000u;
 }
 
 uint32_t TMersenneTwister::Next()
 {
     static const uint32_t kMag01[2] = {0u, kMatrixA};
-    if (index_ >= kN)
+    if (m_index >= kN)
     {
-        if (index_ == kN + 1)
+        if (m_index == kN + 1)
             InitGenrand(5489u);
         int k = 0;
         for (; k < kN - kM; ++k)
         {
-            const uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
-            state_[k] = state_[k + kM] ^ (y >> 1) ^ kMag01[y & 1u];
+            const uint32_t y = (m_state[k] & kUpperMask) | (m_state[k + 1] & kLowerMask);
+            m_state[k] = m_state[k + kM] ^ (y >> 1) ^ kMag01[y & 1u];
         }
         for (; k < kN - 1; ++k)
         {
-            const uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
-            state_[k] = state_[k + (kM - kN)] ^ (y >> 1) ^ kMag01[y & 1u];
+            const uint32_t y = (m_state[k] & kUpperMask) | (m_state[k + 1] & kLowerMask);
+            m_state[k] = m_state[k + (kM - kN)] ^ (y >> 1) ^ kMag01[y & 1u];
         }
-        const uint32_t y = (state_[kN - 1] & kUpperMask) | (state_[0] & kLowerMask);
-        state_[kN - 1] = state_[kM - 1] ^ (y >> 1) ^ kMag01[y & 1u];
-        index_ = 0;
+        const uint32_t y = (m_state[kN - 1] & kUpperMask) | (m_state[0] & kLowerMask);
+        m_state[kN - 1] = m_state[kM - 1] ^ (y >> 1) ^ kMag01[y & 1u];
+        m_index = 0;
     }
-    uint32_t y = state_[index_++];
+    uint32_t y = m_state[m_index++];
     y ^= (y >> 11);
     y ^= (y << 7) & 0x9d2c5680u;
     y ^= (y << 15) & 0xefc60000u;

@@ -19,7 +19,7 @@ public:
 
 private:
     static constexpr int kN = 624;
-    uint32_t state_[kN];
-    int index_ = kN + 1;
+    uint32_t m_state[kN];
+    int m_index = kN + 1;
 };
 } // namespace TS50

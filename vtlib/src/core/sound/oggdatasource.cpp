@@ -128,10 +128,10 @@ TOggDataSourceBuilder& OggBuilder()
 
 TOggDataSource::~TOggDataSource()
 {
-    if (m_Decoder)
+    if (m_decoder)
     {
-        ov_clear(m_Decoder);
-        delete m_Decoder;
+        ov_clear(m_decoder);
+        delete m_decoder;
     }
 }
 
@@ -184,38 +184,38 @@ bool TOggDataSource::Open(const TSharedString& name, bool streaming)
     }
 
     vorbis_info* info = ov_info(decoder, -1);
-    m_SampleRate = static_cast<int32_t>(info->rate);
-    m_Channels = info->channels;
-    m_Length = ov_time_total(decoder, -1);
+    m_sampleRate = static_cast<int32_t>(info->rate);
+    m_channels = info->channels;
+    m_length = ov_time_total(decoder, -1);
     const ogg_int64_t frames = ov_pcm_total(decoder, -1);
-    m_Size = frames > 0 ? static_cast<uint64_t>(frames) * static_cast<uint64_t>(m_Channels) * 2u : 0u;
+    m_size = frames > 0 ? static_cast<uint64_t>(frames) * static_cast<uint64_t>(m_channels) * 2u : 0u;
     ov_pcm_seek(decoder, 0);
-    m_Position = 0;
-    m_Decoder = decoder;
+    m_position = 0;
+    m_decoder = decoder;
     return true;
 }
 
 uint32_t TOggDataSource::Read(uint8_t* destination, uint32_t offset, uint32_t count)
 {
-    if (!m_Decoder || m_Channels <= 0)
+    if (!m_decoder || m_channels <= 0)
         return 0;
-    if (offset != m_Position)
+    if (offset != m_position)
     {
-        m_Position = offset;
-        ov_pcm_seek(m_Decoder, offset / (2u * static_cast<uint32_t>(m_Channels)));
+        m_position = offset;
+        ov_pcm_seek(m_decoder, offset / (2u * static_cast<uint32_t>(m_channels)));
     }
     uint32_t written = 0;
     while (written < count)
     {
         int bitstream = 0;
-        const long got = ov_read(m_Decoder, reinterpret_cast<char*>(destination + written),
+        const long got = ov_read(m_decoder, reinterpret_cast<char*>(destination + written),
                                  static_cast<int>(count - written), 0, 2, 1, &bitstream);
         // 0 is the end of the stream; a negative answer is a hole or a bad link, which ends the data here.
         if (got <= 0)
             break;
         written += static_cast<uint32_t>(got);
     }
-    m_Position += written;
+    m_position += written;
     return written;
 }
 

@@ -22,21 +22,21 @@ public:
     TOggDataSource& operator=(const TOggDataSource&) = delete;
 
     uint32_t Read(uint8_t* destination, uint32_t offset, uint32_t count) override;
-    uint64_t GetSize() override { return m_Size; }
-    int32_t GetSampleRate() override { return m_SampleRate; }
-    int32_t GetChannels() override { return m_Channels; }
-    double GetLength() override { return m_Length; }
+    uint64_t GetSize() override { return m_size; }
+    int32_t GetSampleRate() override { return m_sampleRate; }
+    int32_t GetChannels() override { return m_channels; }
+    double GetLength() override { return m_length; }
     // Opens the name, or the name with ".ogg"; logs "OGG file could not be opened" for a stream that is
     // not Ogg Vorbis.
     virtual bool Open(const TSharedString& name, bool streaming);
 
 private:
-    int32_t m_SampleRate = 0;
-    int32_t m_Channels = 0;
-    double m_Length = 0.0;
-    uint64_t m_Size = 0;
-    OggVorbis_File* m_Decoder = nullptr;
-    uint32_t m_Position = 0;
+    int32_t m_sampleRate = 0;
+    int32_t m_channels = 0;
+    double m_length = 0.0;
+    uint64_t m_size = 0;
+    OggVorbis_File* m_decoder = nullptr;
+    uint32_t m_position = 0;
 };
 
 class TOggDataSourceBuilder : public TSoundDataSourceBuilder

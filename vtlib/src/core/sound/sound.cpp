@@ -32,7 +32,7 @@ std::map<TSharedString, std::weak_ptr<TSound>>& Cache()
 void TSound::ClassId() {}
 
 TSound::TSound(const TSharedString& name, int32_t group, bool inMemory)
-    : m_Group(group), m_Name(name), m_InMemory(inMemory)
+    : m_group(group), m_name(name), m_inMemory(inMemory)
 {
 }
 
@@ -84,10 +84,10 @@ std::shared_ptr<TSound> TSound::Get(const TSharedString& request, bool urgent)
 
 bool TSound::Load()
 {
-    m_Source = CreateSoundDataSource(m_Name, !m_InMemory);
-    if (!m_Source)
+    m_source = CreateSoundDataSource(m_name, !m_inMemory);
+    if (!m_source)
     {
-        LogMessage("TSound Loader: No valid sound file found: %s", m_Name);
+        LogMessage("TSound Loader: No valid sound file found: %s", m_name);
         SetLoadState(kFailed);
         return false;
     }
@@ -105,7 +105,7 @@ std::shared_ptr<TSoundInstance> TSound::Play(bool loop, float fadeInSeconds)
     std::shared_ptr<TSoundInstance> instance = std::make_shared<TSoundInstance>(Self(), loop);
     instance->AttachSelf();
     TSoundManager* manager = GetSoundManager();
-    instance->SetVolume(manager ? manager->GetInstanceVolume(m_Group) : 1.0f);
+    instance->SetVolume(manager ? manager->GetInstanceVolume(m_group) : 1.0f);
     instance->Start(fadeInSeconds);
     if (manager)
         manager->AddInstance(instance);
@@ -128,8 +128,8 @@ float TSound::GetLength()
 {
     if (GetLoadState() == 0)
         WaitUntilLoaded();
-    if (GetLoadState() != 2 && m_Source)
-        return static_cast<float>(m_Source->GetLength());
+    if (GetLoadState() != 2 && m_source)
+        return static_cast<float>(m_source->GetLength());
     return 0.0f;
 }
 void RegisterSoundAssetFactory()

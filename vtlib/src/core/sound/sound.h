@@ -40,18 +40,18 @@ public:
     void StopAll();
     void SetPaused(bool pause);
     float GetLength();
-    TSoundDataSourcePtr GetDataSource() const { return m_Source; }
-    const TSharedString& GetName() const { return m_Name; }
-    int32_t GetGroup() const { return m_Group; }
-    bool IsInMemory() const { return m_InMemory; }
+    TSoundDataSourcePtr GetDataSource() const { return m_source; }
+    const TSharedString& GetName() const { return m_name; }
+    int32_t GetGroup() const { return m_group; }
+    bool IsInMemory() const { return m_inMemory; }
 
 private:
     std::shared_ptr<TSound> Self() { return std::static_pointer_cast<TSound>(shared_from_this()); }
 
-    int32_t m_Group;
-    TSharedString m_Name;
-    bool m_InMemory;
-    TSoundDataSourcePtr m_Source;
+    int32_t m_group;
+    TSharedString m_name;
+    bool m_inMemory;
+    TSoundDataSourcePtr m_source;
 };
 
 // Hands every asset name that resolves to an ".ogg" or ".spx" file to TSound::Get.

@@ -59,29 +59,29 @@ TSoundDataSourcePtr CreateSoundDataSource(const TSharedString& name, bool stream
 
 TMemDataSource::TMemDataSource(const TSoundDataSourcePtr& source)
 {
-    m_Channels = source->GetChannels();
-    m_SampleRate = source->GetSampleRate();
-    m_Length = source->GetLength();
-    m_Size = static_cast<uint32_t>(source->GetSize());
-    m_Data = new uint8_t[m_Size ? m_Size : 1];
-    const uint32_t got = source->Read(m_Data, 0, m_Size);
+    m_channels = source->GetChannels();
+    m_sampleRate = source->GetSampleRate();
+    m_length = source->GetLength();
+    m_size = static_cast<uint32_t>(source->GetSize());
+    m_data = new uint8_t[m_size ? m_size : 1];
+    const uint32_t got = source->Read(m_data, 0, m_size);
     // A source that ends early (a damaged stream) leaves silence rather than stale memory behind it.
-    if (got < m_Size)
-        std::memset(m_Data + got, 0, m_Size - got);
+    if (got < m_size)
+        std::memset(m_data + got, 0, m_size - got);
 }
 
 TMemDataSource::~TMemDataSource()
 {
-    delete[] m_Data;
+    delete[] m_data;
 }
 
 uint32_t TMemDataSource::Read(uint8_t* destination, uint32_t offset, uint32_t count)
 {
-    if (offset >= m_Size)
+    if (offset >= m_size)
         return 0;
-    if (count > m_Size - offset)
-        count = m_Size - offset;
-    std::memcpy(destination, m_Data + offset, count);
+    if (count > m_size - offset)
+        count = m_size - offset;
+    std::memcpy(destination, m_data + offset, count);
     return count;
 }
 } // namespace TS50

@@ -49,16 +49,16 @@ public:
     TMemDataSource& operator=(const TMemDataSource&) = delete;
 
     uint32_t Read(uint8_t* destination, uint32_t offset, uint32_t count) override;
-    uint64_t GetSize() override { return m_Size; }
-    int32_t GetSampleRate() override { return m_SampleRate; }
-    int32_t GetChannels() override { return m_Channels; }
-    double GetLength() override { return m_Length; }
+    uint64_t GetSize() override { return m_size; }
+    int32_t GetSampleRate() override { return m_sampleRate; }
+    int32_t GetChannels() override { return m_channels; }
+    double GetLength() override { return m_length; }
 
 private:
-    uint8_t* m_Data = nullptr;
-    uint32_t m_Size = 0;
-    int32_t m_Channels = 0;
-    int32_t m_SampleRate = 0;
-    double m_Length = 0.0;
+    uint8_t* m_data = nullptr;
+    uint32_t m_size = 0;
+    int32_t m_channels = 0;
+    int32_t m_sampleRate = 0;
+    double m_length = 0.0;
 };
 } // namespace TS50

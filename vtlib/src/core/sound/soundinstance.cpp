@@ -27,107 +27,107 @@ void TSoundCallBack::OnSoundEnd(const std::shared_ptr<TSoundInstance>& instance)
 }
 
 TSoundInstance::TSoundInstance(const std::shared_ptr<TSound>& sound, bool loop)
-    : m_Loop(loop), m_Clock(MakeClock())
+    : m_loop(loop), m_clock(MakeClock())
 {
-    m_WeakMode = IsEnabled("warnondeadsound");
-    if (m_WeakMode)
+    m_weakMode = IsEnabled("warnondeadsound");
+    if (m_weakMode)
     {
-        m_WeakSound = sound;
+        m_weakSound = sound;
         if (sound)
-            m_Name = sound->GetName();
+            m_name = sound->GetName();
     }
     else
     {
-        m_Sound = sound;
+        m_sound = sound;
     }
     // With the dead-sound check the buffer's queue must not keep the sound alive either: it needs only the
     // source, which it holds itself.
-    m_Data = CreateSoundInstanceBuffer(m_Clock, sound ? sound->GetDataSource() : TSoundDataSourcePtr(),
-                                       m_WeakMode ? std::shared_ptr<TSound>() : sound, loop);
-    m_Group = sound ? sound->GetGroup() : 0;
+    m_data = CreateSoundInstanceBuffer(m_clock, sound ? sound->GetDataSource() : TSoundDataSourcePtr(),
+                                       m_weakMode ? std::shared_ptr<TSound>() : sound, loop);
+    m_group = sound ? sound->GetGroup() : 0;
 }
 
 TSoundInstance::~TSoundInstance()
 {
-    m_Data.reset();
+    m_data.reset();
 }
 
 void TSoundInstance::AttachSelf()
 {
-    m_Data->SetOwner(weak_from_this());
+    m_data->SetOwner(weak_from_this());
 }
 
 void TSoundInstance::Start(float fadeInSeconds)
 {
     TSoundManager* manager = GetSoundManager();
     SetSystemPaused(manager ? manager->IsPaused() : false);
-    if (!m_SystemPaused)
-        m_Data->Play(true, fadeInSeconds);
-    m_UserPaused = false;
-    m_Clock->Stop();
-    if (!m_SystemPaused)
-        m_Clock->Start();
+    if (!m_systemPaused)
+        m_data->Play(true, fadeInSeconds);
+    m_userPaused = false;
+    m_clock->Stop();
+    if (!m_systemPaused)
+        m_clock->Start();
 }
 
 void TSoundInstance::Kill(float fadeSeconds)
 {
-    m_Killed = true;
-    m_Data->Stop(fadeSeconds);
+    m_killed = true;
+    m_data->Stop(fadeSeconds);
 }
 
 void TSoundInstance::SetPaused(bool pause, float fadeSeconds)
 {
-    if (m_Killed)
+    if (m_killed)
     {
         if (pause)
             Kill(0.0f);
         return;
     }
-    if (pause == m_UserPaused)
+    if (pause == m_userPaused)
         return;
-    m_UserPaused = pause;
-    if (m_SystemPaused)
+    m_userPaused = pause;
+    if (m_systemPaused)
         return;
-    m_Data->SetPaused(pause, fadeSeconds);
+    m_data->SetPaused(pause, fadeSeconds);
     if (pause)
-        m_Clock->Pause();
+        m_clock->Pause();
     else
-        m_Clock->Start();
+        m_clock->Start();
 }
 
 void TSoundInstance::SetSystemPaused(bool pause)
 {
-    if (m_Killed)
+    if (m_killed)
     {
         if (pause)
             Kill(0.0f);
         return;
     }
-    if (pause == m_SystemPaused)
+    if (pause == m_systemPaused)
         return;
-    m_SystemPaused = pause;
-    if (m_UserPaused)
+    m_systemPaused = pause;
+    if (m_userPaused)
         return;
-    m_Data->SetPaused(pause, 0.0f);
+    m_data->SetPaused(pause, 0.0f);
     if (pause)
-        m_Clock->Pause();
+        m_clock->Pause();
     else
-        m_Clock->Start();
+        m_clock->Start();
 }
 
 void TSoundInstance::SetVolume(float volume)
 {
-    m_Data->SetVolume(volume);
+    m_data->SetVolume(volume);
 }
 
 bool TSoundInstance::Update()
 {
-    return m_Data->Update(false);
+    return m_data->Update(false);
 }
 
 void TSoundInstance::AddNextSound(const std::shared_ptr<TSound>& sound)
 {
-    m_Data->AddNextSound(sound);
+    m_data->AddNextSound(sound);
 }
 
 void TSoundInstance::SetCallBack(TSoundCallBack* callback)
@@ -136,17 +136,17 @@ void TSoundInstance::SetCallBack(TSoundCallBack* callback)
     if (manager)
         manager->GetMutex().Lock();
     {
-        TMutexLock lock(m_Data->GetMutex());
-        if (m_Data->IsEndOfData() && manager)
+        TMutexLock lock(m_data->GetMutex());
+        if (m_data->IsEndOfData() && manager)
         {
             // The end was read before this callback came; it still hears of it once the clock gets there.
             TSoundNotice notice;
             notice.instance = shared_from_this();
             notice.callback = callback;
-            notice.timeMs = GetSound() ? m_Data->GetEndTimeMs() : 0;
+            notice.timeMs = GetSound() ? m_data->GetEndTimeMs() : 0;
             manager->PostNotice(notice);
         }
-        m_Data->SetCallBack(callback);
+        m_data->SetCallBack(callback);
     }
     if (manager)
         manager->GetMutex().Unlock();
@@ -154,42 +154,42 @@ void TSoundInstance::SetCallBack(TSoundCallBack* callback)
 
 TSoundCallBack* TSoundInstance::GetCallBack()
 {
-    return m_Data->GetCallBack();
+    return m_data->GetCallBack();
 }
 
 std::shared_ptr<TSound> TSoundInstance::GetSound() const
 {
-    if (std::shared_ptr<TSound> sound = m_WeakSound.lock())
+    if (std::shared_ptr<TSound> sound = m_weakSound.lock())
         return sound;
-    return m_Sound;
+    return m_sound;
 }
 
 int TSoundInstance::GetGroup() const
 {
     if (std::shared_ptr<TSound> sound = GetSound())
         return sound->GetGroup();
-    return m_Group;
+    return m_group;
 }
 
 bool TSoundInstance::IsDonePlaying()
 {
-    if ((GetGroup() != 0 || m_Loop) && IsEnabled("warnondeadsound") && m_WeakMode && m_WeakSound.expired())
+    if ((GetGroup() != 0 || m_loop) && IsEnabled("warnondeadsound") && m_weakMode && m_weakSound.expired())
     {
         LogMessage("TSoundInstance[%p:%s]::IsDonePlaying() notices no owner - calls Kill.",
-                   static_cast<const void*>(this), m_Name);
+                   static_cast<const void*>(this), m_name);
         // Read for a debugging hook; nothing depends on it yet.
         (void)IsEnabled("assert_on_dropped_sound");
         Kill(0.0f);
         return true;
     }
-    return m_Data->IsDone();
+    return m_data->IsDone();
 }
 
 void TSoundInstance::SetCurrentSound(const std::shared_ptr<TSound>& sound)
 {
-    if (m_WeakMode)
-        m_WeakSound = sound;
+    if (m_weakMode)
+        m_weakSound = sound;
     else
-        m_Sound = sound;
+        m_sound = sound;
 }
 } // namespace TS50

@@ -34,31 +34,31 @@ public:
     void AddNextSound(const std::shared_ptr<TSound>& sound);
     void SetCallBack(TSoundCallBack* callback);
     TSoundCallBack* GetCallBack();
-    bool IsLooping() const { return m_Loop; }
+    bool IsLooping() const { return m_loop; }
     std::shared_ptr<TSound> GetSound() const;
     int GetGroup() const;
     bool IsDonePlaying();
 
-    bool IsUserPaused() const { return m_UserPaused; }
-    bool IsSystemPaused() const { return m_SystemPaused; }
-    bool IsKilled() const { return m_Killed; }
-    const TClockPtr& GetClock() const { return m_Clock; }
-    ISoundInstanceBuffer& GetData() { return *m_Data; }
+    bool IsUserPaused() const { return m_userPaused; }
+    bool IsSystemPaused() const { return m_systemPaused; }
+    bool IsKilled() const { return m_killed; }
+    const TClockPtr& GetClock() const { return m_clock; }
+    ISoundInstanceBuffer& GetData() { return *m_data; }
 
     // The manager's switch to a chained sound.
     void SetCurrentSound(const std::shared_ptr<TSound>& sound);
 
 private:
-    bool m_UserPaused = false;
-    bool m_SystemPaused = false;
-    bool m_Killed = false;
-    bool m_Loop = false;
-    bool m_WeakMode = false; // "warnondeadsound" was on at creation
-    int32_t m_Group = 0;
-    TClockPtr m_Clock;
-    std::weak_ptr<TSound> m_WeakSound;
-    TSharedString m_Name;
-    std::shared_ptr<TSound> m_Sound;
-    std::unique_ptr<ISoundInstanceBuffer> m_Data;
+    bool m_userPaused = false;
+    bool m_systemPaused = false;
+    bool m_killed = false;
+    bool m_loop = false;
+    bool m_weakMode = false; // "warnondeadsound" was on at creation
+    int32_t m_group = 0;
+    TClockPtr m_clock;
+    std::weak_ptr<TSound> m_weakSound;
+    TSharedString m_name;
+    std::shared_ptr<TSound> m_sound;
+    std::unique_ptr<ISoundInstanceBuffer> m_data;
 };
 } // namespace TS50

@@ -34,60 +34,60 @@ void TSoundThread::Run(const std::atomic<bool>* stopFlag)
         GetSystem().SleepMilliseconds(TSoundManager::kThreadPeriodMs);
         if (stopFlag->load())
             break;
-        m_Manager->ThreadUpdate();
+        m_manager->ThreadUpdate();
     }
 }
 
 TSoundManager::TSoundManager(bool startThread)
 {
     g_Manager.store(this);
-    m_Mutex.reset(new TMutex());
-    m_Device = CreateSoundOutput();
+    m_mutex.reset(new TMutex());
+    m_device = CreateSoundOutput();
     if (startThread)
     {
-        m_Thread.reset(new TSoundThread(this));
-        m_Thread->Start(0);
+        m_thread.reset(new TSoundThread(this));
+        m_thread->Start(0);
     }
 }
 
 TSoundManager::~TSoundManager()
 {
-    m_Thread.reset();
+    m_thread.reset();
     StopGroup(-1);
     std::deque<std::unique_ptr<TSoundNotice>> notices;
     std::set<std::shared_ptr<TSoundInstance>> registry;
     {
-        TMutexLock lock(*m_Mutex);
-        notices.swap(m_Notices);
-        registry.swap(m_Registry);
+        TMutexLock lock(*m_mutex);
+        notices.swap(m_notices);
+        registry.swap(m_registry);
     }
     notices.clear();
     registry.clear();
-    m_Device.reset();
+    m_device.reset();
     g_Manager.store(nullptr);
-    m_Mutex.reset();
+    m_mutex.reset();
 }
 
 float TSoundManager::GetVolume(int group)
 {
     if (group == -1)
-        return m_MasterVolume;
-    auto found = m_GroupVolumes.find(group);
-    return found != m_GroupVolumes.end() ? m_MasterVolume * found->second : m_MasterVolume;
+        return m_masterVolume;
+    auto found = m_groupVolumes.find(group);
+    return found != m_groupVolumes.end() ? m_masterVolume * found->second : m_masterVolume;
 }
 
 float TSoundManager::GetInstanceVolume(int group)
 {
-    TMutexLock lock(*m_Mutex);
-    auto found = m_GroupVolumes.find(group);
-    return found != m_GroupVolumes.end() ? m_MasterVolume * found->second : m_MasterVolume;
+    TMutexLock lock(*m_mutex);
+    auto found = m_groupVolumes.find(group);
+    return found != m_groupVolumes.end() ? m_masterVolume * found->second : m_masterVolume;
 }
 
 void TSoundManager::SetMasterVolume(float volume)
 {
     {
-        TMutexLock lock(*m_Mutex);
-        m_MasterVolume = volume;
+        TMutexLock lock(*m_mutex);
+        m_masterVolume = volume;
     }
     ApplyVolumes();
 }
@@ -95,40 +95,40 @@ void TSoundManager::SetMasterVolume(float volume)
 void TSoundManager::SetGroupVolume(int group, float volume)
 {
     {
-        TMutexLock lock(*m_Mutex);
-        m_GroupVolumes[group] = volume;
+        TMutexLock lock(*m_mutex);
+        m_groupVolumes[group] = volume;
     }
     ApplyVolumes();
 }
 
 void TSoundManager::ApplyVolumes()
 {
-    TMutexLock lock(*m_Mutex);
-    for (const auto& instance : m_Registry)
+    TMutexLock lock(*m_mutex);
+    for (const auto& instance : m_registry)
         instance->SetVolume(GetInstanceVolume(instance->GetGroup()));
 }
 
 void TSoundManager::AddInstance(const std::shared_ptr<TSoundInstance>& instance)
 {
-    TMutexLock lock(*m_Mutex);
-    m_Registry.insert(instance);
+    TMutexLock lock(*m_mutex);
+    m_registry.insert(instance);
 }
 
 void TSoundManager::PostNotice(const TSoundNotice& notice)
 {
-    TMutexLock lock(*m_Mutex);
-    m_Notices.emplace_back(new TSoundNotice(notice));
+    TMutexLock lock(*m_mutex);
+    m_notices.emplace_back(new TSoundNotice(notice));
 }
 
 void TSoundManager::Update()
 {
-    m_Mutex->Lock();
-    size_t count = m_Notices.size();
-    while (count-- > 0 && !m_Notices.empty())
+    m_mutex->Lock();
+    size_t count = m_notices.size();
+    while (count-- > 0 && !m_notices.empty())
     {
-        std::unique_ptr<TSoundNotice> notice = std::move(m_Notices.front());
-        m_Notices.pop_front();
-        m_Mutex->Unlock();
+        std::unique_ptr<TSoundNotice> notice = std::move(m_notices.front());
+        m_notices.pop_front();
+        m_mutex->Unlock();
 
         bool keep = false;
         if (notice->instance && notice->instance->GetSound() && notice->callback)
@@ -149,22 +149,22 @@ void TSoundManager::Update()
         if (!keep)
             notice.reset();
 
-        m_Mutex->Lock();
+        m_mutex->Lock();
         if (keep)
-            m_Notices.push_back(std::move(notice));
+            m_notices.push_back(std::move(notice));
     }
-    m_Mutex->Unlock();
+    m_mutex->Unlock();
 }
 
 void TSoundManager::ThreadUpdate()
 {
-    TMutexLock lock(*m_Mutex);
-    std::vector<std::shared_ptr<TSoundInstance>> instances(m_Registry.begin(), m_Registry.end());
+    TMutexLock lock(*m_mutex);
+    std::vector<std::shared_ptr<TSoundInstance>> instances(m_registry.begin(), m_registry.end());
     for (const std::shared_ptr<TSoundInstance>& instance : instances)
     {
         if (instance->IsDonePlaying())
         {
-            m_Registry.erase(instance);
+            m_registry.erase(instance);
             continue;
         }
         instance->SetVolume(GetInstanceVolume(instance->GetGroup()));
@@ -174,11 +174,11 @@ void TSoundManager::ThreadUpdate()
 
 void TSoundManager::SetPaused(bool pause)
 {
-    if (pause == m_Paused)
+    if (pause == m_paused)
         return;
-    m_Paused = pause;
-    TMutexLock lock(*m_Mutex);
-    for (const auto& instance : m_Registry)
+    m_paused = pause;
+    TMutexLock lock(*m_mutex);
+    for (const auto& instance : m_registry)
         instance->SetSystemPaused(pause);
 }
 
@@ -186,8 +186,8 @@ void TSoundManager::PauseSound(bool pause, const std::shared_ptr<TSound>& sound)
 {
     if (!sound)
         return;
-    TMutexLock lock(*m_Mutex);
-    for (const auto& instance : m_Registry)
+    TMutexLock lock(*m_mutex);
+    for (const auto& instance : m_registry)
     {
         if (instance->GetSound() == sound)
             instance->SetPaused(pause, 0.0f);
@@ -196,8 +196,8 @@ void TSoundManager::PauseSound(bool pause, const std::shared_ptr<TSound>& sound)
 
 void TSoundManager::PauseGroup(bool pause, int group)
 {
-    TMutexLock lock(*m_Mutex);
-    for (const auto& instance : m_Registry)
+    TMutexLock lock(*m_mutex);
+    for (const auto& instance : m_registry)
     {
         if (group == -1 || instance->GetGroup() == group)
             instance->SetPaused(pause, 0.0f);
@@ -208,14 +208,14 @@ void TSoundManager::StopSound(const std::shared_ptr<TSound>& sound)
 {
     if (!sound)
         return;
-    TMutexLock lock(*m_Mutex);
-    for (auto it = m_Registry.begin(); it != m_Registry.end();)
+    TMutexLock lock(*m_mutex);
+    for (auto it = m_registry.begin(); it != m_registry.end();)
     {
         std::shared_ptr<TSoundInstance> instance = *it;
         if (instance->GetSound() == sound)
         {
             instance->Kill(0.0f);
-            it = m_Registry.erase(it);
+            it = m_registry.erase(it);
         }
         else
         {
@@ -226,14 +226,14 @@ void TSoundManager::StopSound(const std::shared_ptr<TSound>& sound)
 
 void TSoundManager::StopGroup(int group)
 {
-    TMutexLock lock(*m_Mutex);
-    for (auto it = m_Registry.begin(); it != m_Registry.end();)
+    TMutexLock lock(*m_mutex);
+    for (auto it = m_registry.begin(); it != m_registry.end();)
     {
         std::shared_ptr<TSoundInstance> instance = *it;
         if (group == -1 || instance->GetGroup() == group)
         {
             instance->Kill(0.0f);
-            it = m_Registry.erase(it);
+            it = m_registry.erase(it);
         }
         else
         {
@@ -244,13 +244,13 @@ void TSoundManager::StopGroup(int group)
 
 void TSoundManager::RemoveCallBack(TSoundCallBack* callback)
 {
-    TMutexLock lock(*m_Mutex);
-    for (const auto& instance : m_Registry)
+    TMutexLock lock(*m_mutex);
+    for (const auto& instance : m_registry)
     {
         if (instance->GetCallBack() == callback)
             instance->GetData().SetCallBack(nullptr);
     }
-    for (const auto& notice : m_Notices)
+    for (const auto& notice : m_notices)
     {
         if (notice->callback == callback)
             notice->callback = nullptr;
@@ -266,13 +266,13 @@ void TSoundManager::SetInstanceSound(const std::shared_ptr<TSoundInstance>& inst
 
 size_t TSoundManager::GetInstanceCount()
 {
-    TMutexLock lock(*m_Mutex);
-    return m_Registry.size();
+    TMutexLock lock(*m_mutex);
+    return m_registry.size();
 }
 
 size_t TSoundManager::GetNoticeCount()
 {
-    TMutexLock lock(*m_Mutex);
-    return m_Notices.size();
+    TMutexLock lock(*m_mutex);
+    return m_notices.size();
 }
 } // namespace TS50

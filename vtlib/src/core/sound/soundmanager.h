@@ -32,12 +32,12 @@ struct TSoundNotice
 class TSoundThread : public TThread
 {
 public:
-    explicit TSoundThread(TSoundManager* manager) : m_Manager(manager) {}
+    explicit TSoundThread(TSoundManager* manager) : m_manager(manager) {}
     ~TSoundThread() override;
     void Run(const std::atomic<bool>* stopFlag) override;
 
 private:
-    TSoundManager* m_Manager;
+    TSoundManager* m_manager;
 };
 
 // The audio singleton: the device, the registry of playing instances, master and group volumes, the
@@ -68,7 +68,7 @@ public:
     void ThreadUpdate();
 
     void SetPaused(bool pause);
-    bool IsPaused() const { return m_Paused; }
+    bool IsPaused() const { return m_paused; }
     void PauseSound(bool pause, const std::shared_ptr<TSound>& sound);
     void PauseGroup(bool pause, int group);
     void StopSound(const std::shared_ptr<TSound>& sound);
@@ -77,19 +77,19 @@ public:
     void SetInstanceSound(const std::shared_ptr<TSoundInstance>& instance,
                           const std::shared_ptr<TSound>& sound);
 
-    TMutex& GetMutex() { return *m_Mutex; }
+    TMutex& GetMutex() { return *m_mutex; }
     size_t GetInstanceCount();
     size_t GetNoticeCount();
 
 private:
-    std::deque<std::unique_ptr<TSoundNotice>> m_Notices;
-    std::unique_ptr<ISoundOutput> m_Device;
-    bool m_Paused = false;
-    std::unique_ptr<TSoundThread> m_Thread;
-    float m_MasterVolume = 1.0f;
-    std::map<int32_t, float> m_GroupVolumes;
-    std::set<std::shared_ptr<TSoundInstance>> m_Registry;
-    std::unique_ptr<TMutex> m_Mutex;
+    std::deque<std::unique_ptr<TSoundNotice>> m_notices;
+    std::unique_ptr<ISoundOutput> m_device;
+    bool m_paused = false;
+    std::unique_ptr<TSoundThread> m_thread;
+    float m_masterVolume = 1.0f;
+    std::map<int32_t, float> m_groupVolumes;
+    std::set<std::shared_ptr<TSoundInstance>> m_registry;
+    std::unique_ptr<TMutex> m_mutex;
 };
 
 // The one manager, or null before it is built and after it is destroyed.

@@ -41,17 +41,17 @@ public:
     // that have been played through, in order, since the last rewind.
     uint32_t GetEndTimeMs() const;
 
-    TSoundCallBack* GetCallBack() const { return m_CallBack; }
-    void SetCallBack(TSoundCallBack* callback) { m_CallBack = callback; }
-    void SetOwner(const std::weak_ptr<TSoundInstance>& owner) { m_Owner = owner; }
-    std::shared_ptr<TSoundInstance> GetOwner() const { return m_Owner.lock(); }
-    size_t GetQueueSize() const { return m_Queue.size(); }
+    TSoundCallBack* GetCallBack() const { return m_callBack; }
+    void SetCallBack(TSoundCallBack* callback) { m_callBack = callback; }
+    void SetOwner(const std::weak_ptr<TSoundInstance>& owner) { m_owner = owner; }
+    std::shared_ptr<TSoundInstance> GetOwner() const { return m_owner.lock(); }
+    size_t GetQueueSize() const { return m_queue.size(); }
 
 private:
-    std::deque<TEntry> m_Queue;
-    uint32_t m_Position = 0;
-    TSoundCallBack* m_CallBack = nullptr;
-    std::weak_ptr<TSoundInstance> m_Owner;
-    double m_PlayedSeconds = 0.0; // lengths of the entries read through and removed since the rewind
+    std::deque<TEntry> m_queue;
+    uint32_t m_position = 0;
+    TSoundCallBack* m_callBack = nullptr;
+    std::weak_ptr<TSoundInstance> m_owner;
+    double m_playedSeconds = 0.0; // lengths of the entries read through and removed since the rewind
 };
 } // namespace TS50

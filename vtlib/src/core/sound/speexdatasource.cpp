@@ -29,96 +29,96 @@ void LogEscaped(const char* text)
 
 TSpeexDataSource::TSpeexDataSource()
 {
-    m_StereoState = speex_stereo_state_init();
-    speex_bits_init(&m_Bits);
-    ogg_sync_init(&m_Sync);
-    std::memset(&m_Stream, 0, sizeof(m_Stream));
+    m_stereoState = speex_stereo_state_init();
+    speex_bits_init(&m_bits);
+    ogg_sync_init(&m_sync);
+    std::memset(&m_stream, 0, sizeof(m_stream));
 }
 
 TSpeexDataSource::~TSpeexDataSource()
 {
     Rewind();
-    ogg_sync_clear(&m_Sync);
-    speex_stereo_state_destroy(m_StereoState);
-    speex_bits_destroy(&m_Bits);
-    m_File.Close();
+    ogg_sync_clear(&m_sync);
+    speex_stereo_state_destroy(m_stereoState);
+    speex_bits_destroy(&m_bits);
+    m_file.Close();
 }
 
 double TSpeexDataSource::GetLength()
 {
-    if (m_Channels <= 0 || m_SampleRate <= 0)
+    if (m_channels <= 0 || m_sampleRate <= 0)
         return 0.0;
-    return m_Size * 0.5 / m_Channels / m_SampleRate;
+    return m_size * 0.5 / m_channels / m_sampleRate;
 }
 
 bool TSpeexDataSource::Open(const TSharedString& name)
 {
-    if (!m_File.Open(name, kFileRead))
+    if (!m_file.Open(name, kFileRead))
         return false;
     m_name = name;
     bool ok = DecodePacket();
-    while (ok && m_ExtraHeaders != 0 && m_Size == 0x7FFFFFFF && m_PacketCount <= m_ExtraHeaders + 1)
+    while (ok && m_extraHeaders != 0 && m_size == 0x7FFFFFFF && m_packetCount <= m_extraHeaders + 1)
         ok = DecodePacket();
     if (!ok)
         LogMessage("Speex file %s could not be read: %s", name,
-                   m_Decoder ? "its headers end early" : "it holds no usable Speex header");
+                   m_decoder ? "its headers end early" : "it holds no usable Speex header");
     return ok;
 }
 
 bool TSpeexDataSource::ReadPage()
 {
-    while (!m_PagePending)
+    while (!m_pagePending)
     {
-        char* area = ogg_sync_buffer(&m_Sync, kPageChunk);
-        const long got = area ? m_File.Read(area, kPageChunk) : 0;
-        ogg_sync_wrote(&m_Sync, got > 0 ? got : 0);
+        char* area = ogg_sync_buffer(&m_sync, kPageChunk);
+        const long got = area ? m_file.Read(area, kPageChunk) : 0;
+        ogg_sync_wrote(&m_sync, got > 0 ? got : 0);
         ogg_page page;
-        while (ogg_sync_pageout(&m_Sync, &page) == 1)
+        while (ogg_sync_pageout(&m_sync, &page) == 1)
         {
-            m_PagePending = true;
-            if (!m_StreamStarted)
+            m_pagePending = true;
+            if (!m_streamStarted)
             {
-                ogg_stream_init(&m_Stream, ogg_page_serialno(&page));
-                m_StreamStarted = true;
+                ogg_stream_init(&m_stream, ogg_page_serialno(&page));
+                m_streamStarted = true;
             }
-            else if (ogg_page_serialno(&page) != m_Stream.serialno)
+            else if (ogg_page_serialno(&page) != m_stream.serialno)
             {
-                ogg_stream_reset_serialno(&m_Stream, ogg_page_serialno(&page));
+                ogg_stream_reset_serialno(&m_stream, ogg_page_serialno(&page));
             }
-            ogg_stream_pagein(&m_Stream, &page);
+            ogg_stream_pagein(&m_stream, &page);
         }
         if (got <= 0)
             break;
     }
-    return m_PagePending;
+    return m_pagePending;
 }
 
 bool TSpeexDataSource::NextPacket(ogg_packet* packet)
 {
-    if (!m_StreamStarted || ogg_stream_packetout(&m_Stream, packet) != 1)
+    if (!m_streamStarted || ogg_stream_packetout(&m_stream, packet) != 1)
         return false;
     if (packet->bytes >= 5 && std::memcmp(packet->packet, "Speex", 5) == 0)
-        m_SpeexSerial = static_cast<int32_t>(m_Stream.serialno);
-    return m_SpeexSerial != -1 && m_SpeexSerial == static_cast<int32_t>(m_Stream.serialno);
+        m_speexSerial = static_cast<int32_t>(m_stream.serialno);
+    return m_speexSerial != -1 && m_speexSerial == static_cast<int32_t>(m_stream.serialno);
 }
 
 bool TSpeexDataSource::DecodePacket()
 {
-    if (m_EndOfStream)
+    if (m_endOfStream)
         return false;
     ogg_packet packet;
-    bool have = m_PagePending && NextPacket(&packet);
+    bool have = m_pagePending && NextPacket(&packet);
     if (!have)
     {
-        m_PagePending = false;
+        m_pagePending = false;
         if (!ReadPage())
         {
             // The data ran out before the stream's last packet: the file was cut short.
-            if (m_PacketCount > m_ExtraHeaders + 1 && !m_cutShortLogged)
+            if (m_packetCount > m_extraHeaders + 1 && !m_cutShortLogged)
             {
                 m_cutShortLogged = true;
                 LogMessage("Speex file %s is cut short: its sound ends after %u bytes, before the stream's end",
-                           m_name, unsigned(m_Position));
+                           m_name, unsigned(m_position));
             }
             return false;
         }
@@ -126,52 +126,52 @@ bool TSpeexDataSource::DecodePacket()
             return false;
     }
 
-    if (m_PacketCount == 0)
+    if (m_packetCount == 0)
     {
         InitDecoder(packet);
-        if (!m_Decoder)
+        if (!m_decoder)
             return false;
     }
-    else if (m_PacketCount == 1)
+    else if (m_packetCount == 1)
     {
         // The comment packet.
     }
-    else if (m_PacketCount <= m_ExtraHeaders + 1)
+    else if (m_packetCount <= m_extraHeaders + 1)
     {
         if (packet.bytes >= 9 && std::memcmp(packet.packet, "WAVESIZE:", 9) == 0)
         {
             const std::string digits(reinterpret_cast<const char*>(packet.packet) + 9,
                                      static_cast<size_t>(packet.bytes - 9));
-            m_Size = static_cast<uint32_t>(std::atoi(digits.c_str()));
+            m_size = static_cast<uint32_t>(std::atoi(digits.c_str()));
         }
     }
     else
     {
-        if (packet.e_o_s && m_SpeexSerial == static_cast<int32_t>(m_Stream.serialno))
-            m_EndOfStream = true;
-        speex_bits_read_from(&m_Bits, reinterpret_cast<char*>(packet.packet), static_cast<int>(packet.bytes));
-        for (int j = 0; j < m_FramesPerPacket; ++j)
+        if (packet.e_o_s && m_speexSerial == static_cast<int32_t>(m_stream.serialno))
+            m_endOfStream = true;
+        speex_bits_read_from(&m_bits, reinterpret_cast<char*>(packet.packet), static_cast<int>(packet.bytes));
+        for (int j = 0; j < m_framesPerPacket; ++j)
         {
-            int16_t* frame = m_Output + j * m_FrameSize * m_Channels;
-            const int result = speex_decode_int(m_Decoder, &m_Bits, frame);
+            int16_t* frame = m_output + j * m_frameSize * m_channels;
+            const int result = speex_decode_int(m_decoder, &m_bits, frame);
             if (result == -1)
-                m_EndOfStream = true;
+                m_endOfStream = true;
             if (result == -2)
             {
                 LogEscaped("Decoding error: corrupted stream?");
                 return false;
             }
-            m_OutputReady = true;
-            if (speex_bits_remaining(&m_Bits) < 0)
+            m_outputReady = true;
+            if (speex_bits_remaining(&m_bits) < 0)
             {
                 LogEscaped("Decoding overflow: corrupted stream?");
                 return false;
             }
-            if (m_Channels == 2)
-                speex_decode_stereo_int(frame, m_FrameSize, m_StereoState);
+            if (m_channels == 2)
+                speex_decode_stereo_int(frame, m_frameSize, m_stereoState);
         }
     }
-    ++m_PacketCount;
+    ++m_packetCount;
     return true;
 }
 
@@ -205,97 +205,97 @@ void TSpeexDataSource::InitDecoder(const ogg_packet& packet)
         speex_header_free(header);
         return;
     }
-    m_Decoder = speex_decoder_init(mode);
-    if (!m_Decoder)
+    m_decoder = speex_decoder_init(mode);
+    if (!m_decoder)
     {
         LogEscaped("Decoder initialization failed.");
         speex_header_free(header);
         return;
     }
     int enhance = 1;
-    speex_decoder_ctl(m_Decoder, SPEEX_SET_ENH, &enhance);
+    speex_decoder_ctl(m_decoder, SPEEX_SET_ENH, &enhance);
     int frameSize = 0;
-    speex_decoder_ctl(m_Decoder, SPEEX_GET_FRAME_SIZE, &frameSize);
-    m_FrameSize = frameSize;
-    m_FramesPerPacket = header->frames_per_packet == 0 ? 1 : header->frames_per_packet;
-    m_SampleRate = header->rate;
-    m_Channels = header->nb_channels == 1 ? 1 : 2;
-    if (m_Channels == 2)
+    speex_decoder_ctl(m_decoder, SPEEX_GET_FRAME_SIZE, &frameSize);
+    m_frameSize = frameSize;
+    m_framesPerPacket = header->frames_per_packet == 0 ? 1 : header->frames_per_packet;
+    m_sampleRate = header->rate;
+    m_channels = header->nb_channels == 1 ? 1 : 2;
+    if (m_channels == 2)
     {
         SpeexCallback callback;
         callback.callback_id = SPEEX_INBAND_STEREO;
         callback.func = speex_std_stereo_request_handler;
-        callback.data = m_StereoState;
+        callback.data = m_stereoState;
         callback.reserved1 = nullptr;
         callback.reserved2 = 0;
-        speex_decoder_ctl(m_Decoder, SPEEX_SET_HANDLER, &callback);
+        speex_decoder_ctl(m_decoder, SPEEX_SET_HANDLER, &callback);
     }
-    delete[] m_Output;
-    m_OutputBytes = m_FrameSize * m_FramesPerPacket * m_Channels * 2;
-    m_Output = new int16_t[static_cast<size_t>(m_OutputBytes / 2) + 1]();
-    m_ExtraHeaders = header->extra_headers;
+    delete[] m_output;
+    m_outputBytes = m_frameSize * m_framesPerPacket * m_channels * 2;
+    m_output = new int16_t[static_cast<size_t>(m_outputBytes / 2) + 1]();
+    m_extraHeaders = header->extra_headers;
     speex_header_free(header);
 }
 
 uint32_t TSpeexDataSource::Read(uint8_t* destination, uint32_t offset, uint32_t count)
 {
-    if (offset == 0 && m_Position != 0)
+    if (offset == 0 && m_position != 0)
         Rewind();
-    m_Position += count;
+    m_position += count;
     uint32_t copied = 0;
     while (count > 0)
     {
-        if (!m_OutputReady)
+        if (!m_outputReady)
         {
             bool decoded;
             do
             {
-                m_OutputRead = 0;
+                m_outputRead = 0;
                 decoded = DecodePacket();
-            } while (decoded && !m_OutputReady);
-            if (!decoded || !m_Output)
+            } while (decoded && !m_outputReady);
+            if (!decoded || !m_output)
                 break;
         }
-        const uint32_t left = static_cast<uint32_t>(m_OutputBytes - m_OutputRead);
+        const uint32_t left = static_cast<uint32_t>(m_outputBytes - m_outputRead);
         const uint32_t n = count < left ? count : left;
-        std::memcpy(destination + copied, reinterpret_cast<uint8_t*>(m_Output) + m_OutputRead, n);
-        m_OutputRead += static_cast<int32_t>(n);
+        std::memcpy(destination + copied, reinterpret_cast<uint8_t*>(m_output) + m_outputRead, n);
+        m_outputRead += static_cast<int32_t>(n);
         copied += n;
         count -= n;
-        if (m_OutputRead >= m_OutputBytes)
-            m_OutputReady = false;
+        if (m_outputRead >= m_outputBytes)
+            m_outputReady = false;
     }
     return copied;
 }
 
 void TSpeexDataSource::Rewind()
 {
-    if (m_Decoder)
+    if (m_decoder)
     {
-        speex_decoder_destroy(m_Decoder);
-        m_Decoder = nullptr;
+        speex_decoder_destroy(m_decoder);
+        m_decoder = nullptr;
     }
-    ogg_sync_reset(&m_Sync);
-    if (m_StreamStarted)
+    ogg_sync_reset(&m_sync);
+    if (m_streamStarted)
     {
-        ogg_stream_clear(&m_Stream);
-        std::memset(&m_Stream, 0, sizeof(m_Stream));
-        m_StreamStarted = false;
+        ogg_stream_clear(&m_stream);
+        std::memset(&m_stream, 0, sizeof(m_stream));
+        m_streamStarted = false;
     }
-    delete[] m_Output;
-    m_Output = nullptr;
-    m_OutputBytes = 0;
-    m_OutputRead = 0;
-    m_File.Seek(0, kSeekBegin);
-    m_PacketCount = 0;
-    m_Position = 0;
-    m_OutputReady = false;
-    m_EndOfStream = false;
-    m_PagePending = false;
-    m_SpeexSerial = -1;
-    speex_bits_reset(&m_Bits);
+    delete[] m_output;
+    m_output = nullptr;
+    m_outputBytes = 0;
+    m_outputRead = 0;
+    m_file.Seek(0, kSeekBegin);
+    m_packetCount = 0;
+    m_position = 0;
+    m_outputReady = false;
+    m_endOfStream = false;
+    m_pagePending = false;
+    m_speexSerial = -1;
+    speex_bits_reset(&m_bits);
     // A restart decodes exactly as the first pass did.
-    speex_stereo_state_reset(m_StereoState);
+    speex_stereo_state_reset(m_stereoState);
 }
 
 namespace

@@ -24,9 +24,9 @@ public:
     TSpeexDataSource& operator=(const TSpeexDataSource&) = delete;
 
     uint32_t Read(uint8_t* destination, uint32_t offset, uint32_t count) override;
-    uint64_t GetSize() override { return m_Size; }
-    int32_t GetSampleRate() override { return m_SampleRate; }
-    int32_t GetChannels() override { return m_Channels; }
+    uint64_t GetSize() override { return m_size; }
+    int32_t GetSampleRate() override { return m_sampleRate; }
+    int32_t GetChannels() override { return m_channels; }
     double GetLength() override;
 
     bool Open(const TSharedString& name);
@@ -38,30 +38,30 @@ private:
     bool DecodePacket();
     void InitDecoder(const ogg_packet& packet);
 
-    uint32_t m_Position = 0;
-    int32_t m_PacketCount = 0;
-    int32_t m_ExtraHeaders = 0;
-    bool m_EndOfStream = false;
-    bool m_PagePending = false;
-    int32_t m_SpeexSerial = -1;
-    SpeexStereoState* m_StereoState = nullptr;
-    int32_t m_FramesPerPacket = 0;
-    bool m_StreamStarted = false;
-    SpeexBits m_Bits;
-    ogg_sync_state m_Sync;
-    ogg_stream_state m_Stream;
-    void* m_Decoder = nullptr;
-    int32_t m_SampleRate = 0;
-    int32_t m_Channels = 0;
-    int32_t m_FrameSize = 0;
-    TFile m_File;
+    uint32_t m_position = 0;
+    int32_t m_packetCount = 0;
+    int32_t m_extraHeaders = 0;
+    bool m_endOfStream = false;
+    bool m_pagePending = false;
+    int32_t m_speexSerial = -1;
+    SpeexStereoState* m_stereoState = nullptr;
+    int32_t m_framesPerPacket = 0;
+    bool m_streamStarted = false;
+    SpeexBits m_bits;
+    ogg_sync_state m_sync;
+    ogg_stream_state m_stream;
+    void* m_decoder = nullptr;
+    int32_t m_sampleRate = 0;
+    int32_t m_channels = 0;
+    int32_t m_frameSize = 0;
+    TFile m_file;
     TSharedString m_name;
     bool m_cutShortLogged = false;
-    int16_t* m_Output = nullptr;
-    int32_t m_OutputBytes = 0;
-    int32_t m_OutputRead = 0;
-    bool m_OutputReady = false;
-    uint32_t m_Size = 0x7FFFFFFF;
+    int16_t* m_output = nullptr;
+    int32_t m_outputBytes = 0;
+    int32_t m_outputRead = 0;
+    bool m_outputReady = false;
+    uint32_t m_size = 0x7FFFFFFF;
 };
 
 // Registers the Speex builder under "spx".

@@ -4,22 +4,22 @@
 namespace TS50
 {
 TVolumeRamp::TVolumeRamp(float duration, float from, float to, bool stopWhenDone, bool pauseWhenDone)
-    : m_Clock(MakeClock()), m_Duration(duration), m_From(from), m_To(to), m_StopWhenDone(stopWhenDone),
-      m_PauseWhenDone(pauseWhenDone)
+    : m_clock(MakeClock()), m_duration(duration), m_from(from), m_to(to), m_stopWhenDone(stopWhenDone),
+      m_pauseWhenDone(pauseWhenDone)
 {
-    m_Clock->Start();
+    m_clock->Start();
 }
 
 float TVolumeRamp::Evaluate(bool* ranOut)
 {
-    const float t = static_cast<float>(m_Clock->GetTime()) / 1000.0f;
-    if (t > m_Duration)
+    const float t = static_cast<float>(m_clock->GetTime()) / 1000.0f;
+    if (t > m_duration)
     {
         *ranOut = true;
-        return m_To;
+        return m_to;
     }
     *ranOut = false;
-    const float f = t / m_Duration;
-    return (1.0f - f) * m_From + f * m_To;
+    const float f = t / m_duration;
+    return (1.0f - f) * m_from + f * m_to;
 }
 } // namespace TS50

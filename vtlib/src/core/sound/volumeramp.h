@@ -15,15 +15,15 @@ public:
     // The value now; ranOut is set once the duration has passed (the value is then the end value).
     float Evaluate(bool* ranOut);
 
-    bool StopWhenDone() const { return m_StopWhenDone; }
-    bool PauseWhenDone() const { return m_PauseWhenDone; }
+    bool StopWhenDone() const { return m_stopWhenDone; }
+    bool PauseWhenDone() const { return m_pauseWhenDone; }
 
 private:
-    TClockPtr m_Clock;
-    float m_Duration;
-    float m_From;
-    float m_To;
-    bool m_StopWhenDone;
-    bool m_PauseWhenDone;
+    TClockPtr m_clock;
+    float m_duration;
+    float m_from;
+    float m_to;
+    bool m_stopWhenDone;
+    bool m_pauseWhenDone;
 };
 } // namespace TS50

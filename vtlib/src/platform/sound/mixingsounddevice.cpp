@@ -17,7 +17,7 @@ class TPrimarySoundBuffer : public ISoundBuffer
 {
 public:
     TPrimarySoundBuffer(std::shared_ptr<TSoundMixer> mixer)
-        : m_Mixer(std::move(mixer)), m_Format(MakeSoundFormat(2, m_Mixer->GetOutputRate()))
+        : m_mixer(std::move(mixer)), m_format(MakeSoundFormat(2, m_mixer->GetOutputRate()))
     {
     }
 
@@ -53,10 +53,10 @@ public:
         const TSoundResult result = CheckSoundFormat(format);
         if (SoundFailed(result))
             return result;
-        std::lock_guard<std::mutex> lock(m_Mixer->GetMutex());
-        if (m_Mixer->IsClosedLocked())
+        std::lock_guard<std::mutex> lock(m_mixer->GetMutex());
+        if (m_mixer->IsClosedLocked())
             return kSoundErrNoDevice;
-        m_Format = format;
+        m_format = format;
         return kSoundOk;
     }
 
@@ -64,10 +64,10 @@ public:
     {
         if (!format)
             return kSoundErrInvalidParam;
-        std::lock_guard<std::mutex> lock(m_Mixer->GetMutex());
-        if (m_Mixer->IsClosedLocked())
+        std::lock_guard<std::mutex> lock(m_mixer->GetMutex());
+        if (m_mixer->IsClosedLocked())
             return kSoundErrNoDevice;
-        *format = m_Format;
+        *format = m_format;
         return kSoundOk;
     }
 
@@ -76,12 +76,12 @@ private:
 
     TSoundResult Answer(TSoundResult result)
     {
-        std::lock_guard<std::mutex> lock(m_Mixer->GetMutex());
-        return m_Mixer->IsClosedLocked() ? kSoundErrNoDevice : result;
+        std::lock_guard<std::mutex> lock(m_mixer->GetMutex());
+        return m_mixer->IsClosedLocked() ? kSoundErrNoDevice : result;
     }
 
-    std::shared_ptr<TSoundMixer> m_Mixer;
-    TSoundFormat m_Format;
+    std::shared_ptr<TSoundMixer> m_mixer;
+    TSoundFormat m_format;
 };
 } // namespace
 
@@ -108,21 +108,21 @@ TSoundResult CheckSoundFormat(const TSoundFormat& format)
 }
 
 TMixingSoundDevice::TMixingSoundDevice(uint32_t outputRate)
-    : m_Mixer(std::make_shared<TSoundMixer>(outputRate))
+    : m_mixer(std::make_shared<TSoundMixer>(outputRate))
 {
 }
 
 TMixingSoundDevice::~TMixingSoundDevice()
 {
-    m_Mixer->Close();
+    m_mixer->Close();
 }
 
 TSoundResult TMixingSoundDevice::SetCooperativeLevel(void* window, uint32_t level)
 {
     if (!window || (level != kSoundLevelNormal && level != kSoundLevelPriority))
         return kSoundErrInvalidParam;
-    std::lock_guard<std::mutex> lock(m_Mixer->GetMutex());
-    m_Level = level;
+    std::lock_guard<std::mutex> lock(m_mixer->GetMutex());
+    m_level = level;
     return kSoundOk;
 }
 
@@ -139,7 +139,7 @@ TSoundResult TMixingSoundDevice::CreateSoundBuffer(const TSoundBufferDesc& desc,
     {
         if (desc.bufferBytes != 0 || desc.format)
             return kSoundErrInvalidParam;
-        *buffer = std::make_shared<TPrimarySoundBuffer>(m_Mixer);
+        *buffer = std::make_shared<TPrimarySoundBuffer>(m_mixer);
         return kSoundOk;
     }
 
@@ -153,7 +153,7 @@ TSoundResult TMixingSoundDevice::CreateSoundBuffer(const TSoundBufferDesc& desc,
         return kSoundErrInvalidParam;
     try
     {
-        *buffer = std::make_shared<TMixerSoundBuffer>(m_Mixer, desc.flags, desc.bufferBytes, *desc.format);
+        *buffer = std::make_shared<TMixerSoundBuffer>(m_mixer, desc.flags, desc.bufferBytes, *desc.format);
     }
     catch (const std::bad_alloc&)
     {

@@ -23,13 +23,13 @@ public:
     TSoundResult SetCooperativeLevel(void* window, uint32_t level) override;
     TSoundResult CreateSoundBuffer(const TSoundBufferDesc& desc,
                                    std::shared_ptr<ISoundBuffer>* buffer) override;
-    uint32_t GetOutputRate() const override { return m_Mixer->GetOutputRate(); }
+    uint32_t GetOutputRate() const override { return m_mixer->GetOutputRate(); }
 
 protected:
-    TSoundMixer& GetMixer() { return *m_Mixer; }
+    TSoundMixer& GetMixer() { return *m_mixer; }
 
 private:
-    std::shared_ptr<TSoundMixer> m_Mixer;
-    uint32_t m_Level = 0;
+    std::shared_ptr<TSoundMixer> m_mixer;
+    uint32_t m_level = 0;
 };
 } // namespace TS50

@@ -15,17 +15,17 @@ constexpr uint32_t kMaxPullFrames = 8192;
 
 TNullSoundDevice::TNullSoundDevice(uint32_t outputRate) : TMixingSoundDevice(outputRate)
 {
-    m_Thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] { Run(); });
 }
 
 TNullSoundDevice::~TNullSoundDevice()
 {
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Stop = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
     }
-    m_Wake.notify_one();
-    m_Thread.join();
+    m_wake.notify_one();
+    m_thread.join();
 }
 
 void TNullSoundDevice::Run()
@@ -35,8 +35,8 @@ void TNullSoundDevice::Run()
     const uint64_t rate = GetOutputRate();
     uint64_t mixed = 0;
     std::vector<int16_t> block(size_t(kMaxPullFrames) * 2);
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    while (!m_Wake.wait_for(lock, kPullPeriod, [this] { return m_Stop; }))
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_wake.wait_for(lock, kPullPeriod, [this] { return m_stop; }))
     {
         lock.unlock();
         const auto elapsed =

@@ -20,9 +20,9 @@ public:
 private:
     void Run();
 
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    bool m_Stop = false;
-    std::thread m_Thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 } // namespace TS50

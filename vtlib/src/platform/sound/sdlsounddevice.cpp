@@ -18,10 +18,10 @@ TSoundResult TSdlSoundDevice::Create(uint32_t outputRate, std::shared_ptr<ISound
     want.userdata = &made->GetMixer();
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware takes.
-    made->m_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (made->m_Device == 0)
+    made->m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (made->m_device == 0)
         return kSoundErrNoDriver; // the destructor leaves the audio subsystem again
-    SDL_PauseAudioDevice(made->m_Device, 0);
+    SDL_PauseAudioDevice(made->m_device, 0);
     *device = made;
     return kSoundOk;
 }
@@ -29,8 +29,8 @@ TSoundResult TSdlSoundDevice::Create(uint32_t outputRate, std::shared_ptr<ISound
 TSdlSoundDevice::~TSdlSoundDevice()
 {
     // Closing waits for a running callback, so the mixer is no longer pulled afterwards.
-    if (m_Device != 0)
-        SDL_CloseAudioDevice(m_Device);
+    if (m_device != 0)
+        SDL_CloseAudioDevice(m_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

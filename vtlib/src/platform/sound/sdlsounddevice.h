@@ -19,6 +19,6 @@ private:
     explicit TSdlSoundDevice(uint32_t outputRate) : TMixingSoundDevice(outputRate) {}
     static void SDLCALL Pull(void* user, Uint8* stream, int length);
 
-    SDL_AudioDeviceID m_Device = 0;
+    SDL_AudioDeviceID m_device = 0;
 };
 } // namespace TS50

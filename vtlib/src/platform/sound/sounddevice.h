@@ -116,9 +116,9 @@ public:
     bool Wait(uint32_t timeoutMs);
 
 private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Signal;
-    bool m_Set = false;
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    bool m_set = false;
 };
 
 struct TSoundPositionNotify

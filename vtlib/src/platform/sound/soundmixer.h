@@ -20,7 +20,7 @@ class TSoundMixer
 public:
     explicit TSoundMixer(uint32_t outputRate);
 
-    uint32_t GetOutputRate() const { return m_OutputRate; }
+    uint32_t GetOutputRate() const { return m_outputRate; }
 
     // Writes frames of interleaved stereo; silence once closed.
     void Mix(int16_t* out, uint32_t frames);
@@ -28,19 +28,19 @@ public:
     // The device has gone: every buffer call fails from now on.
     void Close();
 
-    std::mutex& GetMutex() { return m_Mutex; }
-    bool IsClosedLocked() const { return m_Closed; }
+    std::mutex& GetMutex() { return m_mutex; }
+    bool IsClosedLocked() const { return m_closed; }
     void AttachLocked(TMixerSoundBuffer* buffer);
     void DetachLocked(TMixerSoundBuffer* buffer);
 
 private:
     static constexpr uint32_t kChunkFrames = 1024;
 
-    uint32_t m_OutputRate;
-    std::mutex m_Mutex;
-    bool m_Closed = false;
-    std::vector<TMixerSoundBuffer*> m_Buffers;
-    std::vector<float> m_Accumulator;
+    uint32_t m_outputRate;
+    std::mutex m_mutex;
+    bool m_closed = false;
+    std::vector<TMixerSoundBuffer*> m_buffers;
+    std::vector<float> m_accumulator;
 };
 
 // A secondary buffer. Locks hand out a shadow copy of the buffer that Unlock copies back, so a caller
@@ -82,8 +82,8 @@ private:
         uint32_t n2;
     };
 
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_Data.data()); }
-    uint8_t* ShadowBytes() { return reinterpret_cast<uint8_t*>(m_Shadow.data()); }
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(m_data.data()); }
+    uint8_t* ShadowBytes() { return reinterpret_cast<uint8_t*>(m_shadow.data()); }
     void CopyBackLocked(uint32_t offset, uint32_t bytes);
     void KeepCommittedLocked();
     void RenderLocked(float* accumulator, uint32_t frames) const;
@@ -91,36 +91,36 @@ private:
     void SignalPassedLocked(uint32_t fromFrame, uint32_t toFrame);
     void SignalStopLocked();
 
-    std::shared_ptr<TSoundMixer> m_Mixer;
-    uint32_t m_Flags;
-    uint32_t m_Bytes;
-    TSoundFormat m_Format;
-    uint32_t m_Frames;
-    uint32_t m_Channels;
-    uint32_t m_BlockAlign;
-    uint32_t m_Lead; // write cursor lead in frames
+    std::shared_ptr<TSoundMixer> m_mixer;
+    uint32_t m_flags;
+    uint32_t m_bytes;
+    TSoundFormat m_format;
+    uint32_t m_frames;
+    uint32_t m_channels;
+    uint32_t m_blockAlign;
+    uint32_t m_lead; // write cursor lead in frames
     // Each output frame moves the cursor by sourceRate / outputRate frames, kept as an exact fraction so the
     // cursor never drifts from the output clock.
-    uint32_t m_SourceRate;
-    uint32_t m_OutputRate;
-    uint32_t m_StepFrames;
-    uint32_t m_StepPhase;
-    float m_PhaseScale;
-    std::vector<int16_t> m_Data;
-    std::vector<int16_t> m_Shadow;
-    std::vector<int16_t> m_Committed; // ring of m_Lead frames, indexed by absolute frame modulo m_Lead
+    uint32_t m_sourceRate;
+    uint32_t m_outputRate;
+    uint32_t m_stepFrames;
+    uint32_t m_stepPhase;
+    float m_phaseScale;
+    std::vector<int16_t> m_data;
+    std::vector<int16_t> m_shadow;
+    std::vector<int16_t> m_committed; // ring of m_lead frames, indexed by absolute frame modulo m_lead
 
     // Guarded by the mixer's mutex.
-    uint32_t m_Frame = 0;        // the play cursor in frames, below m_Frames
-    uint32_t m_Phase = 0;        // how far past it, in 1 / m_OutputRate frames
-    uint64_t m_Absolute = 0;     // frames the cursor has moved in all
-    uint64_t m_CommittedEnd = 0; // absolute frames before this one, from m_Absolute, are in m_Committed
-    bool m_Playing = false;
-    bool m_Looping = false;
-    int32_t m_Volume = 0;
-    float m_Gain = 1.0f;
-    std::vector<TSoundPositionNotify> m_Notify; // cursor positions, by offset
-    std::vector<TSoundPositionNotify> m_StopNotify;
-    std::vector<TLockRange> m_Locks;
+    uint32_t m_frame = 0;        // the play cursor in frames, below m_frames
+    uint32_t m_phase = 0;        // how far past it, in 1 / m_outputRate frames
+    uint64_t m_absolute = 0;     // frames the cursor has moved in all
+    uint64_t m_committedEnd = 0; // absolute frames before this one, from m_absolute, are in m_committed
+    bool m_playing = false;
+    bool m_looping = false;
+    int32_t m_volume = 0;
+    float m_gain = 1.0f;
+    std::vector<TSoundPositionNotify> m_notify; // cursor positions, by offset
+    std::vector<TSoundPositionNotify> m_stopNotify;
+    std::vector<TLockRange> m_locks;
 };
 } // namespace TS50

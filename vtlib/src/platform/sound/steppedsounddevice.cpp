@@ -6,27 +6,27 @@
 namespace TS50
 {
 TSteppedSoundDevice::TSteppedSoundDevice(uint32_t outputRate)
-    : TMixingSoundDevice(outputRate), m_Block(size_t(kBlockFrames) * 2)
+    : TMixingSoundDevice(outputRate), m_block(size_t(kBlockFrames) * 2)
 {
 }
 
 bool TSteppedSoundDevice::OpenWave(const std::string& path)
 {
-    std::lock_guard<std::mutex> lock(m_AdvanceMutex);
-    return path.empty() || m_Wave.Open(path, GetOutputRate(), 2);
+    std::lock_guard<std::mutex> lock(m_advanceMutex);
+    return path.empty() || m_wave.Open(path, GetOutputRate(), 2);
 }
 
 TSoundResult TSteppedSoundDevice::Advance(uint32_t frames)
 {
-    std::lock_guard<std::mutex> lock(m_AdvanceMutex);
+    std::lock_guard<std::mutex> lock(m_advanceMutex);
     TSoundResult result = kSoundOk;
     while (frames > 0)
     {
         const uint32_t block = std::min(frames, kBlockFrames);
-        GetMixer().Mix(m_Block.data(), block);
-        if (m_Wave.IsOpen() && !m_Wave.Write(m_Block.data(), block))
+        GetMixer().Mix(m_block.data(), block);
+        if (m_wave.IsOpen() && !m_wave.Write(m_block.data(), block))
             result = kSoundErrFile;
-        m_FramesMixed += block;
+        m_framesMixed += block;
         frames -= block;
     }
     return result;

@@ -22,14 +22,14 @@ public:
     ISteppedSoundDevice* GetStepped() override { return this; }
 
     TSoundResult Advance(uint32_t frames) override;
-    uint64_t GetFramesMixed() const override { return m_FramesMixed.load(); }
+    uint64_t GetFramesMixed() const override { return m_framesMixed.load(); }
 
 private:
     static constexpr uint32_t kBlockFrames = 4096;
 
-    std::mutex m_AdvanceMutex;
-    TWaveWriter m_Wave;
-    std::vector<int16_t> m_Block;
-    std::atomic<uint64_t> m_FramesMixed{0};
+    std::mutex m_advanceMutex;
+    TWaveWriter m_wave;
+    std::vector<int16_t> m_block;
+    std::atomic<uint64_t> m_framesMixed{0};
 };
 } // namespace TS50

@@ -18,7 +18,7 @@ public:
     ~TWaveWriter();
 
     bool Open(const std::string& path, uint32_t rate, uint16_t channels);
-    bool IsOpen() const { return m_File != nullptr; }
+    bool IsOpen() const { return m_file != nullptr; }
     // Appends frames of interleaved samples and brings the header up to date.
     bool Write(const int16_t* samples, uint32_t frames);
     void Close();
@@ -26,9 +26,9 @@ public:
 private:
     bool WriteHeader();
 
-    std::FILE* m_File = nullptr;
-    uint32_t m_Rate = 0;
-    uint16_t m_Channels = 0;
-    uint32_t m_DataBytes = 0;
+    std::FILE* m_file = nullptr;
+    uint32_t m_rate = 0;
+    uint16_t m_channels = 0;
+    uint32_t m_dataBytes = 0;
 };
 } // namespace TS50

@@ -5,41 +5,41 @@ namespace TS50
 {
 void TFrameTimer::Reset(uint64_t nowUs)
 {
-    baseUs_ = nowUs;
-    lastUs_ = nowUs;
-    stopUs_ = nowUs;
+    m_baseUs = nowUs;
+    m_lastUs = nowUs;
+    m_stopUs = nowUs;
 }
 
 void TFrameTimer::Stop(uint64_t nowUs)
 {
-    if (stopped_)
+    if (m_stopped)
         return;
-    stopped_ = true;
-    stopUs_ = nowUs < lastUs_ ? lastUs_ : nowUs;
+    m_stopped = true;
+    m_stopUs = nowUs < m_lastUs ? m_lastUs : nowUs;
 }
 
 void TFrameTimer::Start(uint64_t nowUs)
 {
-    if (!stopped_)
+    if (!m_stopped)
         return;
-    stopped_ = false;
-    if (nowUs > stopUs_)
-        baseUs_ += nowUs - stopUs_;
+    m_stopped = false;
+    if (nowUs > m_stopUs)
+        m_baseUs += nowUs - m_stopUs;
     // The stopped span is not handed out as elapsed time either.
-    lastUs_ = nowUs;
+    m_lastUs = nowUs;
 }
 
 void TFrameTimer::GetTimeValues(uint64_t nowUs, double* time, float* elapsed)
 {
-    if (stopped_)
+    if (m_stopped)
     {
         *elapsed = 0.0f;
-        *time = stopUs_ > baseUs_ ? double(stopUs_ - baseUs_) / 1e6 : 0.0;
+        *time = m_stopUs > m_baseUs ? double(m_stopUs - m_baseUs) / 1e6 : 0.0;
         return;
     }
-    *elapsed = nowUs > lastUs_ ? float(double(nowUs - lastUs_) / 1e6) : 0.0f;
-    if (nowUs > lastUs_)
-        lastUs_ = nowUs;
-    *time = lastUs_ > baseUs_ ? double(lastUs_ - baseUs_) / 1e6 : 0.0;
+    *elapsed = nowUs > m_lastUs ? float(double(nowUs - m_lastUs) / 1e6) : 0.0f;
+    if (nowUs > m_lastUs)
+        m_lastUs = nowUs;
+    *time = m_lastUs > m_baseUs ? double(m_lastUs - m_baseUs) / 1e6 : 0.0;
 }
 } // namespace TS50

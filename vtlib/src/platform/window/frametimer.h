@@ -14,15 +14,15 @@ public:
     void Reset(uint64_t nowUs);
     void Stop(uint64_t nowUs);
     void Start(uint64_t nowUs);
-    bool IsStopped() const { return stopped_; }
+    bool IsStopped() const { return m_stopped; }
 
     // Reads the clock: the time since the reset without the stopped spans, and the time since the last read.
     void GetTimeValues(uint64_t nowUs, double* time, float* elapsed);
 
 private:
-    uint64_t baseUs_ = 0; // the reset, moved on by every stopped span
-    uint64_t lastUs_ = 0;
-    uint64_t stopUs_ = 0;
-    bool stopped_ = false;
+    uint64_t m_baseUs = 0; // the reset, moved on by every stopped span
+    uint64_t m_lastUs = 0;
+    uint64_t m_stopUs = 0;
+    bool m_stopped = false;
 };
 } // namespace TS50

@@ -21,115 +21,115 @@ LResult DefaultWindowProc(uint32_t message, WParam, LParam)
     return 0;
 }
 
-TFramework::TFramework(IWindowSystem* windows, IGraphicsDriver* driver) : windows_(windows), driver_(driver)
+TFramework::TFramework(IWindowSystem* windows, IGraphicsDriver* driver) : m_windows(windows), m_driver(driver)
 {
-    timer_.Reset(windows_->NowMicroseconds());
+    m_timer.Reset(m_windows->NowMicroseconds());
 }
 
 // Without an explicit Shutdown the callbacks' owners may already be gone: only our own objects are released.
 TFramework::~TFramework()
 {
-    device_.reset();
-    if (!shutDown_)
-        windows_->DestroyGameWindow();
+    m_device.reset();
+    if (!m_shutDown)
+        m_windows->DestroyGameWindow();
 }
 
 void TFramework::SetCallbackDeviceAcceptable(TIsDeviceAcceptableFn fn, void* context)
 {
-    acceptable_ = fn;
-    acceptableContext_ = context;
+    m_acceptable = fn;
+    m_acceptableContext = context;
 }
 void TFramework::SetCallbackModifyDeviceSettings(TModifyDeviceSettingsFn fn, void* context)
 {
-    modify_ = fn;
-    modifyContext_ = context;
+    m_modify = fn;
+    m_modifyContext = context;
 }
 void TFramework::SetCallbackDeviceCreated(TDeviceCreatedFn fn, void* context)
 {
-    created_ = fn;
-    createdContext_ = context;
+    m_created = fn;
+    m_createdContext = context;
 }
 void TFramework::SetCallbackDeviceReset(TDeviceResetFn fn, void* context)
 {
-    reset_ = fn;
-    resetContext_ = context;
+    m_reset = fn;
+    m_resetContext = context;
 }
 void TFramework::SetCallbackFrameRender(TFrameRenderFn fn, void* context)
 {
-    render_ = fn;
-    renderContext_ = context;
+    m_render = fn;
+    m_renderContext = context;
 }
 void TFramework::SetCallbackDeviceLost(TDeviceLostFn fn, void* context)
 {
-    lost_ = fn;
-    lostContext_ = context;
+    m_lost = fn;
+    m_lostContext = context;
 }
 void TFramework::SetCallbackDeviceDestroyed(TDeviceDestroyedFn fn, void* context)
 {
-    destroyed_ = fn;
-    destroyedContext_ = context;
+    m_destroyed = fn;
+    m_destroyedContext = context;
 }
 void TFramework::SetCallbackMsgProc(TMsgProcFn fn, void* context)
 {
-    msgProc_ = fn;
-    msgProcContext_ = context;
+    m_msgProc = fn;
+    m_msgProcContext = context;
 }
 void TFramework::SetCallbackFrameMove(TFrameMoveFn fn, void* context)
 {
-    frameMove_ = fn;
-    frameMoveContext_ = context;
+    m_frameMove = fn;
+    m_frameMoveContext = context;
 }
 void TFramework::SetDeviceLostHook(THookFn fn, void* context)
 {
-    lostHook_ = fn;
-    lostHookContext_ = context;
+    m_lostHook = fn;
+    m_lostHookContext = context;
 }
 void TFramework::SetShutdownHook(THookFn fn, void* context)
 {
-    shutdownHook_ = fn;
-    shutdownHookContext_ = context;
+    m_shutdownHook = fn;
+    m_shutdownHookContext = context;
 }
 
 void TFramework::SetHotkeyHandling(bool altEnter, bool escapeQuits, bool pause)
 {
-    handleAltEnter_ = altEnter;
-    handleEscape_ = escapeQuits;
-    handlePause_ = pause;
+    m_handleAltEnter = altEnter;
+    m_handleEscape = escapeQuits;
+    m_handlePause = pause;
 }
 
 void TFramework::SetCursorSettings(bool showInFullScreen, bool clipInFullScreen)
 {
-    showCursorInFullScreen_ = showInFullScreen;
-    clipCursorInFullScreen_ = clipInFullScreen;
-    if (windows_->HasWindow() && windows_->IsFullScreen())
+    m_showCursorInFullScreen = showInFullScreen;
+    m_clipCursorInFullScreen = clipInFullScreen;
+    if (m_windows->HasWindow() && m_windows->IsFullScreen())
     {
-        windows_->ShowSystemCursor(showCursorInFullScreen_);
-        windows_->ClipCursor(clipCursorInFullScreen_);
+        m_windows->ShowSystemCursor(m_showCursorInFullScreen);
+        m_windows->ClipCursor(m_clipCursorInFullScreen);
     }
 }
 
 bool TFramework::CreateWindow(const std::string& title, int width, int height)
 {
-    title_ = title;
-    if (windows_->HasWindow())
+    m_title = title;
+    if (m_windows->HasWindow())
         return true;
-    return windows_->CreateGameWindow(title, width, height, false);
+    return m_windows->CreateGameWindow(title, width, height, false);
 }
 
 void* TFramework::GetWindow() const
 {
-    return windows_->HasWindow() ? windows_->GetNativeWindow() : nullptr;
+    return m_windows->HasWindow() ? m_windows->GetNativeWindow() : nullptr;
 }
 
 TBackBufferDesc TFramework::GetBackBufferDesc() const
 {
-    if (device_)
-        return device_->GetBackBufferDesc();
+    if (m_device)
+        return m_device->GetBackBufferDesc();
     TBackBufferDesc desc;
-    desc.width = settings_.backBufferWidth;
-    desc.height = settings_.backBufferHeight;
-    desc.format = settings_.backBufferFormat;
-    desc.multiSampleType = settings_.multiSampleType;
+    desc.width = m_settings.backBufferWidth;
+    desc.height = m_settings.backBufferHeight;
+    desc.format = m_settings.backBufferFormat;
+    desc.multiSampleType = m_settings.multiSampleType;
     return desc;
 }
 
@@ -143,35 +143,35 @@ TDeviceResult TFramework::ChangeDevice(TDeviceSettings s, bool allowReset)
     if (s.backBufferWidth <= 0 || s.backBufferHeight <= 0)
     {
         int w = 0, h = 0;
-        windows_->GetClientSize(&w, &h);
+        m_windows->GetClientSize(&w, &h);
         s.backBufferWidth = w > 0 ? w : 640;
         s.backBufferHeight = h > 0 ? h : 480;
     }
-    if (!driver_)
+    if (!m_driver)
     {
         // Without a graphics driver only the window follows the settings.
-        settings_ = s;
-        haveSettings_ = true;
-        if (!windows_->HasWindow())
-            windows_->CreateGameWindow(title_, s.backBufferWidth, s.backBufferHeight, !s.windowed);
+        m_settings = s;
+        m_haveSettings = true;
+        if (!m_windows->HasWindow())
+            m_windows->CreateGameWindow(m_title, s.backBufferWidth, s.backBufferHeight, !s.windowed);
         else
-            windows_->SetWindowMode(s.backBufferWidth, s.backBufferHeight, !s.windowed);
+            m_windows->SetWindowMode(s.backBufferWidth, s.backBufferHeight, !s.windowed);
         return kDeviceFail;
     }
 
     // The device checks see the asked format first, then every other the driver offers.
-    const TDeviceCaps caps = driver_->GetDeviceCaps(s.adapter);
-    const TDeviceFormat adapterFormat = driver_->GetAdapterFormat(s.adapter);
+    const TDeviceCaps caps = m_driver->GetDeviceCaps(s.adapter);
+    const TDeviceFormat adapterFormat = m_driver->GetAdapterFormat(s.adapter);
     std::vector<TDeviceFormat> formats;
     if (s.backBufferFormat != kFormatUnknown)
         formats.push_back(s.backBufferFormat);
-    for (TDeviceFormat f : driver_->GetBackBufferFormats(s.adapter))
+    for (TDeviceFormat f : m_driver->GetBackBufferFormats(s.adapter))
         if (std::find(formats.begin(), formats.end(), f) == formats.end())
             formats.push_back(f);
     bool accepted = false;
     for (TDeviceFormat f : formats)
     {
-        if (!acceptable_ || acceptable_(caps, adapterFormat, f, s.windowed, acceptableContext_))
+        if (!m_acceptable || m_acceptable(caps, adapterFormat, f, s.windowed, m_acceptableContext))
         {
             s.backBufferFormat = f;
             accepted = true;
@@ -181,24 +181,24 @@ TDeviceResult TFramework::ChangeDevice(TDeviceSettings s, bool allowReset)
     if (!accepted)
         return kDeviceNoCompatible;
     s.adapterFormat = adapterFormat;
-    if (modify_ && !modify_(&s, caps, modifyContext_))
+    if (m_modify && !m_modify(&s, caps, m_modifyContext))
         return kDeviceAbort;
 
-    if (!windows_->HasWindow())
+    if (!m_windows->HasWindow())
     {
-        if (!windows_->CreateGameWindow(title_, s.backBufferWidth, s.backBufferHeight, !s.windowed))
+        if (!m_windows->CreateGameWindow(m_title, s.backBufferWidth, s.backBufferHeight, !s.windowed))
             return kDeviceFail;
     }
     else
-        windows_->SetWindowMode(s.backBufferWidth, s.backBufferHeight, !s.windowed);
-    windows_->ShowSystemCursor(s.windowed || showCursorInFullScreen_);
-    windows_->ClipCursor(!s.windowed && clipCursorInFullScreen_);
+        m_windows->SetWindowMode(s.backBufferWidth, s.backBufferHeight, !s.windowed);
+    m_windows->ShowSystemCursor(s.windowed || m_showCursorInFullScreen);
+    m_windows->ClipCursor(!s.windowed && m_clipCursorInFullScreen);
 
     // A device on the same adapter takes the new settings by a reset; its resources survive.
-    if (device_ && allowReset && settings_.adapter == s.adapter)
+    if (m_device && allowReset && m_settings.adapter == s.adapter)
     {
-        settings_ = s;
-        haveSettings_ = true;
+        m_settings = s;
+        m_haveSettings = true;
         const TDeviceResult r = ResetDevice();
         if (r == kDeviceLost)
         {
@@ -209,11 +209,11 @@ TDeviceResult TFramework::ChangeDevice(TDeviceSettings s, bool allowReset)
     }
 
     CleanupDevice();
-    settings_ = s;
-    haveSettings_ = true;
+    m_settings = s;
+    m_haveSettings = true;
     TDeviceResult r = kDeviceFail;
-    device_ = driver_->CreateDevice(s, windows_->GetNativeWindow(), &r);
-    if (!device_)
+    m_device = m_driver->CreateDevice(s, m_windows->GetNativeWindow(), &r);
+    if (!m_device)
     {
         if (r == kDeviceLost)
         {
@@ -222,19 +222,19 @@ TDeviceResult TFramework::ChangeDevice(TDeviceSettings s, bool allowReset)
         }
         return r < 0 ? r : kDeviceFail;
     }
-    deviceLost_ = false;
-    forcedLoss_ = false;
-    settings_.multiSampleType = device_->GetBackBufferDesc().multiSampleType;
-    if (created_)
+    m_deviceLost = false;
+    m_forcedLoss = false;
+    m_settings.multiSampleType = m_device->GetBackBufferDesc().multiSampleType;
+    if (m_created)
     {
-        r = created_(device_.get(), device_->GetBackBufferDesc(), createdContext_);
+        r = m_created(m_device.get(), m_device->GetBackBufferDesc(), m_createdContext);
         if (r < 0)
         {
-            device_.reset();
+            m_device.reset();
             return r;
         }
     }
-    objectsCreated_ = true;
+    m_objectsCreated = true;
     r = ResetDevice();
     if (r == kDeviceLost)
     {
@@ -246,69 +246,69 @@ TDeviceResult TFramework::ChangeDevice(TDeviceSettings s, bool allowReset)
 
 TDeviceResult TFramework::ResetDevice()
 {
-    if (objectsReset_)
+    if (m_objectsReset)
     {
-        objectsReset_ = false;
-        if (lost_)
-            lost_(lostContext_);
+        m_objectsReset = false;
+        if (m_lost)
+            m_lost(m_lostContext);
     }
-    TDeviceResult r = device_->Reset(settings_);
+    TDeviceResult r = m_device->Reset(m_settings);
     if (r < 0)
         return r;
-    const TBackBufferDesc desc = device_->GetBackBufferDesc();
-    settings_.multiSampleType = desc.multiSampleType;
-    if (reset_)
+    const TBackBufferDesc desc = m_device->GetBackBufferDesc();
+    m_settings.multiSampleType = desc.multiSampleType;
+    if (m_reset)
     {
-        r = reset_(device_.get(), desc, resetContext_);
+        r = m_reset(m_device.get(), desc, m_resetContext);
         if (r < 0)
             return r;
     }
-    objectsReset_ = true;
-    deviceLost_ = false;
-    forcedLoss_ = false;
+    m_objectsReset = true;
+    m_deviceLost = false;
+    m_forcedLoss = false;
     return kDeviceOk;
 }
 
 void TFramework::CleanupDevice()
 {
-    if (!device_)
+    if (!m_device)
         return;
-    if (objectsReset_)
+    if (m_objectsReset)
     {
-        objectsReset_ = false;
-        if (lost_)
-            lost_(lostContext_);
+        m_objectsReset = false;
+        if (m_lost)
+            m_lost(m_lostContext);
     }
-    if (objectsCreated_)
+    if (m_objectsCreated)
     {
-        objectsCreated_ = false;
-        if (destroyed_)
-            destroyed_(destroyedContext_);
+        m_objectsCreated = false;
+        if (m_destroyed)
+            m_destroyed(m_destroyedContext);
     }
-    device_.reset();
+    m_device.reset();
 }
 
 void TFramework::MarkDeviceLost()
 {
-    deviceLost_ = true;
-    if (lostHook_)
-        lostHook_(lostHookContext_);
+    m_deviceLost = true;
+    if (m_lostHook)
+        m_lostHook(m_lostHookContext);
 }
 
 void TFramework::SimulateDeviceLoss()
 {
-    if (!device_)
+    if (!m_device)
         return;
-    forcedLoss_ = true;
+    m_forcedLoss = true;
     MarkDeviceLost();
 }
 
 TDeviceResult TFramework::ToggleFullScreen()
 {
-    TDeviceSettings s = settings_;
-    if (!haveSettings_)
+    TDeviceSettings s = m_settings;
+    if (!m_haveSettings)
     {
-        windows_->GetClientSize(&s.backBufferWidth, &s.backBufferHeight);
+        m_windows->GetClientSize(&s.backBufferWidth, &s.backBufferHeight);
     }
     s.windowed = !s.windowed;
     return ChangeDevice(s, true);
@@ -316,50 +316,50 @@ TDeviceResult TFramework::ToggleFullScreen()
 
 void TFramework::Pause(bool pauseTime, bool pauseRendering)
 {
-    const uint64_t now = windows_->NowMicroseconds();
-    if (pauseTime != timePaused_)
+    const uint64_t now = m_windows->NowMicroseconds();
+    if (pauseTime != m_timePaused)
     {
-        timePaused_ = pauseTime;
+        m_timePaused = pauseTime;
         if (pauseTime)
-            timer_.Stop(now);
+            m_timer.Stop(now);
         else
-            timer_.Start(now);
+            m_timer.Start(now);
     }
-    renderingPaused_ = pauseRendering;
+    m_renderingPaused = pauseRendering;
 }
 
 void TFramework::FailAndShutdown(TExitCode code)
 {
-    exitCode_ = code;
+    m_exitCode = code;
     Shutdown(code);
-    windows_->PostQuitMessage(code);
+    m_windows->PostQuitMessage(code);
 }
 
 void TFramework::RunFrame()
 {
-    if (deviceLost_ || renderingPaused_ || !active_ || (driver_ && !device_))
-        windows_->Sleep(kIdleSleepMs);
+    if (m_deviceLost || m_renderingPaused || !m_active || (m_driver && !m_device))
+        m_windows->Sleep(kIdleSleepMs);
 
-    if (driver_)
+    if (m_driver)
     {
-        if (!device_)
+        if (!m_device)
         {
             // A creation that found the device lost is tried again until the device comes back.
-            if (!deviceLost_ || !haveSettings_)
+            if (!m_deviceLost || !m_haveSettings)
                 return;
-            deviceLost_ = false;
-            const TDeviceResult r = ChangeDevice(settings_, false);
+            m_deviceLost = false;
+            const TDeviceResult r = ChangeDevice(m_settings, false);
             if (r < 0)
             {
                 FailAndShutdown(kExitCreateDeviceFailed);
                 return;
             }
-            if (!device_ || deviceLost_)
+            if (!m_device || m_deviceLost)
                 return;
         }
-        else if (deviceLost_)
+        else if (m_deviceLost)
         {
-            TDeviceResult r = forcedLoss_ ? kDeviceNotReset : device_->TestCooperativeLevel();
+            TDeviceResult r = m_forcedLoss ? kDeviceNotReset : m_device->TestCooperativeLevel();
             if (r == kDeviceLost)
                 return;
             r = ResetDevice();
@@ -373,16 +373,16 @@ void TFramework::RunFrame()
         }
     }
 
-    timer_.GetTimeValues(windows_->NowMicroseconds(), &time_, &elapsed_);
-    if (frameMove_)
-        frameMove_(time_, elapsed_, frameMoveContext_);
-    if (renderingPaused_ || quit_)
+    m_timer.GetTimeValues(m_windows->NowMicroseconds(), &m_time, &m_elapsed);
+    if (m_frameMove)
+        m_frameMove(m_time, m_elapsed, m_frameMoveContext);
+    if (m_renderingPaused || m_quit)
         return;
-    if (render_)
-        render_(device_.get(), time_, elapsed_, renderContext_);
-    if (device_)
+    if (m_render)
+        m_render(m_device.get(), m_time, m_elapsed, m_renderContext);
+    if (m_device)
     {
-        const TDeviceResult r = device_->Present();
+        const TDeviceResult r = m_device->Present();
         if (r == kDeviceLost || r == kDeviceNotReset)
             MarkDeviceLost();
     }
@@ -390,26 +390,26 @@ void TFramework::RunFrame()
 
 LResult TFramework::SendMessage(uint32_t message, WParam wParam, LParam lParam)
 {
-    if (msgProc_)
+    if (m_msgProc)
     {
         bool noFurther = false;
-        const LResult r = msgProc_(GetWindow(), message, wParam, lParam, &noFurther, msgProcContext_);
+        const LResult r = m_msgProc(GetWindow(), message, wParam, lParam, &noFurther, m_msgProcContext);
         if (noFurther)
             return r;
     }
     switch (message)
     {
     case WM_ACTIVATE:
-        active_ = LoWord(wParam) != WA_INACTIVE && HiWord(wParam) == 0;
+        m_active = LoWord(wParam) != WA_INACTIVE && HiWord(wParam) == 0;
         break;
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE && handleEscape_)
+        if (wParam == VK_ESCAPE && m_handleEscape)
             SendMessage(WM_CLOSE, 0, 0);
-        else if (wParam == VK_PAUSE && handlePause_)
-            Pause(!timePaused_, renderingPaused_);
+        else if (wParam == VK_PAUSE && m_handlePause)
+            Pause(!m_timePaused, m_renderingPaused);
         break;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_RETURN && (uint32_t(lParam) & KF_ALTDOWN_BIT) && handleAltEnter_)
+        if (wParam == VK_RETURN && (uint32_t(lParam) & KF_ALTDOWN_BIT) && m_handleAltEnter)
         {
             ToggleFullScreen();
             return 0;
@@ -417,8 +417,8 @@ LResult TFramework::SendMessage(uint32_t message, WParam wParam, LParam lParam)
         break;
     case WM_CLOSE:
         // Nobody kept the window open: it goes, and with it the loop.
-        windows_->DestroyGameWindow();
-        windows_->PostQuitMessage(0);
+        m_windows->DestroyGameWindow();
+        m_windows->PostQuitMessage(0);
         return 0;
     default:
         break;
@@ -428,16 +428,16 @@ LResult TFramework::SendMessage(uint32_t message, WParam wParam, LParam lParam)
 
 int TFramework::MainLoop()
 {
-    insideMainLoop_ = true;
-    while (!quit_)
+    m_insideMainLoop = true;
+    while (!m_quit)
     {
         TMessage m;
-        if (windows_->PeekMessage(&m))
+        if (m_windows->PeekMessage(&m))
         {
             if (m.message == WM_QUIT)
             {
-                quit_ = true;
-                quitCode_ = int(intptr_t(m.wParam));
+                m_quit = true;
+                m_quitCode = int(intptr_t(m.wParam));
                 break;
             }
             SendMessage(m.message, m.wParam, m.lParam);
@@ -445,44 +445,44 @@ int TFramework::MainLoop()
         else
             RunFrame();
     }
-    insideMainLoop_ = false;
-    return exitCode_;
+    m_insideMainLoop = false;
+    return m_exitCode;
 }
 
 bool TFramework::StepFrame()
 {
-    if (quit_)
+    if (m_quit)
         return false;
-    insideMainLoop_ = true;
+    m_insideMainLoop = true;
     TMessage m;
-    while (windows_->PeekMessage(&m))
+    while (m_windows->PeekMessage(&m))
     {
         if (m.message == WM_QUIT)
         {
-            quit_ = true;
-            quitCode_ = int(intptr_t(m.wParam));
-            insideMainLoop_ = false;
+            m_quit = true;
+            m_quitCode = int(intptr_t(m.wParam));
+            m_insideMainLoop = false;
             return false;
         }
         SendMessage(m.message, m.wParam, m.lParam);
     }
     RunFrame();
-    insideMainLoop_ = false;
+    m_insideMainLoop = false;
     return true;
 }
 
 void TFramework::Shutdown(int exitCode)
 {
-    if (shutDown_)
+    if (m_shutDown)
         return;
-    shutDown_ = true;
-    if (shutdownHook_)
-        shutdownHook_(shutdownHookContext_);
-    if (windows_->HasWindow() && !insideMainLoop_)
+    m_shutDown = true;
+    if (m_shutdownHook)
+        m_shutdownHook(m_shutdownHookContext);
+    if (m_windows->HasWindow() && !m_insideMainLoop)
         SendMessage(WM_CLOSE, 0, 0);
     CleanupDevice();
-    windows_->DestroyGameWindow();
-    if (exitCode_ == kExitOk)
-        exitCode_ = exitCode;
+    m_windows->DestroyGameWindow();
+    if (m_exitCode == kExitOk)
+        m_exitCode = exitCode;
 }
 } // namespace TS50

@@ -74,36 +74,36 @@ public:
     // The window; its client size follows the device's back buffer.
     bool CreateWindow(const std::string& title, int width = 640, int height = 480);
     void* GetWindow() const;
-    IWindowSystem* GetWindowSystem() const { return windows_; }
-    IGraphicsDriver* GetDriver() const { return driver_; }
+    IWindowSystem* GetWindowSystem() const { return m_windows; }
+    IGraphicsDriver* GetDriver() const { return m_driver; }
 
     // Creates or changes the device. A device that is lost while being created counts as made: the loop
     // tries again when it can. Answers a negative code when the checks refuse every format, the modify
     // callback says no, or the device or a callback fails.
     TDeviceResult CreateDeviceFromSettings(const TDeviceSettings& settings);
-    IGraphicsDevice* GetDevice() const { return device_.get(); }
-    const TDeviceSettings& GetDeviceSettings() const { return settings_; }
+    IGraphicsDevice* GetDevice() const { return m_device.get(); }
+    const TDeviceSettings& GetDeviceSettings() const { return m_settings; }
     TBackBufferDesc GetBackBufferDesc() const;
-    bool IsDeviceLost() const { return deviceLost_; }
-    bool IsWindowed() const { return settings_.windowed; }
+    bool IsDeviceLost() const { return m_deviceLost; }
+    bool IsWindowed() const { return m_settings.windowed; }
     TDeviceResult ToggleFullScreen();
     // Marks the device lost as a present would, and has it reset at the next frame (developer trigger).
     void SimulateDeviceLoss();
 
-    bool IsActive() const { return active_; }
+    bool IsActive() const { return m_active; }
     void Pause(bool pauseTime, bool pauseRendering);
-    bool IsTimePaused() const { return timePaused_; }
-    bool IsRenderingPaused() const { return renderingPaused_; }
-    double GetTime() const { return time_; }
-    float GetElapsedTime() const { return elapsed_; }
+    bool IsTimePaused() const { return m_timePaused; }
+    bool IsRenderingPaused() const { return m_renderingPaused; }
+    double GetTime() const { return m_time; }
+    float GetElapsedTime() const { return m_elapsed; }
 
     // Pumps messages until WM_QUIT, running a frame whenever none waits. Answers the exit code.
     int MainLoop();
     // One pass for a caller that steps frames itself: every waiting message, then one frame. Answers false
     // once WM_QUIT has arrived (no frame runs then).
     bool StepFrame();
-    int GetQuitCode() const { return quitCode_; }
-    int GetExitCode() const { return exitCode_; }
+    int GetQuitCode() const { return m_quitCode; }
+    int GetExitCode() const { return m_exitCode; }
 
     // Hands a message to the window procedure now (the engine's message procedure, then the framework's).
     Win::LResult SendMessage(uint32_t message, Win::WParam wParam, Win::LParam lParam);
@@ -120,57 +120,57 @@ private:
     void CleanupDevice();
     void FailAndShutdown(TExitCode code);
 
-    IWindowSystem* windows_;
-    IGraphicsDriver* driver_;
-    std::unique_ptr<IGraphicsDevice> device_;
-    TDeviceSettings settings_;
-    bool haveSettings_ = false;
-    bool deviceLost_ = false;
-    bool forcedLoss_ = false;
-    bool objectsCreated_ = false; // the created callback has run for this device
-    bool objectsReset_ = false;   // the reset callback has run since the last lost callback
+    IWindowSystem* m_windows;
+    IGraphicsDriver* m_driver;
+    std::unique_ptr<IGraphicsDevice> m_device;
+    TDeviceSettings m_settings;
+    bool m_haveSettings = false;
+    bool m_deviceLost = false;
+    bool m_forcedLoss = false;
+    bool m_objectsCreated = false; // the created callback has run for this device
+    bool m_objectsReset = false;   // the reset callback has run since the last lost callback
 
-    TIsDeviceAcceptableFn acceptable_ = nullptr;
-    void* acceptableContext_ = nullptr;
-    TModifyDeviceSettingsFn modify_ = nullptr;
-    void* modifyContext_ = nullptr;
-    TDeviceCreatedFn created_ = nullptr;
-    void* createdContext_ = nullptr;
-    TDeviceResetFn reset_ = nullptr;
-    void* resetContext_ = nullptr;
-    TFrameRenderFn render_ = nullptr;
-    void* renderContext_ = nullptr;
-    TDeviceLostFn lost_ = nullptr;
-    void* lostContext_ = nullptr;
-    TDeviceDestroyedFn destroyed_ = nullptr;
-    void* destroyedContext_ = nullptr;
-    TMsgProcFn msgProc_ = nullptr;
-    void* msgProcContext_ = nullptr;
-    TFrameMoveFn frameMove_ = nullptr;
-    void* frameMoveContext_ = nullptr;
-    THookFn lostHook_ = nullptr;
-    void* lostHookContext_ = nullptr;
-    THookFn shutdownHook_ = nullptr;
-    void* shutdownHookContext_ = nullptr;
+    TIsDeviceAcceptableFn m_acceptable = nullptr;
+    void* m_acceptableContext = nullptr;
+    TModifyDeviceSettingsFn m_modify = nullptr;
+    void* m_modifyContext = nullptr;
+    TDeviceCreatedFn m_created = nullptr;
+    void* m_createdContext = nullptr;
+    TDeviceResetFn m_reset = nullptr;
+    void* m_resetContext = nullptr;
+    TFrameRenderFn m_render = nullptr;
+    void* m_renderContext = nullptr;
+    TDeviceLostFn m_lost = nullptr;
+    void* m_lostContext = nullptr;
+    TDeviceDestroyedFn m_destroyed = nullptr;
+    void* m_destroyedContext = nullptr;
+    TMsgProcFn m_msgProc = nullptr;
+    void* m_msgProcContext = nullptr;
+    TFrameMoveFn m_frameMove = nullptr;
+    void* m_frameMoveContext = nullptr;
+    THookFn m_lostHook = nullptr;
+    void* m_lostHookContext = nullptr;
+    THookFn m_shutdownHook = nullptr;
+    void* m_shutdownHookContext = nullptr;
 
-    bool handleAltEnter_ = true;
-    bool handleEscape_ = true;
-    bool handlePause_ = true;
-    bool showCursorInFullScreen_ = true;
-    bool clipCursorInFullScreen_ = false;
+    bool m_handleAltEnter = true;
+    bool m_handleEscape = true;
+    bool m_handlePause = true;
+    bool m_showCursorInFullScreen = true;
+    bool m_clipCursorInFullScreen = false;
 
-    std::string title_;
-    TFrameTimer timer_;
-    double time_ = 0.0;
-    float elapsed_ = 0.0f;
-    bool active_ = true;
-    bool timePaused_ = false;
-    bool renderingPaused_ = false;
-    bool insideMainLoop_ = false;
-    bool quit_ = false;
-    bool shutDown_ = false;
-    int quitCode_ = 0;
-    int exitCode_ = kExitOk;
+    std::string m_title;
+    TFrameTimer m_timer;
+    double m_time = 0.0;
+    float m_elapsed = 0.0f;
+    bool m_active = true;
+    bool m_timePaused = false;
+    bool m_renderingPaused = false;
+    bool m_insideMainLoop = false;
+    bool m_quit = false;
+    bool m_shutDown = false;
+    int m_quitCode = 0;
+    int m_exitCode = kExitOk;
 };
 
 // What the system's default window procedure answers for the messages the engine hands on to it: our

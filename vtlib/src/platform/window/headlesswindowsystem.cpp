@@ -5,63 +5,63 @@
 
 namespace TS50
 {
-THeadlessWindowSystem::THeadlessWindowSystem(TClockMode clock) : clock_(clock) {}
+THeadlessWindowSystem::THeadlessWindowSystem(TClockMode clock) : m_clock(clock) {}
 
 void THeadlessWindowSystem::SetDesktopSize(int width, int height)
 {
-    desktopWidth_ = width;
-    desktopHeight_ = height;
+    m_desktopWidth = width;
+    m_desktopHeight = height;
 }
 
 bool THeadlessWindowSystem::CreateGameWindow(const std::string& title, int width, int height, bool fullScreen)
 {
-    if (failCreation_)
+    if (m_failCreation)
         return false;
     ResetInputState();
-    hasWindow_ = true;
-    title_ = title;
+    m_hasWindow = true;
+    m_title = title;
     return SetWindowMode(width, height, fullScreen);
 }
 
 void THeadlessWindowSystem::DestroyGameWindow()
 {
-    hasWindow_ = false;
-    focused_ = false;
+    m_hasWindow = false;
+    m_focused = false;
 }
 
 bool THeadlessWindowSystem::SetWindowMode(int width, int height, bool fullScreen)
 {
-    if (!hasWindow_)
+    if (!m_hasWindow)
         return false;
-    width_ = width;
-    height_ = height;
-    fullScreen_ = fullScreen;
+    m_width = width;
+    m_height = height;
+    m_fullScreen = fullScreen;
     return true;
 }
 
 void THeadlessWindowSystem::GetClientSize(int* width, int* height) const
 {
-    *width = hasWindow_ ? width_ : 0;
-    *height = hasWindow_ ? height_ : 0;
+    *width = m_hasWindow ? m_width : 0;
+    *height = m_hasWindow ? m_height : 0;
 }
 
 void THeadlessWindowSystem::GetDesktopSize(int* width, int* height) const
 {
-    *width = desktopWidth_;
-    *height = desktopHeight_;
+    *width = m_desktopWidth;
+    *height = m_desktopHeight;
 }
 
 uint64_t THeadlessWindowSystem::NowMicroseconds() const
 {
-    return clock_ == kManualClock ? manualNowUs_ : MonotonicMicroseconds();
+    return m_clock == kManualClock ? m_manualNowUs : MonotonicMicroseconds();
 }
 
 void THeadlessWindowSystem::Sleep(uint32_t milliseconds)
 {
-    sleptMs_ += milliseconds;
-    ++sleepCount_;
-    if (clock_ == kManualClock)
-        manualNowUs_ += uint64_t(milliseconds) * 1000;
+    m_sleptMs += milliseconds;
+    ++m_sleepCount;
+    if (m_clock == kManualClock)
+        m_manualNowUs += uint64_t(milliseconds) * 1000;
     else
         SleepMilliseconds(milliseconds);
 }

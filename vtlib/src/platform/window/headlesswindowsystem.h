@@ -19,46 +19,46 @@ public:
 
     explicit THeadlessWindowSystem(TClockMode clock = kManualClock);
 
-    void AdvanceTime(uint64_t microseconds) { manualNowUs_ += microseconds; }
-    uint64_t GetTotalSleptMs() const { return sleptMs_; }
-    uint32_t GetSleepCount() const { return sleepCount_; }
+    void AdvanceTime(uint64_t microseconds) { m_manualNowUs += microseconds; }
+    uint64_t GetTotalSleptMs() const { return m_sleptMs; }
+    uint32_t GetSleepCount() const { return m_sleepCount; }
     void SetDesktopSize(int width, int height);
     // When set, window creation fails (for the paths that must survive it).
-    void SetFailWindowCreation(bool fail) { failCreation_ = fail; }
-    bool IsCursorShown() const { return cursorShown_; }
-    bool IsCursorClipped() const { return cursorClipped_; }
-    bool HasFocus() const { return focused_; }
+    void SetFailWindowCreation(bool fail) { m_failCreation = fail; }
+    bool IsCursorShown() const { return m_cursorShown; }
+    bool IsCursorClipped() const { return m_cursorClipped; }
+    bool HasFocus() const { return m_focused; }
 
     bool IsHeadless() const override { return true; }
     bool CreateGameWindow(const std::string& title, int width, int height, bool fullScreen) override;
     void DestroyGameWindow() override;
-    bool HasWindow() const override { return hasWindow_; }
+    bool HasWindow() const override { return m_hasWindow; }
     bool SetWindowMode(int width, int height, bool fullScreen) override;
     void GetClientSize(int* width, int* height) const override;
-    bool IsFullScreen() const override { return fullScreen_; }
+    bool IsFullScreen() const override { return m_fullScreen; }
     void GetDesktopSize(int* width, int* height) const override;
     void* GetNativeWindow() const override { return nullptr; }
-    void SetFocus() override { focused_ = hasWindow_; }
-    void ShowSystemCursor(bool show) override { cursorShown_ = show; }
-    void ClipCursor(bool clip) override { cursorClipped_ = clip; }
+    void SetFocus() override { m_focused = m_hasWindow; }
+    void ShowSystemCursor(bool show) override { m_cursorShown = show; }
+    void ClipCursor(bool clip) override { m_cursorClipped = clip; }
     uint64_t NowMicroseconds() const override;
     void Sleep(uint32_t milliseconds) override;
 
-    const std::string& GetTitle() const { return title_; }
+    const std::string& GetTitle() const { return m_title; }
 
 private:
-    TClockMode clock_;
-    uint64_t manualNowUs_ = 1000000; // not 0, so "never" and "at the start" differ
-    uint64_t sleptMs_ = 0;
-    uint32_t sleepCount_ = 0;
-    int desktopWidth_ = 1024, desktopHeight_ = 768;
-    bool hasWindow_ = false;
-    bool failCreation_ = false;
-    bool fullScreen_ = false;
-    bool focused_ = false;
-    bool cursorShown_ = true;
-    bool cursorClipped_ = false;
-    int width_ = 0, height_ = 0;
-    std::string title_;
+    TClockMode m_clock;
+    uint64_t m_manualNowUs = 1000000; // not 0, so "never" and "at the start" differ
+    uint64_t m_sleptMs = 0;
+    uint32_t m_sleepCount = 0;
+    int m_desktopWidth = 1024, m_desktopHeight = 768;
+    bool m_hasWindow = false;
+    bool m_failCreation = false;
+    bool m_fullScreen = false;
+    bool m_focused = false;
+    bool m_cursorShown = true;
+    bool m_cursorClipped = false;
+    int m_width = 0, m_height = 0;
+    std::string m_title;
 };
 } // namespace TS50

@@ -52,7 +52,7 @@ TInstanceLock::TResult TInstanceLock::Acquire(const std::string& path)
         if (fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
             opened.st_ino == named.st_ino)
         {
-            fd_ = fd;
+            m_fd = fd;
             m_path = path;
             return kAcquired;
         }
@@ -63,13 +63,13 @@ TInstanceLock::TResult TInstanceLock::Acquire(const std::string& path)
 
 void TInstanceLock::Release()
 {
-    if (fd_ < 0)
+    if (m_fd < 0)
         return;
     // Removed while still locked: whoever opened the old file finds it gone once it wins the lock.
     unlink(m_path.c_str());
-    flock(fd_, LOCK_UN);
-    close(fd_);
-    fd_ = -1;
+    flock(m_fd, LOCK_UN);
+    close(m_fd);
+    m_fd = -1;
     m_path.clear();
 }
 } // namespace TS50

@@ -31,10 +31,10 @@ public:
 
     TResult Acquire(const std::string& path);
     void Release();
-    bool IsHeld() const { return fd_ >= 0; }
+    bool IsHeld() const { return m_fd >= 0; }
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
     std::string m_path;
 };
 } // namespace TS50

@@ -29,62 +29,62 @@ TSdlWindowSystem::~TSdlWindowSystem()
 
 bool TSdlWindowSystem::CreateGameWindow(const std::string& title, int width, int height, bool fullScreen)
 {
-    if (window_)
+    if (m_window)
         return SetWindowMode(width, height, fullScreen);
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                flags);
-    if (!window_)
+    if (!m_window)
         return false;
     ResetInputState();
-    width_ = width;
-    height_ = height;
-    fullScreen_ = fullScreen;
+    m_width = width;
+    m_height = height;
+    m_fullScreen = fullScreen;
     SDL_StartTextInput();
     return true;
 }
 
 void TSdlWindowSystem::DestroyGameWindow()
 {
-    if (!window_)
+    if (!m_window)
         return;
     SDL_StopTextInput();
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
     ResetInputState();
 }
 
 bool TSdlWindowSystem::SetWindowMode(int width, int height, bool fullScreen)
 {
-    if (!window_)
+    if (!m_window)
         return false;
-    width_ = width;
-    height_ = height;
-    fullScreen_ = fullScreen;
+    m_width = width;
+    m_height = height;
+    m_fullScreen = fullScreen;
     // Full screen keeps the desktop's own mode; the client area is scaled onto it.
-    if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    if (SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         return false;
     if (!fullScreen)
-        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowSize(m_window, width, height);
     return true;
 }
 
 void TSdlWindowSystem::GetClientSize(int* width, int* height) const
 {
-    *width = window_ ? width_ : 0;
-    *height = window_ ? height_ : 0;
+    *width = m_window ? m_width : 0;
+    *height = m_window ? m_height : 0;
 }
 
 void TSdlWindowSystem::GetDesktopSize(int* width, int* height) const
 {
     SDL_DisplayMode mode{};
-    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    const int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
     {
-        *width = width_;
-        *height = height_;
+        *width = m_width;
+        *height = m_height;
         return;
     }
     *width = mode.w;
@@ -94,16 +94,16 @@ void TSdlWindowSystem::GetDesktopSize(int* width, int* height) const
 void TSdlWindowSystem::ToClient(int wx, int wy, int* x, int* y) const
 {
     int ww = 0, wh = 0;
-    if (window_)
-        SDL_GetWindowSize(window_, &ww, &wh);
-    *x = (ww > 0 && ww != width_) ? int(int64_t(wx) * width_ / ww) : wx;
-    *y = (wh > 0 && wh != height_) ? int(int64_t(wy) * height_ / wh) : wy;
+    if (m_window)
+        SDL_GetWindowSize(m_window, &ww, &wh);
+    *x = (ww > 0 && ww != m_width) ? int(int64_t(wx) * m_width / ww) : wx;
+    *y = (wh > 0 && wh != m_height) ? int(int64_t(wy) * m_height / wh) : wy;
 }
 
 void TSdlWindowSystem::SetFocus()
 {
-    if (window_)
-        SDL_SetWindowInputFocus(window_);
+    if (m_window)
+        SDL_SetWindowInputFocus(m_window);
 }
 
 void TSdlWindowSystem::ShowSystemCursor(bool show)
@@ -113,8 +113,8 @@ void TSdlWindowSystem::ShowSystemCursor(bool show)
 
 void TSdlWindowSystem::ClipCursor(bool clip)
 {
-    if (window_)
-        SDL_SetWindowGrab(window_, clip ? SDL_TRUE : SDL_FALSE);
+    if (m_window)
+        SDL_SetWindowGrab(m_window, clip ? SDL_TRUE : SDL_FALSE);
 }
 
 bool TSdlWindowSystem::SetClipboardText(const std::string& text)
@@ -157,7 +157,7 @@ void TSdlWindowSystem::PumpSystemEvents()
 
 void TSdlWindowSystem::HandleSdlEvent(const SDL_Event& e)
 {
-    const Uint32 ourId = window_ ? SDL_GetWindowID(window_) : 0;
+    const Uint32 ourId = m_window ? SDL_GetWindowID(m_window) : 0;
     switch (e.type)
     {
     case SDL_QUIT:

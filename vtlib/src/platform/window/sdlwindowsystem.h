@@ -25,12 +25,12 @@ public:
     bool IsHeadless() const override { return false; }
     bool CreateGameWindow(const std::string& title, int width, int height, bool fullScreen) override;
     void DestroyGameWindow() override;
-    bool HasWindow() const override { return window_ != nullptr; }
+    bool HasWindow() const override { return m_window != nullptr; }
     bool SetWindowMode(int width, int height, bool fullScreen) override;
     void GetClientSize(int* width, int* height) const override;
-    bool IsFullScreen() const override { return fullScreen_; }
+    bool IsFullScreen() const override { return m_fullScreen; }
     void GetDesktopSize(int* width, int* height) const override;
-    void* GetNativeWindow() const override { return window_; }
+    void* GetNativeWindow() const override { return m_window; }
     void SetFocus() override;
     void ShowSystemCursor(bool show) override;
     void ClipCursor(bool clip) override;
@@ -48,8 +48,8 @@ private:
     // Window pixels to client coordinates: a full-screen window shows the client area scaled.
     void ToClient(int wx, int wy, int* x, int* y) const;
 
-    SDL_Window* window_ = nullptr;
-    int width_ = 0, height_ = 0;
-    bool fullScreen_ = false;
+    SDL_Window* m_window = nullptr;
+    int m_width = 0, m_height = 0;
+    bool m_fullScreen = false;
 };
 } // namespace TS50

@@ -6,9 +6,9 @@
 
 namespace TS50
 {
-TUrlOpener::TUrlOpener() : spawner_(&TUrlOpener::SpawnDetached) {}
+TUrlOpener::TUrlOpener() : m_spawner(&TUrlOpener::SpawnDetached) {}
 
-TUrlOpener::TUrlOpener(TSpawner spawner) : spawner_(std::move(spawner)) {}
+TUrlOpener::TUrlOpener(TSpawner spawner) : m_spawner(std::move(spawner)) {}
 
 bool TUrlOpener::IsWebAddress(const std::string& address)
 {
@@ -17,9 +17,9 @@ bool TUrlOpener::IsWebAddress(const std::string& address)
 
 bool TUrlOpener::OpenUrlWith(const std::string& program, const std::string& address)
 {
-    if (program.empty() || !IsWebAddress(address) || !spawner_)
+    if (program.empty() || !IsWebAddress(address) || !m_spawner)
         return false;
-    return spawner_({program, address});
+    return m_spawner({program, address});
 }
 
 bool TUrlOpener::SpawnDetached(const std::vector<std::string>& argv)

@@ -29,6 +29,6 @@ public:
     static bool SpawnDetached(const std::vector<std::string>& argv);
 
 private:
-    TSpawner spawner_;
+    TSpawner m_spawner;
 };
 } // namespace TS50

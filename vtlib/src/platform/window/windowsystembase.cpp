@@ -68,7 +68,7 @@ void TWindowSystemBase::InputKey(uint32_t vk, bool down, bool repeat, bool exten
 {
     if (vk == 0 || vk > 0xFF)
         return;
-    uint8_t& count = keyDownCount_[vk];
+    uint8_t& count = m_keyDownCount[vk];
     if (down && !repeat && count < 255)
         ++count;
     else if (!down && count > 0)
@@ -101,7 +101,7 @@ void TWindowSystemBase::InputKey(uint32_t vk, bool down, bool repeat, bool exten
     PostMessage(message, vk, data);
     if (!down)
         return;
-    lastKeyData_ = data;
+    m_lastKeyData = data;
 
     // The characters the system's key translation makes for keys that type no text of their own.
     uint32_t ch = 0;
@@ -132,7 +132,7 @@ void TWindowSystemBase::InputText(const std::string& utf8)
         const uint32_t cp = NextCodePoint(utf8, &pos);
         if (cp == 0xFFFFFFFF || cp < 0x20 || cp == 0x7F)
             continue;
-        PostCharacter(cp, alt && !ctrl, lastKeyData_);
+        PostCharacter(cp, alt && !ctrl, m_lastKeyData);
     }
 }
 
@@ -154,22 +154,22 @@ void TWindowSystemBase::InputMouseMove(int x, int y)
 {
     int width = 0, height = 0;
     GetClientSize(&width, &height);
-    cursorX_ = x;
-    cursorY_ = y;
+    m_cursorX = x;
+    m_cursorY = y;
     const bool insideClient = x >= 0 && y >= 0 && x < width && y < height;
     if (insideClient)
-        mouseInside_ = true;
-    if (!captured_ && insideClient)
+        m_mouseInside = true;
+    if (!m_captured && insideClient)
         PostMessage(WM_SETCURSOR, 0, MakeLParam(HTCLIENT, WM_MOUSEMOVE));
     PostMessage(WM_MOUSEMOVE, GetMouseKeyFlags(), MakePointLParam(x, y));
 
     // Moving out of the hover rectangle starts the hover time again from the new place.
-    if (hoverTracked_ && (std::abs(x - hoverOriginX_) > kDefaultHoverSize / 2 ||
-                          std::abs(y - hoverOriginY_) > kDefaultHoverSize / 2))
+    if (m_hoverTracked && (std::abs(x - m_hoverOriginX) > kDefaultHoverSize / 2 ||
+                          std::abs(y - m_hoverOriginY) > kDefaultHoverSize / 2))
     {
-        hoverOriginX_ = x;
-        hoverOriginY_ = y;
-        hoverStartUs_ = NowMicroseconds();
+        m_hoverOriginX = x;
+        m_hoverOriginY = y;
+        m_hoverStartUs = NowMicroseconds();
     }
 }
 
@@ -198,36 +198,36 @@ void TWindowSystemBase::InputMouseButton(int button, bool down, int clicks)
         return;
     }
     if (down)
-        buttons_ |= bit;
+        m_buttons |= bit;
     else
-        buttons_ &= ~bit;
+        m_buttons &= ~bit;
     // Every second click of a series is the double click; a third starts over with a plain press.
     const uint32_t message = !down ? upMsg : (clicks >= 2 && clicks % 2 == 0) ? dblMsg : downMsg;
-    PostMessage(message, MakeWParam(GetMouseKeyFlags(), xbutton), MakePointLParam(cursorX_, cursorY_));
+    PostMessage(message, MakeWParam(GetMouseKeyFlags(), xbutton), MakePointLParam(m_cursorX, m_cursorY));
 }
 
 void TWindowSystemBase::InputWheel(int notchesForward, int notchesRight)
 {
     if (notchesForward != 0)
         PostMessage(WM_MOUSEWHEEL, MakeWParam(GetMouseKeyFlags(), uint32_t(notchesForward * WHEEL_DELTA)),
-                    MakePointLParam(cursorX_, cursorY_));
+                    MakePointLParam(m_cursorX, m_cursorY));
     if (notchesRight != 0)
         PostMessage(WM_MOUSEHWHEEL, MakeWParam(GetMouseKeyFlags(), uint32_t(notchesRight * WHEEL_DELTA)),
-                    MakePointLParam(cursorX_, cursorY_));
+                    MakePointLParam(m_cursorX, m_cursorY));
 }
 
 void TWindowSystemBase::InputMouseEnter()
 {
-    mouseInside_ = true;
+    m_mouseInside = true;
 }
 
 void TWindowSystemBase::InputMouseLeave()
 {
-    mouseInside_ = false;
+    m_mouseInside = false;
     // A captured mouse still belongs to the window; it leaves when the capture ends.
-    if (captured_)
+    if (m_captured)
     {
-        leaveWhileCaptured_ = true;
+        m_leaveWhileCaptured = true;
         return;
     }
     PostLeave();
@@ -235,9 +235,9 @@ void TWindowSystemBase::InputMouseLeave()
 
 void TWindowSystemBase::PostLeave()
 {
-    const bool tracked = leaveTracked_;
-    hoverTracked_ = false;
-    leaveTracked_ = false;
+    const bool tracked = m_leaveTracked;
+    m_hoverTracked = false;
+    m_leaveTracked = false;
     if (tracked)
         PostMessage(WM_MOUSELEAVE, 0, 0);
 }
@@ -256,26 +256,26 @@ bool TWindowSystemBase::PeekMessage(TMessage* out)
 {
     PumpSystemEvents();
     PostHoverIfDue();
-    if (queue_.empty())
+    if (m_queue.empty())
         return false;
-    *out = queue_.front();
-    queue_.pop_front();
+    *out = m_queue.front();
+    m_queue.pop_front();
     return true;
 }
 
 void TWindowSystemBase::PostHoverIfDue()
 {
-    if (!hoverTracked_ || !mouseInside_)
+    if (!m_hoverTracked || !m_mouseInside)
         return;
-    if (NowMicroseconds() - hoverStartUs_ < uint64_t(hoverTimeMs_) * 1000)
+    if (NowMicroseconds() - m_hoverStartUs < uint64_t(m_hoverTimeMs) * 1000)
         return;
-    hoverTracked_ = false;
-    PostMessage(WM_MOUSEHOVER, GetMouseKeyFlags(), MakePointLParam(cursorX_, cursorY_));
+    m_hoverTracked = false;
+    PostMessage(WM_MOUSEHOVER, GetMouseKeyFlags(), MakePointLParam(m_cursorX, m_cursorY));
 }
 
 void TWindowSystemBase::PostMessage(uint32_t message, WParam wParam, LParam lParam)
 {
-    queue_.push_back(TMessage{message, wParam, lParam});
+    m_queue.push_back(TMessage{message, wParam, lParam});
 }
 
 void TWindowSystemBase::PostQuitMessage(int exitCode)
@@ -285,18 +285,18 @@ void TWindowSystemBase::PostQuitMessage(int exitCode)
 
 bool TWindowSystemBase::IsKeyDown(uint32_t vk) const
 {
-    return vk <= 0xFF && keyDownCount_[vk] > 0;
+    return vk <= 0xFF && m_keyDownCount[vk] > 0;
 }
 
 void TWindowSystemBase::GetCursorPos(int* x, int* y) const
 {
-    *x = cursorX_;
-    *y = cursorY_;
+    *x = m_cursorX;
+    *y = m_cursorY;
 }
 
 uint32_t TWindowSystemBase::GetMouseKeyFlags() const
 {
-    uint32_t flags = buttons_;
+    uint32_t flags = m_buttons;
     if (IsKeyDown(VK_SHIFT))
         flags |= MK_SHIFT;
     if (IsKeyDown(VK_CONTROL))
@@ -311,24 +311,24 @@ bool TWindowSystemBase::TrackMouseEvent(uint32_t flags, uint32_t hoverTimeMs)
     if (flags & TME_CANCEL)
     {
         if (flags & TME_HOVER)
-            hoverTracked_ = false;
+            m_hoverTracked = false;
         if (flags & TME_LEAVE)
-            leaveTracked_ = false;
+            m_leaveTracked = false;
         return true;
     }
     if (flags & TME_HOVER)
     {
-        hoverTracked_ = true;
-        hoverTimeMs_ = hoverTimeMs == HOVER_DEFAULT ? kDefaultHoverTimeMs : hoverTimeMs;
-        hoverStartUs_ = NowMicroseconds();
-        hoverOriginX_ = cursorX_;
-        hoverOriginY_ = cursorY_;
+        m_hoverTracked = true;
+        m_hoverTimeMs = hoverTimeMs == HOVER_DEFAULT ? kDefaultHoverTimeMs : hoverTimeMs;
+        m_hoverStartUs = NowMicroseconds();
+        m_hoverOriginX = m_cursorX;
+        m_hoverOriginY = m_cursorY;
     }
     if (flags & TME_LEAVE)
     {
-        leaveTracked_ = true;
+        m_leaveTracked = true;
         // Asking while the mouse is already outside answers at once, as the system does.
-        if (!mouseInside_ && !captured_)
+        if (!m_mouseInside && !m_captured)
             PostLeave();
     }
     return true;
@@ -336,38 +336,38 @@ bool TWindowSystemBase::TrackMouseEvent(uint32_t flags, uint32_t hoverTimeMs)
 
 void TWindowSystemBase::SetCapture()
 {
-    if (captured_)
+    if (m_captured)
         return;
-    captured_ = true;
+    m_captured = true;
     OnCaptureChanged(true);
 }
 
 void TWindowSystemBase::ReleaseCapture()
 {
-    if (!captured_)
+    if (!m_captured)
         return;
-    captured_ = false;
+    m_captured = false;
     OnCaptureChanged(false);
-    if (leaveWhileCaptured_ && !mouseInside_)
+    if (m_leaveWhileCaptured && !m_mouseInside)
         PostLeave();
-    leaveWhileCaptured_ = false;
+    m_leaveWhileCaptured = false;
 }
 
 bool TWindowSystemBase::SetClipboardText(const std::string& text)
 {
-    clipboard_ = text;
+    m_clipboard = text;
     return true;
 }
 
 std::string TWindowSystemBase::GetClipboardText()
 {
-    return clipboard_;
+    return m_clipboard;
 }
 
 void TWindowSystemBase::ResetInputState()
 {
-    for (auto& c : keyDownCount_)
+    for (auto& c : m_keyDownCount)
         c = 0;
-    buttons_ = 0;
+    m_buttons = 0;
 }
 } // namespace TS50

@@ -42,11 +42,11 @@ public:
     void PostQuitMessage(int exitCode) override;
     bool IsKeyDown(uint32_t virtualKey) const override;
     void GetCursorPos(int* x, int* y) const override;
-    bool IsMouseInside() const override { return mouseInside_; }
+    bool IsMouseInside() const override { return m_mouseInside; }
     bool TrackMouseEvent(uint32_t flags, uint32_t hoverTimeMs = Win::HOVER_DEFAULT) override;
     void SetCapture() override;
     void ReleaseCapture() override;
-    bool HasCapture() const override { return captured_; }
+    bool HasCapture() const override { return m_captured; }
     bool SetClipboardText(const std::string& text) override;
     std::string GetClipboardText() override;
 
@@ -66,21 +66,21 @@ private:
     void PostHoverIfDue();
     void PostLeave();
 
-    std::deque<Win::TMessage> queue_;
-    uint8_t keyDownCount_[256] = {}; // a count, so that either Shift (or Ctrl, Alt) keeps the key down
-    uint32_t buttons_ = 0;           // MK_*button bits
-    int cursorX_ = 0, cursorY_ = 0;
-    bool mouseInside_ = false;
-    bool captured_ = false;
-    bool leaveWhileCaptured_ = false;
+    std::deque<Win::TMessage> m_queue;
+    uint8_t m_keyDownCount[256] = {}; // a count, so that either Shift (or Ctrl, Alt) keeps the key down
+    uint32_t m_buttons = 0;           // MK_*button bits
+    int m_cursorX = 0, m_cursorY = 0;
+    bool m_mouseInside = false;
+    bool m_captured = false;
+    bool m_leaveWhileCaptured = false;
 
-    bool hoverTracked_ = false;
-    bool leaveTracked_ = false;
-    uint32_t hoverTimeMs_ = Win::kDefaultHoverTimeMs;
-    uint64_t hoverStartUs_ = 0;
-    int hoverOriginX_ = 0, hoverOriginY_ = 0;
+    bool m_hoverTracked = false;
+    bool m_leaveTracked = false;
+    uint32_t m_hoverTimeMs = Win::kDefaultHoverTimeMs;
+    uint64_t m_hoverStartUs = 0;
+    int m_hoverOriginX = 0, m_hoverOriginY = 0;
 
-    Win::LParam lastKeyData_ = 1; // the key-down data the character messages of a text event carry
-    std::string clipboard_;       // used when the system has no clipboard of its own
+    Win::LParam m_lastKeyData = 1; // the key-down data the character messages of a text event carry
+    std::string m_clipboard;       // used when the system has no clipboard of its own
 };
 } // namespace TS50
