@@ -3,6 +3,7 @@
 #include "../p3d/p3dfixtures.h"
 #include "core/model/containerfile.h"
 #include "core/model/skeletalanimation.h"
+#include "core/p3d/camera.pb.h"
 #include "core/p3d/model.pb.h"
 #include "core/render/effect.h"
 
@@ -98,6 +99,21 @@ TEST_F(ContainerFileTest, ModelsNeedASkeletonAndKeepOnlyTheMeshesTheyFind)
     EXPECT_EQ(2, model->GetMeshDataList()->Size());
     // A name that two entries share finds the first.
     EXPECT_EQ(&model->GetMeshDataList()->Front(), model->FindMeshData("Shared"));
+    // A camera without a matrix holds zeros, not the identity; it writes back what was set, row by row.
+    std::shared_ptr<TCamera> camera = file->FindCamera("Shared");
+    ASSERT_NE(nullptr, camera);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(0.0f, Dot((*camera->GetMatrix())[r], TVec4(1, 1, 1, 1))) << r;
+    EXPECT_TRUE(camera->IsKindOf(&TCameraImpl::ClassId));
+    EXPECT_FALSE(camera->IsKindOf(&TMesh::ClassId));
+    TMat4 m;
+    m[2].w = 9.0f;
+    camera->SetMatrix(m);
+    TsProtoBuf::Camera cameraMessage;
+    camera->WriteMessage(&cameraMessage);
+    EXPECT_EQ("Shared", cameraMessage.name());
+    EXPECT_EQ(9.0f, cameraMessage.matrix().row2().w());
+    EXPECT_EQ(1.0f, cameraMessage.matrix().row3().w());
     // FindItem asks cameras, meshes, models, then animations.
     EXPECT_TRUE(file->FindItem("Shared")->IsKindOf(&TCamera::ClassId));
     EXPECT_EQ(nullptr, file->FindItem("Plain"));
@@ -163,4 +179,34 @@ TEST_F(ContainerFileTest, GettersWaitForAQueuedLoad)
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(2, Count(file->GetMeshes()));
     EXPECT_EQ(TAsset::kLoaded, file->GetLoadState());
+}
+
+TEST_F(ContainerFileTest, DamagedFilesLoadOrFailButNeverSkinOutOfBounds)
+{
+    const std::string good = p3dtest::WriteP3d("tools/p3dwrite/content/sprout.txt");
+    ASSERT_GT(good.size(), 1000u);
+    int loaded = 0;
+    for (size_t at = 7; at < good.size(); at += good.size() / 97)
+    {
+        std::string bytes = good;
+        bytes[at] = char(bytes[at] ^ 0x5A);
+        const std::string name = "damaged" + std::to_string(at) + ".p3d";
+        AddFile(name, bytes);
+        auto file = std::make_shared<TP3dFile>(name.c_str());
+        if (!file->Load())
+            continue;
+        ++loaded;
+        TContainerFile::TModelList& models = file->GetModels();
+        TContainerFile::TModelList::Iterator it, end;
+        for (models.Begin(it.Out()), models.End(end.Out()); it != end; ++it)
+        {
+            auto skinned = AssetCast<TSkinnedModel>(*it);
+            TModel::TMeshDataList* list = (*it)->GetMeshDataList();
+            TModel::TMeshDataList::Iterator entry, entriesEnd;
+            for (list->Begin(entry.Out()), list->End(entriesEnd.Out()); entry != entriesEnd; ++entry)
+                if (auto skin = AssetCast<TSkinMesh>(entry->mesh); skin && skinned->GetSkeleton())
+                    skin->ApplySkeleton(skinned->GetSkeleton());
+        }
+    }
+    EXPECT_GT(loaded, 0);
 }
