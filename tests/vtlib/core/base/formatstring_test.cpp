@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace TS50;
@@ -178,5 +180,17 @@ TEST(FormatString, DirectAppendsMatchFormatArg)
                   S(FormatString(format, static_cast<const char*>(nullptr))));
         EXPECT_EQ(ThroughFormatArg(format, static_cast<char*>(modifiable)),
                   S(FormatString(format, static_cast<char*>(modifiable))));
+    }
+}
+
+TEST(EscapePercentTest, DoublesEveryPercentSoAFormatGivesTheTextBack)
+{
+    for (const char* text : {"", "plain", "%", "100% sure", "%%d %s%", "%1%"})
+    {
+        SCOPED_TRACE(text);
+        const TSharedString escaped = EscapePercent(text);
+        EXPECT_EQ(escaped.ByteLength(), TSharedString(text).ByteLength() +
+                                            static_cast<int>(std::count(text, text + std::strlen(text), '%')));
+        EXPECT_EQ(FormatString(escaped), TSharedString(text));
     }
 }

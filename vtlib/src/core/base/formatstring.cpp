@@ -483,6 +483,12 @@ TSharedString PointerText(const void* address)
                                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
 }
 
+TSharedString EscapePercent(const TSharedString& text)
+{
+    TSharedString escaped(text);
+    return escaped.Replace("%", "%%", TFindFlags(kFindAll), 0);
+}
+
 TSharedString FormatNoArguments(const TSharedString& format)
 {
     const TSharedString scanned(format);

@@ -78,6 +78,8 @@ TSharedString PointerText(const void* address);
 
 // The format with every "%%" made "%"; single percent signs stay.
 TSharedString FormatNoArguments(const TSharedString& format);
+// A copy with every "%" doubled, so that the text passes through a format unchanged.
+TSharedString EscapePercent(const TSharedString& text);
 
 namespace detail
 {
