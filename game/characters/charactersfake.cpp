@@ -1,7 +1,12 @@
-// Fake of the character libraries the shell releases.
+// Fake of the character libraries and character models: loading steps that read nothing, models that hold a name.
 #include "characters/charactersfake.h"
 
+#include "core/files/fileindex.h"
+#include "world/modelfake.h"
+
 #include <memory>
+
+using namespace TS50;
 
 namespace
 {
@@ -18,6 +23,47 @@ TAvatarLibrary* TAvatarLibrary::GetInstance()
 TAvatarLibrary* TAvatarLibrary::Peek() { return g_avatars.get(); }
 void TAvatarLibrary::DestroyInstance() { g_avatars.reset(); }
 
+int TAvatarLibrary::GetWeight()
+{
+    int files = 0;
+    TSharedString cursor;
+    while (NextFileInFolder("3d", cursor, true))
+        ++files;
+    return 1 + files;
+}
+
+bool TAvatarLibrary::Load(int& units)
+{
+    units = 1;
+    if (!m_started)
+    {
+        m_started = true;
+        return false;
+    }
+    return !NextFileInFolder("3d", m_cursor, true);
+}
+
+const TLayeredTextureRecord* TAvatarLibrary::FindTexture(int kind, const TSharedString& skeleton,
+                                                         const TSharedString& skin, const TSharedString& texture)
+{
+    if (kind != 2 || texture.IsEmpty())
+        return nullptr;
+    m_found = TLayeredTextureRecord{kind, skeleton, skin, texture};
+    return &m_found;
+}
+
+void TAvatarLibrary::ApplyLayeredTexture(const TLayeredTextureRecord* record, TModelInstance* instance,
+                                         const int* tints, int count)
+{
+    if (record && instance && tints)
+        instance->SetTints(tints, count);
+}
+
+float TAvatarLibrary::GetAnimationFps(const TSharedString&) const
+{
+    return 24.0f;
+}
+
 TNPCLibrary* TNPCLibrary::GetInstance()
 {
     if (!g_npcs)
@@ -26,3 +72,23 @@ TNPCLibrary* TNPCLibrary::GetInstance()
 }
 TNPCLibrary* TNPCLibrary::Peek() { return g_npcs.get(); }
 void TNPCLibrary::DestroyInstance() { g_npcs.reset(); }
+
+bool TNPCLibrary::Load(int& units)
+{
+    units = 1;
+    return true;
+}
+
+void TCharacterModel::Load(const TSharedString& name)
+{
+    m_sprite = TAnimatedModelSprite::Create(0, name);
+    m_sprite->GetModel()->AddMesh(name, nullptr, nullptr, 0);
+    // What the real model cache would keep loaded: the model's own picture, when there is one.
+    if (TTexturePtr texture = GetTexture(name))
+        m_sprite->GetModel()->HoldAsset(texture);
+}
+
+void TCharacterModel::Release()
+{
+    m_sprite.reset();
+}

@@ -1,22 +1,71 @@
-// Fake of the characters' services the shell calls (avatar and NPC libraries, creator windows), until the characters land.
+// Fake of the characters' services the shell calls (avatar and NPC libraries, character models, creator windows), until the characters land.
 #pragma once
 
+#include "core/base/sharedstring.h"
+#include "shell/loadingstep.h"
 #include "shell/plainwindow.h"
 
-class TAvatarLibrary
+#include <memory>
+
+class TAnimatedModelSprite;
+class TModelInstance;
+
+// A layered texture registered for a kind of model (2 = animals) and its skeleton, skin and texture names.
+struct TLayeredTextureRecord
+{
+    int kind = 0;
+    TS50::TSharedString skeleton, skin, texture;
+};
+
+// The avatar library as a loading step of weight 1 plus the files under "3d": one file per call, read by
+// name only. It knows a texture for every animal whose texture name is not empty.
+class TAvatarLibrary : public ILoadingStep
 {
 public:
     static TAvatarLibrary* GetInstance();
     static TAvatarLibrary* Peek();
     static void DestroyInstance();
+
+    int GetWeight() override;
+    bool Load(int& units) override;
+
+    // The record for the names, or null; the fake's record lives until the next call.
+    const TLayeredTextureRecord* FindTexture(int kind, const TS50::TSharedString& skeleton,
+                                             const TS50::TSharedString& skin, const TS50::TSharedString& texture);
+    // Tints the instance's layers with the indexes (the fake keeps them on the instance).
+    void ApplyLayeredTexture(const TLayeredTextureRecord* record, TModelInstance* instance, const int* tints,
+                             int count);
+    // The frame rate of an animation; the fake answers 24 for every name.
+    float GetAnimationFps(const TS50::TSharedString& animation) const;
+
+private:
+    TLayeredTextureRecord m_found;
+    TS50::TSharedString m_cursor;
+    bool m_started = false;
 };
 
-class TNPCLibrary
+// The NPC library as a loading step of weight 1 that loads nothing.
+class TNPCLibrary : public ILoadingStep
 {
 public:
     static TNPCLibrary* GetInstance();
     static TNPCLibrary* Peek();
     static void DestroyInstance();
+
+    int GetWeight() override { return 1; }
+    bool Load(int& units) override;
+};
+
+// A character's model holder: a shared model sprite, empty until a model is loaded.
+class TCharacterModel
+{
+public:
+    void Load(const TS50::TSharedString& name);
+    void Release();
+    std::shared_ptr<TAnimatedModelSprite> GetSprite() const { return m_sprite; }
+
+private:
+    std::shared_ptr<TAnimatedModelSprite> m_sprite;
 };
 
 DECLARE_PLAIN_WINDOW(TAvatarCreator);

@@ -1,4 +1,4 @@
-// Fake of the economy singleton the shell releases.
+// Fake of the economy singleton: a loading step that loads nothing, with recipes only tests add.
 #include "economy/economyfake.h"
 
 #include <memory>
@@ -16,3 +16,30 @@ TEconomy* TEconomy::Get()
 }
 TEconomy* TEconomy::Peek() { return g_economy.get(); }
 void DestroyEconomy() { g_economy.reset(); }
+
+bool TEconomy::Load(int& units)
+{
+    units = 1;
+    return true;
+}
+
+const TRecipe* TEconomy::FindRecipe(int type, const TS50::TSharedString& name) const
+{
+    if (type == 4)
+    {
+        for (int each = 0; each < 4; ++each)
+            if (const TRecipe* recipe = FindRecipe(each, name))
+                return recipe;
+        return nullptr;
+    }
+    for (const TRecipe& recipe : m_recipes)
+        if (recipe.type == type && recipe.name == name)
+            return &recipe;
+    return nullptr;
+}
+
+void TEconomy::AddRecipe(int type, const TS50::TSharedString& name)
+{
+    if (!FindRecipe(type, name))
+        m_recipes.push_back(TRecipe{type, name});
+}

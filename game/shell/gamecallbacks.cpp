@@ -6,6 +6,7 @@
 #include "core/app/engineapp.h"
 #include "core/base/buildsecrets.h"
 #include "core/base/config.h"
+#include "core/compat40/assetmap40.h"
 #include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
@@ -25,6 +26,7 @@
 #include "shell/mainmenu.h"
 #include "shell/mousewatcher.h"
 #include "shell/scriptstate.h"
+#include "shell/startup.h"
 #include "shell/textbubble.h"
 #include "shell/usersettings.h"
 #include "shell/windowtypes.h"
@@ -373,6 +375,9 @@ void GameUpdate(float elapsedSeconds)
 
 void ReleaseGameSingletons()
 {
+    // The world would be the game window's to delete; none may outlive the game.
+    TWorld::Destroy();
+    GetStartupAssetMap().Clear();
     TPetLibrary::DestroyInstance();
     DestroyEconomy();
     TNPCLibrary::DestroyInstance();

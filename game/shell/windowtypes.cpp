@@ -15,6 +15,8 @@
 #include "shell/particleeffectwindow.h"
 #include "shell/serversubmit.h"
 #include "shell/shellwindows.h"
+#include "shell/loading.h"
+#include "shell/startup.h"
 #include "world/worldfake.h"
 
 using namespace TS50;

@@ -1,13 +1,87 @@
-// Fake of the world's singletons the shell releases.
+// Fake of the world's singletons: the world as a loading step with sub-steps, and the caches the shell releases.
 #include "world/worldfake.h"
 
+#include "core/base/log.h"
+
+#include <algorithm>
 #include <memory>
+
+using namespace TS50;
 
 namespace
 {
 std::unique_ptr<TModelCache> g_modelCache;
 std::unique_ptr<TTextureManager> g_textureManager;
+std::unique_ptr<TWorld> g_world;
 } // namespace
+
+const std::vector<int>& TWorld::GetSubStepWeights()
+{
+    static const std::vector<int> weights = {1, 4, 2, 1};
+    return weights;
+}
+
+TWorld::TWorld(const TSharedString& level, const TSharedString& origin) : m_level(level), m_origin(origin) {}
+
+TWorld* TWorld::Get()
+{
+    return g_world.get();
+}
+
+void TWorld::Create(const TSharedString& level, const TSharedString& origin)
+{
+    if (!g_world)
+        g_world.reset(new TWorld(level, origin));
+}
+
+void TWorld::Destroy()
+{
+    g_world.reset();
+}
+
+int TWorld::GetWeight()
+{
+    int total = 0;
+    for (int weight : GetSubStepWeights())
+        total += weight;
+    return total;
+}
+
+bool TWorld::Load(int& units)
+{
+    const std::vector<int>& weights = GetSubStepWeights();
+    if (m_subStep >= weights.size())
+        return true;
+    const int weight = weights[m_subStep];
+    // The fake sub-step: one unit a call, finished when its weight is reached.
+    int reported = 1;
+    const bool finished = m_subStepUnits + reported >= weight;
+    if (finished)
+    {
+        // What is left of its weight.
+        reported = std::max(0, weight - m_subStepUnits);
+        LogMessage("World load load %d done...", static_cast<int>(m_subStep));
+        ++m_subStep;
+        m_subStepUnits = 0;
+    }
+    else
+    {
+        reported = std::min(reported, weight - m_subStepUnits);
+        m_subStepUnits += reported;
+    }
+    units += reported;
+    return m_subStep >= weights.size();
+}
+
+void TWorld::MarkTeleportArrival()
+{
+    m_pendingTeleport = GetCurLevel();
+}
+
+TSharedString GetCurLevel()
+{
+    return g_world ? g_world->GetLevel() : TSharedString();
+}
 
 TModelCache* TModelCache::GetInstance()
 {

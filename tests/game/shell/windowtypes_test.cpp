@@ -105,7 +105,11 @@ TEST_F(WindowTypesTest, AfterStartUpScriptsCreateEveryTypeByName)
     ASSERT_EQ(Global("gMade"), "true") << Log();
     auto* script = dynamic_cast<TWindowScript*>(GetWindowManager()->GetWindowScript());
     ASSERT_NE(script, nullptr);
-    TModalWindow* top = GetWindowManager()->GetTopModal();
+    // The loading window hands over to the game's dialog on top of the probe: look in the probe itself.
+    TWindow* top = GetWindowManager()->GetTopModal();
+    while (top && !top->FindChild("madeGameWindow", -1))
+        top = top->GetParent();
+    ASSERT_NE(top, nullptr);
     for (size_t i = 0; i < kExpected.size(); ++i)
     {
         const auto& [name, className] = kExpected[i];

@@ -45,6 +45,8 @@ public:
     void SetAutoLoad(bool on) { m_autoLoad = on; }
     bool GetAutoLoad() const { return m_autoLoad; }
     size_t GetEntryCount() const { return m_assets.size(); }
+    // Releases every stored asset.
+    void Clear() { m_assets.clear(); }
 
     // Every "/" as "\".
     static TSharedString Normalise(const TSharedString& name);

@@ -1,0 +1,132 @@
+// The player statistics: the snapshot from the saved preferences, the random picks and the saved counters.
+#include "shell/playerstats.h"
+
+#include "core/app/engineapp.h"
+#include "core/files/prefsdb.h"
+#include "core/files/stringtable.h"
+#include "shell/loadingsteps.h"
+#include "shell/usersettings.h"
+
+#include <algorithm>
+
+using namespace TS50;
+
+namespace
+{
+const char* const kStatNames[eStat_Count] = {
+    "eStat_NumPets",         "eStat_BouquetsLearned", "eStat_RecipesLearned",  "eStat_PatternsLearned",
+    "eStat_CollarsLearned",  "eStat_Money",           "eStat_ClothesMade",     "eStat_FoodCooked",
+    "eStat_CollarsMade",     "eStat_BouquetsMade",    "eStat_PlantsHarvested", "eStat_FlowersPicked",
+    "eStat_TreeFruitPicked", "eStat_LumpsDug",        "eStat_AnimalsCharmed",  "eStat_TasksCompleted",
+};
+
+bool IsStat(int index)
+{
+    return index >= 0 && index < eStat_Count;
+}
+
+int IntPreference(const char* key)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    return settings ? settings->GetIntPreference(key, 0) : 0;
+}
+
+TSharedString StringPreference(const TSharedString& key)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    return settings ? settings->GetPrefsDB()->GetString(key, "", settings->GetCurrentUser()) : TSharedString();
+}
+
+uint32_t NextRandom()
+{
+    TEngineApp* app = TEngineApp::Get();
+    return app ? app->Random() : 0;
+}
+} // namespace
+
+TPlayerStats::TPlayerStats()
+{
+    std::fill(std::begin(m_values), std::end(m_values), 0);
+    Load();
+}
+
+void TPlayerStats::Load()
+{
+    m_values[eStat_NumPets] = IntPreference("stable_size");
+    const int recipes = IntPreference("inv_recipes");
+    for (int i = 0; i < recipes; ++i)
+    {
+        const TSharedString name = StringPreference(TSharedString::Printf("inv_recipes_%d", i));
+        if (HasEconomyRecipe(0, name))
+            ++m_values[eStat_RecipesLearned];
+        else if (HasEconomyRecipe(2, name))
+            ++m_values[eStat_CollarsLearned];
+    }
+    const int patterns = IntPreference("inv_patterns");
+    for (int i = 0; i < patterns; ++i)
+    {
+        const TSharedString name = StringPreference(TSharedString::Printf("inv_patterns_%d", i));
+        if (HasEconomyRecipe(1, name))
+            ++m_values[eStat_PatternsLearned];
+        else if (HasEconomyRecipe(3, name))
+            ++m_values[eStat_BouquetsLearned];
+    }
+    m_values[eStat_Money] = IntPreference("inv_money");
+    for (int index = eStat_ClothesMade; index < eStat_Count; ++index)
+        m_values[index] = IntPreference(kStatNames[index]);
+}
+
+int TPlayerStats::GetValue(int index) const
+{
+    return IsStat(index) ? m_values[index] : 0;
+}
+
+TSharedString TPlayerStats::GetStatText(int index) const
+{
+    TEngineApp* app = TEngineApp::Get();
+    TStringTable* strings = app ? app->GetStringTable() : nullptr;
+    if (!IsStat(index) || !strings)
+        return TSharedString();
+    return strings->GetString(kStatNames[index]);
+}
+
+void TPlayerStats::PickRandomStats(int count, std::vector<int>& picks) const
+{
+    const auto held = [&picks](int index) { return std::find(picks.begin(), picks.end(), index) != picks.end(); };
+    // One pass: from a random start, the first index after it (wrapping, the start itself left out) that fits.
+    const auto pass = [&](bool nonZeroOnly) {
+        const int start = static_cast<int>(NextRandom() % eStat_Count);
+        for (int j = (start + 1) % eStat_Count; j != start; j = (j + 1) % eStat_Count)
+            if ((!nonZeroOnly || m_values[j] != 0) && !held(j))
+            {
+                picks.push_back(j);
+                return true;
+            }
+        return false;
+    };
+    const size_t before = picks.size();
+    for (int i = 0; i < count; ++i)
+        pass(true);
+    const int taken = static_cast<int>(picks.size() - before);
+    for (int i = taken; i < count; ++i)
+        pass(false);
+}
+
+void TPlayerStats::SetStat(int index, int value)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (IsStat(index) && settings)
+        settings->SetIntPreference(kStatNames[index], value, false);
+}
+
+void TPlayerStats::IncrementStat(int index)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (IsStat(index) && settings)
+        settings->SetIntPreference(kStatNames[index], settings->GetIntPreference(kStatNames[index], 0) + 1, false);
+}
+
+const char* TPlayerStats::GetStatName(int index)
+{
+    return IsStat(index) ? kStatNames[index] : "";
+}
