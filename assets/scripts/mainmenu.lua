@@ -1,5 +1,5 @@
 -- The main menu dialog: the greeting, the player buttons, sound and screen switches, the engine demos, more
--- games and quit. Read inside its modal window; each button closes the menu with its name, except the
+-- games, play and quit. Read inside its modal window; each button closes the menu with its name, except the
 -- switches, which act at once.
 
 local kInk = Color( 40, 36, 30 )

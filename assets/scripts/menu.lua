@@ -122,6 +122,25 @@ function RunMainMenu()
 	return answer
 end
 
+-- The start-up screen in its 'startup' dialog, until the window pops it.
+function RunStartup()
+	PushModal( "startup" )
+	local depth = GetWindowDepth()
+	ReadFile( "scripts/startup.lua" )
+	repeat
+		WaitForMessage()
+	until GetWindowDepth() < depth
+end
+
+-- The level: the loading screen pops its dialog and opens the game's; the game's way back returns here.
+function RunLevel()
+	local depth = GetWindowDepth()
+	ReadFile( "scripts/loading.lua" )
+	repeat
+		WaitForMessage()
+	until GetWindowDepth() <= depth
+end
+
 -- Saves what is queued and asks the engine to quit.
 function QuitGame()
 	CommitQueuedSaves()
@@ -151,6 +170,8 @@ function RunMainMenuLoop()
 			elseif AskYesNo( "Delete " .. CurrentName() .. "?" ) then
 				gMenuStatus = MenuDeletePlayer()
 			end
+		elseif choice == "play" then
+			RunLevel()
 		elseif choice == "demos" then
 			RunDemoPages()
 		elseif choice == "moregames" then

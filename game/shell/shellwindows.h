@@ -3,7 +3,14 @@
 
 #include "shell/plainwindow.h"
 
-DECLARE_PLAIN_WINDOW(TGame);
+// The game window: a plain window until it is built, that deletes the level's world on its way out, as the game
+// window does, so that the next level can load.
+class TGame : public TPlainWindow<TGame>
+{
+public:
+    static constexpr const char* kClassName = "TGame";
+    ~TGame() override;
+};
 DECLARE_PLAIN_WINDOW(TOptions);
 DECLARE_PLAIN_WINDOW(THiscore);
 DECLARE_PLAIN_WINDOW(TChoosePlayer);

@@ -1,0 +1,122 @@
+// Player statistics: the snapshot from the saved keys and recipes, the random picks, and the uncommitted counters.
+#include "shelltestsupport.h"
+
+#include "economy/economyfake.h"
+#include "shell/playerstats.h"
+
+#include <set>
+
+using namespace TS50;
+using shelltest::TShellTest;
+
+namespace
+{
+class PlayerStatsTest : public TShellTest
+{
+protected:
+    void SetUp() override
+    {
+        TShellTest::SetUp();
+        StartGame();
+        m_platform->GetRandom().InitGenrand(42);
+    }
+    static void ExpectDistinct(const std::vector<int>& picks, size_t count)
+    {
+        ASSERT_EQ(picks.size(), count);
+        EXPECT_EQ(std::set<int>(picks.begin(), picks.end()).size(), count);
+        for (int index : picks)
+            EXPECT_TRUE(index >= 0 && index < eStat_Count) << index;
+    }
+};
+} // namespace
+
+TEST_F(PlayerStatsTest, ANewPlayerHasSixteenZerosAndStillGetsFourDistinctPicks)
+{
+    Settings()->CreateNewUser("Ann");
+    TPlayerStats stats;
+    for (int i = 0; i < eStat_Count; ++i)
+        EXPECT_EQ(stats.GetValue(i), 0) << i;
+    for (int round = 0; round < 50; ++round)
+    {
+        std::vector<int> picks;
+        stats.PickRandomStats(4, picks);
+        ExpectDistinct(picks, 4);
+    }
+}
+
+TEST_F(PlayerStatsTest, NonZeroStatisticsComeFirst)
+{
+    Settings()->CreateNewUser("Ann");
+    Settings()->SetIntPreference("eStat_LumpsDug", 3, false);
+    TPlayerStats lumps;
+    int first = 0;
+    for (int round = 0; round < 50; ++round)
+    {
+        std::vector<int> picks;
+        lumps.PickRandomStats(4, picks);
+        ExpectDistinct(picks, 4);
+        // Only four draws of 13 in a row keep it out.
+        first += picks[0] == eStat_LumpsDug;
+    }
+    EXPECT_EQ(first, 50);
+
+    Settings()->SetIntPreference("eStat_FlowersPicked", 1, false);
+    Settings()->SetIntPreference("stable_size", 2, false);
+    Settings()->SetIntPreference("inv_money", 50, false);
+    TPlayerStats four;
+    std::vector<int> picks = {eStat_Money};
+    // The list is appended to, and what it holds already is not taken again.
+    four.PickRandomStats(3, picks);
+    ExpectDistinct(picks, 4);
+    EXPECT_EQ(picks[0], eStat_Money);
+    // No non-zero statistic after a zero one (a pass whose start is the last non-zero one left takes none).
+    bool zeroSeen = false;
+    for (int index : picks)
+    {
+        const bool zero = four.GetValue(index) == 0;
+        EXPECT_FALSE(zeroSeen && !zero) << index;
+        zeroSeen = zeroSeen || zero;
+    }
+    EXPECT_NE(four.GetValue(picks[1]), 0);
+}
+
+TEST_F(PlayerStatsTest, TheSnapshotCountsLearnedRecipesAndPatternsTheEconomyKnows)
+{
+    GetEconomy()->AddRecipe(0, "pie");
+    GetEconomy()->AddRecipe(2, "bell_collar");
+    GetEconomy()->AddRecipe(1, "scarf");
+    GetEconomy()->AddRecipe(3, "posy");
+    Settings()->CreateNewUser("Ann");
+    const int user = Settings()->GetCurrentUser();
+    const auto learn = [&](const char* list, std::vector<const char*> names) {
+        Settings()->SetIntPreference(list, static_cast<int>(names.size()), false);
+        for (size_t i = 0; i < names.size(); ++i)
+            Prefs()->SetString(TSharedString::Printf("%s_%d", list, static_cast<int>(i)), names[i], user, false);
+    };
+    learn("inv_recipes", {"pie", "bell_collar", "mystery", "scarf"});
+    learn("inv_patterns", {"scarf", "posy", "posy", "pie"});
+    Settings()->SetIntPreference("inv_money", 75, false);
+    Settings()->SetIntPreference("eStat_TasksCompleted", 9, false);
+    TPlayerStats stats;
+    EXPECT_EQ(stats.GetValue(eStat_RecipesLearned), 1);
+    EXPECT_EQ(stats.GetValue(eStat_CollarsLearned), 1);
+    EXPECT_EQ(stats.GetValue(eStat_PatternsLearned), 1);
+    EXPECT_EQ(stats.GetValue(eStat_BouquetsLearned), 2);
+    EXPECT_EQ(stats.GetValue(eStat_Money), 75);
+    EXPECT_EQ(stats.GetValue(eStat_TasksCompleted), 9);
+    EXPECT_EQ(stats.GetStatText(eStat_Money), TSharedString("#####"));
+}
+
+TEST_F(PlayerStatsTest, CountersAreStoredPerUserOrInstallWideWithoutACommit)
+{
+    // No current user: the install-wide value.
+    TPlayerStats::IncrementStat(eStat_LumpsDug);
+    TPlayerStats::IncrementStat(eStat_LumpsDug);
+    EXPECT_EQ(Prefs()->GetInt("eStat_LumpsDug", 0, -1), 2);
+    Settings()->CreateNewUser("Ann");
+    TPlayerStats::IncrementStat(eStat_LumpsDug);
+    TPlayerStats::SetStat(eStat_TasksCompleted, 5);
+    EXPECT_EQ(Settings()->GetIntPreference("eStat_LumpsDug", 0), 1);
+    EXPECT_EQ(TPlayerStats().GetValue(eStat_TasksCompleted), 5);
+    EXPECT_EQ(Prefs()->GetInt("eStat_LumpsDug", 0, -1), 2);
+}
