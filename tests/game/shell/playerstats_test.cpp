@@ -119,4 +119,14 @@ TEST_F(PlayerStatsTest, CountersAreStoredPerUserOrInstallWideWithoutACommit)
     EXPECT_EQ(Settings()->GetIntPreference("eStat_LumpsDug", 0), 1);
     EXPECT_EQ(TPlayerStats().GetValue(eStat_TasksCompleted), 5);
     EXPECT_EQ(Prefs()->GetInt("eStat_LumpsDug", 0, -1), 2);
+
+    // Nothing reaches the file until the next commit.
+    Settings()->CommitQueuedSaves();
+    const std::string stored = ReadUserFile("prefsdb.dat");
+    ASSERT_FALSE(stored.empty());
+    TPlayerStats::IncrementStat(eStat_FlowersPicked);
+    TPlayerStats::SetStat(eStat_TasksCompleted, 6);
+    EXPECT_EQ(ReadUserFile("prefsdb.dat"), stored);
+    Settings()->CommitQueuedSaves();
+    EXPECT_NE(ReadUserFile("prefsdb.dat"), stored);
 }

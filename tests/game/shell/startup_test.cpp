@@ -4,6 +4,7 @@
 #include "animals/animalsfake.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/fileindex.h"
+#include "core/files/zxml.h"
 #include "core/window/modalwindow.h"
 #include "shell/loadingsteps.h"
 #include "shell/startup.h"
@@ -216,4 +217,30 @@ TEST_F(StartupTest, ThePetPreLoaderTakesOneSpeciesACallAndKeepsItsAssets)
     EXPECT_TRUE(loader.Load(units));
     // The cat's model picture exists; the dog's does not.
     EXPECT_EQ(GetStartupAssetMap().GetEntryCount(), 1u);
+}
+
+// The sample workbook, as xlsxml wrote it from its CSV sheets, and its packed form read alike.
+TEST_F(StartupTest, TheSamplePetWorkbookHoldsItsSpeciesPlainAndPacked)
+{
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/config/pets.xml", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    for (const std::string& bytes : {text.str(), PackZxml(text.str())})
+    {
+        WriteAsset("config/pets.xml", bytes);
+        BuildFileIndex();
+        TPetLibrary::DestroyInstance();
+        int units = 0;
+        ASSERT_TRUE(TPetLibrary::GetInstance()->Load(units));
+        std::set<TSharedString> names;
+        TPetLibrary::GetInstance()->GetSpeciesNames(names);
+        EXPECT_EQ(names, (std::set<TSharedString>{"cat", "rabbit"}));
+        const TPetSpecies* cat = TPetLibrary::GetInstance()->FindSpecies("cat");
+        ASSERT_NE(cat, nullptr);
+        EXPECT_EQ(cat->skin, TSharedString("tabby"));
+        EXPECT_EQ(cat->texture, TSharedString("cat_coat"));
+        EXPECT_EQ(std::vector<int>(cat->tints, cat->tints + 4), (std::vector<int>{2, 0, 1, -1}));
+    }
+    TPetLibrary::DestroyInstance();
 }
