@@ -1,0 +1,345 @@
+// The effect sprite and its emitter operators, compiled into the includer's namespace (see fxspritesource.h).
+#include "core/compat40/animatedtexture40.h"
+#include "core/script/luabind.h"
+#include "core/script/script.h"
+
+#include "lua.h"
+
+#include <cmath>
+#include <set>
+
+FX_NAMESPACE_BEGIN
+
+namespace
+{
+std::set<const void*>& LiveSprites()
+{
+    static std::set<const void*> live;
+    return live;
+}
+} // namespace
+
+TS50::TParticleFunctionPtr TEmitterLocus::Create()
+{
+    return std::make_shared<TEmitterLocus>();
+}
+
+bool TEmitterLocus::IsKindOf(TS50::TParticleFactory id) const
+{
+    return id == &TEmitterLocus::Create || TS50::TParticleFunction::IsKindOf(id);
+}
+
+bool TEmitterLocus::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+{
+    stack.PushVec2(m_value.x, m_value.y);
+    return true;
+}
+
+TS50::TParticleFunctionPtr TEmitterUp::Create()
+{
+    return std::make_shared<TEmitterUp>();
+}
+
+bool TEmitterUp::IsKindOf(TS50::TParticleFactory id) const
+{
+    return id == &TEmitterUp::Create || TS50::TParticleFunction::IsKindOf(id);
+}
+
+bool TEmitterUp::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+{
+    stack.PushVec2(m_value.x, m_value.y);
+    return true;
+}
+
+TS50::TParticleFunctionPtr TEmitterFrame::Create()
+{
+    return std::make_shared<TEmitterFrame>();
+}
+
+bool TEmitterFrame::IsKindOf(TS50::TParticleFactory id) const
+{
+    return id == &TEmitterFrame::Create || TS50::TParticleFunction::IsKindOf(id);
+}
+
+bool TEmitterFrame::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+{
+    stack.PushFloat(m_value);
+    return true;
+}
+
+TS50::TParticleFunctionPtr FMod::Create()
+{
+    return std::make_shared<FMod>();
+}
+
+bool FMod::IsKindOf(TS50::TParticleFactory id) const
+{
+    return id == &FMod::Create || TS50::TParticleFunction::IsKindOf(id);
+}
+
+float FMod::Apply(float a, float m)
+{
+    // Subtracting a modulus of 0 or below would never bring a under it.
+    if (!(m > 0.0f))
+        return a;
+    if (a > m)
+        a -= static_cast<float>(static_cast<int>(a / m)) * m;
+    while (a > m)
+        a -= m;
+    return a;
+}
+
+bool FMod::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+{
+    if (stack.GetArgCount() != 2)
+        return false;
+    const float a = *stack.Arg(0);
+    const float m = *stack.Arg(1);
+    stack.PushFloat(Apply(a, m));
+    return true;
+}
+
+void TFxSprite::ClassId() {}
+
+TFxCounters& TFxSprite::Counters()
+{
+    static TFxCounters counters;
+    return counters;
+}
+
+bool TFxSprite::IsLive(const void* sprite)
+{
+    return sprite && LiveSprites().count(sprite) != 0;
+}
+
+TFxSprite::TFxSprite(int32_t layer, float lifetime)
+    : TS50::TSprite(layer), m_system(std::make_unique<TS50::TLuaParticleSystem>()),
+      m_clock(std::make_shared<TS50::TClock>()), m_lifetime(lifetime)
+{
+    LiveSprites().insert(this);
+}
+
+TFxSprite::~TFxSprite()
+{
+    LiveSprites().erase(this);
+    // The shared script state outlives this sprite: its bound globals turn into no-ops, and "gParent" is
+    // cleared when it still names this sprite.
+    TS50::ReleaseLuaBindings(this);
+    if (m_system && m_system->GetScript())
+    {
+        lua_State* L = m_system->GetScript()->GetState();
+        lua_getfield(L, LUA_GLOBALSINDEX, "gParent");
+        const bool mine = lua_touserdata(L, -1) == this;
+        lua_pop(L, 1);
+        if (mine)
+        {
+            lua_pushnil(L);
+            lua_setfield(L, LUA_GLOBALSINDEX, "gParent");
+        }
+    }
+}
+
+void TFxSprite::BindLifetime()
+{
+    TS50::BindLuaGlobal(m_system->GetScript()->GetState(), "GetFXSystemLife", this, &TFxSprite::LuaGetLifetime);
+}
+
+void TFxSprite::BindHooks()
+{
+    lua_State* L = m_system->GetScript()->GetState();
+    TS50::BindLuaGlobal(L, "CreateFx", this, &TFxSprite::LuaCreateFx);
+    lua_pushlightuserdata(L, this);
+    lua_setfield(L, LUA_GLOBALSINDEX, "gParent");
+}
+
+bool TFxSprite::Init(const TS50::TSharedString& file, bool reinit)
+{
+    if (reinit)
+        m_system->Init();
+    TS50::BindLuaGlobal(m_system->GetScript()->GetState(), "PlayAnimation", this, &TFxSprite::LuaPlayAnimation);
+    m_system->RegisterFunction("fMod", &FMod::Create);
+    if (file.IsEmpty())
+        return true;
+    m_system->RegisterMember("dLocus", &m_locus);
+    m_system->RegisterMember("dUp", &m_up);
+    m_system->RegisterMember("dFrame", &m_frame);
+    if (!m_system->Load(file))
+        return false;
+    m_file = file;
+    return true;
+}
+
+void TFxSprite::SetPosition(const TS50::TVec3& position)
+{
+    m_offset = position;
+    for (const TFxSpritePtr& child : m_effectChildren)
+        child->SetPosition(position);
+}
+
+void TFxSprite::SetEmitterFrom(const TS50::TMat3& transform)
+{
+    m_locus.m_value = TS50::TVec2(transform[2].x, transform[2].y);
+    m_up.m_value = TS50::TVec2(transform[1].x, -transform[1].y);
+}
+
+void TFxSprite::UpdateEmitterFromTransform(const TS50::TDrawParams& parentParams)
+{
+    if (m_emitterFixed)
+        return;
+    const TS50::TDrawParams composed = GetDrawParams().Concat(parentParams);
+    SetEmitterFrom(composed.transform);
+}
+
+#if FX_SPRITE_FULL
+void TFxSprite::SetEmitterTransform(const TS50::TDrawParams& params)
+{
+    m_emitterFixed = true;
+    SetEmitterFrom(params.transform);
+    for (const TFxSpritePtr& child : m_effectChildren)
+        child->SetEmitterTransform(params);
+}
+
+bool TFxSprite::IsDone() const
+{
+    if (m_effectChildren.empty())
+        return m_system->IsDone();
+    for (const TFxSpritePtr& child : m_effectChildren)
+        if (!child->m_system->IsDone())
+            return false;
+    return true;
+}
+
+bool TFxSprite::IsOffScreen(const TS50::TVec2& p) const
+{
+    if (!m_cull)
+        return false;
+    return p.x >= 1000.0f || p.x <= -200.0f || p.y >= 750.0f || p.y <= -150.0f;
+}
+#endif
+
+void TFxSprite::Update(unsigned dt, const TS50::TVec2& reference)
+{
+    m_clock->SetTime(m_clock->GetTime() + static_cast<int>(dt));
+    if (!m_drawn || !IsVisible())
+    {
+        ++Counters().skipped;
+        return;
+    }
+    const TS50::TVec2 here(m_offset.x + m_locus.m_value.x, m_offset.y + m_locus.m_value.y);
+#if FX_SPRITE_FULL
+    if (!m_center && IsOffScreen(TS50::TVec2(here.x - reference.x, here.y - reference.y)))
+    {
+        ++Counters().skipped;
+        return;
+    }
+#else
+    (void)reference;
+#endif
+    if (m_effectChildren.empty())
+        m_system->Update(static_cast<int32_t>(dt));
+    for (const TFxSpritePtr& child : m_effectChildren)
+        child->Update(dt, here);
+    ++Counters().updated;
+}
+
+void TFxSprite::Draw(const TS50::TDrawParams& parentParams, int32_t depth)
+{
+    if (!IsVisible())
+    {
+        ++Counters().culled;
+        return;
+    }
+    UpdateEmitterFromTransform(parentParams);
+    const TS50::TDrawParams composed = GetDrawParams().Concat(parentParams);
+    TS50::TVtList<TS50::TSpritePtr>::Iterator it, end;
+    if (depth != 0)
+    {
+        GetChildren().Begin(it.Out());
+        GetChildren().End(end.Out());
+        for (; it != end && (*it)->GetLayer() < 0; ++it)
+            (*it)->Draw(composed, depth - 1);
+    }
+    if (GetTexture())
+        GetTexture()->Draw(composed);
+    if (m_animation)
+        m_frame.m_value = static_cast<float>(m_animation->GetCurrentFrame());
+    const TS50::TVec3& row = composed.transform[2];
+    if (m_emitterFixed)
+    {
+#if FX_SPRITE_FULL
+        const TS50::TVec2 p(row.x + m_offset.x + m_locus.m_value.x, row.y + m_offset.y + m_locus.m_value.y);
+        if (IsOffScreen(p))
+        {
+            ++Counters().culled;
+            return;
+        }
+#endif
+        if (m_effectChildren.empty())
+            m_system->Draw(TS50::TVec3(row.x + m_offset.x, row.y + m_offset.y, row.z + m_offset.z));
+    }
+    else if (m_effectChildren.empty())
+    {
+        m_system->Draw(m_offset);
+    }
+    if (depth != 0)
+        for (; it != end; ++it)
+            (*it)->Draw(composed, depth - 1);
+    m_drawn = true;
+    ++Counters().drawn;
+}
+
+int TFxSprite::LuaCreateFx(lua_State* L)
+{
+    TS50::LuaStackGuard guard(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, "gParent");
+    auto* parent = static_cast<TFxSprite*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    // A stale or foreign "gParent" falls back to the sprite that bound the hook.
+    if (!IsLive(parent))
+        parent = this;
+    float x = 0.0f, y = 0.0f;
+    int layer = 0;
+    TS50::TSharedString spec;
+    if (lua_istable(L, 1))
+    {
+        lua_getfield(L, 1, "x");
+        x = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
+        lua_getfield(L, 1, "y");
+        y = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
+        lua_getfield(L, 1, "layer");
+        layer = lua_isnumber(L, -1) ? static_cast<int>(lua_tonumber(L, -1)) : 0;
+        lua_getfield(L, 1, "spec");
+        if (lua_isstring(L, -1))
+            spec = lua_tostring(L, -1);
+    }
+    TFxSpritePtr child = CreateFxSprite(layer, "fx/" + spec, false, m_lifetime);
+    child->GetDrawParams().transform[2] = TS50::TVec3(x, y, 1.0f);
+    parent->AddChild(child);
+    m_effectChildren.push_back(child);
+    return 0;
+}
+
+void TFxSprite::LuaPlayAnimation(TS50::TSharedString name)
+{
+    if (name.Find(".xml") < 0)
+        return;
+    m_animation = TS40::TAnimatedSprite40::Create(0);
+    m_animation->SetTexture(TS40::TAnimatedTexture40::Get("fx/" + name, "", ""));
+    m_animation->SetClock(m_clock);
+    m_clock->Stop();
+    m_animation->Play("DoAnim");
+}
+
+TFxSpritePtr CreateFxSprite(int32_t layer, const TS50::TSharedString& file, bool hooks, float lifetime)
+{
+    auto sprite = std::make_shared<TFxSprite>(layer, lifetime);
+    if (lifetime > 0.0f)
+        sprite->BindLifetime();
+    if (hooks)
+        sprite->BindHooks();
+    if (!file.IsEmpty())
+        sprite->Init(file, false);
+    return sprite;
+}
+
+FX_NAMESPACE_END
