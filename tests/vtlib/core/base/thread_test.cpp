@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -158,6 +160,39 @@ TEST(Thread, PriorityValues)
             EXPECT_EQ(c.nice, worker.nice.load()) << c.priority;
         }
     }
+}
+
+TEST(Mutex, OnlyTheHoldingThreadCountsAsHoldingIt)
+{
+    // Two threads that never registered share the number 0, so the owner's number cannot tell them apart;
+    // a thread that took another's hold for its own would unlock a lock it does not hold.
+    TMutex mutex;
+    EXPECT_FALSE(mutex.IsHeldByThisThread());
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            mutex.Lock();
+            stage = 1;
+            while (stage != 2)
+                std::this_thread::yield();
+            mutex.Unlock();
+        });
+    while (stage != 1)
+        std::this_thread::yield();
+    bool seenHeld = true;
+    std::thread([&] { seenHeld = mutex.IsHeldByThisThread(); }).join(); // also number 0
+    EXPECT_FALSE(seenHeld);
+    stage = 2;
+    holder.join();
+
+    ASSERT_TRUE(mutex.Lock());
+    ASSERT_TRUE(mutex.Lock());
+    EXPECT_TRUE(mutex.IsHeldByThisThread());
+    mutex.Unlock();
+    EXPECT_TRUE(mutex.IsHeldByThisThread());
+    mutex.Unlock();
+    EXPECT_FALSE(mutex.IsHeldByThisThread());
 }
 
 TEST(Mutex, RecursiveWithOwnerAndCount)

@@ -4,7 +4,6 @@
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/asset/rendermutex.h"
-#include "core/base/thread.h"
 
 #include <chrono>
 #include <thread>
@@ -45,7 +44,7 @@ void TAsset::WaitUntilLoaded()
 
     TMutex& renderMutex = GetRenderMutex();
     int released = 0;
-    if (renderMutex.GetLockCount() > 0 && renderMutex.GetOwner() == GetThreadIndex())
+    if (renderMutex.IsHeldByThisThread())
     {
         released = renderMutex.GetLockCount();
         for (int i = 0; i < released; ++i)

@@ -8,6 +8,16 @@
 
 namespace TS50
 {
+namespace
+{
+// One address per thread, different for every living thread.
+const void* ThisThreadTag()
+{
+    static thread_local const char tag = 0;
+    return &tag;
+}
+} // namespace
+
 TMutex::TMutex() : m_record(std::make_unique<TMutexRecord>())
 {
     m_record->name = FormatString("TesseraMutex.%08x", static_cast<const void*>(m_record.get()));
@@ -35,13 +45,21 @@ bool TMutex::Lock(unsigned milliseconds)
         return false;
     m_record->lastWaitGranted = true;
     m_owner.exchange(GetThreadIndex());
+    m_holder.store(ThisThreadTag());
     m_lockCount.fetch_add(1);
     return true;
 }
 
 void TMutex::Unlock()
 {
-    m_lockCount.fetch_sub(1);
+    // Only the holder may unlock; its last unlock leaves the lock without a holder.
+    if (m_lockCount.fetch_sub(1) == 1)
+        m_holder.store(nullptr);
     m_record->handle.unlock();
+}
+
+bool TMutex::IsHeldByThisThread() const
+{
+    return m_lockCount.load() > 0 && m_holder.load() == ThisThreadTag();
 }
 } // namespace TS50

@@ -36,12 +36,16 @@ public:
 
     int GetLockCount() const { return m_lockCount.load(); }
     int GetOwner() const { return m_owner.load(); }
+    // Whether the calling thread holds the lock now. Thread numbers cannot tell this: every thread that
+    // never registered reads the number 0, as the main thread does.
+    bool IsHeldByThisThread() const;
     const TSharedString& GetName() const { return m_record->name; }
 
 private:
     std::unique_ptr<TMutexRecord> m_record;
     std::atomic<int> m_lockCount{0};
     std::atomic<int> m_owner{0};
+    std::atomic<const void*> m_holder{nullptr}; // the holding thread's tag while held, else null
 };
 
 // Locks in its constructor, unlocks in its destructor when the lock was obtained.
