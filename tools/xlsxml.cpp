@@ -148,19 +148,19 @@ int main(int argc, char** argv)
             "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
     for (; arg < argc; ++arg)
     {
-        const std::string spec = argv[arg];
-        const size_t equals = spec.find('=');
+        const std::string sheet = argv[arg];
+        const size_t equals = sheet.find('=');
         if (equals == std::string::npos || equals == 0)
             return Usage();
-        std::ifstream in(spec.substr(equals + 1), std::ios::binary);
+        std::ifstream in(sheet.substr(equals + 1), std::ios::binary);
         if (!in)
         {
-            std::cerr << "xlsxml: cannot read " << spec.substr(equals + 1) << "\n";
+            std::cerr << "xlsxml: cannot read " << sheet.substr(equals + 1) << "\n";
             return 1;
         }
         std::stringstream text;
         text << in.rdbuf();
-        WriteSheet(book, spec.substr(0, equals), ParseCsv(text.str()));
+        WriteSheet(book, sheet.substr(0, equals), ParseCsv(text.str()));
     }
     book << "</Workbook>\n";
     const std::string bytes = packed ? TS50::PackZxml(book.str()) : book.str();

@@ -1,4 +1,4 @@
-// Fake of the pet library: the species sheets of the pet workbook, with their model and texture names and tints.
+// Stand-in (fake) of the pet library: the species sheets of the pet workbook, with their model and texture names and tints.
 #include "animals/animalsfake.h"
 
 #include "shell/spreadsheet.h"

@@ -1,4 +1,4 @@
-// Fake of the animals' services the shell calls (pet library, stable, egg and pet windows), until the animals land.
+// Stand-in (fake) of the animals' services the shell calls (pet library, stable, egg and pet windows), until the animals land.
 #pragma once
 
 #include "core/base/sharedstring.h"

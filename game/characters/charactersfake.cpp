@@ -1,4 +1,4 @@
-// Fake of the character libraries and character models: loading steps that read nothing, models that hold a name.
+// Stand-in (fake) of the character libraries and character models: loading steps that read nothing, models that hold a name.
 #include "characters/charactersfake.h"
 
 #include "core/files/fileindex.h"

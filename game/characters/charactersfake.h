@@ -1,4 +1,4 @@
-// Fake of the characters' services the shell calls (avatar and NPC libraries, character models, creator windows), until the characters land.
+// Stand-in (fake) of the characters' services the shell calls (avatar and NPC libraries, character models, creator windows), until the characters land.
 #pragma once
 
 #include "core/base/sharedstring.h"

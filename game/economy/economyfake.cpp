@@ -1,4 +1,4 @@
-// Fake of the economy singleton: a loading step that loads nothing, with recipes only tests add.
+// Stand-in (fake) of the economy singleton: a loading step that loads nothing, with recipes only tests add.
 #include "economy/economyfake.h"
 
 #include <memory>

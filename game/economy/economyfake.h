@@ -1,4 +1,4 @@
-// Fake of the economy's services the shell calls (the economy singleton, item amounts, shop and inventory windows), until the economy lands.
+// Stand-in (fake) of the economy's services the shell calls (the economy singleton, item amounts, shop and inventory windows), until the economy lands.
 #pragma once
 
 #include "core/base/sharedstring.h"

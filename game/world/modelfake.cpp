@@ -1,4 +1,4 @@
-// Fake of the world's model services: camera files are read, models are only recorded, nothing is drawn.
+// Stand-in (fake) of the world's model services: camera files are read, models are only recorded, nothing is drawn.
 #include "world/modelfake.h"
 
 #include "core/files/xmlnode.h"

@@ -1,4 +1,4 @@
-// Fake of the world's 3D model services (camera settings, model instances, the model sprite), until the world lands: it draws nothing.
+// Stand-in (fake) of the world's 3D model services (camera settings, model instances, the model sprite), until the world lands: it draws nothing.
 #pragma once
 
 #include "core/asset/asset.h"

@@ -1,4 +1,4 @@
-// Fake of the world's singletons: the world as a loading step with sub-steps, and the caches the shell releases.
+// Stand-in (fake) of the world's singletons: the world as a loading step with sub-steps, and the caches the shell releases.
 #include "world/worldfake.h"
 
 #include "core/base/log.h"

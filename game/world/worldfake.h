@@ -1,4 +1,4 @@
-// Fake of the world's services the shell calls (the world as a loading step, model cache, layered textures, world windows), until the world lands.
+// Stand-in (fake) of the world's services the shell calls (the world as a loading step, model cache, layered textures, world windows), until the world lands.
 #pragma once
 
 #include "core/base/sharedstring.h"
