@@ -3,6 +3,7 @@
 
 #include "core/asset/assetmanager.h"
 #include "core/files/file.h"
+#include "core/model/collada/daefile.h"
 #include "core/model/itemnames.h"
 #include "core/model/skeletalanimation.h"
 #include "core/p3d/p3dfile.pb.h"
@@ -216,6 +217,8 @@ std::shared_ptr<TContainerFile> OpenContainerFile(const TSharedString& name, boo
     std::shared_ptr<TContainerFile> container;
     if (name.Find(".p3d", TFindFlags(kFindBackwards)) >= 0)
         container = std::make_shared<TP3dFile>(name);
+    else if (name.Find(".dae", TFindFlags(kFindBackwards)) >= 0)
+        container = std::make_shared<TDaeFile>(name);
     else
     {
         // Other 3D formats come through their own factory.
@@ -238,22 +241,25 @@ std::shared_ptr<TContainerFile> OpenContainerFile(const TSharedString& name, boo
 
 void RegisterContainerFactories()
 {
-    TAssetManager::RegisterFactory(
-        "p3d",
-        [](const TSharedString& name, bool loadNow) -> TAssetPtr { return OpenContainerFile(name, loadNow); },
-        [](const TAssetPtr& asset, const TSharedString& item) -> TAssetPtr
-        {
-            std::shared_ptr<TContainerFile> container = AssetCast<TContainerFile>(asset);
-            if (!container)
-                return nullptr;
-            // The lookup gets the item part with its brackets.
-            TSharedString name = item;
-            if (name.FindChar('<') == 0)
-                name = name.Substring(1);
-            const int close = name.FindChar('>');
-            if (close >= 0)
-                name = name.Substring(0, close);
-            return container->FindItem(name);
-        });
+    const TAssetItemLookup lookup = [](const TAssetPtr& asset, const TSharedString& item) -> TAssetPtr
+    {
+        std::shared_ptr<TContainerFile> container = AssetCast<TContainerFile>(asset);
+        if (!container)
+            return nullptr;
+        // The lookup gets the item part with its brackets.
+        TSharedString name = item;
+        if (name.FindChar('<') == 0)
+            name = name.Substring(1);
+        const int close = name.FindChar('>');
+        if (close >= 0)
+            name = name.Substring(0, close);
+        return container->FindItem(name);
+    };
+    for (const char* extension : {"p3d", "dae"})
+        TAssetManager::RegisterFactory(
+            extension,
+            [](const TSharedString& name, bool loadNow) -> TAssetPtr
+            { return OpenContainerFile(name, loadNow); },
+            lookup);
 }
 } // namespace TS50
