@@ -40,6 +40,9 @@ MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 	MenuButton( "moregames", 250, 228, "More games", Closing( "moregames" ) ),
 	MenuButton( "quit", 170, 276, "Quit", Closing( "quit" ) ),
 
+	-- Sparkles over the title, at a screen position whatever the panel's place.
+	FXWindow{ name = "menufx", x = 0, y = 0, w = 1, h = 1, fx = "fx/hatch.lua", posx = 400, posy = 128 },
+
 	Text{ name = "menustatus", x = kCenter, y = 324, w = 440, h = 44, label = "#" .. ( gMenuStatus or "" ),
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, kInk } },
 }()

@@ -24,7 +24,6 @@ DECLARE_PLAIN_WINDOW(TTabbedButton);
 DECLARE_PLAIN_WINDOW(TExpandingWindow);
 DECLARE_PLAIN_WINDOW(TProgressBar);
 DECLARE_PLAIN_WINDOW(TScrollableButton);
-DECLARE_PLAIN_WINDOW(TFXWindow);
 DECLARE_PLAIN_WINDOW(TAnimWindow);
 
 // The mouse-blocking bitmap; Cast answers the window as one when its kind test holds, else none.

@@ -1,0 +1,27 @@
+// The effect window: one particle effect at a fixed screen position, for menus and dialogs.
+#pragma once
+
+#include "core/window/window.h"
+#include "shell/fxsprite.h"
+
+class TFXWindow : public TS50::TWindow
+{
+public:
+    static TS50::TWindow* Create();
+    static TS50::TClassId ClassId();
+    const char* GetClassName() const override;
+    bool IsKindOf(TS50::TClassId id) const override;
+    bool IsInstanceOf(TS50::TClassId id) const override { return IsKindOf(id); }
+
+    // "fx": the effect file; "posx", "posy": its screen position.
+    void PostChildrenInit(TS50::TWindowStyle& style) override;
+    void Draw() override;
+    bool OnTimer() override;
+
+    const TFxSpritePtr& GetEffect() const { return m_effect; }
+    unsigned GetLastTime() const { return m_lastTime; }
+
+private:
+    TFxSpritePtr m_effect;
+    unsigned m_lastTime = 0;
+};
