@@ -505,3 +505,16 @@ TEST_F(ScriptTest, SearchPathReachesPackagePathQuoted)
     EXPECT_EQ(Global(script.GetState(), "gPath"), "x/?.lua;it's/?.lua");
 }
 } // namespace
+
+TEST_F(ScriptTest, FailedStatementsNeverLogTheSubmissionPassword)
+{
+    TScript script;
+    EXPECT_NE(script.DoLuaString("gAccountEdit='acc'; gPassEdit='se\\'cr3t'; gRemember=true; = broken"), 0);
+    EXPECT_NE(script.DoLuaString("gPassEdit='longsecretthatthechunknamecutsoffsomewherelongsecretlongsecret"), 0);
+    const std::string log = ReadLog();
+    EXPECT_EQ(Count(log, "DoLuaString"), 2) << log;
+    EXPECT_EQ(log.find("cr3t"), std::string::npos) << log;
+    EXPECT_EQ(log.find("longsecret"), std::string::npos) << log;
+    EXPECT_NE(log.find("gPassEdit='***'; gRemember=true;"), std::string::npos) << log;
+    EXPECT_NE(log.find("gAccountEdit='acc'"), std::string::npos) << log;
+}

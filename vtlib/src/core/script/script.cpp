@@ -410,6 +410,28 @@ bool TScript::Animate()
     return true;
 }
 
+namespace
+{
+// The password the submission dialog's setup statements carry never reaches the log: the contents of
+// every gPassEdit='...' literal (up to its closing quote, or the end when the text was cut) become ***.
+std::string MaskLuaSecrets(const std::string& text)
+{
+    static const char kMarker[] = "gPassEdit='";
+    std::string out = text;
+    for (size_t at = out.find(kMarker); at != std::string::npos; at = out.find(kMarker, at))
+    {
+        const size_t start = at + sizeof kMarker - 1;
+        size_t end = start;
+        while (end < out.size() && out[end] != '\'')
+            end += out[end] == '\\' ? 2 : 1;
+        end = std::min(end, out.size());
+        out.replace(start, end - start, "***");
+        at = start + 3;
+    }
+    return out;
+}
+} // namespace
+
 int TScript::DoLuaString(const char* code, int length, int nresults)
 {
     lua_State* L = GetState();
@@ -438,7 +460,7 @@ int TScript::DoLuaString(const char* code, int length, int nresults)
     if (errorTop > top && (type == LUA_TSTRING || type == LUA_TNUMBER))
     {
         const TSharedString message = FormatString("Lua Error: %s\n\twhen %s", lua_tostring(L, -1), phase);
-        LogMessage("DoLuaString %s %s", message, text.c_str());
+        LogMessage("DoLuaString %s %s", MaskLuaSecrets(message.CStr()).c_str(), MaskLuaSecrets(text).c_str());
         RawGetGlobal(L, "LuaErrorMessage");
         if (!lua_isnil(L, -1))
         {
