@@ -38,7 +38,8 @@ MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 	MenuButton( "fullscreen", 250, 180, "Full screen", function() MenuStatus( MenuToggleFullScreen() ) end ),
 	MenuButton( "demos", 90, 228, "Engine demos", Closing( "demos" ) ),
 	MenuButton( "moregames", 250, 228, "More games", Closing( "moregames" ) ),
-	MenuButton( "quit", 170, 276, "Quit", Closing( "quit" ) ),
+	MenuButton( "play", 90, 276, "Play", Closing( "play" ) ),
+	MenuButton( "quit", 250, 276, "Quit", Closing( "quit" ) ),
 
 	-- Sparkles over the title, at a screen position whatever the panel's place.
 	FXWindow{ name = "menufx", x = 0, y = 0, w = 1, h = 1, fx = "fx/hatch.lua", posx = 400, posy = 128 },

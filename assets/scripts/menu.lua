@@ -136,8 +136,9 @@ end
 function RunLevel()
 	local depth = GetWindowDepth()
 	ReadFile( "scripts/loading.lua" )
+	-- The windows pop and push the dialogs themselves: look again every tenth of a second.
 	repeat
-		WaitForMessage()
+		WaitForMessage( 100 )
 	until GetWindowDepth() <= depth
 end
 

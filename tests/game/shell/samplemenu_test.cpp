@@ -80,3 +80,29 @@ TEST_F(SampleMenuTest, PlayerIsMadeNamedMutedAndTheWindowClosesThroughTheQuitScr
     EXPECT_FALSE(m_platform->GetFramework()->StepFrame());
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
 }
+
+TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMenu)
+{
+    StartGame();
+    Frames(5);
+    ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
+    for (int round = 0; round < 2; ++round)
+    {
+        ClickMenu(90, 276); // "Play"
+        for (int i = 0; i < 50 && TopName() != "thegame"; ++i)
+            Frames(1);
+        ASSERT_EQ(TopName(), "thegame") << Log();
+        EXPECT_NE(GetWindowManager()->GetTopModal()->FindChild("game_win", -1), nullptr);
+        // The game's placeholder leads back; leaving it deletes the world, so the next level can load.
+        Click(400, 320);
+        for (int i = 0; i < 20 && TopName() != "scripts/mainmenu.lua"; ++i)
+            Frames(1);
+        ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("Starting startup load..."), std::string::npos);
+    EXPECT_NE(log.find("STARTUP TIME: "), std::string::npos);
+    EXPECT_NE(log.find("LOADING TIME: "), std::string::npos);
+    EXPECT_EQ(log.find("Lua Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+}
