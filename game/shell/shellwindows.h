@@ -15,8 +15,6 @@ DECLARE_PLAIN_WINDOW(TOptions);
 DECLARE_PLAIN_WINDOW(THiscore);
 DECLARE_PLAIN_WINDOW(TChoosePlayer);
 DECLARE_PLAIN_WINDOW(TCredits);
-DECLARE_PLAIN_WINDOW(TRolloverWindow);
-DECLARE_PLAIN_WINDOW(TRolloverWatcher);
 DECLARE_PLAIN_WINDOW(TMeterWindow);
 DECLARE_PLAIN_WINDOW(TWindowDragger);
 DECLARE_PLAIN_WINDOW(TOverlappingButton);
@@ -25,11 +23,3 @@ DECLARE_PLAIN_WINDOW(TExpandingWindow);
 DECLARE_PLAIN_WINDOW(TProgressBar);
 DECLARE_PLAIN_WINDOW(TScrollableButton);
 DECLARE_PLAIN_WINDOW(TAnimWindow);
-
-// The mouse-blocking bitmap; Cast answers the window as one when its kind test holds, else none.
-class TMouseBlockBitmap : public TPlainWindow<TMouseBlockBitmap>
-{
-public:
-    static constexpr const char* kClassName = "TMouseBlockBitmap";
-    static TMouseBlockBitmap* Cast(TS50::TWindow* window) { return TS50::WindowCast<TMouseBlockBitmap>(window); }
-};

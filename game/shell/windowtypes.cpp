@@ -14,6 +14,7 @@
 #include "shell/mousewatcher.h"
 #include "shell/modelwindow.h"
 #include "shell/particleeffectwindow.h"
+#include "shell/rolloverwindow.h"
 #include "shell/serversubmit.h"
 #include "shell/shellwindows.h"
 #include "shell/loading.h"

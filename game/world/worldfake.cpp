@@ -1,7 +1,9 @@
-// Stand-in (fake) of the world's singletons: the world as a loading step with sub-steps, and the caches the shell releases.
+// Stand-in (fake) of the world's singletons: the world as a loading step with sub-steps, its rollover and view, and the caches the shell releases.
 #include "world/worldfake.h"
 
 #include "core/base/log.h"
+#include "core/files/xmlnode.h"
+#include "shell/rollover.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +23,15 @@ const std::vector<int>& TWorld::GetSubStepWeights()
     return weights;
 }
 
-TWorld::TWorld(const TSharedString& level, const TSharedString& origin) : m_level(level), m_origin(origin) {}
+TWorld::TWorld(const TSharedString& level, const TSharedString& origin)
+    : m_level(level), m_origin(origin), m_tileEngine(std::make_unique<TTileEngine>()),
+      m_player(std::make_unique<TPlayer>())
+{
+    TS34::TXmlNode root;
+    m_rollover = std::make_unique<TRollover>(ParseTextSettings(root));
+}
+
+TWorld::~TWorld() = default;
 
 TWorld* TWorld::Get()
 {
@@ -100,3 +110,22 @@ TTextureManager* TTextureManager::GetInstance()
 }
 TTextureManager* TTextureManager::Peek() { return g_textureManager.get(); }
 void TTextureManager::Destroy() { g_textureManager.reset(); }
+
+TTileEngine::TTileEngine() : m_ground(TSprite::Create(0)) {}
+
+void TTileEngine::AddGroundSprite(const TSprite::TSpritePtr& sprite)
+{
+    if (sprite)
+        m_ground->AddChild(sprite);
+}
+
+void TWorld::GetViewDrawParams(TDrawParams& params) const
+{
+    params = TDrawParams(TVec2(-m_scroll.x, -m_scroll.y));
+}
+
+void TWorld::PostDraw()
+{
+    if (m_rollover)
+        m_rollover->Draw();
+}

@@ -5,6 +5,7 @@
 #include "animals/animalsfake.h"
 #include "economy/economyfake.h"
 #include "shell/gameutils.h"
+#include "shell/mousewatcher.h"
 #include "shell/shellwindows.h"
 
 #include <cmath>
