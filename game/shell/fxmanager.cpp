@@ -1,0 +1,474 @@
+// The effects manager: its loading phases, sounds and speech, effects by name, floating texts and script globals.
+#include "shell/fxmanager.h"
+
+#include "core/base/application.h"
+#include "core/base/config.h"
+#include "core/base/formatstring.h"
+#include "core/base/log.h"
+#include "core/files/fileindex.h"
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
+#include "core/script/luabind.h"
+#include "core/window/windowmanager.h"
+#include "core/window/windowscriptlink.h"
+
+#include "lua.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace TS50;
+
+namespace
+{
+const char* const kFolders[] = {"fx", "audio/sfx", "audio/speech"};
+
+float FieldNumber(lua_State* L, const char* key, float fallback)
+{
+    lua_getfield(L, 1, key);
+    const float value = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : fallback;
+    lua_pop(L, 1);
+    return value;
+}
+
+TSharedString FieldText(lua_State* L, const char* key, const TSharedString& fallback)
+{
+    lua_getfield(L, 1, key);
+    const TSharedString value = lua_isstring(L, -1) ? TSharedString(lua_tostring(L, -1)) : fallback;
+    lua_pop(L, 1);
+    return value;
+}
+
+bool FieldBool(lua_State* L, const char* key, bool fallback)
+{
+    lua_getfield(L, 1, key);
+    const bool value = lua_isnil(L, -1) ? fallback : lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return value;
+}
+
+lua_State* WindowScriptState()
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindowScriptLink* link = manager ? manager->GetWindowScript() : nullptr;
+    return link ? link->GetLuaState() : nullptr;
+}
+} // namespace
+
+TFXManager::TFXManager() : m_clock(std::make_shared<TClock>())
+{
+    m_assets.SetAutoLoad(false);
+    if (lua_State* L = WindowScriptState())
+        RegisterLuaApi(L);
+}
+
+TFXManager::~TFXManager()
+{
+    if (lua_State* L = WindowScriptState())
+    {
+        lua_pushnil(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, "PauseSFX");
+    }
+    // The other globals (here and in quest scripts) turn into no-ops.
+    ReleaseLuaBindings(this);
+    m_floatingTexts.clear();
+    while (!m_effects.empty())
+        KillParticle(m_effects.begin()->first);
+    while (!m_namedSounds.empty())
+        KillSound(m_namedSounds.begin()->first);
+}
+
+int TFXManager::GetWeight()
+{
+    int weight = 0;
+    for (const char* folder : kFolders)
+    {
+        TSharedString cursor;
+        while (NextFileInFolder(folder, cursor, false))
+            ++weight;
+    }
+    return weight;
+}
+
+bool TFXManager::Load(int& units)
+{
+    units = 0;
+    if (m_loadPhase == 0)
+    {
+        while (NextFileInFolder("fx", m_loadCursor, false))
+        {
+            ++units;
+            if (m_loadCursor.Find(".xml") < 0)
+                continue;
+            m_assets.AddAsset(m_loadCursor, false, nullptr);
+            if (auto texture = m_assets.GetAnimatedTexture(m_loadCursor))
+                if (auto frames = texture->GetImage())
+                {
+                    TSharedString image = frames->GetName();
+                    const int dot = image.FindChar('.', TFindFlags(kFindBackwards), image.Length());
+                    m_frameImages.insert(dot >= 0 ? image.Substring(0, dot) : image);
+                }
+            return false;
+        }
+        m_loadCursor = TSharedString();
+        m_loadPhase = 1;
+    }
+    if (m_loadPhase == 1)
+    {
+        while (NextFileInFolder("fx", m_loadCursor, false))
+        {
+            ++units;
+            if (m_loadCursor.Find(".xml") >= 0 || m_frameImages.count(m_loadCursor))
+                continue;
+            m_assets.AddAsset(m_loadCursor, true, nullptr);
+            return false;
+        }
+        m_loadCursor = TSharedString();
+        m_loadPhase = 2;
+    }
+    if (m_loadPhase == 2)
+    {
+        if (NextFileInFolder("audio/sfx", m_loadCursor, false))
+        {
+            units = 1;
+            if (auto sound = LoadGroupSound(m_loadCursor, 0, true))
+                m_assets.AddAsset(m_loadCursor, true, sound);
+            return false;
+        }
+        m_loadCursor = TSharedString();
+        m_loadPhase = 3;
+    }
+    if (m_loadPhase == 3)
+    {
+        if (NextFileInFolder("audio/speech", m_loadCursor, false))
+        {
+            units = 1;
+            const TSharedString rest = m_loadCursor.Substring(TSharedString("audio/speech/").Length());
+            const int cut = rest.FindChar('_');
+            const TSharedString key = cut >= 0 ? rest.Substring(0, cut) : rest;
+            auto& list = m_speech[key];
+            if (auto sound = LoadGroupSound(m_loadCursor, 0, false))
+                list.push_back(sound);
+            return false;
+        }
+        m_loadCursor = TSharedString();
+        m_loadPhase = 4;
+    }
+    return m_loadPhase > 3;
+}
+
+TSharedString TFXManager::NextInstanceName()
+{
+    return FormatString("%d", m_instanceCounter++);
+}
+
+TFxSpritePtr TFXManager::GetEffect(const TSharedString& name) const
+{
+    auto it = m_effects.find(name);
+    return it == m_effects.end() ? nullptr : it->second;
+}
+
+void TFXManager::StartParticle(TParticleSpec spec)
+{
+    if (!m_effectsVisible)
+        return;
+    if (!FileExists(spec.file))
+    {
+        LogMessage("ERROR: Particle file %s does not exist!", spec.file);
+        return;
+    }
+    if (spec.name.IsEmpty())
+        spec.name = NextInstanceName();
+    KillParticle(spec.name);
+    TFxSpritePtr sprite = CreateFxSprite(static_cast<int32_t>(spec.y), spec.file, true, spec.lifetime);
+    sprite->SetCenter(spec.center);
+    if (spec.override)
+        sprite->GetParticleSystem()->GetRenderer()->SetTexture(spec.override);
+    TDrawParams emitter(TVec2(spec.x, spec.y));
+    emitter.transform.Rotate(-spec.dir);
+    if (spec.screen)
+    {
+        sprite->SetPosition(TVec3(spec.x, spec.y, 0.0f));
+    }
+    else if (spec.center)
+    {
+        // Without a world the view is unscrolled: the centre of the screen.
+        sprite->SetPosition(TVec3());
+        sprite->GetDrawParams().transform[2] = TVec3(400.0f, 300.0f, 0.0f);
+    }
+    else if (spec.attach.NotEmpty())
+    {
+        sprite->SetAttachment(spec.attach, TVec2(spec.x, spec.y));
+        const TVec2 at = GetAttachPoint(spec.attach, TVec2(spec.x, spec.y));
+        sprite->SetPosition(TVec3(at.x, at.y, 0.0f));
+        TDrawParams origin;
+        origin.transform.Rotate(-spec.dir);
+        sprite->SetEmitterTransform(origin);
+    }
+    else
+    {
+        sprite->SetEmitterTransform(emitter);
+    }
+    if (spec.cull)
+        sprite->SetCull(true);
+    m_effects[spec.name] = sprite;
+}
+
+void TFXManager::KillParticle(const TSharedString& name)
+{
+    auto it = m_effects.find(name);
+    if (it == m_effects.end())
+        return;
+    TFxSpritePtr sprite = it->second;
+    m_effects.erase(it);
+    if (TSprite* parent = sprite->GetParent())
+        parent->RemoveChild(sprite);
+}
+
+TVec2 TFXManager::GetAttachPoint(const TSharedString&, const TVec2&) const
+{
+    // No player or pet exists yet: every attachment sits at the origin.
+    return TVec2();
+}
+
+void TFXManager::PlaySound(const TSharedString& file, const TSharedString& name, bool loop)
+{
+    if (m_oneShotMuted && !loop)
+        return;
+    const TSharedString key = name.IsEmpty() ? "sound:" + file : name;
+    KillSound(key);
+    const TSharedString path = "audio/sfx/" + file + ".ogg";
+    std::shared_ptr<TSound> sound = m_assets.GetSound(path);
+    if (!sound)
+    {
+        LogMessage("ERROR: Trying to play sound %s but it does not exist.", path);
+        return;
+    }
+    sound->Play(loop, 0.0f);
+    m_namedSounds[key] = sound;
+}
+
+void TFXManager::KillSound(const TSharedString& name)
+{
+    auto it = m_namedSounds.find(name);
+    if (it == m_namedSounds.end())
+        return;
+    if (it->second)
+        it->second->StopAll();
+    m_namedSounds.erase(it);
+}
+
+void TFXManager::PauseSFX(bool pause)
+{
+    for (auto& entry : m_namedSounds)
+        if (entry.second)
+            entry.second->SetPaused(pause);
+}
+
+void TFXManager::PlayRandomNPCSpeech(const TSharedString& name)
+{
+    if (GetConfig("voiceoveractive", "1") != "1")
+        return;
+    KillSound("npcrandomspeech");
+    TSharedString key = name;
+    key.MakeLower();
+    auto it = m_speech.find(key);
+    if (it == m_speech.end() || it->second.empty())
+        return;
+    IApplication* app = GetApplication();
+    const uint32_t pick = app ? app->Random() : 0;
+    const auto& sound = it->second[pick % it->second.size()];
+    sound->Play(false, 0.0f);
+    m_namedSounds["npcrandomspeech"] = sound;
+}
+
+void TFXManager::AddFloatingText(const TFloatingTextSpec& spec)
+{
+    if (!spec.canstack)
+        for (const auto& text : m_floatingTexts)
+        {
+            const float dx = text->x - spec.x, dy = text->y - spec.y;
+            if (text->screen == spec.screen && text->sprite && text->sprite->GetText() == spec.text &&
+                std::sqrt(dx * dx + dy * dy) < 20.0f)
+                return;
+        }
+    auto record = std::make_unique<TFloatingText>();
+    record->sprite = TTextSprite::Create(400, 400, 5, spec.font, spec.size,
+                                         TColor(spec.r / 255.0f, spec.g / 255.0f, spec.b / 255.0f, 1.0f), 0);
+    record->sprite->SetText(spec.text);
+    record->sprite->GetDrawParams().transform[2] = TVec3(spec.x, spec.y, 1.0f);
+    record->velx = spec.velx;
+    record->vely = spec.vely;
+    record->x = spec.x;
+    record->y = spec.y;
+    record->screen = spec.screen;
+    record->life = static_cast<int>(spec.life * 1000.0f);
+    record->fade = static_cast<int>(spec.fade * 1000.0f);
+    m_floatingTexts.push_back(std::move(record));
+}
+
+void TFXManager::Update(unsigned dt)
+{
+    for (auto it = m_floatingTexts.begin(); it != m_floatingTexts.end();)
+    {
+        TFloatingText& text = **it;
+        text.life -= static_cast<int>(dt);
+        if (text.life <= 0)
+        {
+            it = m_floatingTexts.erase(it);
+            continue;
+        }
+        if (text.life < text.fade)
+            text.sprite->GetDrawParams().alpha = static_cast<float>(text.life) / static_cast<float>(text.fade);
+        TVec3& at = text.sprite->GetDrawParams().transform[2];
+        at.x += text.velx * static_cast<float>(dt) / 1000.0f;
+        at.y += text.vely * static_cast<float>(dt) / 1000.0f;
+        ++it;
+    }
+    const int start = GetTimer();
+    if (m_effectsVisible)
+    {
+        // Effects that end are killed after the walk, so the map is never changed under it.
+        std::vector<TSharedString> done;
+        for (auto& entry : m_effects)
+        {
+            TFxSprite& sprite = *entry.second;
+            if (!sprite.IsCenter() && sprite.GetAttachName().NotEmpty())
+            {
+                const TVec2 at = GetAttachPoint(sprite.GetAttachName(), sprite.GetAttachOffset());
+                sprite.SetPosition(TVec3(at.x, at.y, 0.0f));
+            }
+            sprite.Update(dt, TVec2());
+            if (sprite.IsDone())
+                done.push_back(entry.first);
+        }
+        for (const TSharedString& name : done)
+            KillParticle(name);
+    }
+    m_updateTimes[m_updateIndex] = GetTimer() - start;
+    m_updateIndex = (m_updateIndex + 1) % 100;
+    int sum = 0;
+    m_updateMax = m_updateTimes[0];
+    for (int ms : m_updateTimes)
+    {
+        sum += ms;
+        m_updateMax = std::max(m_updateMax, ms);
+    }
+    m_updateAverage = static_cast<float>(sum) / 100.0f;
+    m_clock->SetTime(m_clock->GetTime() + static_cast<int>(dt));
+}
+
+void TFXManager::Draw(const TDrawParams& view)
+{
+    TRenderer* renderer = GetFrontRenderer();
+    if (!renderer)
+        return;
+    TRender2dScope scope(renderer);
+    for (const auto& text : m_floatingTexts)
+        text->sprite->Draw(text->screen ? TDrawParams() : view, -1);
+    for (auto& entry : m_effects)
+        if (!entry.second->GetParent())
+            entry.second->Draw(TDrawParams(), -1);
+}
+
+void TFXManager::SetEffectsVisible(bool visible)
+{
+    m_effectsVisible = visible;
+    for (auto& entry : m_effects)
+        entry.second->SetVisible(visible);
+}
+
+void TFXManager::DumpVisibleEffects()
+{
+    LogMessage("***VISIBLE EFFECTS START***");
+    for (auto& entry : m_effects)
+        if (entry.second->IsVisible())
+            LogMessage("\t%s", entry.first);
+    LogMessage("***VISIBLE EFFECTS END***");
+}
+
+void TFXManager::RegisterLuaApi(lua_State* L)
+{
+    if (!L)
+        return;
+    BindLuaGlobal(L, "FloatingText", this, &TFXManager::LuaFloatingText);
+    BindLuaGlobal(L, "StartParticle", this, &TFXManager::LuaStartParticle);
+    BindLuaGlobal(L, "KillParticle", this, &TFXManager::LuaKillParticle);
+    BindLuaGlobal(L, "PlaySound", this, &TFXManager::LuaPlaySound);
+    BindLuaGlobal(L, "PlayRandomNPCSpeech", this, &TFXManager::LuaPlayRandomNPCSpeech);
+    BindLuaGlobal(L, "KillSound", this, &TFXManager::LuaKillSound);
+    BindLuaGlobal(L, "PauseSFX", this, &TFXManager::LuaPauseSFX);
+}
+
+int TFXManager::LuaFloatingText(lua_State* L)
+{
+    if (!lua_istable(L, 1))
+        return 0;
+    TFloatingTextSpec spec;
+    spec.x = FieldNumber(L, "x", 0);
+    spec.y = FieldNumber(L, "y", 0);
+    spec.velx = FieldNumber(L, "velx", 0);
+    spec.vely = FieldNumber(L, "vely", 0);
+    spec.text = FieldText(L, "text", "");
+    spec.font = FieldText(L, "font", "fonts/spartan.mvec");
+    spec.size = static_cast<int>(FieldNumber(L, "size", 10));
+    spec.r = static_cast<int>(FieldNumber(L, "r", 0));
+    spec.g = static_cast<int>(FieldNumber(L, "g", 0));
+    spec.b = static_cast<int>(FieldNumber(L, "b", 0));
+    spec.life = FieldNumber(L, "life", 0);
+    spec.fade = FieldNumber(L, "fade", 0);
+    spec.screen = FieldBool(L, "screen", false);
+    spec.canstack = FieldBool(L, "canstack", true);
+    AddFloatingText(spec);
+    return 0;
+}
+
+int TFXManager::LuaStartParticle(lua_State* L)
+{
+    if (!lua_istable(L, 1))
+        return 0;
+    TParticleSpec spec;
+    spec.x = FieldNumber(L, "x", 0);
+    spec.y = FieldNumber(L, "y", 0);
+    spec.dir = FieldNumber(L, "dir", 0);
+    spec.name = FieldText(L, "name", "");
+    spec.file = FieldText(L, "file", "");
+    const TSharedString override = FieldText(L, "override", "");
+    if (override.NotEmpty() && override != "$LASTCRAFT$")
+        spec.override = GetTexture(override);
+    spec.screen = FieldBool(L, "screen", false);
+    spec.center = FieldBool(L, "center", false);
+    spec.layer = FieldBool(L, "sorted", true) ? 2 : 0;
+    spec.attach = FieldText(L, "attach", "");
+    spec.lifetime = FieldNumber(L, "lifetime", 0);
+    StartParticle(spec);
+    return 0;
+}
+
+void TFXManager::LuaKillParticle(TSharedString name)
+{
+    KillParticle(name);
+}
+
+int TFXManager::LuaPlaySound(lua_State* L)
+{
+    if (!lua_istable(L, 1))
+        return 0;
+    PlaySound(FieldText(L, "file", ""), FieldText(L, "name", ""), FieldBool(L, "loop", false));
+    return 0;
+}
+
+void TFXManager::LuaPlayRandomNPCSpeech(TSharedString name)
+{
+    PlayRandomNPCSpeech(name);
+}
+
+void TFXManager::LuaKillSound(TSharedString name)
+{
+    KillSound(name);
+}
+
+void TFXManager::LuaPauseSFX(bool pause)
+{
+    PauseSFX(pause);
+}

@@ -1,0 +1,133 @@
+// The effects service of the level being played: sound effects, NPC speech, particle effects and floating texts.
+#pragma once
+
+#include "core/base/clock.h"
+#include "core/base/drawparams.h"
+#include "core/base/sharedstring.h"
+#include "core/base/vector.h"
+#include "core/compat40/assetmap40.h"
+#include "core/render/texture.h"
+#include "core/render/textsprite.h"
+#include "core/sound/sound.h"
+#include "shell/fxsprite.h"
+#include "shell/loadingstep.h"
+
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct lua_State;
+
+struct TParticleSpec
+{
+    float x = 0.0f, y = 0.0f;
+    float dir = 0.0f;
+    TS50::TSharedString name;
+    TS50::TSharedString file;
+    TS50::TTexturePtr override;
+    bool screen = false;
+    bool center = false;
+    int layer = 0;
+    bool cull = false;
+    TS50::TSharedString attach;
+    float lifetime = 0.0f;
+};
+
+struct TFloatingTextSpec
+{
+    float x = 0.0f, y = 0.0f;
+    float velx = 0.0f, vely = 0.0f;
+    TS50::TSharedString text;
+    TS50::TSharedString font = "fonts/spartan.mvec";
+    int size = 10;
+    int r = 0, g = 0, b = 0;
+    float life = 0.0f;
+    float fade = 0.0f;
+    bool screen = false;
+    bool canstack = true;
+};
+
+struct TFloatingText
+{
+    float velx = 0.0f, vely = 0.0f;
+    float x = 0.0f, y = 0.0f;
+    int life = 0;
+    int fade = 0;
+    std::shared_ptr<TS50::TTextSprite> sprite;
+    bool screen = false;
+};
+
+class TFXManager : public ILoadingStep
+{
+public:
+    TFXManager();
+    ~TFXManager() override;
+    TFXManager(const TFXManager&) = delete;
+    TFXManager& operator=(const TFXManager&) = delete;
+
+    // The files directly in "fx", "audio/sfx" and "audio/speech".
+    int GetWeight() override;
+    // One asset per call over four phases; true once all are done.
+    bool Load(int& units) override;
+
+    // Binds the seven script globals to this manager in the state.
+    void RegisterLuaApi(lua_State* L);
+
+    void StartParticle(TParticleSpec spec);
+    void KillParticle(const TS50::TSharedString& name);
+    void PlaySound(const TS50::TSharedString& file, const TS50::TSharedString& name, bool loop);
+    void KillSound(const TS50::TSharedString& name);
+    void PauseSFX(bool pause);
+    void PlayRandomNPCSpeech(const TS50::TSharedString& name);
+    void AddFloatingText(const TFloatingTextSpec& spec);
+    void Update(unsigned dt);
+    void Draw(const TS50::TDrawParams& view);
+    void SetEffectsVisible(bool visible);
+    void DumpVisibleEffects();
+    void SetOneShotSoundsMuted(bool muted) { m_oneShotMuted = muted; }
+
+    // The pet's position turned by its model, or (0, 0) for other names and without a pet.
+    TS50::TVec2 GetAttachPoint(const TS50::TSharedString& attach, const TS50::TVec2& offset) const;
+
+    TFxSpritePtr GetEffect(const TS50::TSharedString& name) const;
+    size_t GetEffectCount() const { return m_effects.size(); }
+    const std::list<std::unique_ptr<TFloatingText>>& GetFloatingTexts() const { return m_floatingTexts; }
+    bool HasNamedSound(const TS50::TSharedString& name) const { return m_namedSounds.count(name) != 0; }
+    const std::map<TS50::TSharedString, std::vector<std::shared_ptr<TS50::TSound>>>& GetSpeech() const
+    {
+        return m_speech;
+    }
+    TS40::TAssetMap40& GetAssetMap() { return m_assets; }
+    int GetLoadPhase() const { return m_loadPhase; }
+    float GetUpdateAverage() const { return m_updateAverage; }
+    int GetUpdateMax() const { return m_updateMax; }
+
+private:
+    TS50::TSharedString NextInstanceName();
+    int LuaFloatingText(lua_State* L);
+    int LuaStartParticle(lua_State* L);
+    void LuaKillParticle(TS50::TSharedString name);
+    int LuaPlaySound(lua_State* L);
+    void LuaPlayRandomNPCSpeech(TS50::TSharedString name);
+    void LuaKillSound(TS50::TSharedString name);
+    void LuaPauseSFX(bool pause);
+
+    std::list<std::unique_ptr<TFloatingText>> m_floatingTexts;
+    std::map<TS50::TSharedString, TFxSpritePtr> m_effects;
+    TS50::TClockPtr m_clock;
+    int m_instanceCounter = 0;
+    TS40::TAssetMap40 m_assets;
+    std::set<TS50::TSharedString> m_frameImages;
+    std::map<TS50::TSharedString, std::vector<std::shared_ptr<TS50::TSound>>> m_speech;
+    std::map<TS50::TSharedString, std::shared_ptr<TS50::TSound>> m_namedSounds;
+    int m_loadPhase = 0;
+    TS50::TSharedString m_loadCursor;
+    bool m_effectsVisible = true;
+    int m_updateTimes[100] = {};
+    int m_updateIndex = 0;
+    float m_updateAverage = 0.0f;
+    int m_updateMax = 0;
+    bool m_oneShotMuted = false;
+};

@@ -1,0 +1,166 @@
+// The effects manager: effects by name, sounds by name, floating texts, loading weight and phases, script globals.
+#include "shell/fxmanager.h"
+
+#include "vtlib/core/particles/particletestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace TS50
+{
+namespace
+{
+class FXManagerTest : public TParticleTestBase
+{
+protected:
+    void SetUp() override
+    {
+        TParticleTestBase::SetUp();
+        AddFile("fx/a.lua", "function Update() end");
+        AddFile("fx/end.lua", "function Update() Done() end");
+    }
+    static TParticleSpec Spec(const char* file, const char* name = "")
+    {
+        TParticleSpec spec;
+        spec.file = file;
+        spec.name = name;
+        return spec;
+    }
+};
+
+TEST_F(FXManagerTest, EffectsAreNamedReplacedAndKilled)
+{
+    TFXManager fx;
+    fx.StartParticle(Spec("fx/a.lua"));
+    fx.StartParticle(Spec("fx/a.lua"));
+    EXPECT_NE(fx.GetEffect("0"), nullptr);
+    EXPECT_NE(fx.GetEffect("1"), nullptr);
+    fx.StartParticle(Spec("fx/a.lua", "glow"));
+    const TFxSpritePtr first = fx.GetEffect("glow");
+    fx.StartParticle(Spec("fx/a.lua", "glow"));
+    EXPECT_NE(fx.GetEffect("glow"), first);
+    EXPECT_EQ(fx.GetEffectCount(), 3u);
+    fx.KillParticle("nosuch");
+    fx.KillParticle("0");
+    EXPECT_EQ(fx.GetEffect("0"), nullptr);
+
+    // A missing file starts nothing, kills nothing and does not move the counter.
+    fx.StartParticle(Spec("fx/missing.lua", "glow"));
+    EXPECT_NE(ReadLog().find("ERROR: Particle file fx/missing.lua does not exist!"), std::string::npos);
+    EXPECT_NE(fx.GetEffect("glow"), nullptr);
+    fx.StartParticle(Spec("fx/a.lua"));
+    EXPECT_NE(fx.GetEffect("2"), nullptr);
+
+    // Hidden effects drop new starts.
+    fx.SetEffectsVisible(false);
+    fx.StartParticle(Spec("fx/a.lua", "late"));
+    EXPECT_EQ(fx.GetEffect("late"), nullptr);
+    EXPECT_FALSE(fx.GetEffect("glow")->IsVisible());
+}
+
+TEST_F(FXManagerTest, EffectsThatEndAreErasedDuringTheUpdate)
+{
+    TFXManager fx;
+    fx.StartParticle(Spec("fx/end.lua", "a"));
+    fx.StartParticle(Spec("fx/a.lua", "b"));
+    fx.StartParticle(Spec("fx/end.lua", "c"));
+    TParticleSpec screen = Spec("fx/a.lua", "s");
+    screen.screen = true;
+    screen.x = 30;
+    fx.StartParticle(screen);
+    EXPECT_EQ(fx.GetEffect("s")->GetOffset().x, 30.0f);
+    for (auto name : {"a", "b", "c", "s"})
+        fx.GetEffect(name)->Draw(TDrawParams(), -1);
+    fx.Update(16);
+    EXPECT_EQ(fx.GetEffect("a"), nullptr);
+    EXPECT_EQ(fx.GetEffect("c"), nullptr);
+    EXPECT_NE(fx.GetEffect("b"), nullptr);
+    EXPECT_EQ(fx.GetEffectCount(), 2u);
+}
+
+TEST_F(FXManagerTest, SoundsAlwaysAskForTheOggPathOfSfx)
+{
+    TFXManager fx;
+    fx.PlaySound("chime", "", false);
+    EXPECT_NE(ReadLog().find("ERROR: Trying to play sound audio/sfx/chime.ogg but it does not exist."),
+              std::string::npos);
+    EXPECT_FALSE(fx.HasNamedSound("sound:chime"));
+    fx.KillSound("nosuch");
+    fx.PlayRandomNPCSpeech("Nobody");
+}
+
+TEST_F(FXManagerTest, FloatingTextsStackFadeAndExpire)
+{
+    TFXManager fx;
+    TFloatingTextSpec spec;
+    spec.text = "+5";
+    spec.life = 1.0f;
+    spec.fade = 0.5f;
+    spec.vely = -100;
+    spec.canstack = false;
+    fx.AddFloatingText(spec);
+    spec.x = 19;
+    fx.AddFloatingText(spec);
+    EXPECT_EQ(fx.GetFloatingTexts().size(), 1u);
+    spec.screen = true;
+    fx.AddFloatingText(spec);
+    EXPECT_EQ(fx.GetFloatingTexts().size(), 2u);
+    spec.screen = false;
+    spec.x = 20;
+    fx.AddFloatingText(spec);
+    EXPECT_EQ(fx.GetFloatingTexts().size(), 3u);
+    TFloatingTextSpec brief;
+    brief.text = "gone";
+    fx.AddFloatingText(brief);
+    EXPECT_EQ(fx.GetFloatingTexts().size(), 4u);
+    fx.Update(600);
+    EXPECT_EQ(fx.GetFloatingTexts().size(), 3u);
+    const auto& first = *fx.GetFloatingTexts().front();
+    EXPECT_NEAR(first.sprite->GetDrawParams().alpha, 0.8f, 1e-5);
+    EXPECT_NEAR(first.sprite->GetDrawParams().transform[2].y, -60.0f, 1e-3);
+    fx.Update(400);
+    EXPECT_TRUE(fx.GetFloatingTexts().empty());
+}
+
+TEST_F(FXManagerTest, LoadingWalksFourPhasesOneAssetPerCall)
+{
+    AddFile("fx/b.lua", "");
+    AddFile("audio/speech/Molly_1.ogg", "not a sound");
+    AddFile("audio/speech/silas.ogg", "not a sound");
+    TFXManager fx;
+    EXPECT_EQ(fx.GetWeight(), 5);
+    int calls = 0;
+    int units = 0;
+    while (!fx.Load(units) && calls < 50)
+        ++calls;
+    EXPECT_EQ(fx.GetLoadPhase(), 4);
+    // Phase 1: three ".lua" files; phase 3: two speech files.
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(fx.GetSpeech().count("molly"), 1u);
+    EXPECT_EQ(fx.GetSpeech().count("silas.ogg"), 1u);
+}
+
+TEST_F(FXManagerTest, ScriptGlobalsCallTheManagerAndGoQuietAfterIt)
+{
+    TScript script;
+    lua_State* L = script.GetState();
+    {
+        TFXManager fx;
+        fx.RegisterLuaApi(L);
+        ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'n', x = 5 }) "
+                                   "FloatingText({ text = 'hi', life = 1 }) PlaySound({ file = 'x' }) "
+                                   "KillSound('y') PauseSFX(true) PlayRandomNPCSpeech('z')"),
+                  0);
+        EXPECT_NE(fx.GetEffect("n"), nullptr);
+        EXPECT_EQ(fx.GetEffect("n")->GetLocus().x, 5.0f);
+        EXPECT_EQ(fx.GetFloatingTexts().size(), 1u);
+        ASSERT_EQ(luaL_dostring(L, "KillParticle('n')"), 0);
+        EXPECT_EQ(fx.GetEffect("n"), nullptr);
+    }
+    EXPECT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua' }) FloatingText({}) KillParticle('n') "
+                               "PlaySound({}) KillSound('y') PauseSFX(false) PlayRandomNPCSpeech('z')"),
+              0);
+}
+} // namespace
+} // namespace TS50
