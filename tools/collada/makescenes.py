@@ -1,6 +1,7 @@
 # Builds three small scenes and writes them with the modelling tool's COLLADA exporter: a skinned arm of
 # three bones bending over 20 frames, a vertex-coloured box, and a textured, lit plane with its texture.
-# Run: blender -b --python tools/collada/makescenes.py -- <output folder>
+# Also writes the sample arm drawn on the 3D demo page: upright along +Y, with a coloured material.
+# Run: blender -b --python tools/collada/makescenes.py -- [<test data folder> [<sample folder>]]
 import os
 import struct
 import sys
@@ -10,6 +11,7 @@ import bpy
 
 argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
 out = os.path.abspath(argv[0] if argv else "tests/vtlib/core/model/collada/data")
+samples = os.path.abspath(argv[1] if len(argv) > 1 else "assets/models")
 os.makedirs(os.path.join(out, "textures"), exist_ok=True)
 
 
@@ -18,9 +20,9 @@ def reset():
     bpy.context.scene.render.fps = 20
 
 
-def export(name):
+def export(name, folder=None):
     bpy.ops.wm.collada_export(
-        filepath=os.path.join(out, name),
+        filepath=os.path.join(folder or out, name),
         triangulate=True,
         include_armatures=True,
         include_animations=True,
@@ -47,20 +49,25 @@ def write_png(path, width, height, pixel):
         f.write(chunk(b"IEND", b""))
 
 
-def arm():
+def arm(filename="arm.dae", folder=None, upright=False):
     reset()
-    # Three bones along +Z, each one unit long.
+
+    # Along +Z for the tests, along +Y (the demo page's up) for the sample.
+    def at(x, y, along):
+        return (x, along, y) if upright else (x, y, along)
+
+    # Three bones, each one unit long.
     bpy.ops.object.armature_add(enter_editmode=True, location=(0, 0, 0))
     rig = bpy.context.object
     rig.name = "Rig"
     bones = rig.data.edit_bones
     first = bones[0]
     first.name = "Shoulder"
-    first.head, first.tail = (0, 0, 0), (0, 0, 1)
+    first.head, first.tail = at(0, 0, 0), at(0, 0, 1)
     parent = first
     for name, z in (("Elbow", 1), ("Wrist", 2)):
         bone = bones.new(name)
-        bone.head, bone.tail = (0, 0, z), (0, 0, z + 1)
+        bone.head, bone.tail = at(0, 0, z), at(0, 0, z + 1)
         bone.parent = parent
         bone.use_connect = True
         parent = bone
@@ -70,7 +77,7 @@ def arm():
     verts, faces = [], []
     for ring in range(4):
         for x, y in ((-0.2, -0.2), (0.2, -0.2), (0.2, 0.2), (-0.2, 0.2)):
-            verts.append((x, y, float(ring)))
+            verts.append(at(x, y, float(ring)))
     for ring in range(3):
         for side in range(4):
             a, b = ring * 4 + side, ring * 4 + (side + 1) % 4
@@ -95,6 +102,12 @@ def arm():
     body.parent = rig
     modifier = body.modifiers.new("Skin", "ARMATURE")
     modifier.object = rig
+    if upright:
+        material = bpy.data.materials.new("Clay")
+        material.use_nodes = True
+        material.node_tree.nodes["Principled BSDF"].inputs["Base Color"].default_value = (0.85, 0.45, 0.2, 1.0)
+        material.diffuse_color = (0.85, 0.45, 0.2, 1.0)
+        mesh.materials.append(material)
 
     # The elbow and wrist bend a quarter turn and back.
     bpy.context.scene.frame_start, bpy.context.scene.frame_end = 0, 20
@@ -108,7 +121,7 @@ def arm():
             pose.keyframe_insert("rotation_euler", frame=frame)
     bpy.ops.object.mode_set(mode="OBJECT")
     bpy.ops.object.select_all(action="SELECT")
-    export("arm.dae")
+    export(filename, folder)
 
 
 def coloured():
@@ -145,5 +158,6 @@ def textured():
 
 
 arm()
+arm("reach.dae", samples, upright=True)
 coloured()
 textured()

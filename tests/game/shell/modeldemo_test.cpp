@@ -30,7 +30,7 @@ protected:
         TWindowScriptTestBase::SetUp();
         assets = std::make_unique<TAssetManager>();
         RegisterContainerFactories();
-        for (const char* name : {"scripts/modeldemo.lua", "models/sprout.p3d"})
+        for (const char* name : {"scripts/modeldemo.lua", "models/sprout.p3d", "models/reach.dae"})
         {
             const std::string bytes = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(bytes.empty()) << name;
@@ -43,6 +43,7 @@ protected:
         TWindowScriptTestBase::TearDown();
         assets.reset();
         TAssetManager::UnregisterFactory("p3d");
+        TAssetManager::UnregisterFactory("dae");
     }
     std::unique_ptr<TAssetManager> assets;
 };
@@ -59,6 +60,13 @@ TEST_F(ModelDemoTest, TheSproutLoadsWithBothAnimationsAndMovesThem)
     auto skinned = AssetCast<TSkinnedModel>(view->GetModel());
     ASSERT_NE(skinned, nullptr);
     ASSERT_EQ(3u, skinned->GetSkeleton()->GetBones().size());
+    // The exported arm beside it: three bones and its bending animation.
+    auto* arm = WindowCast<TModelWindow>(page->FindChild("modeldemoarm", -1));
+    ASSERT_NE(arm, nullptr);
+    auto reach = AssetCast<TSkinnedModel>(arm->GetModel());
+    ASSERT_NE(reach, nullptr);
+    ASSERT_NE(reach->GetSkeleton(), nullptr);
+    EXPECT_EQ(3u, reach->GetSkeleton()->GetBones().size());
     for (int frame = 0; frame < 30; ++frame)
         Frame(16);
     const std::string log = ReadLog();
