@@ -1,8 +1,10 @@
 // uiart: draws the sample content's small interface pictures (button looks, toggle and radio looks, the
-// slider's rail and thumb, a panel backdrop and the mouse cursor) and the particle effects' pictures (a
-// glint, a dust puff and the four-frame star sheet), and writes them as PNG files.
+// slider's rail and thumb, a panel backdrop, the mouse cursor and the hover bubbles' three pieces), the ten
+// colour-keyed cursor modes and the particle effects' pictures (a glint, a dust puff and the four-frame star
+// sheet), and writes them as PNG files.
 //
-//   uiart [interface folder] [effects folder]      (defaults "assets/ui" and "assets/fx")
+//   uiart [interface folder] [effects folder] [cursor folder]   (defaults "assets/ui", "assets/fx" and
+//                                                                "assets/cursor")
 //
 // The pictures are drawn from a few shapes so they can be remade at any time with the same result.
 
@@ -176,6 +178,45 @@ TPicture Cursor()
             p.Set(x, y, (x == 7 + (y - 14) / 3 || x == 10 + (y - 14) / 3 || y == 27) ? dark : kWhite);
     return p;
 }
+// A cursor mode on the magenta colour key: a small arrow with its tip at (1, 1) and the mode's sign drawn
+// by sign(picture) in the lower right.
+template <class F> TPicture KeyedCursor(F sign)
+{
+    TPicture p(32, 32);
+    const TColour key{255, 0, 255, 255}, dark{20, 20, 20, 255};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            p.Set(x, y, key);
+    for (int y = 1; y < 13; ++y)
+        for (int x = 1; x <= 1 + std::min(y, 13 - y); ++x)
+            p.Set(x, y, x == 1 || x == 1 + std::min(y, 13 - y) ? dark : kWhite);
+    sign(p);
+    return p;
+}
+
+// One piece of a hover bubble: the top cap's rounded upper corners, the plain middle that is stretched, or
+// the bottom cap's rounded lower corners with the tip below its centre.
+TPicture BubblePiece(int w, int piece, const TColour& fill, const TColour& border)
+{
+    const int h = piece == 0 ? 10 : (piece == 1 ? 8 : 18);
+    TPicture p(w, h);
+    if (piece == 0)
+        p.RoundRect(0, 0, w, 20, 8, fill, fill, border);
+    else if (piece == 1)
+        p.RoundRect(0, -10, w, 20, 8, fill, fill, border);
+    else
+    {
+        p.RoundRect(0, -10, w, 10, 8, fill, fill, border);
+        for (int y = 9; y < h; ++y)
+        {
+            const int half = h - y;
+            for (int x = w / 2 - half; x <= w / 2 + half; ++x)
+                p.Set(x, y, x == w / 2 - half || x == w / 2 + half ? border : fill);
+        }
+    }
+    return p;
+}
+
 // A white blob whose alpha falls from the centre to the rim: the particle takes its colour from the
 // effect.
 TPicture Glow(int size, double power)
@@ -263,6 +304,58 @@ int main(int argc, char** argv)
     write(panel, "panel.png");
 
     write(Cursor(), "cursor.png");
+
+    // Hover bubbles: the normal and wide ones pale, the refusal one reddish.
+    const struct
+    {
+        const char* style;
+        int width;
+        TColour fill;
+    } bubbles[] = {{"yes", 140, {255, 250, 225, 255}}, {"no", 140, {250, 205, 195, 255}},
+                   {"wide_yes", 240, {255, 250, 225, 255}}};
+    const char* pieces[] = {"top", "middle", "bottom"};
+    for (const auto& b : bubbles)
+        for (int piece = 0; piece < 3; ++piece)
+        {
+            const std::string name = std::string("rollover_") + b.style + "_" + pieces[piece] + ".png";
+            ok = BubblePiece(b.width, piece, b.fill, {110, 90, 60, 255}).Write(folder + "/" + name) && ok;
+        }
+
+    const std::string cursors = argc > 3 ? argv[3] : "assets/cursor";
+    const TColour dark{20, 20, 20, 255};
+    auto box = [](TPicture& p, int x0, int y0, int x1, int y1, const TColour& c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                p.Set(x, y, c);
+    };
+    auto cross = [&](TPicture& p) {
+        for (int i = 0; i < 12; ++i)
+            for (int t = 0; t < 2; ++t)
+            {
+                p.Set(18 + i + t, 18 + i, {200, 30, 30, 255});
+                p.Set(29 - i + t, 18 + i, {200, 30, 30, 255});
+            }
+    };
+    TPicture arrow = KeyedCursor([](TPicture&) {});
+    ok = arrow.Write(cursors + "/cursor.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { box(p, 14, 12, 28, 30, {200, 150, 60, 255}); box(p, 16, 16, 26, 22, {90, 160, 60, 255}); })
+             .Write(cursors + "/seedpacket.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { box(p, 12, 18, 26, 30, {70, 130, 210, 255}); box(p, 26, 14, 30, 20, {70, 130, 210, 255}); })
+             .Write(cursors + "/wateringcan.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { box(p, 12, 14, 28, 30, {240, 200, 160, 255}); box(p, 12, 14, 28, 16, dark); })
+             .Write(cursors + "/open.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { box(p, 19, 10, 22, 22, {130, 90, 50, 255}); box(p, 14, 22, 27, 31, {150, 150, 160, 255}); })
+             .Write(cursors + "/shovel.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { p.Disc(21, 20, 9, kWhite, dark); })
+             .Write(cursors + "/talkbubble.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { p.Disc(21, 21, 9, {220, 60, 40, 255}, dark); })
+             .Write(cursors + "/attack.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { p.Disc(21, 21, 9, {240, 200, 40, 255}, {150, 110, 20, 255}); })
+             .Write(cursors + "/sell.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { box(p, 19, 10, 22, 22, {130, 90, 50, 255}); cross(p); })
+             .Write(cursors + "/nodig.png") && ok;
+    ok = KeyedCursor([&](TPicture& p) { box(p, 14, 12, 17, 30, {130, 90, 50, 255}); box(p, 25, 12, 28, 30, {130, 90, 50, 255}); cross(p); })
+             .Write(cursors + "/noclimb.png") && ok;
 
     const std::string fx = argc > 2 ? argv[2] : "assets/fx";
     ok = Glow(16, 1.5).Write(fx + "/spark.png") && ok;

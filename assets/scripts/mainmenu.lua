@@ -44,6 +44,17 @@ MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 	-- Sparkles over the title, at a screen position whatever the panel's place.
 	FXWindow{ name = "menufx", x = 0, y = 0, w = 1, h = 1, fx = "fx/hatch.lua", posx = 400, posy = 128 },
 
+	-- Hover texts: the watcher draws the bubble of the title's hot area; the greeting's hot area shows a hint
+	-- below the buttons instead. The leaf in the corner blocks the mouse only where it is opaque.
+	RolloverWatcher{ name = "menuwatcher", x = 0, y = 0, w = 1, h = 1 },
+	RolloverWindow{ name = "titlehover", x = 20, y = 10, w = 440, h = 38, watcher = "menuwatcher",
+		position = "topcenter", positionoffsety = 4, text = "Welcome to the glen: tend, grow and explore" },
+	Text{ name = "menuhint", x = kCenter, y = 356, w = 440, h = 24, label = "#",
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 14, kInk } },
+	RolloverWindow{ name = "welcomehover", x = 20, y = 48, w = 440, h = 28, activate = "menuhint",
+		text = "Choose a player, then press Play" },
+	MouseBlockBitmap{ name = "menuleaf", x = 440, y = 344, image = "ui/radio_on.png" },
+
 	Text{ name = "menustatus", x = kCenter, y = 324, w = 440, h = 44, label = "#" .. ( gMenuStatus or "" ),
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, kInk } },
 }()

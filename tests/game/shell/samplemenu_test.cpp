@@ -3,6 +3,8 @@
 
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
+#include "shell/mousewatcher.h"
+#include "shell/rolloverwindow.h"
 #include "platform/window/windowsystembase.h"
 
 #include <filesystem>
@@ -105,4 +107,34 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
     EXPECT_NE(log.find("LOADING TIME: "), std::string::npos);
     EXPECT_EQ(log.find("Lua Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+}
+
+TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBlocksWhereOpaque)
+{
+    StartGame();
+    Frames(5);
+    ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
+    TModalWindow* menu = GetWindowManager()->GetTopModal();
+    auto* watcher = WindowCast<TRolloverWatcher>(menu->FindChild("menuwatcher", -1));
+    auto* title = WindowCast<TRolloverWindow>(menu->FindChild("titlehover", -1));
+    auto* leaf = WindowCast<TMouseBlockBitmap>(menu->FindChild("menuleaf", -1));
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(title->GetUsedRollover(), watcher->GetRollover());
+    EXPECT_EQ(watcher->GetRollover()->GetDelay(), 200);
+    EXPECT_TRUE(leaf->HasMask());
+    EXPECT_TRUE(leaf->GetMaskAt(TPoint(14, 14)));
+    EXPECT_FALSE(leaf->GetMaskAt(TPoint(0, 0)));
+
+    // The title: a bubble through the watcher.
+    m_windows->InputMouseMove(160 + 240, 108 + 25);
+    Frames(2);
+    EXPECT_TRUE(watcher->GetRollover()->IsShownFor(title));
+    // The greeting: the hint below the buttons.
+    m_windows->InputMouseMove(160 + 240, 108 + 60);
+    Frames(2);
+    EXPECT_FALSE(watcher->GetRollover()->IsShownFor(title));
+    EXPECT_EQ(TextOf("menuhint"), "Choose a player, then press Play");
+    EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
 }
