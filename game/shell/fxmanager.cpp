@@ -11,6 +11,7 @@
 #include "core/script/luabind.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscriptlink.h"
+#include "world/worldfake.h"
 
 #include "lua.h"
 
@@ -209,6 +210,11 @@ void TFXManager::StartParticle(TParticleSpec spec)
     {
         sprite->SetEmitterTransform(emitter);
     }
+    // The world's tile engine holds world effects; the fake has its ground layer only.
+    if (!spec.screen)
+        if (TWorld* world = TWorld::Get())
+            if (TTileEngine* tiles = world->GetTileEngine())
+                tiles->AddGroundSprite(sprite);
     if (spec.cull)
         sprite->SetCull(true);
     m_effects[spec.name] = sprite;

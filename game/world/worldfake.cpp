@@ -25,7 +25,7 @@ const std::vector<int>& TWorld::GetSubStepWeights()
 
 TWorld::TWorld(const TSharedString& level, const TSharedString& origin)
     : m_level(level), m_origin(origin), m_tileEngine(std::make_unique<TTileEngine>()),
-      m_player(std::make_unique<TPlayer>())
+      m_player(std::make_unique<TPlayer>()), m_fxManager(std::make_unique<TFXManager>())
 {
     TS34::TXmlNode root;
     m_rollover = std::make_unique<TRollover>(ParseTextSettings(root));
@@ -63,6 +63,22 @@ bool TWorld::Load(int& units)
     if (m_subStep >= weights.size())
         return true;
     const int weight = weights[m_subStep];
+    if (m_subStep == 0)
+    {
+        // The effects manager, kept within the step's weight.
+        int done = 0;
+        const bool loaded = m_fxManager->Load(done);
+        const int reported = std::max(0, std::min(done, weight - m_subStepUnits));
+        m_subStepUnits += reported;
+        units += reported;
+        if (!loaded)
+            return false;
+        units += weight - m_subStepUnits;
+        LogMessage("World load load %d done...", static_cast<int>(m_subStep));
+        ++m_subStep;
+        m_subStepUnits = 0;
+        return m_subStep >= weights.size();
+    }
     // The fake sub-step: one unit a call, finished when its weight is reached.
     int reported = 1;
     const bool finished = m_subStepUnits + reported >= weight;
@@ -126,6 +142,12 @@ void TWorld::GetViewDrawParams(TDrawParams& params) const
 
 void TWorld::PostDraw()
 {
+    if (m_fxManager)
+    {
+        TDrawParams view;
+        GetViewDrawParams(view);
+        m_fxManager->Draw(view);
+    }
     if (m_rollover)
         m_rollover->Draw();
 }

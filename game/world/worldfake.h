@@ -4,6 +4,7 @@
 #include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "core/render/sprite.h"
+#include "shell/fxmanager.h"
 #include "shell/loadingstep.h"
 #include "shell/plainwindow.h"
 
@@ -80,8 +81,10 @@ public:
     // Translation by the negated scroll position, scale 1.
     void GetViewDrawParams(TS50::TDrawParams& params) const;
     void SetScrollPosition(const TS50::TVec2& position) { m_scroll = position; }
-    // Draws the world's overlays: its rollover.
+    // Draws the world's overlays: its effects and floating texts, then its rollover.
     void PostDraw();
+    // The level's effects manager, run as the first loading step.
+    TFXManager* GetFXManager() const { return m_fxManager.get(); }
 
 private:
     TWorld(const TS50::TSharedString& level, const TS50::TSharedString& origin);
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<TTileEngine> m_tileEngine;
     std::unique_ptr<TPlayer> m_player;
     TS50::TVec2 m_scroll;
+    std::unique_ptr<TFXManager> m_fxManager;
 };
 
 // The name of the current level; empty without a world.

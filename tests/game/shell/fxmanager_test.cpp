@@ -1,5 +1,6 @@
 // The effects manager: effects by name, sounds by name, floating texts, loading weight and phases, script globals.
 #include "shell/fxmanager.h"
+#include "world/worldfake.h"
 
 #include "vtlib/core/particles/particletestsupport.h"
 
@@ -161,6 +162,42 @@ TEST_F(FXManagerTest, ScriptGlobalsCallTheManagerAndGoQuietAfterIt)
     EXPECT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua' }) FloatingText({}) KillParticle('n') "
                                "PlaySound({}) KillSound('y') PauseSFX(false) PlayRandomNPCSpeech('z')"),
               0);
+}
+} // namespace
+} // namespace TS50
+
+namespace TS50
+{
+namespace
+{
+TEST_F(FXManagerTest, TheWorldRunsTheManagerFirstAndHoldsItsEffects)
+{
+    TWorld::Create("glen", "");
+    TWorld* world = TWorld::Get();
+    ASSERT_NE(world, nullptr);
+    TFXManager* fx = world->GetFXManager();
+    ASSERT_NE(fx, nullptr);
+    int total = 0;
+    for (int calls = 0; calls < 100; ++calls)
+    {
+        int units = 0;
+        const bool done = world->Load(units);
+        total += units;
+        if (fx->GetLoadPhase() < 4)
+        {
+            EXPECT_LE(total, TWorld::GetSubStepWeights()[0]);
+        }
+        if (done)
+            break;
+    }
+    EXPECT_EQ(fx->GetLoadPhase(), 4);
+    EXPECT_EQ(total, world->GetWeight());
+    TParticleSpec spec;
+    spec.file = "fx/a.lua";
+    spec.name = "w";
+    fx->StartParticle(spec);
+    EXPECT_EQ(fx->GetEffect("w")->GetParent(), world->GetTileEngine()->GetGroundLayer().get());
+    TWorld::Destroy();
 }
 } // namespace
 } // namespace TS50
