@@ -672,3 +672,22 @@ TEST_F(DaeFileTest, ExportedTexturedAndColouredMeshesLoad)
     EXPECT_EQ(36, meshes[0]->GetIndexCount());
     EXPECT_EQ(1, box->GetModels().Size());
 }
+
+TEST_F(DaeFileTest, AControllerInstanceWithoutSkeletonIsLookedUpAmongTheGeometries)
+{
+    const std::string body = "<library_geometries>" + QuadGeometry("Q") + "</library_geometries>" +
+                             Scene("<node id=\"n\"><instance_controller url=\"#Q\"/></node>") +
+                             "<scene><instance_visual_scene url=\"#Scene\"/></scene>";
+    auto file = Open("m/plain.dae", Doc(body));
+    EXPECT_EQ(TAsset::kLoaded, file->GetLoadState()) << Log();
+    // Two scene elements naming one visual scene make two models of the same meshes.
+    ASSERT_EQ(2, file->GetModels().Size());
+    auto model = std::dynamic_pointer_cast<TSkinnedModel>(file->GetModels().Front());
+    EXPECT_EQ(nullptr, model->GetSkeleton());
+    auto entries = Entries(model);
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(TSharedString("Q"), entries[0].mesh->GetName());
+    // Without bind_material the symbol stays, and names no effect.
+    EXPECT_EQ(nullptr, entries[0].effect);
+    EXPECT_EQ(entries[0].mesh, Entries(file->GetModels().Back())[0].mesh);
+}
