@@ -14,3 +14,11 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		Text{ name = "label", x = 0, y = 0, w = 160, h = 40, label = "#Back to the menu",
 			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) } } },
 }()
+
+-- The level's effects: a greeting that drifts up and fades, sparkles at the centre and a chime.
+if FloatingText then
+	FloatingText{ x = 400, y = 120, vely = -20, text = "Welcome to the glen!", font = "fonts/default.mvec",
+		size = 22, r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true, canstack = false }
+	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 90, screen = true }
+	PlaySound{ file = "chime" }
+end
