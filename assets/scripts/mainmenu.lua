@@ -1,5 +1,5 @@
 -- The main menu dialog: the greeting, the player buttons, sound and screen switches, the engine demos, more
--- games, play and quit. Read inside its modal window; each button closes the menu with its name, except the
+-- games, the hiscores, play and quit. Read inside its modal window; each button closes the menu with its name, except the
 -- switches, which act at once.
 
 local kInk = Color( 40, 36, 30 )
@@ -22,7 +22,8 @@ local function Closing( name )
 	return function() CloseWindow( name ) end
 end
 
--- The panel has the size of its picture (300 x 240 scaled by 1.6); two columns of buttons.
+-- The panel has the size of its picture (300 x 240 scaled by 1.6); two columns of buttons,
+-- three in the last row.
 MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 	Bitmap{ name = "menubackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.6 },
 	Text{ name = "menutitle", x = kCenter, y = 10, w = 440, h = 38, label = "#Thistledown Glen",
@@ -38,8 +39,9 @@ MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 	MenuButton( "fullscreen", 250, 180, "Full screen", function() MenuStatus( MenuToggleFullScreen() ) end ),
 	MenuButton( "demos", 90, 228, "Engine demos", Closing( "demos" ) ),
 	MenuButton( "moregames", 250, 228, "More games", Closing( "moregames" ) ),
-	MenuButton( "play", 90, 276, "Play", Closing( "play" ) ),
-	MenuButton( "quit", 250, 276, "Quit", Closing( "quit" ) ),
+	MenuButton( "play", 20, 276, "Play", Closing( "play" ) ),
+	MenuButton( "hiscores", 170, 276, "Hiscores", Closing( "hiscores" ) ),
+	MenuButton( "quit", 320, 276, "Quit", Closing( "quit" ) ),
 
 	-- Sparkles over the title, at a screen position whatever the panel's place.
 	FXWindow{ name = "menufx", x = 0, y = 0, w = 1, h = 1, fx = "fx/hatch.lua", posx = 400, posy = 128 },

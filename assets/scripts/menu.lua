@@ -115,6 +115,20 @@ function AskYesNo( text )
 	return RunDialog( "scripts/confirmdialog.lua" ) == "yes"
 end
 
+-- The hiscore screen; its submit button opens the submission dialog, and the screen then comes back
+-- showing the global table with the outcome.
+function RunHiscores()
+	local outcome = nil
+	while true do
+		gSubmissionOutcome = outcome
+		if RunDialog( "scripts/hiscore.lua" ) ~= "submit" then
+			return
+		end
+		gSubmitMedalsMode = false
+		outcome = RunDialog( "scripts/submit.lua" )
+	end
+end
+
 -- The menu until a button closes it; answers the button's name.
 function RunMainMenu()
 	local answer = RunDialog( "scripts/mainmenu.lua" )
@@ -175,6 +189,8 @@ function RunMainMenuLoop()
 			RunLevel()
 		elseif choice == "demos" then
 			RunDemoPages()
+		elseif choice == "hiscores" then
+			RunHiscores()
 		elseif choice == "moregames" then
 			-- The widget page holds the more-games list.
 			RunWidgetDemo()

@@ -12,7 +12,6 @@ public:
     ~TGame() override;
 };
 DECLARE_PLAIN_WINDOW(TOptions);
-DECLARE_PLAIN_WINDOW(THiscore);
 DECLARE_PLAIN_WINDOW(TChoosePlayer);
 DECLARE_PLAIN_WINDOW(TCredits);
 DECLARE_PLAIN_WINDOW(TMeterWindow);

@@ -9,6 +9,7 @@
 #include "quests/questsfake.h"
 #include "shell/animatedspritewindow.h"
 #include "shell/animation40window.h"
+#include "shell/hiscorewindow.h"
 #include "shell/fxwindow.h"
 #include "shell/mainmenu.h"
 #include "shell/mousewatcher.h"

@@ -90,7 +90,7 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
     ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
     for (int round = 0; round < 2; ++round)
     {
-        ClickMenu(90, 276); // "Play"
+        ClickMenu(20, 276); // "Play"
         for (int i = 0; i < 50 && TopName() != "thegame"; ++i)
             Frames(1);
         ASSERT_EQ(TopName(), "thegame") << Log();
@@ -137,4 +137,23 @@ TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBl
     EXPECT_FALSE(watcher->GetRollover()->IsShownFor(title));
     EXPECT_EQ(TextOf("menuhint"), "Choose a player, then press Play");
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+}
+
+TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThem)
+{
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    Frames(5);
+    ClickMenu(170, 276); // "Hiscores"
+    ASSERT_EQ(TopName(), "scripts/hiscore.lua") << Log();
+    EXPECT_EQ(TextOf("gamemode"), "Relaxed game");
+    ASSERT_TRUE(Lua("gState = GetState()"));
+    EXPECT_EQ(Global("gState"), "0");
+    // The submit button only shows with a score to send; open the dialog as the button would.
+    ASSERT_TRUE(Lua("CloseWindow( 'submit' )"));
+    Frames(5);
+    ASSERT_EQ(TopName(), "scripts/submit.lua") << Log();
+    EXPECT_EQ(Log().find("DoLuaString"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
 }

@@ -78,6 +78,8 @@ public:
     bool GetEntry(int index, TSharedString* name, int* perType, TSharedString* mode,
                   TSharedString* gameData) const;
     bool GetRememberedAccount(TSharedString* name, TSharedString* password) const;
+    // The text a failure without a message of the service shows: "hiscoredefaulterror", else the fixed one.
+    TSharedString GetDefaultError() const { return ErrorText(TSharedString()); }
 
     // Options bit 0 the player's score, bit 1 the medals. True when a request was started.
     bool Submit(const TSharedString& name, const TSharedString& password, bool remember, int options);
