@@ -7,3 +7,15 @@ TGame::~TGame()
 {
     TWorld::Destroy();
 }
+
+bool TGame::OnMouseMove(const TS50::TPoint& point)
+{
+    TWorld* world = TWorld::Get();
+    return world && world->OnMouseMove(ClientToScreen(point), true);
+}
+
+void TGame::PostDraw()
+{
+    if (TWorld* world = TWorld::Get())
+        world->PostDraw();
+}

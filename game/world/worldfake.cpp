@@ -3,6 +3,7 @@
 
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
+#include "shell/cursormanager.h"
 #include "shell/rollover.h"
 
 #include <algorithm>
@@ -23,15 +24,64 @@ const std::vector<int>& TWorld::GetSubStepWeights()
     return weights;
 }
 
+namespace
+{
+// The pumpkin patch of the sample level, under the game window's title: a bubble and the shovel cursor.
+class TSamplePatch : public IClickable
+{
+public:
+    static constexpr int kLeft = 300, kTop = 190, kRight = 500, kBottom = 250;
+    explicit TSamplePatch(TRollover* rollover) : m_rollover(rollover) {}
+    ~TSamplePatch() override
+    {
+        m_rollover->Hide(this);
+        m_rollover->RemovePinnedFor(this);
+    }
+    int HitTest(const TPoint& point) override { return TRect(kLeft, kTop, kRight, kBottom).Contains(point) ? 6 : 0; }
+    int GetCursorMode(bool) override { return 4; }
+    void GetRollover(TRolloverInfo& info) override
+    {
+        info.anchor = TVec2(float((kLeft + kRight) / 2), float(kTop));
+        info.text = "A pumpkin patch: dig here";
+        info.keepOnScreen = true;
+    }
+    void OnClick() override {}
+    void GetScreenRect(TRect& rect) override { rect = TRect(kLeft, kTop, kRight, kBottom); }
+
+private:
+    TRollover* m_rollover;
+};
+} // namespace
+
 TWorld::TWorld(const TSharedString& level, const TSharedString& origin)
     : m_level(level), m_origin(origin), m_tileEngine(std::make_unique<TTileEngine>()),
       m_player(std::make_unique<TPlayer>()), m_fxManager(std::make_unique<TFXManager>())
 {
     TS34::TXmlNode root;
     m_rollover = std::make_unique<TRollover>(ParseTextSettings(root));
+    m_sample = std::make_unique<TSamplePatch>(m_rollover.get());
 }
 
-TWorld::~TWorld() = default;
+TWorld::~TWorld()
+{
+    // The clickable hides itself from the rollover, so it goes first.
+    m_sample.reset();
+}
+
+bool TWorld::OnMouseMove(const TPoint& point, bool hover)
+{
+    if (!hover)
+    {
+        TCursorManager::Get()->SetMode(0);
+        return false;
+    }
+    // The view's translation is the negated scroll position.
+    const TPoint worldPoint(point.x + int(m_scroll.x), point.y + int(m_scroll.y));
+    const int flags = m_sample ? m_sample->HitTest(worldPoint) : 0;
+    m_rollover->Show((flags & 4) ? m_sample.get() : nullptr);
+    TCursorManager::Get()->SetMode(flags ? m_sample->GetCursorMode((flags & 3) == 0) : 0);
+    return (flags & 3) != 0;
+}
 
 TWorld* TWorld::Get()
 {

@@ -6,6 +6,7 @@
 #include "core/render/sprite.h"
 #include "shell/fxmanager.h"
 #include "shell/loadingstep.h"
+#include "world/clickable.h"
 #include "shell/plainwindow.h"
 
 #include <memory>
@@ -85,6 +86,11 @@ public:
     void PostDraw();
     // The level's effects manager, run as the first loading step.
     TFXManager* GetFXManager() const { return m_fxManager.get(); }
+    // Hover: the rollover and the cursor mode go to the clickable under the (screen) point; true for a hit
+    // that ends the search or may be overridden (flags 1 or 2).
+    bool OnMouseMove(const TS50::TPoint& point, bool hover);
+    // The level's sample clickable: the pumpkin patch under the level's title.
+    IClickable* GetSampleClickable() const { return m_sample.get(); }
 
 private:
     TWorld(const TS50::TSharedString& level, const TS50::TSharedString& origin);
@@ -99,6 +105,7 @@ private:
     std::unique_ptr<TPlayer> m_player;
     TS50::TVec2 m_scroll;
     std::unique_ptr<TFXManager> m_fxManager;
+    std::unique_ptr<IClickable> m_sample;
 };
 
 // The name of the current level; empty without a world.

@@ -3,8 +3,10 @@
 
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
+#include "shell/cursormanager.h"
 #include "shell/mousewatcher.h"
 #include "shell/rolloverwindow.h"
+#include "world/worldfake.h"
 #include "platform/window/windowsystembase.h"
 
 #include <filesystem>
@@ -156,4 +158,24 @@ TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThe
     EXPECT_EQ(Log().find("DoLuaString"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+}
+
+TEST_F(SampleMenuTest, ThePumpkinPatchInTheGameShowsItsBubbleAndTheShovelUntilTheMouseLeavesIt)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    for (int i = 0; i < 50 && TopName() != "thegame"; ++i)
+        Frames(1);
+    ASSERT_EQ(TopName(), "thegame") << Log();
+    TWorld* world = TWorld::Get();
+    ASSERT_NE(world, nullptr);
+    m_windows->InputMouseMove(400, 220);
+    Frames(2);
+    EXPECT_TRUE(world->GetRollover()->IsShownFor(world->GetSampleClickable()));
+    EXPECT_EQ(TCursorManager::Get()->GetMode(), 4);
+    m_windows->InputMouseMove(100, 500);
+    Frames(2);
+    EXPECT_FALSE(world->GetRollover()->GetCurrent().shown);
+    EXPECT_EQ(TCursorManager::Get()->GetMode(), 0);
 }
