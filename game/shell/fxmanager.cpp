@@ -6,6 +6,10 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
+#include "core/files/prefsdb.h"
+#include "core/files/xmlnode.h"
+#include "core/compat40/animatedtexture40.h"
+#include "shell/usersettings.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
@@ -48,6 +52,23 @@ bool FieldBool(lua_State* L, const char* key, bool fallback)
     return value;
 }
 
+// The current user's saved state of a decoration; -1 when never saved or without settings.
+int ReadState(const TSharedString& key)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings || !settings->GetPrefsDB())
+        return -1;
+    return settings->GetPrefsDB()->GetInt(key, -1, settings->GetCurrentUser());
+}
+
+// Queued, not committed: the settings' own save commits it.
+void WriteState(const TSharedString& key, int value)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (settings && settings->GetPrefsDB())
+        settings->GetPrefsDB()->SetInt(key, value, settings->GetCurrentUser(), false);
+}
+
 lua_State* WindowScriptState()
 {
     TWindowManager* manager = GetWindowManager();
@@ -75,8 +96,129 @@ TFXManager::~TFXManager()
     m_floatingTexts.clear();
     while (!m_effects.empty())
         KillParticle(m_effects.begin()->first);
+    while (!m_levelAnims.empty())
+        RemoveLevelAnim(m_levelAnims.begin()->first);
     while (!m_namedSounds.empty())
         KillSound(m_namedSounds.begin()->first);
+}
+
+void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
+{
+    if (!fx)
+        return;
+    const TSharedString level = GetCurLevel();
+    for (size_t i = 0; i < fx->GetChildCount(); ++i)
+    {
+        const TS34::TXmlNode* entry = fx->GetChild(i);
+        if (!entry)
+            continue;
+        const TSharedString kind = entry->GetName();
+        if (kind != "p" && kind != "a")
+            continue;
+        TLevelDecoration record;
+        record.x = entry->GetChildValue("x").ToFloat();
+        record.y = entry->GetChildValue("y").ToFloat();
+        const int id = entry->GetChildValue("id").ToInt();
+        const bool on = entry->GetChildValue("v") != "false";
+        if (kind == "p")
+        {
+            const TSharedString s = entry->GetChildValue("s");
+            record.file = "fx/" + entry->GetChildValue("type") + ".lua";
+            record.kind = s == "true" ? 2 : (s == "ground" ? 1 : 0);
+            m_fxRecords[id] = record;
+            const int state = ReadState(FormatString("fx_%s_%d", level, id));
+            if ((state < 0 && on) || state == 1)
+                StartLevelFx(id, level, true);
+        }
+        else
+        {
+            record.file = "anims/" + entry->GetChildValue("type") + ".xml";
+            m_animRecords[id] = record;
+            const int state = ReadState(FormatString("anim_%s_%d", level, id));
+            if ((state < 0 && on) || state == 1)
+                StartLevelAnim(id, level);
+        }
+    }
+}
+
+void TFXManager::StartLevelFx(int id, const TSharedString& level, bool store)
+{
+    auto it = m_fxRecords.find(id);
+    if (it != m_fxRecords.end())
+    {
+        TParticleSpec spec;
+        spec.x = it->second.x;
+        spec.y = it->second.y;
+        spec.name = FormatString("_levelfx_%d", id);
+        spec.file = it->second.file;
+        spec.layer = it->second.kind;
+        spec.cull = store;
+        StartParticle(spec);
+    }
+    if (store)
+        WriteState(FormatString("fx_%s_%d", level, id), 1);
+}
+
+void TFXManager::StoreLevelFxState(int id, const TSharedString& level)
+{
+    if (level == GetCurLevel())
+        KillParticle(FormatString("_levelfx_%d", id));
+    WriteState(FormatString("fx_%s_%d", level, id), 0);
+}
+
+bool TFXManager::IsLevelFxRunning(int id) const
+{
+    TFxSpritePtr sprite = GetEffect(FormatString("_levelfx_%d", id));
+    return sprite && !sprite->GetParticleSystem()->IsDone();
+}
+
+void TFXManager::StartLevelAnim(int id, const TSharedString& level)
+{
+    auto it = m_animRecords.find(id);
+    if (it != m_animRecords.end())
+        AddLevelAnim(it->second.x, it->second.y, FormatString("_levelanim_%d", id), it->second.file);
+    WriteState(FormatString("anim_%s_%d", level, id), 1);
+}
+
+void TFXManager::StoreLevelAnimState(int id, const TSharedString& level)
+{
+    if (level == GetCurLevel())
+        RemoveLevelAnim(FormatString("_levelanim_%d", id));
+    WriteState(FormatString("anim_%s_%d", level, id), 0);
+}
+
+bool TFXManager::IsLevelAnimRunning(int id) const
+{
+    auto it = m_levelAnims.find(FormatString("_levelanim_%d", id));
+    return it != m_levelAnims.end() && it->second->IsPlaying(-1);
+}
+
+void TFXManager::AddLevelAnim(float x, float y, TSharedString name, const TSharedString& file)
+{
+    if (name.IsEmpty())
+        name = NextInstanceName();
+    RemoveLevelAnim(name);
+    TS40::TAnimatedSprite40Ptr sprite = TS40::TAnimatedSprite40::Create(static_cast<int32_t>(y));
+    sprite->SetTexture(TS40::TAnimatedTexture40::Get(file, "", ""));
+    sprite->GetDrawParams().transform[2] = TVec3(x, y, 1.0f);
+    sprite->SetClock(m_clock);
+    sprite->Play("DoAnim");
+    // The fake tile engine has its ground layer only.
+    if (TWorld* world = TWorld::Get())
+        if (TTileEngine* tiles = world->GetTileEngine())
+            tiles->AddGroundSprite(sprite);
+    m_levelAnims[name] = sprite;
+}
+
+void TFXManager::RemoveLevelAnim(const TSharedString& name)
+{
+    auto it = m_levelAnims.find(name);
+    if (it == m_levelAnims.end())
+        return;
+    TS40::TAnimatedSprite40Ptr sprite = it->second;
+    m_levelAnims.erase(it);
+    if (TSprite* parent = sprite->GetParent())
+        parent->RemoveChild(sprite);
 }
 
 int TFXManager::GetWeight()
@@ -349,7 +491,12 @@ void TFXManager::Update(unsigned dt)
                 done.push_back(entry.first);
         }
         for (const TSharedString& name : done)
+        {
+            // A level effect that ended by itself stays off next time.
+            if (name.Find("_levelfx_") == 0)
+                WriteState(FormatString("fx_%s_%d", GetCurLevel(), name.Substring(9).ToInt()), 0);
             KillParticle(name);
+        }
     }
     m_updateTimes[m_updateIndex] = GetTimer() - start;
     m_updateIndex = (m_updateIndex + 1) % 100;

@@ -59,6 +59,19 @@ struct TFloatingText
     bool screen = false;
 };
 
+namespace TS34
+{
+class TXmlNode;
+}
+
+// One particle-effect or animation entry of the level layout.
+struct TLevelDecoration
+{
+    float x = 0.0f, y = 0.0f;
+    TS50::TSharedString file;
+    int kind = 0;
+};
+
 class TFXManager : public ILoadingStep
 {
 public:
@@ -88,6 +101,17 @@ public:
     void DumpVisibleEffects();
     void SetOneShotSoundsMuted(bool muted) { m_oneShotMuted = muted; }
 
+    // The layout's "fx" element (may be null): its "p" effects and "a" animations, started by their saved state.
+    void LoadLevelDecorations(const TS34::TXmlNode* fx);
+    void StartLevelFx(int id, const TS50::TSharedString& level, bool store);
+    void StoreLevelFxState(int id, const TS50::TSharedString& level);
+    bool IsLevelFxRunning(int id) const;
+    void StartLevelAnim(int id, const TS50::TSharedString& level);
+    void StoreLevelAnimState(int id, const TS50::TSharedString& level);
+    bool IsLevelAnimRunning(int id) const;
+    void AddLevelAnim(float x, float y, TS50::TSharedString name, const TS50::TSharedString& file);
+    void RemoveLevelAnim(const TS50::TSharedString& name);
+
     // The pet's position turned by its model, or (0, 0) for other names and without a pet.
     TS50::TVec2 GetAttachPoint(const TS50::TSharedString& attach, const TS50::TVec2& offset) const;
 
@@ -116,12 +140,15 @@ private:
 
     std::list<std::unique_ptr<TFloatingText>> m_floatingTexts;
     std::map<TS50::TSharedString, TFxSpritePtr> m_effects;
+    std::map<TS50::TSharedString, TS40::TAnimatedSprite40Ptr> m_levelAnims;
     TS50::TClockPtr m_clock;
     int m_instanceCounter = 0;
     TS40::TAssetMap40 m_assets;
     std::set<TS50::TSharedString> m_frameImages;
     std::map<TS50::TSharedString, std::vector<std::shared_ptr<TS50::TSound>>> m_speech;
     std::map<TS50::TSharedString, std::shared_ptr<TS50::TSound>> m_namedSounds;
+    std::map<int, TLevelDecoration> m_animRecords;
+    std::map<int, TLevelDecoration> m_fxRecords;
     int m_loadPhase = 0;
     TS50::TSharedString m_loadCursor;
     bool m_effectsVisible = true;

@@ -201,3 +201,54 @@ TEST_F(FXManagerTest, TheWorldRunsTheManagerFirstAndHoldsItsEffects)
 }
 } // namespace
 } // namespace TS50
+
+#include "core/files/xmlnode.h"
+
+namespace TS50
+{
+namespace
+{
+void AddEntry(TS34::TXmlNode& fx, const char* kind, std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    TS34::TXmlNode* entry = fx.AddChild(kind);
+    for (const auto& value : values)
+        entry->AddChild(value.first)->SetValue(value.second);
+}
+
+TEST_F(FXManagerTest, LevelDecorationsStartByTheirLayoutAndStopByName)
+{
+    AddFile("fx/glow.lua", "function Update() end");
+    TFXManager fx;
+    fx.LoadLevelDecorations(nullptr);
+    EXPECT_EQ(fx.GetEffectCount(), 0u);
+    TS34::TXmlNode layout;
+    AddEntry(layout, "p", {{"x", "10"}, {"y", "20"}, {"type", "glow"}, {"s", "true"}, {"id", "3"}});
+    AddEntry(layout, "p", {{"x", "1"}, {"y", "2"}, {"type", "glow"}, {"id", "4"}, {"v", "false"}});
+    AddEntry(layout, "a", {{"x", "5"}, {"y", "6"}, {"type", "nosuch"}, {"id", "7"}});
+    AddEntry(layout, "q", {{"id", "9"}});
+    fx.LoadLevelDecorations(&layout);
+    ASSERT_NE(fx.GetEffect("_levelfx_3"), nullptr);
+    EXPECT_TRUE(fx.GetEffect("_levelfx_3")->IsCull());
+    EXPECT_EQ(fx.GetEffect("_levelfx_3")->GetLocus().x, 10.0f);
+    EXPECT_TRUE(fx.IsLevelFxRunning(3));
+    EXPECT_EQ(fx.GetEffect("_levelfx_4"), nullptr);
+    EXPECT_FALSE(fx.IsLevelFxRunning(4));
+    fx.StartLevelFx(4, "", false);
+    EXPECT_TRUE(fx.IsLevelFxRunning(4));
+    fx.StoreLevelFxState(3, GetCurLevel());
+    EXPECT_FALSE(fx.IsLevelFxRunning(3));
+    // An id without record starts nothing.
+    fx.StartLevelFx(99, "", true);
+    fx.StartLevelAnim(98, "");
+    EXPECT_FALSE(fx.IsLevelAnimRunning(98));
+    fx.StoreLevelAnimState(7, GetCurLevel());
+    EXPECT_FALSE(fx.IsLevelAnimRunning(7));
+    // One counter names unnamed effects and animations.
+    fx.StartParticle(Spec("fx/glow.lua"));
+    fx.AddLevelAnim(0, 0, "", "anims/nosuch.xml");
+    fx.StartParticle(Spec("fx/glow.lua"));
+    EXPECT_NE(fx.GetEffect("0"), nullptr);
+    EXPECT_NE(fx.GetEffect("2"), nullptr);
+}
+} // namespace
+} // namespace TS50
