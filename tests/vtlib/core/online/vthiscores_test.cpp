@@ -5,6 +5,7 @@
 #include "core/base/cipher.h"
 #include "core/base/config.h"
 #include "core/files/fileindex.h"
+#include "support/hiscorefile.h"
 #include "support/httpstub.h"
 #include "support/logcapture.h"
 #include "support/programfolder.h"
@@ -27,34 +28,17 @@ const char kDeclaration[] = "<?xml version=\"1.0\" ?>\n";
 
 std::string Cipher(const std::string& bytes, bool encrypt, bool asText)
 {
-    TStringCipher cipher(BuildSecrets::kGameEncryptionKey);
-    const int size = encrypt ? cipher.EncryptBuffer(bytes.data(), int(bytes.size()), nullptr, 0, asText)
-                             : cipher.DecryptBuffer(bytes.data(), int(bytes.size()), nullptr, 0, asText);
-    std::string out(size_t(size), '\0');
-    if (encrypt)
-        cipher.EncryptBuffer(bytes.data(), int(bytes.size()), out.data(), size, asText);
-    else
-        cipher.DecryptBuffer(bytes.data(), int(bytes.size()), out.data(), size, asText);
-    out.resize(size_t(cipher.GetOutputLength()));
-    return out;
+    return HiscoreCipher(bytes, encrypt, asText);
 }
 
-// The saved file as the format says: E1 = the text and its 0 byte enciphered, E2 = its checksum enciphered.
 std::string MakeSavedFile(const std::string& text)
 {
-    const std::string e1 = Cipher(text + '\0', true, false);
-    std::string checksum(4, '\0');
-    for (size_t p = 0; p < e1.size(); ++p)
-        checksum[p % 4] = char(checksum[p % 4] ^ e1[p]);
-    return e1 + Cipher(checksum, true, false);
+    return MakeHiscoreFile(text);
 }
 
 std::string ReadSavedText(const std::string& bytes)
 {
-    if (bytes.size() <= 8)
-        return "";
-    const std::string plain = Cipher(bytes.substr(0, bytes.size() - 8), false, false);
-    return plain.substr(0, plain.find('\0'));
+    return ReadHiscoreFile(bytes);
 }
 
 std::string ReadFile(const std::string& path)
