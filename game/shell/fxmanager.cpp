@@ -9,6 +9,7 @@
 #include "core/files/prefsdb.h"
 #include "core/files/xmlnode.h"
 #include "core/compat40/animatedtexture40.h"
+#include "shell/gameutils.h"
 #include "shell/usersettings.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -98,8 +99,96 @@ TFXManager::~TFXManager()
         KillParticle(m_effects.begin()->first);
     while (!m_levelAnims.empty())
         RemoveLevelAnim(m_levelAnims.begin()->first);
+    while (!m_levelOverlays.empty())
+        RemoveLevelOverlay(m_levelOverlays.begin()->first);
     while (!m_namedSounds.empty())
         KillSound(m_namedSounds.begin()->first);
+}
+
+void TFXManager::ShowLevelOverlay(int id, const TSharedString& level)
+{
+    auto it = m_overlayRecords.find(id);
+    if (it == m_overlayRecords.end())
+        return;
+    TSharedString image = it->second.file;
+    if (TUserSettings* settings = TUserSettings::Get())
+        if (settings->GetPrefsDB())
+            image = settings->GetPrefsDB()->GetString(FormatString("overlay_%s_%d_texture", level, id), image,
+                                                      settings->GetCurrentUser());
+    if (level == GetCurLevel())
+        AddLevelOverlay(it->second.x, it->second.y, FormatString("_levelov_%d", id), image, it->second.kind);
+    WriteState(FormatString("overlay_%s_%d", level, id), 1);
+}
+
+void TFXManager::HideLevelOverlay(int id, const TSharedString& level)
+{
+    if (level == GetCurLevel())
+        RemoveLevelOverlay(FormatString("_levelov_%d", id));
+    WriteState(FormatString("overlay_%s_%d", level, id), 0);
+}
+
+void TFXManager::ChangeLevelOverlay(int id, const TSharedString& image, const TSharedString& level)
+{
+    if (level == GetCurLevel())
+    {
+        auto it = m_levelOverlays.find(FormatString("_levelov_%d", id));
+        if (it != m_levelOverlays.end())
+        {
+            it->second.sprite->SetTexture(GetTexture(image));
+            it->second.path = image;
+        }
+    }
+    if (TUserSettings* settings = TUserSettings::Get())
+        if (settings->GetPrefsDB())
+            settings->GetPrefsDB()->SetString(FormatString("overlay_%s_%d_texture", level, id), image,
+                                              settings->GetCurrentUser(), false);
+}
+
+void TFXManager::AddLevelOverlay(float x, float y, TSharedString name, const TSharedString& image, int kind)
+{
+    if (name.IsEmpty())
+        name = NextInstanceName();
+    RemoveLevelOverlay(name);
+    TLevelOverlayEntry entry;
+    entry.path = image;
+    entry.sprite = TSprite::Create(static_cast<int32_t>(y), GetTexture(image));
+    entry.sprite->GetDrawParams().transform[2] = TVec3(x, y, 1.0f);
+    const TTexturePtr texture = entry.sprite->GetTexture();
+    if (kind == 2 && texture)
+        entry.sprite->SetLayer(static_cast<int32_t>(y + static_cast<float>(texture->GetHeight() / 2)));
+    // The fake tile engine has its ground layer only; terrain pathing is not faked yet.
+    TTileEngine* tiles = TWorld::Get() ? TWorld::Get()->GetTileEngine() : nullptr;
+    if (tiles)
+        tiles->AddGroundSprite(entry.sprite);
+    const TSharedString shadowName = image + "_shadow";
+    if (ImageFileExists(shadowName))
+    {
+        entry.shadow = TSprite::Create(static_cast<int32_t>(y), GetTexture(shadowName));
+        if (const TTexturePtr shadow = entry.shadow->GetTexture())
+        {
+            const float w = texture ? static_cast<float>(texture->GetWidth()) : 0.0f;
+            const float h = texture ? static_cast<float>(texture->GetHeight()) : 0.0f;
+            TDrawParams& params = entry.shadow->GetDrawParams();
+            params.flags |= kDrawRegistration;
+            params.registration = TVec2(static_cast<float>(shadow->GetWidth()), 0.0f);
+            params.transform[2] = TVec3(x + w / 2.0f, y - h / 2.0f, 1.0f);
+        }
+        if (tiles)
+            tiles->AddGroundSprite(entry.shadow);
+    }
+    m_levelOverlays[name] = entry;
+}
+
+void TFXManager::RemoveLevelOverlay(const TSharedString& name)
+{
+    auto it = m_levelOverlays.find(name);
+    if (it == m_levelOverlays.end())
+        return;
+    TLevelOverlayEntry entry = it->second;
+    m_levelOverlays.erase(it);
+    for (const TSpritePtr& sprite : {entry.sprite, entry.shadow})
+        if (sprite && sprite->GetParent())
+            sprite->GetParent()->RemoveChild(sprite);
 }
 
 void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
@@ -113,7 +202,7 @@ void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
         if (!entry)
             continue;
         const TSharedString kind = entry->GetName();
-        if (kind != "p" && kind != "a")
+        if (kind != "p" && kind != "a" && kind != "o")
             continue;
         TLevelDecoration record;
         record.x = entry->GetChildValue("x").ToFloat();
@@ -129,6 +218,15 @@ void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
             const int state = ReadState(FormatString("fx_%s_%d", level, id));
             if ((state < 0 && on) || state == 1)
                 StartLevelFx(id, level, true);
+        }
+        else if (kind == "o")
+        {
+            record.file = "terrain/overlays/" + entry->GetChildValue("type");
+            record.kind = entry->GetChildValue("s") == "true" ? 2 : 0;
+            m_overlayRecords[id] = record;
+            const int state = ReadState(FormatString("overlay_%s_%d", level, id));
+            if ((state < 0 && on) || state == 1)
+                ShowLevelOverlay(id, level);
         }
         else
         {

@@ -72,6 +72,14 @@ struct TLevelDecoration
     int kind = 0;
 };
 
+// One shown level overlay.
+struct TLevelOverlayEntry
+{
+    TS50::TSharedString path;
+    TS50::TSpritePtr sprite;
+    TS50::TSpritePtr shadow;
+};
+
 class TFXManager : public ILoadingStep
 {
 public:
@@ -111,6 +119,16 @@ public:
     bool IsLevelAnimRunning(int id) const;
     void AddLevelAnim(float x, float y, TS50::TSharedString name, const TS50::TSharedString& file);
     void RemoveLevelAnim(const TS50::TSharedString& name);
+    void ShowLevelOverlay(int id, const TS50::TSharedString& level);
+    void HideLevelOverlay(int id, const TS50::TSharedString& level);
+    void ChangeLevelOverlay(int id, const TS50::TSharedString& image, const TS50::TSharedString& level);
+    void AddLevelOverlay(float x, float y, TS50::TSharedString name, const TS50::TSharedString& image, int kind);
+    void RemoveLevelOverlay(const TS50::TSharedString& name);
+    const TLevelOverlayEntry* GetLevelOverlay(const TS50::TSharedString& name) const
+    {
+        auto it = m_levelOverlays.find(name);
+        return it == m_levelOverlays.end() ? nullptr : &it->second;
+    }
 
     // The pet's position turned by its model, or (0, 0) for other names and without a pet.
     TS50::TVec2 GetAttachPoint(const TS50::TSharedString& attach, const TS50::TVec2& offset) const;
@@ -141,6 +159,7 @@ private:
     std::list<std::unique_ptr<TFloatingText>> m_floatingTexts;
     std::map<TS50::TSharedString, TFxSpritePtr> m_effects;
     std::map<TS50::TSharedString, TS40::TAnimatedSprite40Ptr> m_levelAnims;
+    std::map<TS50::TSharedString, TLevelOverlayEntry> m_levelOverlays;
     TS50::TClockPtr m_clock;
     int m_instanceCounter = 0;
     TS40::TAssetMap40 m_assets;
@@ -148,6 +167,7 @@ private:
     std::map<TS50::TSharedString, std::vector<std::shared_ptr<TS50::TSound>>> m_speech;
     std::map<TS50::TSharedString, std::shared_ptr<TS50::TSound>> m_namedSounds;
     std::map<int, TLevelDecoration> m_animRecords;
+    std::map<int, TLevelDecoration> m_overlayRecords;
     std::map<int, TLevelDecoration> m_fxRecords;
     int m_loadPhase = 0;
     TS50::TSharedString m_loadCursor;

@@ -252,3 +252,27 @@ TEST_F(FXManagerTest, LevelDecorationsStartByTheirLayoutAndStopByName)
 }
 } // namespace
 } // namespace TS50
+
+namespace TS50
+{
+namespace
+{
+TEST_F(FXManagerTest, LevelOverlaysShowHideAndTakeTheCounter)
+{
+    TFXManager fx;
+    TS34::TXmlNode layout;
+    AddEntry(layout, "o", {{"x", "10"}, {"y", "20"}, {"type", "rock"}, {"s", "true"}, {"id", "5"}});
+    AddEntry(layout, "o", {{"type", "rock"}, {"id", "6"}, {"v", "false"}});
+    fx.LoadLevelDecorations(&layout);
+    ASSERT_NE(fx.GetLevelOverlay("_levelov_5"), nullptr);
+    EXPECT_EQ(fx.GetLevelOverlay("_levelov_5")->path, "terrain/overlays/rock");
+    EXPECT_EQ(fx.GetLevelOverlay("_levelov_6"), nullptr);
+    fx.ChangeLevelOverlay(5, "terrain/overlays/moss", GetCurLevel());
+    EXPECT_EQ(fx.GetLevelOverlay("_levelov_5")->path, "terrain/overlays/moss");
+    fx.HideLevelOverlay(5, GetCurLevel());
+    EXPECT_EQ(fx.GetLevelOverlay("_levelov_5"), nullptr);
+    fx.AddLevelOverlay(0, 0, "", "terrain/overlays/rock", 0);
+    EXPECT_NE(fx.GetLevelOverlay("0"), nullptr);
+}
+} // namespace
+} // namespace TS50
