@@ -18,8 +18,9 @@ namespace
 constexpr int kFrameMs = 16;
 constexpr int kEveryPeriod = 1;
 
-// A key light from the upper left front and a rim light from behind, for the toon path's two terms.
-void LightToonEffects(TModel& model)
+// A key light from the upper left front and a rim light from behind, for the toon path's two terms; the
+// plain 3D effects of imported documents start unlit and would draw black, so they take the same two.
+void LightEffects(TModel& model)
 {
     TLight key, rim;
     key.direction = TVec3(0.5f, -0.6f, 0.6f);
@@ -34,6 +35,13 @@ void LightToonEffects(TModel& model)
             {
                 toon->GetLight(0) = key;
                 toon->GetLight(1) = rim;
+            }
+            else if (std::shared_ptr<T3dEffect> plain = EffectCast<T3dEffect>(link);
+                     plain && !EffectCast<TInkingEffect>(link))
+            {
+                // The ink pass paints its own flat colour, so only the shaded effects are lit.
+                plain->GetLight(0) = key;
+                plain->GetLight(1) = rim;
             }
 }
 } // namespace
@@ -72,7 +80,7 @@ void TModelWindow::Init(TWindowStyle& style)
         LogMessage("Model %s of %s did not load", name, file);
         return;
     }
-    LightToonEffects(*m_model);
+    LightEffects(*m_model);
     // Every animation plays; the first at full weight, the others fading in and out over it.
     TContainerFile::TAnimationList& animations = m_file->GetAnimations();
     TContainerFile::TAnimationList::Iterator it, end;

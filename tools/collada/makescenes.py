@@ -81,7 +81,8 @@ def arm(filename="arm.dae", folder=None, upright=False):
     for ring in range(3):
         for side in range(4):
             a, b = ring * 4 + side, ring * 4 + (side + 1) % 4
-            faces.append((a, b, b + 4, a + 4))
+            # Swapping Y and Z mirrors the column, so the upright faces wind the other way to face outwards.
+            faces.append((a + 4, b + 4, b, a) if upright else (a, b, b + 4, a + 4))
     mesh = bpy.data.meshes.new("ArmMesh")
     mesh.from_pydata(verts, [], faces)
     body = bpy.data.objects.new("Arm", mesh)

@@ -5,6 +5,7 @@
 #include "core/base/thread.h"
 #include "core/files/fileindex.h"
 #include "core/model/containerfile.h"
+#include "core/render/effect3d.h"
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 #include "platform/graphics/headlesspresenter.h"
@@ -53,7 +54,8 @@ protected:
     }
 
     // Pixels the arm covers in a frame of it posed at the time, and the topmost row it reaches.
-    int ArmPixels(const std::shared_ptr<TModel>& model, const TAssetPtr& animation, float time, int* top)
+    int ArmPixels(const std::shared_ptr<TModel>& model, const TAssetPtr& animation, float time, int* top,
+                  uint32_t* brightest = nullptr)
     {
         TVtLinkList<TAnimationTrackPtr> tracks;
         auto track = std::make_shared<TClockedAnimationTrack>(animation, 1.0f, false);
@@ -88,6 +90,9 @@ protected:
                                                                       y * locked.Pitch + x * 4);
                 if ((p | 0xFF000000u) != kBackground)
                 {
+                    const auto sum = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+                    if (brightest && (covered == 0 || sum(p) > sum(*brightest)))
+                        *brightest = p;
                     ++covered;
                     *top = std::min(*top, y);
                 }
@@ -122,4 +127,41 @@ TEST_F(DaeRenderTest, TheExportedArmDrawsAndBendsTowardsTheViewer)
     EXPECT_GT(standing, 150);
     EXPECT_GT(bent, 150);
     EXPECT_GT(topBent, topStanding + 5);
+}
+
+TEST_F(DaeRenderTest, TheLitArmShowsItsClayColour)
+{
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/models/reach.dae", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    WriteFile("assets/models/reach.dae", text.str());
+    BuildFileIndex();
+    std::shared_ptr<TModel> model = AssetCast<TModel>(manager->LoadAsset("models/reach.dae<Scene>", true));
+    ASSERT_NE(nullptr, model);
+    std::shared_ptr<TContainerFile> file = OpenContainerFile("models/reach.dae", true);
+    ASSERT_EQ(1, file->GetAnimations().Size());
+
+    // A white key light from the front: the faces towards it take the orange clay diffuse colour.
+    TLight key;
+    key.direction = TVec3(0.3f, -0.4f, 1.0f);
+    key.direction.Normalize();
+    int effects = 0;
+    TModel::TMeshDataList* list = model->GetMeshDataList();
+    TModel::TMeshDataList::Iterator it, end;
+    for (list->Begin(it.Out()), list->End(end.Out()); it != end; ++it)
+        for (TEffectPtr link = it->effect; link; link = link->GetNext())
+            if (std::shared_ptr<T3dEffect> effect = EffectCast<T3dEffect>(link))
+            {
+                effect->GetLight(0) = key;
+                ++effects;
+            }
+    ASSERT_GT(effects, 0);
+
+    int top = 0;
+    uint32_t brightest = 0;
+    ASSERT_GT(ArmPixels(model, file->GetAnimations().Front(), 0.0f, &top, &brightest), 150);
+    const int r = int((brightest >> 16) & 0xFF), g = int((brightest >> 8) & 0xFF), b = int(brightest & 0xFF);
+    EXPECT_GT(r, 120) << std::hex << brightest;
+    EXPECT_GT(r, g) << std::hex << brightest;
+    EXPECT_GT(g, b) << std::hex << brightest;
 }
