@@ -290,5 +290,18 @@ TEST(TinyXmlDepthTest, NestingIsCountedAsTheParserWouldNestIt)
     EXPECT_EQ(problem, "elements nested more than 256 deep");
     EXPECT_TRUE(ParseTinyXml(nest(200, "<a>", "</a>"), document, &problem));
 }
+
+// A reply the hiscore fuzzer made TinyXML read past the end of (an address-sanitizer build shows it):
+// markup whose last byte opens a multi-byte character, which TinyXML steps over whole. Only a sanitizer
+// build sees the over-read itself; every build sees both texts answered.
+TEST(TinyXmlDepthTest, MarkupEndingInACharacterLeadByteIsReadWithinTheText)
+{
+    const std::string text = std::string(80, '<') + "/><" + std::string(30, 'K') + "-->" + std::string(80, 'K') +
+                             "/>" + std::string(1, '\xd4');
+    TiXmlDocument document;
+    std::string problem;
+    ParseTinyXml(text, document, &problem);
+    ParseTinyXml(text.substr(0, text.size() - 3) + "\xe2", document, &problem);
+}
 } // namespace
 } // namespace TS50

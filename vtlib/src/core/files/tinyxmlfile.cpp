@@ -92,7 +92,14 @@ bool ParseTinyXml(const std::string& text, TiXmlDocument& document, std::string*
             *problem = "elements nested more than " + std::to_string(kTinyXmlMaxDepth) + " deep";
         return false;
     }
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // TinyXML can step past the terminator of some malformed markup before it looks for it again, so it
+    // parses a copy followed by a run of terminators and every such step still lands inside the copy.
+    constexpr size_t kTerminatorRun = 64;
+    std::string padded;
+    padded.reserve(text.size() + kTerminatorRun);
+    padded.assign(text);
+    padded.append(kTerminatorRun, '\0');
+    document.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
     {
         if (problem)
