@@ -21,28 +21,6 @@ using TS50::TScript;
 
 namespace
 {
-// Lua 5.1 yields only from a coroutine, and never across a C function (pcall, a library callback) or a
-// metamethod between the yielding call and the coroutine's body. A metamethod runs without a calling
-// instruction, so it is the one Lua frame without a name that still has a caller below it.
-bool CanYield(lua_State* L)
-{
-    const bool mainState = lua_pushthread(L) == 1;
-    lua_pop(L, 1);
-    if (mainState)
-        return false;
-    lua_Debug frame;
-    lua_Debug below;
-    for (int level = 1; lua_getstack(L, level, &frame); ++level)
-    {
-        if (!lua_getinfo(L, "Sn", &frame) || frame.what[0] == 'C')
-            return false;
-        if (frame.namewhat[0] == '\0' && std::strcmp(frame.what, "tail") != 0 &&
-            lua_getstack(L, level + 1, &below))
-            return false;
-    }
-    return true;
-}
-
 // The application's task list owns the entry, the sprite owns the script behind it. An unhooked entry
 // finishes at its next run and the list deletes it; an entry the list deletes first tells the sprite.
 class TSpriteTaskEntry : public TS50::TTask
@@ -225,22 +203,6 @@ void TAnimatedSprite40::StartScript()
     }
 }
 
-void TAnimatedSprite40::RegisterFunctions(lua_State* L)
-{
-    using TS50::BindLuaGlobal;
-    BindLuaGlobal(L, "SetCurrentFrame", this, &TAnimatedSprite40::LuaSetCurrentFrame);
-    BindLuaGlobal(L, "WaitLuaNextFrame", this, &TAnimatedSprite40::LuaWaitLuaNextFrame);
-    BindLuaGlobal(L, "Die", this, &TAnimatedSprite40::LuaDie);
-    BindLuaGlobal(L, "Pause", this, &TAnimatedSprite40::LuaPause);
-    BindLuaGlobal(L, "IsPlaying", this, &TAnimatedSprite40::LuaIsPlaying);
-    BindLuaGlobal(L, "Load", this, &TAnimatedSprite40::Load);
-    BindLuaGlobal(L, "GetScript", this, &TAnimatedSprite40::GetScript);
-    BindLuaGlobal(L, "SetAlpha", this, &TAnimatedSprite40::LuaSetAlpha);
-    BindLuaGlobal(L, "SetLayer", this, &TAnimatedSprite40::LuaSetLayer);
-    BindLuaGlobal(L, "RemoveSprite", this, &TAnimatedSprite40::RemoveSprite);
-    BindLuaGlobal(L, "Random", &TAnimatedSprite40::Random);
-}
-
 void TAnimatedSprite40::NewAnimationThread()
 {
     TAnimatedSprite40Data& d = *m_data;
@@ -336,21 +298,6 @@ TClockPtr TAnimatedSprite40::GetClock() const
     return m_data->clock;
 }
 
-int TAnimatedSprite40::LuaWaitLuaNextFrame(lua_State* L)
-{
-    if (TLuaThread* thread = m_data->animationThread)
-    {
-        if (lua_gettop(L) == 1)
-            thread->Schedule(TS50::LuaArgInt(L, 1), TS50::kScheduleFromRunTime);
-        else
-            thread->Stop();
-    }
-    // A call that cannot wait (from the main state, inside pcall or a metamethod) returns at once.
-    if (!CanYield(L))
-        return 0;
-    return lua_yield(L, 0);
-}
-
 void TAnimatedSprite40::Pause(bool paused, int32_t depth)
 {
     if (!m_data->animationThread)
@@ -417,15 +364,6 @@ void TAnimatedSprite40::ReleaseKeepAlive()
     std::shared_ptr<TSprite> hold = std::move(m_data->keepAlive);
 }
 
-int TAnimatedSprite40::Random(int a, int b)
-{
-    if (b <= a)
-        return a;
-    TS50::IApplication* app = TS50::GetApplication();
-    const uint32_t r = app ? app->Random() : 0u;
-    return int(uint32_t(a) + r % (uint32_t(b) - uint32_t(a)));
-}
-
 void TAnimatedSprite40::SetName(const TSharedString& name)
 {
     m_data->name = name;
@@ -444,36 +382,6 @@ TScript* TAnimatedSprite40::GetMainScript() const
 TLuaThread* TAnimatedSprite40::GetAnimationThread() const
 {
     return m_data->animationThread;
-}
-
-void TAnimatedSprite40::LuaSetAlpha(float alpha)
-{
-    GetDrawParams().alpha = alpha;
-}
-
-void TAnimatedSprite40::LuaSetLayer(int layer, bool noSort)
-{
-    SetLayer(layer, noSort);
-}
-
-void TAnimatedSprite40::LuaDie()
-{
-    Stop();
-}
-
-void TAnimatedSprite40::LuaSetCurrentFrame(int frame)
-{
-    SetCurrentFrame(frame);
-}
-
-void TAnimatedSprite40::LuaPause(bool paused, int depth)
-{
-    Pause(paused, depth);
-}
-
-bool TAnimatedSprite40::LuaIsPlaying(int depth)
-{
-    return IsPlaying(depth);
 }
 
 std::shared_ptr<TAnimatedSprite40> AsAnimatedSprite40(const TSpritePtr& sprite)

@@ -1,5 +1,6 @@
 // The particle system: Lua state set-up, the particle-language compiler, emission and the frame passes.
 #include "core/particles/luaparticlesystem.h"
+#include "core/particles/luaparticlesystemglobals.h"
 
 #include "core/asset/assetmanager.h"
 #include "core/base/config.h"
@@ -20,53 +21,13 @@
 
 namespace TS50
 {
+using namespace LuaParticleDetail;
+
 namespace
 {
 // Shared by every system: the one script of the "lpsonescript" mode and the system numbers.
 std::weak_ptr<TScript> g_sharedScript;
 int g_nextNumber = 0;
-
-const char kMemberMetatable[] = "ParticleMemberMT";
-
-int LuaRandomRange(lua_State* L)
-{
-    const int a = LuaArgInt(L, 1);
-    const int b = LuaArgInt(L, 2);
-    const double r = GetParticleRandom().NextReal53();
-    lua_pushnumber(L, a + static_cast<int>(r * (static_cast<double>(b) - a + 1.0)));
-    return 1;
-}
-
-int LuaRandomFloat(lua_State* L)
-{
-    lua_pushnumber(L, GetParticleRandom().Next() * 2.3283063671497593e-10);
-    return 1;
-}
-
-// The handle inside a particle member userdata, or false when the value is not one.
-bool ReadHandle(lua_State* L, int index, uint32_t* handle)
-{
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(uint32_t))
-        return false;
-    std::memcpy(handle, lua_touserdata(L, index), sizeof(uint32_t));
-    return true;
-}
-
-void PushHandle(lua_State* L, uint32_t handle)
-{
-    void* block = lua_newuserdata(L, sizeof(uint32_t));
-    std::memcpy(block, &handle, sizeof(uint32_t));
-    lua_getfield(L, LUA_GLOBALSINDEX, kMemberMetatable);
-    if (lua_istable(L, -1))
-        lua_setmetatable(L, -2);
-    else
-        lua_pop(L, 1);
-}
-
-uint32_t MakeHandle(int offset, int size)
-{
-    return (static_cast<uint32_t>(offset) & 0xFFFFu) | (static_cast<uint32_t>(size) & 0xFFFFu) << 16;
-}
 
 struct TFactoryName
 {
@@ -168,8 +129,7 @@ void TLuaParticleSystem::Init()
         lua_call(L, 1, 0);
         lua_newtable(L);
         lua_setfield(L, LUA_GLOBALSINDEX, kMemberMetatable);
-        BindLuaGlobal(L, "RandomRange", &LuaRandomRange);
-        BindLuaGlobal(L, "RandomFloat", &LuaRandomFloat);
+        BindParticleRandomGlobals(L);
         if (oneScript)
             g_sharedScript = m_script;
     }
@@ -186,31 +146,6 @@ void TLuaParticleSystem::Init()
     const TSharedString init = m_renderer->GetInitString();
     RunChunk(init.CStr(), static_cast<size_t>(init.ByteLength()),
              "TLuaParticleSystem ParticleRenderer init string");
-}
-
-void TLuaParticleSystem::BindSystemFunctions()
-{
-    lua_State* L = m_script->GetState();
-    BindLuaGlobal(L, "SetRendererOption1", this, &TLuaParticleSystem::LuaSetRendererOption);
-    BindLuaGlobal(L, "SetRendererOption2", this, &TLuaParticleSystem::LuaSetRendererOption);
-    BindLuaGlobal(L, "SetRendererOption3", this, &TLuaParticleSystem::LuaSetRendererOption);
-    BindLuaGlobal(L, "SetRendererOption4", this, &TLuaParticleSystem::LuaSetRendererOption);
-    BindLuaGlobal(L, "SetNumParticles", this, &TLuaParticleSystem::SetNumParticles);
-    BindLuaGlobal(L, "_SetTexture", this, &TLuaParticleSystem::SetTextureByName);
-    BindLuaGlobal(L, "Allocate", this, &TLuaParticleSystem::LuaAllocate);
-    BindLuaGlobal(L, "CompileParam", this, &TLuaParticleSystem::LuaCompileParam);
-    BindLuaGlobal(L, "GetParticleMemberParts", this, &TLuaParticleSystem::LuaGetMemberParts);
-    BindLuaGlobal(L, "GetParticleCount", this, &TLuaParticleSystem::LuaGetParticleCount);
-    BindLuaGlobal(L, "AccumulateInitStream", this, &TLuaParticleSystem::AccumulateInitStream);
-    BindLuaGlobal(L, "AccumulateAnimStream", this, &TLuaParticleSystem::AccumulateAnimStream);
-    BindUpdateFunctions();
-}
-
-void TLuaParticleSystem::BindUpdateFunctions()
-{
-    lua_State* L = m_script->GetState();
-    BindLuaGlobal(L, "CreateParticles", this, &TLuaParticleSystem::CreateParticles);
-    BindLuaGlobal(L, "Done", this, &TLuaParticleSystem::MarkDone);
 }
 
 int TLuaParticleSystem::RegisterMember(const TSharedString& name, TParticleFunction* op)
@@ -294,52 +229,6 @@ TParticleFunctionPtr TLuaParticleSystem::CreateOperator(const char* name)
     }
     Alert(FormatString("Type not found: %s", name));
     return nullptr;
-}
-
-int TLuaParticleSystem::LuaAllocate(lua_State* L)
-{
-    const int n = static_cast<uint8_t>(LuaArgInt(L, 1));
-    // The record length and the slot count are bytes: a record that would outgrow them is refused.
-    if (m_floatsPerParticle + n > 255 || m_channels.size() >= 255)
-    {
-        Alert(FormatString("Allocate(%d): a particle holds at most 255 floats in 255 channels", n));
-        lua_pushnil(L);
-        return 1;
-    }
-    const uint32_t handle = MakeHandle(m_floatsPerParticle, n);
-    m_floatsPerParticle += n;
-    m_channels.push_back(handle);
-    m_channelSizes.push_back(static_cast<uint8_t>(n));
-    PushHandle(L, handle);
-    return 1;
-}
-
-int TLuaParticleSystem::LuaGetMemberParts(lua_State* L)
-{
-    uint32_t handle = 0;
-    ReadHandle(L, 1, &handle);
-    lua_pushnumber(L, static_cast<int16_t>(handle & 0xFFFF));
-    lua_pushnumber(L, handle >> 16);
-    return 2;
-}
-
-int TLuaParticleSystem::LuaSetRendererOption(lua_State* L)
-{
-    float values[4] = {};
-    for (int i = 0; i < 4; ++i)
-        if (lua_isnumber(L, i + 2))
-            values[i] = static_cast<float>(lua_tonumber(L, i + 2));
-    SetRendererOption(LuaArgString(L, 1), values);
-    return 0;
-}
-
-int TLuaParticleSystem::LuaCompileParam(lua_State* L)
-{
-    const int size = CompileValue(L, 1);
-    if (size < 0)
-        return 0;
-    lua_pushnumber(L, size);
-    return 1;
 }
 
 int TLuaParticleSystem::CompileNode(lua_State* L, const char* name, int paramsIndex)
