@@ -4,6 +4,7 @@
 #include "core/files/fileindex.h"
 #include "core/files/prefsdb.h"
 #include "shell/gameinfo.h"
+#include "support/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,9 @@ class ThistledownRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/thistledown_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(m_folder.IsValid());
+        root = m_folder.Root();
         fs::create_directories(root / "program" / "assets");
-        fs::create_directories(root / "home");
-        fs::create_directories(root / "run");
         // A copy, not a link: the program finds its folder through its own file.
         fs::copy_file(fs::path(VT_TEST_BINARY_DIR) / "thistledown", Program());
         WriteSettings("<windowtitle>Run test</windowtitle><gfxnull>1</gfxnull>");
@@ -60,8 +58,6 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::error_code error;
-        fs::remove_all(root, error);
     }
 
     fs::path Program() const { return root / "program" / "thistledown"; }
@@ -79,13 +75,7 @@ protected:
 
     pid_t Start(const std::vector<std::string>& args)
     {
-        std::vector<std::string> env = {
-            "HOME=" + (root / "home").string(),
-            "XDG_DATA_HOME=" + (root / "home" / "data").string(),
-            "XDG_CONFIG_HOME=" + (root / "home" / "config").string(),
-            "XDG_RUNTIME_DIR=" + (root / "run").string(),
-            "PATH=/usr/bin:/bin",
-        };
+        std::vector<std::string> env = m_folder.Environment();
         std::vector<std::string> argv = {Program().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> a, e;
@@ -138,6 +128,7 @@ protected:
         return s.str();
     }
 
+    TS50::testsupport::TProgramFolder m_folder{"thistledown_run"};
     fs::path root;
     std::vector<pid_t> running;
 };
