@@ -5,8 +5,8 @@
 //
 // The frames are computed from a few curves, so the sheets can be remade at any time with the same result.
 
-#include "core/image/imagestream.h"
-#include "core/image/pngcodec.h"
+
+#include "common/pngsheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,41 +19,6 @@ using namespace TS50;
 
 namespace
 {
-// A plain file of the host system: the sheets are written into the source tree, outside any engine folder.
-class TStdioStream : public TImageStream
-{
-public:
-    explicit TStdioStream(const std::string& path) : m_file(std::fopen(path.c_str(), "wb")) {}
-    ~TStdioStream() override
-    {
-        if (m_file)
-            std::fclose(m_file);
-    }
-    TStdioStream(const TStdioStream&) = delete;
-    TStdioStream& operator=(const TStdioStream&) = delete;
-    bool IsOpen() const { return m_file != nullptr; }
-    bool Close()
-    {
-        const bool ok = m_file && std::fclose(m_file) == 0;
-        m_file = nullptr;
-        return ok;
-    }
-    size_t Read(void*, size_t) override { return 0; }
-    size_t Write(const void* buffer, size_t count) override
-    {
-        return m_file ? std::fwrite(buffer, 1, count, m_file) : 0;
-    }
-    bool SeekTo(uint64_t position) override
-    {
-        return m_file && std::fseek(m_file, long(position), SEEK_SET) == 0;
-    }
-    uint64_t Tell() override { return m_file ? uint64_t(std::ftell(m_file)) : 0; }
-    uint64_t Size() override { return Tell(); }
-
-private:
-    std::FILE* m_file;
-};
-
 struct TColour
 {
     double r, g, b, a;
@@ -84,11 +49,7 @@ public:
     }
     bool Write(const std::string& path) const
     {
-        TStdioStream stream(path);
-        const bool ok =
-            stream.IsOpen() &&
-            WritePngStream(stream, m_pixels.data(), uint32_t(m_w), uint32_t(m_h), uint32_t(m_w) * 4) &&
-            stream.Close();
+        const bool ok = WritePngFile(path, m_pixels.data(), m_w, m_h);
         std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "FAILED", path.c_str(), m_w, m_h);
         return ok;
     }
