@@ -8,18 +8,18 @@ namespace
 void BM_FloatingTexts200(benchmark::State& state)
 {
     TFXManager fx;
-    TFloatingTextSpec spec;
-    spec.text = "+10";
-    spec.font = "fonts/default.mvec";
-    spec.vely = -30.0f;
-    spec.life = 0.032f;
-    spec.fade = 0.016f;
+    TFloatingTextSpec request;
+    request.text = "+10";
+    request.font = "fonts/default.mvec";
+    request.vely = -30.0f;
+    request.life = 0.032f;
+    request.fade = 0.016f;
     for (auto _ : state)
     {
         for (int i = 0; i < 200; ++i)
         {
-            spec.x = static_cast<float>(i * 4);
-            fx.AddFloatingText(spec);
+            request.x = static_cast<float>(i * 4);
+            fx.AddFloatingText(request);
         }
         fx.Update(16);
         fx.Update(16);

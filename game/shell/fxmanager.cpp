@@ -244,14 +244,14 @@ void TFXManager::StartLevelFx(int id, const TSharedString& level, bool store)
     auto it = m_fxRecords.find(id);
     if (it != m_fxRecords.end())
     {
-        TParticleSpec spec;
-        spec.x = it->second.x;
-        spec.y = it->second.y;
-        spec.name = FormatString("_levelfx_%d", id);
-        spec.file = it->second.file;
-        spec.layer = it->second.kind;
-        spec.cull = store;
-        StartParticle(spec);
+        TParticleSpec request;
+        request.x = it->second.x;
+        request.y = it->second.y;
+        request.name = FormatString("_levelfx_%d", id);
+        request.file = it->second.file;
+        request.layer = it->second.kind;
+        request.cull = store;
+        StartParticle(request);
     }
     if (store)
         WriteState(FormatString("fx_%s_%d", level, id), 1);
@@ -409,41 +409,41 @@ TFxSpritePtr TFXManager::GetEffect(const TSharedString& name) const
     return it == m_effects.end() ? nullptr : it->second;
 }
 
-void TFXManager::StartParticle(TParticleSpec spec)
+void TFXManager::StartParticle(TParticleSpec request)
 {
     if (!m_effectsVisible)
         return;
-    if (!FileExists(spec.file))
+    if (!FileExists(request.file))
     {
-        LogMessage("ERROR: Particle file %s does not exist!", spec.file);
+        LogMessage("ERROR: Particle file %s does not exist!", request.file);
         return;
     }
-    if (spec.name.IsEmpty())
-        spec.name = NextInstanceName();
-    KillParticle(spec.name);
-    TFxSpritePtr sprite = CreateFxSprite(static_cast<int32_t>(spec.y), spec.file, true, spec.lifetime);
-    sprite->SetCenter(spec.center);
-    if (spec.override)
-        sprite->GetParticleSystem()->GetRenderer()->SetTexture(spec.override);
-    TDrawParams emitter(TVec2(spec.x, spec.y));
-    emitter.transform.Rotate(-spec.dir);
-    if (spec.screen)
+    if (request.name.IsEmpty())
+        request.name = NextInstanceName();
+    KillParticle(request.name);
+    TFxSpritePtr sprite = CreateFxSprite(static_cast<int32_t>(request.y), request.file, true, request.lifetime);
+    sprite->SetCenter(request.center);
+    if (request.override)
+        sprite->GetParticleSystem()->GetRenderer()->SetTexture(request.override);
+    TDrawParams emitter(TVec2(request.x, request.y));
+    emitter.transform.Rotate(-request.dir);
+    if (request.screen)
     {
-        sprite->SetPosition(TVec3(spec.x, spec.y, 0.0f));
+        sprite->SetPosition(TVec3(request.x, request.y, 0.0f));
     }
-    else if (spec.center)
+    else if (request.center)
     {
         // Without a world the view is unscrolled: the centre of the screen.
         sprite->SetPosition(TVec3());
         sprite->GetDrawParams().transform[2] = TVec3(400.0f, 300.0f, 0.0f);
     }
-    else if (spec.attach.NotEmpty())
+    else if (request.attach.NotEmpty())
     {
-        sprite->SetAttachment(spec.attach, TVec2(spec.x, spec.y));
-        const TVec2 at = GetAttachPoint(spec.attach, TVec2(spec.x, spec.y));
+        sprite->SetAttachment(request.attach, TVec2(request.x, request.y));
+        const TVec2 at = GetAttachPoint(request.attach, TVec2(request.x, request.y));
         sprite->SetPosition(TVec3(at.x, at.y, 0.0f));
         TDrawParams origin;
-        origin.transform.Rotate(-spec.dir);
+        origin.transform.Rotate(-request.dir);
         sprite->SetEmitterTransform(origin);
     }
     else
@@ -451,13 +451,13 @@ void TFXManager::StartParticle(TParticleSpec spec)
         sprite->SetEmitterTransform(emitter);
     }
     // The world's tile engine holds world effects; the fake has its ground layer only.
-    if (!spec.screen)
+    if (!request.screen)
         if (TWorld* world = TWorld::Get())
             if (TTileEngine* tiles = world->GetTileEngine())
                 tiles->AddGroundSprite(sprite);
-    if (spec.cull)
+    if (request.cull)
         sprite->SetCull(true);
-    m_effects[spec.name] = sprite;
+    m_effects[request.name] = sprite;
 }
 
 void TFXManager::KillParticle(const TSharedString& name)
@@ -528,28 +528,28 @@ void TFXManager::PlayRandomNPCSpeech(const TSharedString& name)
     m_namedSounds["npcrandomspeech"] = sound;
 }
 
-void TFXManager::AddFloatingText(const TFloatingTextSpec& spec)
+void TFXManager::AddFloatingText(const TFloatingTextSpec& request)
 {
-    if (!spec.canstack)
+    if (!request.canstack)
         for (const auto& text : m_floatingTexts)
         {
-            const float dx = text->x - spec.x, dy = text->y - spec.y;
-            if (text->screen == spec.screen && text->sprite && text->sprite->GetText() == spec.text &&
+            const float dx = text->x - request.x, dy = text->y - request.y;
+            if (text->screen == request.screen && text->sprite && text->sprite->GetText() == request.text &&
                 std::sqrt(dx * dx + dy * dy) < 20.0f)
                 return;
         }
     auto record = std::make_unique<TFloatingText>();
-    record->sprite = TTextSprite::Create(400, 400, 5, spec.font, spec.size,
-                                         TColor(spec.r / 255.0f, spec.g / 255.0f, spec.b / 255.0f, 1.0f), 0);
-    record->sprite->SetText(spec.text);
-    record->sprite->GetDrawParams().transform[2] = TVec3(spec.x, spec.y, 1.0f);
-    record->velx = spec.velx;
-    record->vely = spec.vely;
-    record->x = spec.x;
-    record->y = spec.y;
-    record->screen = spec.screen;
-    record->life = static_cast<int>(spec.life * 1000.0f);
-    record->fade = static_cast<int>(spec.fade * 1000.0f);
+    record->sprite = TTextSprite::Create(400, 400, 5, request.font, request.size,
+                                         TColor(request.r / 255.0f, request.g / 255.0f, request.b / 255.0f, 1.0f), 0);
+    record->sprite->SetText(request.text);
+    record->sprite->GetDrawParams().transform[2] = TVec3(request.x, request.y, 1.0f);
+    record->velx = request.velx;
+    record->vely = request.vely;
+    record->x = request.x;
+    record->y = request.y;
+    record->screen = request.screen;
+    record->life = static_cast<int>(request.life * 1000.0f);
+    record->fade = static_cast<int>(request.fade * 1000.0f);
     m_floatingTexts.push_back(std::move(record));
 }
 
@@ -655,22 +655,22 @@ int TFXManager::LuaFloatingText(lua_State* L)
 {
     if (!lua_istable(L, 1))
         return 0;
-    TFloatingTextSpec spec;
-    spec.x = FieldNumber(L, "x", 0);
-    spec.y = FieldNumber(L, "y", 0);
-    spec.velx = FieldNumber(L, "velx", 0);
-    spec.vely = FieldNumber(L, "vely", 0);
-    spec.text = FieldText(L, "text", "");
-    spec.font = FieldText(L, "font", "fonts/spartan.mvec");
-    spec.size = static_cast<int>(FieldNumber(L, "size", 10));
-    spec.r = static_cast<int>(FieldNumber(L, "r", 0));
-    spec.g = static_cast<int>(FieldNumber(L, "g", 0));
-    spec.b = static_cast<int>(FieldNumber(L, "b", 0));
-    spec.life = FieldNumber(L, "life", 0);
-    spec.fade = FieldNumber(L, "fade", 0);
-    spec.screen = FieldBool(L, "screen", false);
-    spec.canstack = FieldBool(L, "canstack", true);
-    AddFloatingText(spec);
+    TFloatingTextSpec request;
+    request.x = FieldNumber(L, "x", 0);
+    request.y = FieldNumber(L, "y", 0);
+    request.velx = FieldNumber(L, "velx", 0);
+    request.vely = FieldNumber(L, "vely", 0);
+    request.text = FieldText(L, "text", "");
+    request.font = FieldText(L, "font", "fonts/spartan.mvec");
+    request.size = static_cast<int>(FieldNumber(L, "size", 10));
+    request.r = static_cast<int>(FieldNumber(L, "r", 0));
+    request.g = static_cast<int>(FieldNumber(L, "g", 0));
+    request.b = static_cast<int>(FieldNumber(L, "b", 0));
+    request.life = FieldNumber(L, "life", 0);
+    request.fade = FieldNumber(L, "fade", 0);
+    request.screen = FieldBool(L, "screen", false);
+    request.canstack = FieldBool(L, "canstack", true);
+    AddFloatingText(request);
     return 0;
 }
 
@@ -678,21 +678,21 @@ int TFXManager::LuaStartParticle(lua_State* L)
 {
     if (!lua_istable(L, 1))
         return 0;
-    TParticleSpec spec;
-    spec.x = FieldNumber(L, "x", 0);
-    spec.y = FieldNumber(L, "y", 0);
-    spec.dir = FieldNumber(L, "dir", 0);
-    spec.name = FieldText(L, "name", "");
-    spec.file = FieldText(L, "file", "");
+    TParticleSpec request;
+    request.x = FieldNumber(L, "x", 0);
+    request.y = FieldNumber(L, "y", 0);
+    request.dir = FieldNumber(L, "dir", 0);
+    request.name = FieldText(L, "name", "");
+    request.file = FieldText(L, "file", "");
     const TSharedString override = FieldText(L, "override", "");
     if (override.NotEmpty() && override != "$LASTCRAFT$")
-        spec.override = GetTexture(override);
-    spec.screen = FieldBool(L, "screen", false);
-    spec.center = FieldBool(L, "center", false);
-    spec.layer = FieldBool(L, "sorted", true) ? 2 : 0;
-    spec.attach = FieldText(L, "attach", "");
-    spec.lifetime = FieldNumber(L, "lifetime", 0);
-    StartParticle(spec);
+        request.override = GetTexture(override);
+    request.screen = FieldBool(L, "screen", false);
+    request.center = FieldBool(L, "center", false);
+    request.layer = FieldBool(L, "sorted", true) ? 2 : 0;
+    request.attach = FieldText(L, "attach", "");
+    request.lifetime = FieldNumber(L, "lifetime", 0);
+    StartParticle(request);
     return 0;
 }
 

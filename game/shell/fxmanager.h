@@ -96,13 +96,13 @@ public:
     // Binds the seven script globals to this manager in the state.
     void RegisterLuaApi(lua_State* L);
 
-    void StartParticle(TParticleSpec spec);
+    void StartParticle(TParticleSpec request);
     void KillParticle(const TS50::TSharedString& name);
     void PlaySound(const TS50::TSharedString& file, const TS50::TSharedString& name, bool loop);
     void KillSound(const TS50::TSharedString& name);
     void PauseSFX(bool pause);
     void PlayRandomNPCSpeech(const TS50::TSharedString& name);
-    void AddFloatingText(const TFloatingTextSpec& spec);
+    void AddFloatingText(const TFloatingTextSpec& request);
     void Update(unsigned dt);
     void Draw(const TS50::TDrawParams& view);
     void SetEffectsVisible(bool visible);

@@ -23,10 +23,10 @@ protected:
     }
     static TParticleSpec Spec(const char* file, const char* name = "")
     {
-        TParticleSpec spec;
-        spec.file = file;
-        spec.name = name;
-        return spec;
+        TParticleSpec request;
+        request.file = file;
+        request.name = name;
+        return request;
     }
 };
 
@@ -94,22 +94,22 @@ TEST_F(FXManagerTest, SoundsAlwaysAskForTheOggPathOfSfx)
 TEST_F(FXManagerTest, FloatingTextsStackFadeAndExpire)
 {
     TFXManager fx;
-    TFloatingTextSpec spec;
-    spec.text = "+5";
-    spec.life = 1.0f;
-    spec.fade = 0.5f;
-    spec.vely = -100;
-    spec.canstack = false;
-    fx.AddFloatingText(spec);
-    spec.x = 19;
-    fx.AddFloatingText(spec);
+    TFloatingTextSpec request;
+    request.text = "+5";
+    request.life = 1.0f;
+    request.fade = 0.5f;
+    request.vely = -100;
+    request.canstack = false;
+    fx.AddFloatingText(request);
+    request.x = 19;
+    fx.AddFloatingText(request);
     EXPECT_EQ(fx.GetFloatingTexts().size(), 1u);
-    spec.screen = true;
-    fx.AddFloatingText(spec);
+    request.screen = true;
+    fx.AddFloatingText(request);
     EXPECT_EQ(fx.GetFloatingTexts().size(), 2u);
-    spec.screen = false;
-    spec.x = 20;
-    fx.AddFloatingText(spec);
+    request.screen = false;
+    request.x = 20;
+    fx.AddFloatingText(request);
     EXPECT_EQ(fx.GetFloatingTexts().size(), 3u);
     TFloatingTextSpec brief;
     brief.text = "gone";
@@ -192,10 +192,10 @@ TEST_F(FXManagerTest, TheWorldRunsTheManagerFirstAndHoldsItsEffects)
     }
     EXPECT_EQ(fx->GetLoadPhase(), 4);
     EXPECT_EQ(total, world->GetWeight());
-    TParticleSpec spec;
-    spec.file = "fx/a.lua";
-    spec.name = "w";
-    fx->StartParticle(spec);
+    TParticleSpec request;
+    request.file = "fx/a.lua";
+    request.name = "w";
+    fx->StartParticle(request);
     EXPECT_EQ(fx->GetEffect("w")->GetParent(), world->GetTileEngine()->GetGroundLayer().get());
     TWorld::Destroy();
 }
