@@ -19,25 +19,3 @@ Window{ name = "anim40demopanel", x = kCenter, y = kCenter, w = 640, h = 320,
 		Animation( 3, "anims40/bird.anm", "Glide", "Bird gliding" )
 	end,
 }()
-
--- Runs the page until a click or a key press, or its time (the setting "demoseconds", 5 by default);
--- answers "shown".
-function RunAnimation40DemoDialog( id )
-	local seconds = tonumber( GetConfig( "demoseconds", "5" ) ) or 5
-	local deadline = GetTimer() + seconds * 1000
-	while GetTimer() < deadline do
-		local wait = deadline - GetTimer()
-		if wait > 40 then
-			wait = 40
-		end
-		local m = WaitForMessage( wait, true )
-		if m ~= nil and m.type == kPressAnyKey then
-			break
-		end
-	end
-	CloseWindow( "shown" )
-	WaitForCloseMessage( id )
-	local answer = gReturnValue
-	gReturnValue = nil
-	return answer
-end

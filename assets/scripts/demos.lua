@@ -39,6 +39,28 @@ function RunWidgetDemo()
 	return RunWidgetDemoDialog( id )
 end
 
+-- Runs the page pushed as modal window id until a click or a key press, or its time (the setting "demoseconds", 5 by default);
+-- answers "shown".
+function RunTimedDemoPage( id )
+	local seconds = tonumber( GetConfig( "demoseconds", "5" ) ) or 5
+	local deadline = GetTimer() + seconds * 1000
+	while GetTimer() < deadline do
+		local wait = deadline - GetTimer()
+		if wait > 40 then
+			wait = 40
+		end
+		local m = WaitForMessage( wait, true )
+		if m ~= nil and m.type == kPressAnyKey then
+			break
+		end
+	end
+	CloseWindow( "shown" )
+	WaitForCloseMessage( id )
+	local answer = gReturnValue
+	gReturnValue = nil
+	return answer
+end
+
 -- The particle demo page (scripts/particledemo.lua) runs until a click, a key or its time; content
 -- without that page, or a game without the "ParticleEffect" window type, skips it.
 function RunParticleDemo()
@@ -48,7 +70,7 @@ function RunParticleDemo()
 	local id = PushModal( "particledemo" )
 	ReadFile( "scripts/particledemo.lua" )
 	DoFitToChildren()
-	return RunParticleDemoDialog( id )
+	return RunTimedDemoPage( id )
 end
 
 -- The 3D model page (scripts/modeldemo.lua) runs until a click, a key or its time; content without that
@@ -60,7 +82,7 @@ function RunModelDemo()
 	local id = PushModal( "modeldemo" )
 	ReadFile( "scripts/modeldemo.lua" )
 	DoFitToChildren()
-	return RunModelDemoDialog( id )
+	return RunTimedDemoPage( id )
 end
 
 -- The page of animations made for engine 4.0 (scripts/anim40demo.lua) runs until a click, a key or its
@@ -72,7 +94,7 @@ function RunAnimation40Demo()
 	local id = PushModal( "anim40demo" )
 	ReadFile( "scripts/anim40demo.lua" )
 	DoFitToChildren()
-	return RunAnimation40DemoDialog( id )
+	return RunTimedDemoPage( id )
 end
 
 -- The animation demo page (scripts/animdemo.lua) runs like the first page, for "animseconds" (5 by

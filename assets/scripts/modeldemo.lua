@@ -15,25 +15,3 @@ Window{ name = "modeldemopanel", x = kCenter, y = kCenter, w = 640, h = 420,
 		label = "#Toon shading, an inked outline, blended animations and an exported skinned arm",
 		flags = kHAlignCenter + kVAlignCenter, font = kCaptionFont },
 }()
-
--- Runs the page until a click or a key press, or its time (the setting "demoseconds", 5 by default);
--- answers "shown".
-function RunModelDemoDialog( id )
-	local seconds = tonumber( GetConfig( "demoseconds", "5" ) ) or 5
-	local deadline = GetTimer() + seconds * 1000
-	while GetTimer() < deadline do
-		local wait = deadline - GetTimer()
-		if wait > 40 then
-			wait = 40
-		end
-		local m = WaitForMessage( wait, true )
-		if m ~= nil and m.type == kPressAnyKey then
-			break
-		end
-	end
-	CloseWindow( "shown" )
-	WaitForCloseMessage( id )
-	local answer = gReturnValue
-	gReturnValue = nil
-	return answer
-end

@@ -310,6 +310,7 @@ TEST_F(ThistledownScriptTest, SampleScreensPreloadTheirAssetsThroughTheListScrip
 TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
 {
     CopySampleScript("anim40demo.lua");
+    CopySampleScript("demos.lua");
     CopySampleScript("preload.lua");
     fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "anims40", root / "program" / "assets" / "anims40");
     fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "fonts", root / "program" / "assets" / "fonts");
@@ -318,10 +319,11 @@ TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
     WriteScript("mainloop.lua", R"(
 return function()
 	Load( "scripts/preload.lua", "gSampleAssets" )
+	ReadFile( "scripts/demos.lua" )
 	local id = PushModal( "anim40demo" )
 	ReadFile( "scripts/anim40demo.lua" )
 	DoFitToChildren()
-	_ALERT( "page answered " .. tostring( RunAnimation40DemoDialog( id ) ) )
+	_ALERT( "page answered " .. tostring( RunTimedDemoPage( id ) ) )
 end
 )");
     ASSERT_EQ(Run({}), 0);
