@@ -14,6 +14,8 @@
 #include "core/base/engineversion.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
+#include "core/online/htmlhost.h"
+#include "core/online/nativewindows.h"
 #include "core/files/stringtable.h"
 #include "core/files/textconv.h"
 #include "platform/platformmain.h"

@@ -53,7 +53,7 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
         return 0;
     }
     case WM_CLOSE:
-        NotifyCloseListeners();
+        CloseAllListeners();
         if (TWindowManager* windows = m_windowManager.get())
             if (TWindowScriptLink* script = windows->GetWindowScript())
                 script->CloseMovie();
@@ -178,6 +178,12 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
     {
+        // Native windows over the game (a page's cancel button, a movie's blocker) see the buttons first,
+        // even while the game's mouse is blocked.
+        if (RouteNativeMouse(message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ? TNativeMouse::LeftDown
+                                                                                      : TNativeMouse::OtherButton,
+                             GetXLParam(lParam), GetYLParam(lParam)))
+            return 0;
         if (m_windowManager && m_windowManager->IsMouseBlocked())
             return 0;
         if (m_hostWindow != 0)
@@ -204,6 +210,9 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
     {
+        if (RouteNativeMouse(message == WM_LBUTTONUP ? TNativeMouse::LeftUp : TNativeMouse::OtherButton,
+                             GetXLParam(lParam), GetYLParam(lParam)))
+            return 0;
         if (m_windowManager && m_windowManager->IsMouseBlocked())
             return 0;
         m_windows->ReleaseCapture();
@@ -217,6 +226,8 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
         return 0;
     }
     case WM_MOUSEWHEEL:
+        if (RouteNativeMouse(TNativeMouse::OtherButton, GetXLParam(lParam), GetYLParam(lParam)))
+            return 0;
         if (m_windowManager && m_windowManager->IsMouseBlocked())
             return 0;
         PostEvent(kEventOtherButton, GetWheelDeltaWParam(wParam) > 0 ? kWheelForward : kWheelBackward,

@@ -104,6 +104,7 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : m_platform(std
     g_app = this;
     SetApplication(this);
     SetWindowHost(&g_windowHost);
+    InstallAppGameWindow(true);
     SetConfigChangedHook(&ForwardConfigChange);
     SetTimerSource(&GetTimer);
 
@@ -163,6 +164,7 @@ TEngineApp::~TEngineApp()
         SetApplication(nullptr);
     if (GetWindowHost() == &g_windowHost)
         SetWindowHost(nullptr);
+    InstallAppGameWindow(false);
     SetConfigChangedHook(nullptr);
     SetTimerSource(nullptr);
 
@@ -380,6 +382,8 @@ bool TEngineApp::IsDeviceOk() const
 
 bool TEngineApp::SetDialogBoxMode(bool on)
 {
+    if (TFramework* framework = m_platform->GetFramework())
+        framework->SetDialogMode(on);
     TRendererImpl* impl = TRendererImpl::Get();
     IGfxDevice* device = impl ? impl->GetDevice() : nullptr;
     if (!device)

@@ -74,7 +74,8 @@ public:
     // Called before an out-of-video-memory error is logged anywhere in the engine; it only counts them.
     void OnOutOfVideoMemory() { ++m_outOfVideoMemoryCalls; }
     int GetOutOfVideoMemoryCount() const { return m_outOfVideoMemoryCalls; }
-    // Switches the device's dialog-box mode (for system windows over a full-screen device); false when
+    // Sets the framework's dialog flag (no frames are rendered while it is on) and switches the device's
+    // dialog-box mode (for system windows over a full-screen device); false when
     // there is no device or it refused, which is logged.
     bool SetDialogBoxMode(bool on);
 
@@ -92,6 +93,9 @@ private:
 // file "__systemcursor__.png" unless a real file of that name exists.
 const unsigned char* GetSystemCursorPng(uint32_t* size);
 void InstallSystemCursorFile();
+
+// Installs (or removes) the application's game window for the web-page, movie and portal hosts.
+void InstallAppGameWindow(bool install);
 
 // Replaces the start of the browser program for OpenUrl (tests); an empty function restores it.
 void SetUrlSpawnerForTest(std::function<bool(const std::vector<std::string>& argv)> spawner);

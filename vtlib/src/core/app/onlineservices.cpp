@@ -1,15 +1,12 @@
-// The online services' placeholders for start-up, the window procedure and the timer.
+// The online services' placeholders for start-up and the timer.
 #include "core/app/onlineservices.h"
 
-#include <algorithm>
-#include <vector>
 
 namespace TS50
 {
 namespace
 {
 int g_portals = 0;
-std::vector<ICloseListener*> g_closeListeners;
 } // namespace
 
 void StartVopPortal()
@@ -42,23 +39,4 @@ void ResetPortalsForTest()
     g_portals = 0;
 }
 
-void AddCloseListener(ICloseListener* listener)
-{
-    if (std::find(g_closeListeners.begin(), g_closeListeners.end(), listener) == g_closeListeners.end())
-        g_closeListeners.push_back(listener);
-}
-
-void RemoveCloseListener(ICloseListener* listener)
-{
-    g_closeListeners.erase(std::remove(g_closeListeners.begin(), g_closeListeners.end(), listener),
-                           g_closeListeners.end());
-}
-
-void NotifyCloseListeners()
-{
-    // A listener may remove itself while it closes.
-    const std::vector<ICloseListener*> listeners = g_closeListeners;
-    for (ICloseListener* l : listeners)
-        l->OnClose();
-}
 } // namespace TS50

@@ -5,8 +5,7 @@
 
 namespace TS50
 {
-// What start-up, the window procedure and the timer ask of the online services (the portal bridges and
-// the close listeners). Placeholders until the online-services layer lands: the bridges only record that
+// What start-up, the window procedure and the timer ask of the online services (the portal bridges). Placeholders until the online-services layer lands: the bridges only record that
 // they were started and never pause the game.
 void StartVopPortal();
 void StartQuarnPortal();
@@ -17,15 +16,4 @@ uint32_t GetPortalPausedTime();
 int GetStartedPortals();
 void ResetPortalsForTest();
 
-// Objects that must close when the game window is asked to close.
-class ICloseListener
-{
-public:
-    virtual ~ICloseListener() = default;
-    virtual void OnClose() = 0;
-};
-void AddCloseListener(ICloseListener* listener);
-void RemoveCloseListener(ICloseListener* listener);
-// Tells every registered listener, in registration order.
-void NotifyCloseListeners();
 } // namespace TS50

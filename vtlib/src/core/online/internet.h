@@ -30,6 +30,8 @@ public:
     virtual bool BeginBody() = 0;
     // Bytes of the body; false ends the transfer.
     virtual bool Receive(const void* data, size_t size) = 0;
+    // A reply began to arrive from this address (the one reached after the redirects so far).
+    virtual void OnReplyAddress(const std::string& /*url*/) {}
 };
 
 enum class TTransferResult

@@ -73,6 +73,9 @@ public:
     bool GetTopModalOnly() const { return m_topModalOnly; }
     void SetMouseBlocked(bool on) { m_mouseBlocked = on; }
     bool IsMouseBlocked() const { return m_mouseBlocked; }
+    // A window of the platform's own (a web page) is shown over the game.
+    void SetNativeWindowShown(bool on) { m_nativeWindowShown = on; }
+    bool IsNativeWindowShown() const { return m_nativeWindowShown; }
 
     // Messages.
     void QueueMessage(TMessage* message);
@@ -101,6 +104,7 @@ private:
     std::list<TWindow*> m_deferred;
     std::list<TWindow*> m_overlays;
     bool m_mouseBlocked = false;
+    bool m_nativeWindowShown = false;
     bool m_topModalOnly = false;
     bool m_redrawNeeded = true;
     TWindow* m_focus = nullptr;

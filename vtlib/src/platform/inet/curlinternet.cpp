@@ -14,6 +14,7 @@ namespace
 {
 struct TTransferState
 {
+    CURL* curl = nullptr;
     IInternetSink* sink = nullptr;
     bool begun = false;
     bool refused = false;
@@ -24,7 +25,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     auto* state = static_cast<TTransferState*>(user);
     if (state->sink->IsCancelled())
         return 0;
-    (void)data;
+    // Each reply's status line, the redirects' included, tells where the transfer has got to.
+    if (size * count >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+    {
+        char* url = nullptr;
+        if (curl_easy_getinfo(state->curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+            state->sink->OnReplyAddress(url);
+    }
     return size * count;
 }
 
@@ -60,6 +67,7 @@ public:
         if (!curl)
             return TTransferResult::ConnectFailed;
         TTransferState state;
+        state.curl = curl;
         state.sink = &sink;
         curl_slist* headers = nullptr;
         if (request.post)

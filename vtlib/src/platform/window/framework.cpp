@@ -337,7 +337,7 @@ void TFramework::FailAndShutdown(TExitCode code)
 
 void TFramework::RunFrame()
 {
-    if (m_deviceLost || m_renderingPaused || !m_active || (m_driver && !m_device))
+    if (m_deviceLost || m_renderingPaused || m_dialogMode || !m_active || (m_driver && !m_device))
         m_windows->Sleep(kIdleSleepMs);
 
     if (m_driver)
@@ -376,7 +376,7 @@ void TFramework::RunFrame()
     m_timer.GetTimeValues(m_windows->NowMicroseconds(), &m_time, &m_elapsed);
     if (m_frameMove)
         m_frameMove(m_time, m_elapsed, m_frameMoveContext);
-    if (m_renderingPaused || m_quit)
+    if (m_renderingPaused || m_dialogMode || m_quit)
         return;
     if (m_render)
         m_render(m_device.get(), m_time, m_elapsed, m_renderContext);

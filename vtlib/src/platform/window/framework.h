@@ -94,6 +94,10 @@ public:
     void Pause(bool pauseTime, bool pauseRendering);
     bool IsTimePaused() const { return m_timePaused; }
     bool IsRenderingPaused() const { return m_renderingPaused; }
+    // While a system window (a web page, a movie) shows over the game no frame is rendered; frames still
+    // move.
+    void SetDialogMode(bool on) { m_dialogMode = on; }
+    bool IsInDialogMode() const { return m_dialogMode; }
     double GetTime() const { return m_time; }
     float GetElapsedTime() const { return m_elapsed; }
 
@@ -166,6 +170,7 @@ private:
     bool m_active = true;
     bool m_timePaused = false;
     bool m_renderingPaused = false;
+    bool m_dialogMode = false;
     bool m_insideMainLoop = false;
     bool m_quit = false;
     bool m_shutDown = false;

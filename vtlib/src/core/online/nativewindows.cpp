@@ -1,0 +1,49 @@
+// The installed game window and the mouse routing of native windows.
+#include "core/online/nativewindows.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace TS50
+{
+namespace
+{
+IGameWindow* g_gameWindow = nullptr;
+std::vector<INativeMouseTarget*> g_mouseTargets;
+} // namespace
+
+IGameWindow* GetGameWindow()
+{
+    return g_gameWindow;
+}
+
+void SetGameWindow(IGameWindow* window)
+{
+    g_gameWindow = window;
+}
+
+void AddNativeMouseTarget(INativeMouseTarget* target)
+{
+    if (target && std::find(g_mouseTargets.begin(), g_mouseTargets.end(), target) == g_mouseTargets.end())
+        g_mouseTargets.push_back(target);
+}
+
+void RemoveNativeMouseTarget(INativeMouseTarget* target)
+{
+    g_mouseTargets.erase(std::remove(g_mouseTargets.begin(), g_mouseTargets.end(), target), g_mouseTargets.end());
+}
+
+bool RouteNativeMouse(TNativeMouse button, int x, int y)
+{
+    // A copy: a target may close (and leave the list) while it handles the button.
+    const std::vector<INativeMouseTarget*> targets = g_mouseTargets;
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+    {
+        if (std::find(g_mouseTargets.begin(), g_mouseTargets.end(), *it) == g_mouseTargets.end())
+            continue;
+        if ((*it)->OnNativeMouse(button, x, y))
+            return true;
+    }
+    return false;
+}
+} // namespace TS50
