@@ -170,3 +170,10 @@ int RandomInt(int lo, int hi)
 {
     return lo + static_cast<int>(RandomReal53() * (hi - lo + 1));
 }
+
+int RandomInt(TMersenneTwister& generator, int lo, int hi)
+{
+    const uint32_t a = generator.Next();
+    const uint32_t b = generator.Next();
+    return lo + static_cast<int>(RandomReal53(a, b) * (hi - lo + 1));
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/color.h"
+#include "core/base/mersennetwister.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
@@ -33,3 +34,5 @@ double RandomReal53(uint32_t a, uint32_t b);
 double RandomReal53();
 // A uniform integer from lo to hi inclusive.
 int RandomInt(int lo, int hi);
+// The same from a generator of the caller's own.
+int RandomInt(TS50::TMersenneTwister& generator, int lo, int hi);

@@ -14,14 +14,5 @@ public:
     bool OnMouseMove(const TS50::TPoint& point) override;
     void PostDraw() override;
 };
-DECLARE_PLAIN_WINDOW(TOptions);
-DECLARE_PLAIN_WINDOW(TChoosePlayer);
-DECLARE_PLAIN_WINDOW(TCredits);
 DECLARE_PLAIN_WINDOW(TMeterWindow);
-DECLARE_PLAIN_WINDOW(TWindowDragger);
-DECLARE_PLAIN_WINDOW(TOverlappingButton);
-DECLARE_PLAIN_WINDOW(TTabbedButton);
-DECLARE_PLAIN_WINDOW(TExpandingWindow);
 DECLARE_PLAIN_WINDOW(TProgressBar);
-DECLARE_PLAIN_WINDOW(TScrollableButton);
-DECLARE_PLAIN_WINDOW(TAnimWindow);

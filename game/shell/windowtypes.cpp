@@ -3,23 +3,32 @@
 
 #include "animals/animalsfake.h"
 #include "characters/charactersfake.h"
-#include "core/window/textedit.h"
 #include "core/window/windowmanager.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
 #include "shell/animatedspritewindow.h"
+#include "shell/animwindow.h"
 #include "shell/animation40window.h"
+#include "shell/chooseplayer.h"
+#include "shell/credits.h"
+#include "shell/customtextedit.h"
+#include "shell/expandingwindow.h"
 #include "shell/hiscorewindow.h"
 #include "shell/fxwindow.h"
 #include "shell/mainmenu.h"
 #include "shell/mousewatcher.h"
+#include "shell/options.h"
+#include "shell/overlappingbutton.h"
 #include "shell/modelwindow.h"
 #include "shell/particleeffectwindow.h"
 #include "shell/rolloverwindow.h"
+#include "shell/scrollablebutton.h"
 #include "shell/serversubmit.h"
 #include "shell/shellwindows.h"
 #include "shell/loading.h"
 #include "shell/startup.h"
+#include "shell/tabbedbutton.h"
+#include "shell/windowdragger.h"
 #include "world/worldfake.h"
 
 using namespace TS50;
@@ -70,8 +79,7 @@ const std::vector<TWindowTypeEntry>& GetGameWindowTypes()
         {"ScrollableButton", &TScrollableButton::Create, nullptr},
         {"FXWindow", &TFXWindow::Create, nullptr},
         {"AnimWindow", &TAnimWindow::Create, nullptr},
-        // The engine's own text entry until the game's custom edit lands.
-        {"TextEdit", &TTextEdit::Create, nullptr},
+        {"TextEdit", &TCustomTextEdit::Create, nullptr},
         {"PetProfile", &TPetProfile::Create, nullptr},
     };
     return types;

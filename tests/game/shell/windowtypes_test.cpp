@@ -63,7 +63,7 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     {"ScrollableButton", "TScrollableButton"},
     {"FXWindow", "TFXWindow"},
     {"AnimWindow", "TAnimWindow"},
-    {"TextEdit", "TTextEdit"},
+    {"TextEdit", "TCustomTextEdit"},
     {"PetProfile", "TPetProfile"},
 };
 } // namespace
