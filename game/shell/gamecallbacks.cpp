@@ -30,6 +30,7 @@
 #include "shell/textbubble.h"
 #include "shell/usersettings.h"
 #include "shell/windowtypes.h"
+#include "world/model/modelcache.h"
 #include "world/worldfake.h"
 
 #include "lualib.h"

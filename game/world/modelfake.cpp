@@ -39,7 +39,7 @@ bool TCameraSettings::Load(const TSharedString& path)
 void TModelInstance::AddMesh(const TSharedString& name, const TSharedString* textures, const TColor* tints,
                              int layers)
 {
-    TModelMesh mesh;
+    TAddedModelMesh mesh;
     mesh.name = name;
     const int length = name.Length();
     if (length >= 4 && (name.Substring(length - 4) == ".dae" || name.Substring(length - 4) == ".p3d"))

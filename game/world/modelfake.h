@@ -26,7 +26,7 @@ public:
 };
 
 // One mesh added to a model instance, as it was asked for.
-struct TModelMesh
+struct TAddedModelMesh
 {
     TS50::TSharedString name;
     std::vector<TS50::TSharedString> textures;
@@ -48,7 +48,7 @@ public:
     // Keeps an asset alive with the model (its layered texture, say).
     void HoldAsset(const TS50::TAssetPtr& asset);
 
-    const std::vector<TModelMesh>& GetMeshes() const { return m_meshes; }
+    const std::vector<TAddedModelMesh>& GetMeshes() const { return m_meshes; }
     const TS50::TSharedString& GetAnimation() const { return m_animation; }
     float GetAnimationFps() const { return m_fps; }
     float GetAnimationTime() const { return m_time; }
@@ -56,7 +56,7 @@ public:
     void SetTints(const int* tints, int count) { m_tints.assign(tints, tints + count); }
 
 private:
-    std::vector<TModelMesh> m_meshes;
+    std::vector<TAddedModelMesh> m_meshes;
     std::vector<TS50::TAssetPtr> m_assets;
     std::vector<int> m_tints;
     TS50::TSharedString m_animation;

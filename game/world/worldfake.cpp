@@ -13,7 +13,6 @@ using namespace TS50;
 
 namespace
 {
-std::unique_ptr<TModelCache> g_modelCache;
 std::unique_ptr<TTextureManager> g_textureManager;
 std::unique_ptr<TWorld> g_world;
 } // namespace
@@ -158,15 +157,6 @@ TSharedString GetCurLevel()
 {
     return g_world ? g_world->GetLevel() : TSharedString();
 }
-
-TModelCache* TModelCache::GetInstance()
-{
-    if (!g_modelCache)
-        g_modelCache = std::make_unique<TModelCache>();
-    return g_modelCache.get();
-}
-TModelCache* TModelCache::Peek() { return g_modelCache.get(); }
-void TModelCache::Destroy() { g_modelCache.reset(); }
 
 TTextureManager* TTextureManager::GetInstance()
 {

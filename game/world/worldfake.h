@@ -111,15 +111,6 @@ private:
 // The name of the current level; empty without a world.
 TS50::TSharedString GetCurLevel();
 
-// The model cache singleton.
-class TModelCache
-{
-public:
-    static TModelCache* GetInstance();
-    static TModelCache* Peek();
-    static void Destroy();
-};
-
 // The layered texture manager singleton.
 class TTextureManager
 {

@@ -13,6 +13,7 @@
 #include "shell/cursormanager.h"
 #include "shell/mainmenu.h"
 #include "shell/textbubble.h"
+#include "world/model/modelcache.h"
 #include "world/worldfake.h"
 
 #include <algorithm>
@@ -338,7 +339,7 @@ TEST_F(GameStartupTest, ShutDownReleasesEverySingletonWithOrWithoutTheGameWindow
         TNPCLibrary::GetInstance();
         TTextureManager::GetInstance();
         TAvatarLibrary::GetInstance();
-        TModelCache::GetInstance();
+        TModelCache::Get();
         TTextBubble::SharedTextures()["bubble"] = nullptr;
         if (withGameWindow)
         {

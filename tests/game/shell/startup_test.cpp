@@ -121,7 +121,7 @@ TEST_F(StartupTest, ReadsItsModelFromTheStyleAndCapsTheModelsTimeAtOneFrame)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetModelName(), TSharedString("3d/cat/cat.dae"));
     ASSERT_EQ(model->GetModel()->GetMeshes().size(), 1u);
-    const TModelMesh& mesh = model->GetModel()->GetMeshes()[0];
+    const TAddedModelMesh& mesh = model->GetModel()->GetMeshes()[0];
     EXPECT_EQ(mesh.name, TSharedString("3d/cat/cat"));
     ASSERT_EQ(mesh.textures.size(), 2u);
     EXPECT_EQ(mesh.textures[1], TSharedString("3d/cat/eyes"));

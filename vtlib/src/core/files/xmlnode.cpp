@@ -5,6 +5,7 @@
 #include "core/files/file.h"
 #include "core/files/zxml.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -224,10 +225,17 @@ TXmlNode* TXmlNode::AddChild(const TSharedString& name)
 
 void TXmlNode::AddText(const TSharedString& text)
 {
-    if (m_value.NotEmpty())
-        m_value = TSharedString((std::string(m_value.CStr()) + " " + text.CStr()).c_str());
-    else
+    if (m_value.IsEmpty())
+    {
         m_value = text;
+        return;
+    }
+    // Long number lists arrive word by word: growing by doubling keeps them linear.
+    const int needed = m_value.ByteLength() + 1 + text.ByteLength() + 1;
+    if (needed > m_value.Data()->capacity)
+        m_value.Reserve(std::max(needed, 2 * m_value.ByteLength()));
+    m_value.Append(" ", 1);
+    m_value.Append(text);
 }
 
 void TXmlNode::AddAttribute(const TSharedString& name, const TSharedString& value, bool quoted)
