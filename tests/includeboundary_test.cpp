@@ -138,6 +138,10 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         const std::string own = AreaOf(line.file);
         if (included.empty() || included == own)
             continue;
+        // The shell sits above the areas: its game window ticks their HUD windows and its console drives
+        // each of them. The fake world owns the areas' stand-ins until the world lands.
+        if (StartsWith(line.file, "game/shell/") || StartsWith(line.file, "game/world/worldfake."))
+            continue;
         // The world is where the areas meet: they register their parts with it, and it includes none of
         // them. The other areas come in through the start-up files.
         if (included == "world")

@@ -1,6 +1,10 @@
 -- The game's dialog: the modal 'thegame' holding the game window. The game itself comes later; until then the
 -- window shows where the player is and leads back to the menu, which deletes the world on its way.
 
+-- Run by the game window once its children exist.
+function OnInitGame()
+end
+
 PushModal( "thegame" )
 
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }

@@ -1,4 +1,4 @@
-// Stand-in (fake) of the animals' services the shell calls (pet library, stable, egg and pet windows), until the animals land.
+// Stand-in (fake) of the animals' services the shell calls (pet library, stable, egg and pet windows, the pet HUD), until the animals land.
 #pragma once
 
 #include "core/base/sharedstring.h"
@@ -32,11 +32,18 @@ public:
 
     const TPetSpecies* FindSpecies(const TS50::TSharedString& name) const;
     void GetSpeciesNames(std::set<TS50::TSharedString>& names) const;
+    // The developer's stable and icons: the fake only counts.
+    void AddAllSpeciesToStable() { ++m_stableFills; }
+    void RenderSpeciesIcons() { ++m_iconRenders; }
+    int GetStableFillCount() const { return m_stableFills; }
+    int GetIconRenderCount() const { return m_iconRenders; }
 
 private:
     void LoadAll();
 
     std::map<TS50::TSharedString, std::unique_ptr<TPetSpecies>> m_species;
+    int m_stableFills = 0;
+    int m_iconRenders = 0;
 };
 
 // The stable and egg menus; DynamicCast answers the window as one when its kind test holds, else none.
@@ -54,5 +61,24 @@ public:
 };
 
 DECLARE_PLAIN_WINDOW(TEggSlot);
-DECLARE_PLAIN_WINDOW(TPetHud);
-DECLARE_PLAIN_WINDOW(TPetProfile);
+// The pet HUD and the pet profile: the fakes add up the time they were refreshed with.
+class TPetHud : public TPlainWindow<TPetHud>
+{
+public:
+    static constexpr const char* kClassName = "TPetHud";
+    void Update(unsigned elapsedMs, bool animate) { m_elapsed += elapsedMs, (void)animate; }
+    unsigned GetElapsedTotal() const { return m_elapsed; }
+
+private:
+    unsigned m_elapsed = 0;
+};
+class TPetProfile : public TPlainWindow<TPetProfile>
+{
+public:
+    static constexpr const char* kClassName = "TPetProfile";
+    void Refresh(unsigned elapsedMs, bool animate) { m_elapsed += elapsedMs, (void)animate; }
+    unsigned GetElapsedTotal() const { return m_elapsed; }
+
+private:
+    unsigned m_elapsed = 0;
+};

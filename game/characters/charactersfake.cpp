@@ -92,3 +92,18 @@ void TCharacterModel::Release()
 {
     m_sprite.reset();
 }
+
+bool TNPCManager::SetFriendshipLevel(const TS50::TSharedString& name, int level)
+{
+    auto found = m_friendship.find(name);
+    if (found == m_friendship.end())
+        return false;
+    found->second = level;
+    return true;
+}
+
+int TNPCManager::GetFriendshipLevel(const TS50::TSharedString& name) const
+{
+    auto found = m_friendship.find(name);
+    return found == m_friendship.end() ? -1 : found->second;
+}

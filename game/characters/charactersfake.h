@@ -1,10 +1,11 @@
-// Stand-in (fake) of the characters' services the shell calls (avatar and NPC libraries, character models, creator windows), until the characters land.
+// Stand-in (fake) of the characters' services the shell calls (avatar and NPC libraries, the NPC manager, character models, creator windows), until the characters land.
 #pragma once
 
 #include "core/base/sharedstring.h"
 #include "shell/loadingstep.h"
 #include "shell/plainwindow.h"
 
+#include <map>
 #include <memory>
 
 class TAnimatedModelSprite;
@@ -66,6 +67,19 @@ public:
 
 private:
     std::shared_ptr<TAnimatedModelSprite> m_sprite;
+};
+
+// The NPCs of the current level; the fake's are the sample village's, "molly" and "silas".
+class TNPCManager
+{
+public:
+    // False, and nothing changes, when no NPC of that name exists.
+    bool SetFriendshipLevel(const TS50::TSharedString& name, int level);
+    // -1 for an unknown NPC.
+    int GetFriendshipLevel(const TS50::TSharedString& name) const;
+
+private:
+    std::map<TS50::TSharedString, int> m_friendship = {{"molly", 0}, {"silas", 0}};
 };
 
 DECLARE_PLAIN_WINDOW(TAvatarCreator);

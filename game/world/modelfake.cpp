@@ -100,3 +100,6 @@ void SetSpritePosition(TSprite* sprite, const TVec2& point)
     params.transform[2].x = point.x;
     params.transform[2].y = point.y;
 }
+
+bool ModelDrawingEnabled = true;
+int ModelTrianglesDrawn = 0;

@@ -91,3 +91,7 @@ private:
 
 // Sets the x and y translation of the sprite's transform.
 void SetSpritePosition(TS50::TSprite* sprite, const TS50::TVec2& point);
+
+// The switch of all model drawing (on at start) and the triangles drawn since whoever reports them reset it.
+extern bool ModelDrawingEnabled;
+extern int ModelTrianglesDrawn;

@@ -1,15 +1,25 @@
 // Stand-in (fake) of the world's singletons: the world as a loading step with sub-steps, its rollover and view, and the caches the shell releases.
 #include "world/worldfake.h"
 
+#include "characters/charactersfake.h"
+#include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
+#include "core/render/renderer.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "economy/economyfake.h"
+#include "quests/questsfake.h"
 #include "shell/cursormanager.h"
 #include "shell/rollover.h"
+#include "shell/scriptstate.h"
+#include "shell/usersettings.h"
 
 #include <algorithm>
 #include <memory>
 
 using namespace TS50;
+using TS34::TXmlNode;
 
 namespace
 {
@@ -54,8 +64,12 @@ private:
 
 TWorld::TWorld(const TSharedString& level, const TSharedString& origin)
     : m_level(level), m_origin(origin), m_tileEngine(std::make_unique<TTileEngine>()),
-      m_player(std::make_unique<TPlayer>()), m_fxManager(std::make_unique<TFXManager>())
+      m_player(std::make_unique<TPlayer>()), m_fxManager(std::make_unique<TFXManager>()),
+      m_questManager(std::make_unique<TQuestManager>()), m_tutorialManager(std::make_unique<TTutorialManager>()),
+      m_inventory(std::make_unique<TInventory>()), m_npcManager(std::make_unique<TNPCManager>()),
+      m_town(std::make_unique<TTown>())
 {
+    LoadGlobalConfig();
     TS34::TXmlNode root;
     m_rollover = std::make_unique<TRollover>(ParseTextSettings(root));
     m_sample = std::make_unique<TSamplePatch>(m_rollover.get());
@@ -180,7 +194,141 @@ void TWorld::GetViewDrawParams(TDrawParams& params) const
     params = TDrawParams(TVec2(-m_scroll.x, -m_scroll.y));
 }
 
-void TWorld::PostDraw()
+void TWorld::Update(unsigned elapsedMs)
+{
+    ++m_updates;
+    m_elapsedTotal += elapsedMs;
+    if (m_fxManager)
+        m_fxManager->Update(elapsedMs);
+    // Statements queued while they run wait for the next update.
+    std::vector<TSharedString> queued;
+    queued.swap(m_queued);
+    for (const TSharedString& statement : queued)
+        DoWindowScriptString(statement);
+}
+
+void TWorld::QueueScript(const TSharedString& statement)
+{
+    m_queued.push_back(statement);
+}
+
+void TWorld::UpdateCamera()
+{
+    TRenderer* renderer = GetFrontRenderer();
+    if (!renderer || !m_tileEngine)
+        return;
+    TRender2dScope scope(renderer);
+    TDrawParams view;
+    GetViewDrawParams(view);
+    m_tileEngine->GetGroundLayer()->Draw(view, -1);
+}
+
+bool TWorld::OnMouseDown(const TPoint&)
+{
+    CloseFloatingWindows();
+    return true;
+}
+
+bool TWorld::OnMouseUp(const TPoint&)
+{
+    return true;
+}
+
+void TWorld::OnMouseLeave()
+{
+}
+
+void TWorld::LoadGlobalConfig()
+{
+    m_globalConfig = std::make_unique<TXmlNode>();
+    if (!TS34::ParseXmlFile("config/global.xml", *m_globalConfig))
+        m_globalConfig->Clear();
+}
+
+namespace
+{
+// The element "global" of the parsed document (the root itself or its child).
+const TXmlNode* GlobalElement(const TXmlNode* root)
+{
+    if (!root)
+        return nullptr;
+    return root->GetName() == TSharedString("global") ? root : root->FindChild("global");
+}
+} // namespace
+
+float TWorld::GetGlobalFloat(const TSharedString& key, float defaultValue) const
+{
+    const TXmlNode* global = GlobalElement(m_globalConfig.get());
+    const TXmlNode* child = global ? global->FindChild(key) : nullptr;
+    if (!child)
+        return defaultValue;
+    return static_cast<float>(child->GetValue().ToFloat());
+}
+
+TPoint TWorld::GetSavedWindowPosition(const TSharedString& name) const
+{
+    const TXmlNode* global = GlobalElement(m_globalConfig.get());
+    const TXmlNode* positions = global ? global->FindChild("windowpos") : nullptr;
+    const TXmlNode* entry = positions ? positions->FindChild(name) : nullptr;
+    if (!entry)
+        return TPoint(0, 0);
+    return TPoint(entry->GetChildValue("x").ToInt(), entry->GetChildValue("y").ToInt());
+}
+
+void TWorld::CloseFloatingWindows()
+{
+    // The fake opens none of the world's menus, so it only counts.
+    ++m_floatingCloses;
+}
+
+bool TWorld::Enable(const TSharedString& name)
+{
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->SetIntPreference(TSharedString("enabled_") + name, 1, false);
+    return true;
+}
+
+void TWorld::RestartEffects()
+{
+    m_fxManager.reset();
+    m_fxManager = std::make_unique<TFXManager>();
+}
+
+void TTileEngine::SetLayerVisible(int layer, bool visible)
+{
+    if (layer >= 0 && layer < 8)
+        m_layers[layer] = visible;
+}
+
+void TTileEngine::GetTileCounts(int& first, int& second) const
+{
+    // The fake has no tile grid.
+    first = 0;
+    second = 0;
+}
+
+void TTileSetLibrary::Destroy()
+{
+}
+
+void TAnimalStats::SetHappinessFraction(float fraction)
+{
+    fraction = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+    m_happiness = static_cast<int>(fraction * static_cast<float>(kMaxHappiness));
+}
+
+void TZoomWindow::ZoomOut()
+{
+    TWindow* parent = GetParent();
+    TWindowManager* manager = GetWindowManager();
+    if (!parent || !manager)
+        return;
+    parent->SetName("_zoomwindowclosing");
+    DoWindowScriptString("OnDialogZoom(false);");
+    manager->SafeDestroyWindow(parent);
+}
+
+void TWorld::Draw()
 {
     if (m_fxManager)
     {

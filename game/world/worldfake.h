@@ -1,7 +1,8 @@
-// Stand-in (fake) of the world's services the shell calls (the world as a loading step with its rollover, view and player's pet, model cache, layered textures, world windows), until the world lands.
+// Stand-in (fake) of the world's services the shell calls (the world as a loading step with its rollover, view, tick, input, global configuration and player's pet, model cache, layered textures, world windows), until the world lands.
 #pragma once
 
 #include "core/base/drawparams.h"
+#include "core/base/point.h"
 #include "core/base/sharedstring.h"
 #include "core/render/sprite.h"
 #include "shell/fxmanager.h"
@@ -12,24 +13,64 @@
 #include <memory>
 #include <vector>
 
+namespace TS34
+{
+class TXmlNode;
+}
+class TInventory;
+class TNPCManager;
+class TQuestManager;
 class TRollover;
+class TTutorialManager;
 
-// Fake of a pet's record: only its species name.
+// Fake of a pet's record: its species name, happiness and three skill levels (each at most kMaxLevel).
 class TAnimalStats
 {
 public:
+    static constexpr int kMaxLevel = 5;
+    static constexpr int kMaxHappiness = 100;
     explicit TAnimalStats(const TS50::TSharedString& species) : m_species(species) {}
     TS50::TSharedString GetSpeciesName() const { return m_species; }
 
+    // Clamped to 0..1 of the maximum happiness, truncated.
+    void SetHappinessFraction(float fraction);
+    int GetHappiness() const { return m_happiness; }
+    void SetClimbLevel(int level) { m_climb = ClampLevel(level); }
+    void SetDigLevel(int level) { m_dig = ClampLevel(level); }
+    void SetCharmLevel(int level) { m_charm = ClampLevel(level); }
+    bool LevelUpDig() { return LevelUp(m_dig); }
+    bool LevelUpClimb() { return LevelUp(m_climb); }
+    bool LevelUpCharm() { return LevelUp(m_charm); }
+    int GetClimbLevel() const { return m_climb; }
+    int GetDigLevel() const { return m_dig; }
+    int GetCharmLevel() const { return m_charm; }
+
 private:
+    static int ClampLevel(int level) { return level < 0 ? 0 : (level > kMaxLevel ? kMaxLevel : level); }
+    static bool LevelUp(int& level)
+    {
+        if (level >= kMaxLevel)
+            return false;
+        ++level;
+        return true;
+    }
+
     TS50::TSharedString m_species;
+    int m_happiness = kMaxHappiness / 2;
+    int m_climb = 0, m_dig = 0, m_charm = 0;
 };
 
-// Fake of the player: only the pet it owns (none without one).
+// Fake of the player: the pet it owns (none without one) and where it stands.
 class TPlayer
 {
 public:
     TAnimalStats* GetPet() const { return m_pet.get(); }
+    TS50::TVec2 GetPosition() const { return m_position; }
+    // The player's picture for the social network, saved as "user:facebook.jpg": the fake has no avatar to
+    // draw and answers false.
+    bool CreateSocialPhoto() { return false; }
+    void RenderIcon() { ++m_iconRenders; }
+    int GetIconRenderCount() const { return m_iconRenders; }
     // An empty species takes the pet away.
     void SetPetSpecies(const TS50::TSharedString& species)
     {
@@ -38,9 +79,11 @@ public:
 
 private:
     std::unique_ptr<TAnimalStats> m_pet;
+    TS50::TVec2 m_position = TS50::TVec2(400.0f, 300.0f);
+    int m_iconRenders = 0;
 };
 
-// The tile engine's ground-decoration layer.
+// The tile engine's ground-decoration layer, with the debug switches of its blocked tiles and layers.
 class TTileEngine
 {
 public:
@@ -48,8 +91,39 @@ public:
     void AddGroundSprite(const TS50::TSprite::TSpritePtr& sprite);
     const TS50::TSprite::TSpritePtr& GetGroundLayer() const { return m_ground; }
 
+    void ShowBlockedTiles(bool show) { m_showBlocked = show; }
+    void SetBlockingEnabled(bool enabled) { m_blocking = enabled; }
+    // 0 the tile grid, 1 to 7 the sprite layers; other numbers do nothing.
+    void SetLayerVisible(int layer, bool visible);
+    bool IsLayerVisible(int layer) const { return layer >= 0 && layer < 8 && m_layers[layer]; }
+    bool AreBlockedTilesShown() const { return m_showBlocked; }
+    bool IsBlockingEnabled() const { return m_blocking; }
+    // The tiles drawn and the tiles in view at the last draw.
+    void GetTileCounts(int& first, int& second) const;
+
 private:
     TS50::TSprite::TSpritePtr m_ground;
+    bool m_showBlocked = false;
+    bool m_blocking = true;
+    bool m_layers[8] = {true, true, true, true, true, true, true, true};
+};
+
+// The library of tile sets.
+class TTileSetLibrary
+{
+public:
+    static void Destroy();
+};
+
+// The town: its portal buildings.
+class TTown
+{
+public:
+    void EnablePortal(const TS50::TSharedString& name) { m_portals.push_back(name); }
+    const std::vector<TS50::TSharedString>& GetEnabledPortals() const { return m_portals; }
+
+private:
+    std::vector<TS50::TSharedString> m_portals;
 };
 
 // The world of the current level as a loading step that runs its sub-steps one call at a time. The fake's
@@ -82,8 +156,53 @@ public:
     // Translation by the negated scroll position, scale 1.
     void GetViewDrawParams(TS50::TDrawParams& params) const;
     void SetScrollPosition(const TS50::TVec2& position) { m_scroll = position; }
-    // Draws the world's overlays: its effects and floating texts, then its rollover.
-    void PostDraw();
+    // The tick: advances the effects manager (its effects and floating texts), then runs the statements queued
+    // meanwhile in the window script.
+    void Update(unsigned elapsedMs);
+    // Appends a statement for the end of the next update.
+    void QueueScript(const TS50::TSharedString& statement);
+    // Draws the world under the game window's children: its ground layer in the view.
+    void UpdateCamera();
+    // Draws the world's overlays after the game window's children: its effects and floating texts, then its rollover.
+    void Draw();
+    // Presses close the floating windows; both answer true.
+    bool OnMouseDown(const TS50::TPoint& point);
+    bool OnMouseUp(const TS50::TPoint& point);
+    void OnMouseLeave();
+    bool IsInputBlocked() const { return m_inputBlocked; }
+    bool IsScreenDimmed() const { return m_screenDimmed; }
+    // Test hooks of the fake.
+    void SetInputBlocked(bool blocked) { m_inputBlocked = blocked; }
+    void SetScreenDimmed(bool dimmed) { m_screenDimmed = dimmed; }
+    unsigned GetElapsedTotal() const { return m_elapsedTotal; }
+    int GetUpdateCount() const { return m_updates; }
+
+    // "config/global.xml": its element "global".
+    void LoadGlobalConfig();
+    // The child key of "global" as a number; the default when it is missing, 0 when it is empty.
+    float GetGlobalFloat(const TS50::TSharedString& key, float defaultValue) const;
+    // "global/windowpos/<name>/x" and "y"; (0, 0) without them.
+    TS50::TPoint GetSavedWindowPosition(const TS50::TSharedString& name) const;
+    void LoadCameras() { ++m_cameraLoads; }
+    int GetCameraLoadCount() const { return m_cameraLoads; }
+
+    // The floating windows under the root window: seed, stable and shop menus, stable profile, inventory.
+    void CloseFloatingWindows();
+    int GetFloatingCloseCount() const { return m_floatingCloses; }
+    void CloseSpeechBubble() { ++m_speechBubbleCloses; }
+    int GetSpeechBubbleCloseCount() const { return m_speechBubbleCloses; }
+    // Always true: every name is a feature ("enabled_" + name, a per-user preference).
+    bool Enable(const TS50::TSharedString& name);
+    // A new effects manager in place of the old one.
+    void RestartEffects();
+    void SetFreeDeliveries(bool free) { m_freeDeliveries = free; }
+    bool GetFreeDeliveries() const { return m_freeDeliveries; }
+
+    TQuestManager* GetQuestManager() const { return m_questManager.get(); }
+    TTutorialManager* GetTutorialManager() const { return m_tutorialManager.get(); }
+    TInventory* GetInventory() const { return m_inventory.get(); }
+    TNPCManager* GetNPCManager() const { return m_npcManager.get(); }
+    TTown* GetTown() const { return m_town.get(); }
     // The level's effects manager, run as the first loading step.
     TFXManager* GetFXManager() const { return m_fxManager.get(); }
     // Hover: the rollover and the cursor mode go to the clickable under the (screen) point; true for a hit
@@ -106,6 +225,21 @@ private:
     TS50::TVec2 m_scroll;
     std::unique_ptr<TFXManager> m_fxManager;
     std::unique_ptr<IClickable> m_sample;
+    std::vector<TS50::TSharedString> m_queued;
+    std::unique_ptr<TS34::TXmlNode> m_globalConfig;
+    std::unique_ptr<TQuestManager> m_questManager;
+    std::unique_ptr<TTutorialManager> m_tutorialManager;
+    std::unique_ptr<TInventory> m_inventory;
+    std::unique_ptr<TNPCManager> m_npcManager;
+    std::unique_ptr<TTown> m_town;
+    bool m_inputBlocked = false;
+    bool m_screenDimmed = false;
+    bool m_freeDeliveries = false;
+    unsigned m_elapsedTotal = 0;
+    int m_updates = 0;
+    int m_cameraLoads = 0;
+    int m_speechBubbleCloses = 0;
+    int m_floatingCloses = 0;
 };
 
 // The name of the current level; empty without a world.
@@ -120,6 +254,23 @@ public:
     static void Destroy();
 };
 
-DECLARE_PLAIN_WINDOW(TMiniMap);
-DECLARE_PLAIN_WINDOW(TZoomWindow);
+// The mini map; the fake counts its refreshes.
+class TMiniMap : public TPlainWindow<TMiniMap>
+{
+public:
+    static constexpr const char* kClassName = "TMiniMap";
+    void RefreshMarkers() { ++m_refreshes; }
+    int GetRefreshCount() const { return m_refreshes; }
+
+private:
+    int m_refreshes = 0;
+};
+
+// A dialog that zooms in and out; the fake's zoom-out closes its parent at once.
+class TZoomWindow : public TPlainWindow<TZoomWindow>
+{
+public:
+    static constexpr const char* kClassName = "TZoomWindow";
+    void ZoomOut();
+};
 

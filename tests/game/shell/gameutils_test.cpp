@@ -6,7 +6,6 @@
 #include "economy/economyfake.h"
 #include "shell/gameutils.h"
 #include "shell/mousewatcher.h"
-#include "shell/shellwindows.h"
 
 #include <cmath>
 #include <memory>
