@@ -7,5 +7,7 @@ ReadFile( "scripts/menu.lua" )
 return function()
 	Load( "scripts/preload.lua", "gSampleAssets" )
 	RunStartup()
+	-- A hosting portal learns the game is ready to be played (nothing happens without one).
+	SetState( "sessionready", 1 )
 	RunMainMenuLoop()
 end

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -491,4 +493,86 @@ end
         << "the gust timeline's Lua key frame ran";
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_EQ(log.find("Animation "), std::string::npos) << log;
+}
+
+namespace
+{
+// The host's end of the socket: reads the game's records until a whole text has come (or the time is up).
+std::string ReadHostText(int fd, int seconds = 20)
+{
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    unsigned char record[12];
+    size_t have = 0;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        const ssize_t n = read(fd, record + have, sizeof(record) - have);
+        if (n <= 0)
+            return text + "<host channel closed>";
+        have += size_t(n);
+        if (have < sizeof(record))
+            continue;
+        have = 0;
+        const uint32_t message = uint32_t(record[0]) | (uint32_t(record[1]) << 8);
+        if (message != 0x400)
+            return text + "<not a host message>";
+        for (int i = 4; i < 12; ++i)
+        {
+            if (record[i] == 0)
+                return text;
+            text += char(record[i]);
+        }
+    }
+    return text + "<timed out>";
+}
+
+void WriteHostCommand(int fd, uint32_t command)
+{
+    unsigned char record[12] = {0x00, 0x04, 0, 0, uint8_t(command), uint8_t(command >> 8), 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(write(fd, record, sizeof(record)), ssize_t(sizeof(record)));
+}
+} // namespace
+
+TEST_F(ThistledownScriptTest, PlaysToAPortalHostOnTheSocketItWasGiven)
+{
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    // The host keeps its end to itself; the game inherits the other.
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    WriteSettings("<gfxnull>1</gfxnull><quitafterframes>0</quitafterframes>");
+    WriteScript("mainloop.lua", R"(
+SetState( "sessionready", 1 )
+SetState( "gamemode", "story" )
+return function()
+	while GetState( "windowmessage" ) ~= "7" do Pause( 10 ) end
+	SetState( "pause", 1 )
+	PostMessage( CreateNamedMessage( kQuitNow, "" ) )
+	while true do WaitForMessage() end
+end
+)");
+    char hostSwitch[32];
+    std::snprintf(hostSwitch, sizeof(hostSwitch), "-wnd=%x", fds[1]);
+    const pid_t game = Start({hostSwitch, "-quarn"});
+    close(fds[1]);
+    EXPECT_EQ(ReadHostText(fds[0]), "SessionReady(\"<data></data>\")");
+    EXPECT_EQ(ReadHostText(fds[0]), "GameReady(\"<data><mode>story</mode></data>\")");
+    WriteHostCommand(fds[0], 7);
+    EXPECT_EQ(ReadHostText(fds[0]), "GamePause(\"<data>true</data>\")");
+    EXPECT_EQ(Wait(game), 0);
+    close(fds[0]);
+}
+
+TEST_F(ThistledownRunTest, AHostSwitchThatNamesNoSocketExitsAtOnce)
+{
+    const int file = open("/dev/null", O_RDONLY);
+    ASSERT_GE(file, 0);
+    char hostSwitch[32];
+    std::snprintf(hostSwitch, sizeof(hostSwitch), "-wnd=%x", file);
+    EXPECT_EQ(Run({hostSwitch}), 255);
+    EXPECT_EQ(Run({"-wnd=7ff0"}), 255);
+    close(file);
+    EXPECT_FALSE(fs::exists(LogPath()));
 }

@@ -74,6 +74,7 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
 // The framework is given up first, so none of its callbacks reach a half-destroyed object.
 TPlatformData::~TPlatformData()
 {
+    SetHostChannel(nullptr);
     m_framework.reset();
     m_ownedDriver.reset();
     m_cursorTextureRef.reset();
@@ -139,5 +140,14 @@ void TPlatformData::RegisterFrameworkCallbacks()
         },
         nullptr);
     f->SetShutdownHook([](void*) { SetConfig("shutdown", "1"); }, nullptr);
+}
+void TPlatformData::SetHostChannel(std::unique_ptr<THostChannel> channel)
+{
+    if (m_hostChannel && GetPortalChannel() == m_hostChannel.get())
+        SetPortalChannel(nullptr);
+    m_hostChannel = std::move(channel);
+    m_windows->SetHostChannel(m_hostChannel.get());
+    if (m_hostChannel)
+        SetPortalChannel(m_hostChannel.get());
 }
 } // namespace TS50

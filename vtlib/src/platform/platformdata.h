@@ -17,6 +17,7 @@
 
 namespace TS50
 {
+class THostChannel;
 class TStringTable;
 class TWindowManager;
 class TAssetManager;
@@ -119,6 +120,10 @@ public:
     bool IsTestMode() const { return m_testMode; }
     void SetHostWindow(uintptr_t window) { m_hostWindow = window; }
     uintptr_t GetHostWindow() const { return m_hostWindow; }
+    // The channel to the hosting program: the window layer reads its commands, the portal bridge posts to
+    // it.
+    void SetHostChannel(std::unique_ptr<THostChannel> channel);
+    THostChannel* GetHostChannel() const { return m_hostChannel.get(); }
 
     void SetCallbacks(const TCallbacks& callbacks) { m_callbacks = callbacks; }
 
@@ -207,6 +212,7 @@ private:
     TTexturePtr m_cursorTextureRef;
     TTexturePtr m_systemCursorTexture;
 
+    std::unique_ptr<THostChannel> m_hostChannel;
     std::unique_ptr<IWindowSystem> m_windows;
     std::unique_ptr<IGraphicsDriver> m_ownedDriver;
     std::unique_ptr<TFramework> m_framework;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/app/engineapp.h"
-#include "core/app/onlineservices.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/loader.h"
 #include "core/asset/rendermutex.h"
@@ -23,6 +22,7 @@
 #include "core/text/vectorfont.h"
 #include "core/text/vtminivecdraw.h"
 #include "platform/dxtexturedata.h"
+#include "platform/host/hostchannel.h"
 #include "platform/gfxframeworkadapter.h"
 #include "core/render/rendererimpl.h"
 #include "platform/soundmanagerdata.h"

@@ -2,7 +2,6 @@
 #include "platform/platformmain.h"
 
 #include "core/app/engineapp.h"
-#include "core/app/onlineservices.h"
 #include "core/sound/soundmanager.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/config.h"
@@ -10,9 +9,11 @@
 #include "core/gamestate/dllgamestate.h"
 #include "core/gamestate/gamestate.h"
 #include "core/files/fileindex.h"
+#include "core/online/portalbridge.h"
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
 #include "platform/gfxframeworkadapter.h"
+#include "platform/host/hostchannel.h"
 #include "platform/inet/curlinternet.h"
 #include "core/render/gfxdevice.h"
 #include "platform/platformdata.h"
@@ -20,6 +21,7 @@
 #include "platform/sound/sounddevice.h"
 #include "platform/window/posixservices.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,10 +173,16 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     const bool hostedByWindow = FindHostWindow(line, &hostWindow);
     if (hostedByWindow || Contains(text, "--multiple"))
         allowMultiple = true;
-    // There is no window to look up on this platform: only the handle 0 is known to be wrong. Nothing has
-    // been built yet.
-    if (hostedByWindow && hostWindow == 0)
-        return -1;
+    // The host passes a connected socket; a value that names none ends the program before anything is
+    // built.
+    std::unique_ptr<THostChannel> hostChannel;
+    if (hostedByWindow)
+    {
+        if (hostWindow != 0 && hostWindow <= uintptr_t(INT_MAX))
+            hostChannel = THostChannel::Open(int(hostWindow));
+        if (!hostChannel)
+            return -1;
+    }
 
     TPlatformData* platform = CreatePlatformData(instance, previousInstance, line, showFlag, allowMultiple);
     TPlatformData::TCallbacks callbacks;
@@ -187,15 +195,10 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     if (hostedByWindow)
     {
         platform->SetHostWindow(hostWindow);
+        platform->SetHostChannel(std::move(hostChannel));
         platform->SetHosted(true);
         SetConfig("activex", "1");
     }
-    if (Contains(text, "-vop"))
-        StartVopPortal();
-    if (Contains(text, "-quarn"))
-        StartQuarnPortal();
-    if (Contains(text, "-orvel"))
-        StartOrvelPortal();
     if (Contains(text, "--axtest"))
     {
         platform->SetTestMode(true);
@@ -225,6 +228,13 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         platform->SetHostWindow(0);
         SetConfig("activex", "1");
     }
+    // The portal bridges join the game state's chain first, once the application exists to hold it.
+    if (Contains(text, "-vop"))
+        CreateVopBridge();
+    if (Contains(text, "-quarn"))
+        CreateQuarnBridge();
+    if (Contains(text, "-orvel"))
+        CreateOrvelBridge();
     TRenderer* renderer = CreateRenderer(platform);
     new TSoundManager();
 
@@ -235,7 +245,7 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         SetConfig("cheatcode", cheat.c_str());
     StoreCommandLineOptions(line);
     if (IsPortalQueryMode())
-        StartVopPortal();
+        CreateVopBridge();
 
     TGameState* state = TGameState::Get();
     InstallGameStateModules();

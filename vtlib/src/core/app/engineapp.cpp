@@ -1,7 +1,6 @@
 // The engine's application object, composed from core and the platform.
 #include "core/app/engineapp.h"
 
-#include "core/app/onlineservices.h"
 #include "core/sound/computerid.h"
 #include "core/sound/oggdatasource.h"
 #include "core/sound/sound.h"
@@ -22,6 +21,7 @@
 #include "core/files/fileindex.h"
 #include "core/files/stringtable.h"
 #include "core/model/containerfile.h"
+#include "core/online/portalbridge.h"
 #include "core/render/renderer.h"
 #include "core/text/vtminivecdraw.h"
 #include "core/window/screen.h"
@@ -87,7 +87,7 @@ int GetTimer()
 {
     if (!g_app || !g_app->GetPlatform())
         return int(GetSystem().MonotonicMilliseconds());
-    return int(g_app->GetPlatform()->GetElapsedMilliseconds() - GetPortalPausedTime());
+    return int(g_app->GetPlatform()->GetElapsedMilliseconds() - uint32_t(PortalGetSuspendedTime()));
 }
 
 void InstallSystemCursorFile()

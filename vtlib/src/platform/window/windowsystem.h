@@ -9,6 +9,8 @@
 
 namespace TS50
 {
+class THostChannel;
+
 // The window and its message pump, as the engine sees them: one game window (or none when headless),
 // Win32-style messages in arrival order, the mouse capture and tracking, the cursor, the clipboard and the
 // clock. The SDL implementation drives a real window; the headless one has no window and takes its input
@@ -40,6 +42,9 @@ public:
     virtual bool PeekMessage(Win::TMessage* out) = 0;
     virtual void PostMessage(uint32_t message, Win::WParam wParam, Win::LParam lParam) = 0;
     virtual void PostQuitMessage(int exitCode) = 0;
+    // The hosting program's channel (not owned; null: none). Its host messages come out of PeekMessage as
+    // WM_USER, like the system's own messages.
+    virtual void SetHostChannel(THostChannel* channel) = 0;
 
     // Input state, as the last messages left it.
     virtual bool IsKeyDown(uint32_t virtualKey) const = 0;

@@ -1,6 +1,8 @@
 // What both window layers share: the message queue and the input rules.
 #include "platform/window/windowsystembase.h"
 
+#include "platform/host/hostchannel.h"
+
 #include <cstdlib>
 
 namespace TS50
@@ -252,9 +254,20 @@ void TWindowSystemBase::InputClose()
     PostMessage(WM_CLOSE, 0, 0);
 }
 
+void TWindowSystemBase::ReadHostChannel()
+{
+    if (!m_hostChannel)
+        return;
+    uint32_t message = 0, wParam = 0, lParam = 0;
+    while (m_hostChannel->Read(&message, &wParam, &lParam))
+        if (message == THostChannel::kHostMessage)
+            PostMessage(WM_USER, WParam(wParam), LParam(lParam));
+}
+
 bool TWindowSystemBase::PeekMessage(TMessage* out)
 {
     PumpSystemEvents();
+    ReadHostChannel();
     PostHoverIfDue();
     if (m_queue.empty())
         return false;

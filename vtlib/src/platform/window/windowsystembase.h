@@ -40,6 +40,7 @@ public:
     bool PeekMessage(Win::TMessage* out) override;
     void PostMessage(uint32_t message, Win::WParam wParam, Win::LParam lParam) override;
     void PostQuitMessage(int exitCode) override;
+    void SetHostChannel(THostChannel* channel) override { m_hostChannel = channel; }
     bool IsKeyDown(uint32_t virtualKey) const override;
     void GetCursorPos(int* x, int* y) const override;
     bool IsMouseInside() const override { return m_mouseInside; }
@@ -65,8 +66,10 @@ private:
     void PostCharacter(uint32_t codePoint, bool system, Win::LParam keyData);
     void PostHoverIfDue();
     void PostLeave();
+    void ReadHostChannel();
 
     std::deque<Win::TMessage> m_queue;
+    THostChannel* m_hostChannel = nullptr;
     uint8_t m_keyDownCount[256] = {}; // a count, so that either Shift (or Ctrl, Alt) keeps the key down
     uint32_t m_buttons = 0;           // MK_*button bits
     int m_cursorX = 0, m_cursorY = 0;
