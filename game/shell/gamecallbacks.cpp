@@ -320,7 +320,7 @@ bool vtInit(const char*)
     RegisterGameWindowTypes(GetWindowManager());
     RunWindowScript("scripts/mainloop.lua");
 
-    TFacebookSession::Get()->Init(BuildSecrets::kSocialApplicationId, BuildSecrets::kSocialApiKey,
+    TSFacebook::TFacebookSession::Get()->Init(BuildSecrets::kSocialApplicationId, BuildSecrets::kSocialApiKey,
                                   TUserSettings::Get()->GetPrefsDB());
     new TMouseWatcher();
     InitFacade();
@@ -400,7 +400,7 @@ void GameShutdown()
                 delete game;
             }
     SaveSessionMetrics();
-    TFacebookSession::Destroy();
+    TSFacebook::TFacebookSession::Destroy();
     GlobalMusic().clear();
     ReleaseGameSingletons();
     TUserSettings::Destroy();

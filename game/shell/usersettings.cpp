@@ -188,7 +188,7 @@ void TUserSettings::SetCurrentUser(int index)
         m_hiscores->SetParameter(1, GetUserName(index));
         ApplyVolumes();
     }
-    TFacebookSession::Get()->SetUserIndex(index);
+    TSFacebook::TFacebookSession::Get()->SetUserIndex(index);
 }
 
 void TUserSettings::CreateNewUser(TSharedString name)

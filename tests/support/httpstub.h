@@ -22,6 +22,8 @@ namespace testsupport
 struct THttpStubRequest
 {
     std::string method, path, body;
+    // For the social network's REST calls: "ok" or "bad" as the server checked the signature.
+    std::string signature;
     std::vector<std::pair<std::string, std::string>> headers, form;
 
     // The first header of that name (any case), or "" when absent; *found says which.
@@ -119,6 +121,17 @@ public:
     void QueueRedirect(const std::string& location) { Control("/__queue", "kind=redirect&location=" + Hex(location)); }
     void Clear() { Control("/__clear", ""); }
 
+    // The social network's side: the API key and session secret it checks calls against, and how login ends.
+    void ConfigureSocial(const std::string& apiKey, const std::string& secret, bool loginSucceeds = true,
+                         const std::string& sessionJson = "{}")
+    {
+        Control("/__social", "kind=config&apikey=" + Escape(apiKey) + "&secret=" + Escape(secret) +
+                                 "&login=" + (loginSucceeds ? "success" : "failure") + "&session=" +
+                                 Escape(sessionJson));
+    }
+    void QueueSocialReply(const std::string& body) { Control("/__social", "kind=reply&body=" + Hex(body)); }
+    void QueueSocialError(int code) { Control("/__social", "kind=error&code=" + std::to_string(code)); }
+
     std::vector<THttpStubRequest> Requests()
     {
         std::vector<THttpStubRequest> requests;
@@ -141,6 +154,8 @@ public:
                 requests.back().headers.emplace_back(Unhex(a), Unhex(b));
             else if (kind == "body")
                 requests.back().body = Unhex(a);
+            else if (kind == "signature")
+                requests.back().signature = a;
             else if (kind == "form")
                 requests.back().form.emplace_back(Unhex(a), Unhex(b));
         }
@@ -157,6 +172,17 @@ public:
             text += digits[c & 15];
         }
         return text.empty() ? "-" : text;
+    }
+    static std::string Escape(const std::string& text)
+    {
+        std::string out;
+        char buffer[4];
+        for (unsigned char c : text)
+        {
+            std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+            out += buffer;
+        }
+        return out;
     }
     static std::string Unhex(const std::string& text)
     {

@@ -110,11 +110,11 @@ TEST_F(GameStartupTest, InitialiseSetsUpTheEngineTheGlobalsAndRunsTheMainLoop)
     }
     EXPECT_NE(TUserSettings::Get(), nullptr);
     EXPECT_NE(TCursorManager::Peek(), nullptr);
-    TFacebookSession* session = TFacebookSession::Get();
+    TSFacebook::TFacebookSession* session = TSFacebook::TFacebookSession::Get();
     EXPECT_TRUE(session->IsInitialised());
-    EXPECT_EQ(session->GetApplicationId(), TSharedString(BuildSecrets::kSocialApplicationId));
-    EXPECT_EQ(session->GetApplicationId().ByteLength(), 12);
-    EXPECT_TRUE(session->HasApiKey());
+    EXPECT_EQ(session->GetAppId(), TSharedString(BuildSecrets::kSocialApplicationId));
+    EXPECT_EQ(session->GetAppId().ByteLength(), 12);
+    EXPECT_TRUE(session->GetApiKey().NotEmpty());
     EXPECT_EQ(session->GetPrefsDB(), Prefs());
     EXPECT_EQ(std::strlen(BuildSecrets::kSocialApiKey), 32u);
     for (const char* c = BuildSecrets::kSocialApiKey; *c; ++c)

@@ -81,7 +81,7 @@ TEST_F(UserSettingsTest, NewUserCopiesTheSoundChoicesOfThePlayerBefore)
     EXPECT_FALSE(Settings()->IsNameInUse("ann"));
     EXPECT_FALSE(Settings()->IsNameInUse("Dee"));
     // The social layer follows the current user.
-    EXPECT_EQ(TFacebookSession::Get()->GetUserIndex(), 2);
+    EXPECT_EQ(TSFacebook::TFacebookSession::Get()->GetUserIndex(), 2);
 }
 
 TEST_F(UserSettingsTest, EmptyVersionSettingStoresTheBuildVersionSoTheProfileSurvives)
