@@ -11,7 +11,7 @@ Control (on the same server):
   POST /__clear        forgets requests and queued answers
 With nothing queued a request gets 200 and an empty body.
 
-The social network's API, apart from that queue:
+The social network's API, apart from that queue, once a test configured it:
   POST /__social  form: kind=config&apikey=K&secret=S&login=success|failure&session=JSON
                        | kind=reply&body=HEX (the next REST answer; "error" with code=N queues an error reply)
   POST .../restserver.php  form or multipart: checks api_key and sig (MD5 over the sorted raw key=value pairs
@@ -31,7 +31,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 lock = threading.Lock()
 queue = []
 records = []
-social = {"apikey": "", "secret": "", "login": "success", "session": "{}"}
+social = {"on": False, "apikey": "", "secret": "", "login": "success", "session": "{}"}
 social_replies = []
 
 PICTURE = bytes.fromhex(
@@ -121,6 +121,7 @@ class Handler(BaseHTTPRequestHandler):
             item = {k: v[0] for k, v in form.items()}
             with lock:
                 if item.get("kind") == "config":
+                    social["on"] = True
                     for key in ("apikey", "secret", "login", "session"):
                         if key in item:
                             social[key] = item[key]
@@ -151,10 +152,12 @@ class Handler(BaseHTTPRequestHandler):
         record = {"method": method, "path": self.path, "headers": list(self.headers.items()),
                   "body": body, "form": form}
         route = urllib.parse.urlsplit(self.path).path
-        if route.endswith("/restserver.php") and method == "POST":
+        with lock:
+            social_on = social["on"]
+        if social_on and route.endswith("/restserver.php") and method == "POST":
             self.serve_rest(record, form)
             return
-        if route.endswith("/login.php") or "/pictures/" in route or "/connect/login_" in route:
+        if social_on and (route.endswith("/login.php") or "/pictures/" in route or "/connect/login_" in route):
             with lock:
                 records.append(record)
             self.serve_social_page(route)
