@@ -3,8 +3,12 @@
 
 #include "shelltestsupport.h"
 
+#include "vtlib/core/image/imagefixtures.h"
+
 #include "core/window/modalwindow.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace shelltest
@@ -39,6 +43,21 @@ protected:
         if (!Lua("gBuilt = nil; gBuild = function()\n" + lua + "\nend"))
             return false;
         return FramesUntil("gBuilt", "true");
+    }
+    // An RGBA picture among the assets, each pixel 0xAARRGGBB from the function.
+    void WritePngAsset(const std::string& name, int w, int h, const std::function<uint32_t(int, int)>& pixel)
+    {
+        TS50::TPngFixture f;
+        f.width = uint32_t(w);
+        f.height = uint32_t(h);
+        f.colorType = PNG_COLOR_TYPE_RGBA;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const uint32_t c = pixel(x, y);
+                f.rows.insert(f.rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
+            }
+        WriteAsset(name, TS50::MakePng(f));
     }
     TS50::TModalWindow* Dialog() { return TS50::GetWindowManager()->GetTopModal(); }
     TS50::TWindow* Find(const char* name) { return Dialog() ? Dialog()->FindChild(name, -1) : nullptr; }
