@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <functional>
-#include <memory>
+#include <mutex>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TS50
 {
@@ -19,13 +23,245 @@ namespace
 constexpr int kMaxThreads = 64;
 constexpr int kMinBandRows = 8;
 constexpr int kBandsPerThread = 2;
+constexpr int kMaxBands = kMaxThreads * kBandsPerThread;
 // Pixels a thread should have to draw before waking it pays: a wake-up costs about as much as a few
 // tens of thousands of pixels.
 constexpr double kPixelsPerThread = 120000.0;
+constexpr uint32_t kChunkCommands = 512;
+constexpr uint32_t kPrefetchAhead = 8;
+// The recorder hands over commands when this many are waiting, or this many pixels of work.
+constexpr uint64_t kPublishEvery = 16;
+constexpr double kPublishPixels = 16384.0;
+// Commands a band should have waiting before a worker takes it while recording goes on.
+constexpr uint64_t kBatch = 8;
+// Rounds of waiting for new work before a worker sleeps: a few tens of microseconds.
+constexpr int kSpinRounds = 1500;
+// A band word no thread can take: between frames, and for bands the running frame does not use.
+constexpr uint64_t kBlocked = ~uint64_t(0);
 
-// Worker threads shared by every device of the process, grown to the most any flush asked for. One
-// job runs at a time; the calling thread takes part in it and, should workers be slow to wake (a busy
-// machine), draws the bands nobody has taken itself.
+enum Kind : uint8_t
+{
+    kTriangle,
+    kRect,
+    kLine,
+    kPoint,
+    kClear
+};
+
+struct ClearOp
+{
+    GfxRect rect;
+    SoftImage* color = nullptr;
+    SoftImage* depth = nullptr;
+    uint32_t value = 0;
+    float z = 0;
+};
+
+// Rows a command can touch: other bands skip it on these alone.
+struct Reach
+{
+    float yMin, yMax;
+};
+
+struct Body
+{
+    uint8_t kind;
+    const RasterState* state;
+    const ClearOp* clear;
+    RasterVertex v[3]; // a rectangle keeps its first, second and fourth corners
+};
+
+inline void Pause()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Asks for a cache line to be written soon (a read prefetch where the processor has no such hint).
+inline void PrefetchForWriting(const void* p)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+// Each frame drawn gets a number of its own, so a thread's rasteriser knows when the state it was last
+// given for a band still holds.
+std::atomic<uint64_t> g_frames{0};
+
+} // namespace
+
+// Commands in fixed blocks reused from frame to frame: recording allocates nothing once they have grown
+// to the frame's size, and readers follow the chain while the recorder appends.
+struct TCommandChunk
+{
+    Reach reach[kChunkCommands];
+    Body body[kChunkCommands];
+    std::unique_ptr<TCommandChunk> next;
+};
+
+struct alignas(64) TBand
+{
+    // The frame number shifted left by one, plus one while a thread draws the band; kBlocked otherwise.
+    std::atomic<uint64_t> owner{kBlocked};
+    std::atomic<uint64_t> done{0}; // commands drawn
+    // Where drawing resumes; the owner's alone.
+    TCommandChunk* chunk = nullptr;
+    uint32_t index = 0;
+    int top = 0, bottom = 0;
+};
+
+struct TBandFrame
+{
+    TCommandChunk first;
+    // The recorder's, on lines of their own: the workers keep reading the shared words below.
+    alignas(64) TCommandChunk* tail = &first;
+    uint32_t tailIndex = 0;
+    uint64_t count = 0;
+    std::deque<ClearOp> clears;
+
+    // Shared with the workers.
+    alignas(64) std::atomic<uint64_t> published{0};
+    std::atomic<bool> closed{false};
+    std::atomic<uint64_t> frame{0}; // of the running stream, 0 when none
+    // Of the running stream; a worker late for the last one may still read them.
+    std::atomic<int> bandCount{0};
+    std::atomic<int> workers{0}; // that can join it, for spreading their first bands
+    TBand bands[kMaxBands];
+    alignas(64) std::mutex sleepMutex;
+    std::condition_variable sleepCv;
+    std::atomic<int> sleepers{0};
+
+    void Help(uint64_t frameNumber, int worker);
+    // Takes a band free for the frame with work left before `end`, draws it up to there and lets it go.
+    bool TryBand(TBand& b, uint64_t frameNumber, uint64_t end);
+    void WakeSleepers()
+    {
+        if (sleepers.load() > 0)
+        {
+            {
+                std::lock_guard<std::mutex> lock(sleepMutex);
+            }
+            sleepCv.notify_all();
+        }
+    }
+};
+
+namespace
+{
+
+// A thread's rasteriser, and what it was last set up for.
+struct TRasterSlot
+{
+    SoftRasterizer raster;
+    const TBand* band = nullptr;
+    uint64_t frame = 0;
+    const RasterState* state = nullptr;
+    bool empty = true;
+};
+
+TRasterSlot& Slot()
+{
+    static thread_local TRasterSlot slot;
+    return slot;
+}
+
+void ClearRows(const ClearOp& c, int top, int bottom)
+{
+    const int y0 = std::max(c.rect.top, top), y1 = std::min(c.rect.bottom, bottom);
+    if (c.color)
+    {
+        SoftImage& img = *c.color;
+        const int32_t right = std::min(c.rect.right, int32_t(img.width));
+        const int32_t left = std::max(c.rect.left, 0);
+        for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
+            if (left < right)
+                GfxFillPixels(img.Pixels32() + size_t(y) * (img.pitch / 4) + left, size_t(right - left),
+                              c.value);
+    }
+    if (c.depth)
+    {
+        SoftImage& img = *c.depth;
+        const int32_t right = std::min(c.rect.right, int32_t(img.width));
+        for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
+            for (int32_t x = std::max(c.rect.left, 0); x < right; ++x)
+                img.depth[size_t(y) * img.width + size_t(x)] = c.z;
+    }
+}
+
+// Draws the band's commands from where it stopped up to `end`, on the calling thread.
+void DrawBand(TBand& b, uint64_t frameNumber, uint64_t end)
+{
+    TRasterSlot& slot = Slot();
+    if (slot.band != &b || slot.frame != frameNumber)
+    {
+        slot.band = &b;
+        slot.frame = frameNumber;
+        slot.state = nullptr;
+    }
+    SoftRasterizer& r = slot.raster;
+    // Rows whose centres a primitive can reach: a pixel of margin covers the snapping of vertices.
+    const float lo = float(b.top) - 1.0f, hi = float(b.bottom) + 1.0f;
+    TCommandChunk* chunk = b.chunk;
+    uint32_t k = b.index;
+    for (uint64_t i = b.done.load(std::memory_order_relaxed); i < end; ++i, ++k)
+    {
+        if (k == kChunkCommands)
+        {
+            chunk = chunk->next.get();
+            k = 0;
+        }
+        const Reach& reach = chunk->reach[k];
+        if (!(reach.yMax >= lo && reach.yMin <= hi))
+            continue;
+        const Body& c = chunk->body[k];
+        if (c.kind == kClear)
+        {
+            ClearRows(*c.clear, b.top, b.bottom);
+            continue;
+        }
+        if (c.state != slot.state)
+        {
+            slot.state = c.state;
+            RasterState s = *c.state;
+            s.clip.top = std::max(s.clip.top, int32_t(b.top));
+            s.clip.bottom = std::min(s.clip.bottom, int32_t(b.bottom));
+            slot.empty = s.clip.top >= s.clip.bottom || s.clip.left >= s.clip.right;
+            if (!slot.empty)
+                r.Setup(s);
+        }
+        if (slot.empty)
+            continue;
+        switch (c.kind)
+        {
+        case kTriangle:
+            r.DrawTriangle(c.v[0], c.v[1], c.v[2]);
+            break;
+        case kRect:
+            r.DrawAffineRect(c.v[0], c.v[1], c.v[2]);
+            break;
+        case kLine:
+            r.DrawLine(c.v[0], c.v[1]);
+            break;
+        case kPoint:
+            r.DrawPoint(c.v[0]);
+            break;
+        default:
+            break;
+        }
+    }
+    b.chunk = chunk;
+    b.index = k;
+    b.done.store(end, std::memory_order_relaxed);
+}
+
+// Worker threads shared by every device of the process, grown to the most any frame asked for. One
+// frame has them at a time; the others draw on their own thread.
 class TBandPool
 {
 public:
@@ -35,37 +271,31 @@ public:
         return pool;
     }
 
-    // Runs job(band, slot) for every band in [0, bands) on up to `threads` threads; slot is the
-    // thread's number in [0, threads), 0 for the caller. Returns when every band is drawn.
-    void Run(int bands, int threads, const std::function<void(int, int)>& job)
+    bool Acquire()
     {
-        std::lock_guard<std::mutex> one(m_runMutex);
-        while (int(m_workers.size()) < threads - 1)
+        bool expected = false;
+        return m_busy.compare_exchange_strong(expected, true);
+    }
+    void Release() { m_busy.store(false); }
+
+    // Worker number `worker` (from 1) helps with the frame until it is drawn.
+    void Wake(int worker, const std::shared_ptr<TBandFrame>& frame, uint64_t frameNumber)
+    {
+        while (int(m_workers.size()) < worker)
         {
             auto w = std::make_unique<TWorker>();
             TWorker* raw = w.get();
-            const int slot = int(m_workers.size()) + 1;
+            const int number = int(m_workers.size()) + 1;
             m_workers.push_back(std::move(w));
-            raw->thread = std::thread([this, raw, slot] { WorkerLoop(*raw, slot); });
+            raw->thread = std::thread([raw, number] { WorkerLoop(*raw, number); });
         }
-        const uint64_t generation = ++m_generation;
-        m_done.store(0);
-        m_ticket.store(generation << 32);
-        // Each worker has its own wake-up, so they start side by side rather than one after another.
-        for (int i = 0; i < threads - 1; ++i)
+        TWorker& w = *m_workers[size_t(worker - 1)];
         {
-            TWorker& w = *m_workers[size_t(i)];
-            {
-                std::lock_guard<std::mutex> lock(w.mutex);
-                w.job = &job;
-                w.bands = bands;
-                w.generation = generation;
-            }
-            w.wake.notify_one();
+            std::lock_guard<std::mutex> lock(w.mutex);
+            w.job = frame;
+            w.frame = frameNumber;
         }
-        Work(generation, &job, bands, 0);
-        std::unique_lock<std::mutex> lock(m_doneMutex);
-        m_finished.wait(lock, [&] { return m_done.load() >= bands; });
+        w.wake.notify_one();
     }
 
     ~TBandPool()
@@ -87,67 +317,109 @@ private:
         std::thread thread;
         std::mutex mutex;
         std::condition_variable wake;
-        const std::function<void(int, int)>* job = nullptr;
-        int bands = 0;
-        uint64_t generation = 0;
+        std::shared_ptr<TBandFrame> job;
+        uint64_t frame = 0;
         bool stop = false;
     };
 
-    // Takes bands of this job until none is left. The ticket holds the job's generation beside the
-    // next band, so a thread late for one job never takes a band of the next.
-    void Work(uint64_t generation, const std::function<void(int, int)>* job, int bands, int slot)
+    static void WorkerLoop(TWorker& w, int number)
     {
-        for (;;)
-        {
-            uint64_t t = m_ticket.load();
-            if ((t >> 32) != generation || int(t & 0xFFFFFFFFu) >= bands)
-                return;
-            if (!m_ticket.compare_exchange_weak(t, t + 1))
-                continue;
-            (*job)(int(t & 0xFFFFFFFFu), slot);
-            if (m_done.fetch_add(1) + 1 == bands)
-            {
-                std::lock_guard<std::mutex> lock(m_doneMutex);
-                m_finished.notify_all();
-            }
-        }
-    }
-    void WorkerLoop(TWorker& w, int slot)
-    {
-        uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(w.mutex);
         for (;;)
         {
-            w.wake.wait(lock, [&] { return w.stop || w.generation != seen; });
+            w.wake.wait(lock, [&] { return w.stop || w.job; });
             if (w.stop)
                 return;
-            seen = w.generation;
-            const std::function<void(int, int)>* job = w.job;
-            const int bands = w.bands;
+            std::shared_ptr<TBandFrame> job = std::move(w.job);
+            const uint64_t frame = w.frame;
             lock.unlock();
-            Work(seen, job, bands, slot);
+            job->Help(frame, number);
+            job.reset();
             lock.lock();
         }
     }
 
-    std::mutex m_runMutex;
-    std::vector<std::unique_ptr<TWorker>> m_workers;
-    std::mutex m_doneMutex;
-    std::condition_variable m_finished;
-    std::atomic<uint64_t> m_ticket{0};
-    std::atomic<int> m_done{0};
-    uint64_t m_generation = 0;
+    std::atomic<bool> m_busy{false};
+    std::vector<std::unique_ptr<TWorker>> m_workers; // the owning frame's thread alone grows it
 };
 
 } // namespace
 
-TSoftBands::TSoftBands(int threads) : m_threads(std::min(std::max(threads, 1), kMaxThreads))
+bool TBandFrame::TryBand(TBand& b, uint64_t frameNumber, uint64_t end)
 {
-    for (int i = 0; i < m_threads; ++i)
-        m_rasterizers.push_back(std::make_unique<SoftRasterizer>());
+    if (b.done.load(std::memory_order_relaxed) >= end)
+        return false;
+    uint64_t expected = frameNumber << 1;
+    if (!b.owner.compare_exchange_strong(expected, expected | 1, std::memory_order_acquire))
+        return false;
+    // Keep up with the recorder while it goes on.
+    for (uint64_t upTo = end; b.done.load(std::memory_order_relaxed) < upTo;
+         upTo = published.load(std::memory_order_acquire))
+        DrawBand(b, frameNumber, upTo);
+    // Only the holder changes a held word, so this cannot undo the block that ends a frame.
+    b.owner.store(frameNumber << 1, std::memory_order_release);
+    return true;
 }
 
-TSoftBands::~TSoftBands() = default;
+void TBandFrame::Help(uint64_t frameNumber, int worker)
+{
+    // Each worker starts its rounds at bands of its own, so it tends to keep drawing the same rows, and
+    // goes round all of them so none waits for the flush.
+    const int bands = bandCount.load(std::memory_order_relaxed);
+    const int first =
+        bands * (worker - 1) / std::max(1, workers.load(std::memory_order_relaxed)) % std::max(1, bands);
+    int idle = 0;
+    for (;;)
+    {
+        if (frame.load(std::memory_order_acquire) != frameNumber)
+            return;
+        // Closed first: then the count read after it is the final one.
+        const bool last = closed.load(std::memory_order_acquire);
+        const uint64_t end = published.load(std::memory_order_acquire);
+        // While recording goes on, a band is worth taking once a few commands wait for it.
+        const uint64_t batch = last ? 0 : kBatch;
+        bool drew = false;
+        for (int n = 0; n < bands; ++n)
+        {
+            TBand& b = this->bands[(first + n) % bands];
+            if (b.done.load(std::memory_order_relaxed) + batch < end && TryBand(b, frameNumber, end))
+                drew = true;
+        }
+        if (drew)
+        {
+            idle = 0;
+            continue;
+        }
+        if (last)
+            return; // what is left is being drawn by others
+        if (++idle < kSpinRounds)
+        {
+            Pause();
+            continue;
+        }
+        idle = 0;
+        sleepers.fetch_add(1);
+        {
+            std::unique_lock<std::mutex> lock(sleepMutex);
+            sleepCv.wait_for(lock, std::chrono::milliseconds(2),
+                             [&] {
+                                 return published.load() > end + kBatch || closed.load() ||
+                                        frame.load() != frameNumber;
+                             });
+        }
+        sleepers.fetch_sub(1);
+    }
+}
+
+TSoftBands::TSoftBands(int threads)
+    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_frame(std::make_shared<TBandFrame>())
+{
+}
+
+TSoftBands::~TSoftBands()
+{
+    Flush();
+}
 
 int TSoftBands::ProcessorCount()
 {
@@ -171,199 +443,266 @@ void TSoftBands::NoteState(const RasterState& state)
     for (const RasterStage& s : state.stages)
         if (s.sampler.texture)
             for (uint32_t l = 0; l < s.sampler.texture->MipCount(); ++l)
-                if (std::find(m_images.begin(), m_images.end(), &s.sampler.texture->Level(l)) == m_images.end())
+                if (std::find(m_images.begin(), m_images.end(), &s.sampler.texture->Level(l)) ==
+                    m_images.end())
                     m_images.push_back(&s.sampler.texture->Level(l));
+}
+
+void TSoftBands::MakeRoom(const SoftImage* a, const SoftImage* b)
+{
+    if (m_streaming && ((a && int(a->height) > m_rows) || (b && int(b->height) > m_rows)))
+        Flush();
 }
 
 uint64_t TSoftBands::SetState(const RasterState& state, std::vector<std::shared_ptr<const void>> keep)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    MakeRoom(state.colorImage, state.depthImage);
     m_states.push_back({state, std::move(keep)});
     NoteState(state);
     return m_flushes;
 }
 
-bool TSoftBands::Push(uint64_t stamp, Kind kind, const RasterVertex* const* v, int n)
+bool TSoftBands::Push(uint64_t stamp, int kind, const RasterVertex* const* v, int n, float xMin, float xMax)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     if (stamp != m_flushes || m_states.empty())
         return false;
-    Command c;
-    c.kind = kind;
-    c.state = uint32_t(m_states.size() - 1);
-    c.yMin = v[0]->y;
-    c.yMax = v[0]->y;
-    float xMin = v[0]->x, xMax = v[0]->x;
+    TBandFrame& f = *m_frame;
+    if (f.tailIndex == kChunkCommands)
+    {
+        if (!f.tail->next)
+            f.tail->next = std::make_unique<TCommandChunk>();
+        f.tail = f.tail->next.get();
+        f.tailIndex = 0;
+    }
+    // The slots a few commands on were last read by other threads: ask for them now, so writing them
+    // then does not wait.
+    if (f.tailIndex + kPrefetchAhead < kChunkCommands)
+    {
+        const char* ahead = reinterpret_cast<const char*>(&f.tail->body[f.tailIndex + kPrefetchAhead]);
+        for (size_t off = 0; off < sizeof(Body); off += 64)
+            PrefetchForWriting(ahead + off);
+        PrefetchForWriting(&f.tail->reach[f.tailIndex + kPrefetchAhead]);
+    }
+    Reach& reach = f.tail->reach[f.tailIndex];
+    Body& body = f.tail->body[f.tailIndex];
+    body.kind = uint8_t(kind);
+    const RasterState& state = m_states.back().state;
+    body.state = &state;
+    float yMin = v[0]->y, yMax = v[0]->y;
     for (int i = 0; i < n; ++i)
     {
-        c.v[i] = *v[i];
-        c.yMin = std::min(c.yMin, v[i]->y);
-        c.yMax = std::max(c.yMax, v[i]->y);
-        xMin = std::min(xMin, v[i]->x);
-        xMax = std::max(xMax, v[i]->x);
+        body.v[i] = *v[i];
+        yMin = std::min(yMin, v[i]->y);
+        yMax = std::max(yMax, v[i]->y);
     }
+    reach = {yMin, yMax};
     // The work it brings: its bounding box on the clip rectangle (half of it for a triangle).
-    const GfxRect& clip = m_states.back().state.clip;
+    const GfxRect& clip = state.clip;
     const double w = std::min(double(xMax), double(clip.right)) - std::max(double(xMin), double(clip.left));
-    const double h = std::min(double(c.yMax), double(clip.bottom)) - std::max(double(c.yMin), double(clip.top));
+    const double h = std::min(double(yMax), double(clip.bottom)) - std::max(double(yMin), double(clip.top));
     if (w > 0 && h > 0)
-        m_work += kind == Kind::Triangle ? w * h * 0.5 : w * h;
-    m_commands.push_back(c);
+        m_work += kind == kTriangle ? w * h * 0.5 : w * h;
+    Published();
     return true;
+}
+
+void TSoftBands::Published()
+{
+    TBandFrame& f = *m_frame;
+    ++f.tailIndex;
+    ++f.count;
+    if (m_streaming)
+    {
+        // Handed over a few at a time: every store to the count takes its cache line from the readers.
+        if (f.count - m_publishedCount < kPublishEvery && m_work - m_publishedWork < kPublishPixels)
+            return;
+        m_publishedCount = f.count;
+        m_publishedWork = m_work;
+        f.published.store(f.count, std::memory_order_release);
+        // One more worker for every share of work a thread pays for.
+        if (m_woken < m_threads - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
+            WakeWorkers(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
+        else
+            f.WakeSleepers();
+    }
+    else if (!m_streamRefused && m_threads > 1 && m_work >= 2 * kPixelsPerThread)
+        StartStream(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
 }
 
 bool TSoftBands::Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
 {
     const RasterVertex* const v[3] = {&a, &b, &c};
-    return Push(stamp, Kind::Triangle, v, 3);
+    return Push(stamp, kTriangle, v, 3, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}));
 }
 
 bool TSoftBands::Rect(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                       const RasterVertex& d)
 {
-    const RasterVertex* const v[4] = {&a, &b, &c, &d};
-    return Push(stamp, Kind::Rect, v, 4);
+    // The third corner follows from the others (the quad is affine), and drawing does not read it.
+    const RasterVertex* const v[3] = {&a, &b, &d};
+    return Push(stamp, kRect, v, 3, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}));
 }
 
 bool TSoftBands::Line(uint64_t stamp, const RasterVertex& a, const RasterVertex& b)
 {
     const RasterVertex* const v[2] = {&a, &b};
-    return Push(stamp, Kind::Line, v, 2);
+    return Push(stamp, kLine, v, 2, std::min(a.x, b.x), std::max(a.x, b.x));
 }
 
 bool TSoftBands::Point(uint64_t stamp, const RasterVertex& a)
 {
     const RasterVertex* const v[1] = {&a};
-    return Push(stamp, Kind::Point, v, 1);
+    return Push(stamp, kPoint, v, 1, a.x, a.x);
 }
 
 void TSoftBands::Clear(const GfxRect& rect, SoftImage* color, uint32_t value, SoftImage* depth, float z)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Command c{};
-    c.kind = Kind::Clear;
-    c.state = 0;
-    c.rect = rect;
-    c.color = color;
-    c.depth = depth;
-    c.value = value;
-    c.z = z;
-    c.yMin = float(rect.top);
-    c.yMax = float(rect.bottom);
+    MakeRoom(color, depth);
+    TBandFrame& f = *m_frame;
+    if (f.tailIndex == kChunkCommands)
+    {
+        if (!f.tail->next)
+            f.tail->next = std::make_unique<TCommandChunk>();
+        f.tail = f.tail->next.get();
+        f.tailIndex = 0;
+    }
+    f.clears.push_back({rect, color, depth, value, z});
+    Body& body = f.tail->body[f.tailIndex];
+    body.kind = kClear;
+    body.state = nullptr;
+    body.clear = &f.clears.back();
+    f.tail->reach[f.tailIndex] = {float(rect.top), float(rect.bottom)};
     Note(color);
     Note(depth);
     m_work += 0.25 * std::max(0, rect.right - rect.left) * std::max(0, rect.bottom - rect.top);
-    m_commands.push_back(c);
+    Published();
 }
 
 bool TSoftBands::Empty() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_commands.empty();
+    return m_frame->count == 0;
 }
 
 void TSoftBands::FlushIfUses(const SoftImage* image)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_commands.empty() || std::find(m_images.begin(), m_images.end(), image) == m_images.end())
-            return;
-    }
+    if (m_frame->count == 0 || std::find(m_images.begin(), m_images.end(), image) == m_images.end())
+        return;
     Flush();
+}
+
+bool TSoftBands::StartStream(int workers)
+{
+    if (m_rows <= 0)
+        return false;
+    const int bands = std::max(1, std::min(m_threads * kBandsPerThread, m_rows / kMinBandRows));
+    if (bands == 1 || !TBandPool::Get().Acquire())
+    {
+        m_streamRefused = true;
+        return false;
+    }
+    TBandFrame& f = *m_frame;
+    const uint64_t number = ++g_frames;
+    f.bandCount.store(bands, std::memory_order_relaxed);
+    f.workers.store(std::max(1, m_threads - 1), std::memory_order_relaxed);
+    for (int i = 0; i < bands; ++i)
+    {
+        TBand& b = f.bands[i];
+        b.top = int(int64_t(m_rows) * i / bands);
+        b.bottom = int(int64_t(m_rows) * (i + 1) / bands);
+        b.chunk = &f.first;
+        b.index = 0;
+        b.done.store(0, std::memory_order_relaxed);
+        b.owner.store(number << 1, std::memory_order_relaxed);
+    }
+    f.closed.store(false, std::memory_order_relaxed);
+    f.published.store(f.count, std::memory_order_relaxed);
+    m_publishedCount = f.count;
+    m_publishedWork = m_work;
+    f.frame.store(number, std::memory_order_release);
+    m_streaming = true;
+    m_woken = 0;
+    WakeWorkers(workers);
+    return true;
+}
+
+void TSoftBands::WakeWorkers(int workers)
+{
+    const uint64_t number = m_frame->frame.load(std::memory_order_relaxed);
+    for (; m_woken < workers; ++m_woken)
+        TBandPool::Get().Wake(m_woken + 1, m_frame, number);
 }
 
 void TSoftBands::Flush()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_commands.empty() && m_rows > 0)
+    TBandFrame& f = *m_frame;
+    if (f.count > 0 && m_rows > 0)
     {
         // As many threads as the work pays for, and twice as many bands, so that a thread late or slow
         // to start leaves its share to the others.
         const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
-        m_bandCount = std::max(1, std::min(threads * kBandsPerThread, m_rows / kMinBandRows));
-        const std::function<void(int, int)> job = [this](int band, int slot) { DrawBand(band, slot); };
-        if (threads == 1 || m_bandCount == 1)
+        if (!m_streaming && threads > 1 && !m_streamRefused)
+            StartStream(threads - 1);
+        if (m_streaming)
         {
-            m_bandCount = 1;
-            job(0, 0);
+            const uint64_t number = f.frame.load(std::memory_order_relaxed);
+            const int bands = f.bandCount.load(std::memory_order_relaxed);
+            const uint64_t end = f.count;
+            f.published.store(end);
+            f.closed.store(true);
+            f.WakeSleepers();
+            // Draw what nobody has taken, then wait for the bands others are drawing.
+            for (;;)
+            {
+                bool finished = true, drew = false;
+                for (int i = 0; i < bands; ++i)
+                {
+                    TBand& b = f.bands[i];
+                    if (f.TryBand(b, number, end))
+                        drew = true;
+                    else if (b.done.load(std::memory_order_relaxed) < end ||
+                             b.owner.load(std::memory_order_acquire) != (number << 1))
+                        finished = false;
+                }
+                if (finished && !drew)
+                    break;
+                if (!drew)
+                    Pause();
+            }
+            // Block every band once it is let go: a worker late for this frame can take none of them,
+            // now or in a later frame.
+            for (int i = 0; i < bands; ++i)
+                for (uint64_t free = number << 1;
+                     !f.bands[i].owner.compare_exchange_weak(free, kBlocked, std::memory_order_acq_rel);
+                     free = number << 1)
+                    Pause();
+            f.frame.store(0);
+            f.WakeSleepers();
+            TBandPool::Get().Release();
+            m_streaming = false;
         }
         else
-            TBandPool::Get().Run(m_bandCount, std::min(threads, m_bandCount), job);
+        {
+            // One band of every row, on this thread.
+            TBand& whole = f.bands[0];
+            whole.top = 0;
+            whole.bottom = m_rows;
+            whole.chunk = &f.first;
+            whole.index = 0;
+            whole.done.store(0, std::memory_order_relaxed);
+            DrawBand(whole, ++g_frames, f.count);
+        }
     }
-    m_commands.clear();
+    f.tail = &f.first;
+    f.tailIndex = 0;
+    f.count = 0;
+    f.published.store(0, std::memory_order_relaxed);
+    f.clears.clear();
     m_states.clear();
     m_images.clear();
     m_rows = 0;
     m_work = 0;
+    m_streamRefused = false;
     ++m_flushes;
-}
-
-void TSoftBands::DrawBand(int band, int slot)
-{
-    const int top = int(int64_t(m_rows) * band / m_bandCount);
-    const int bottom = int(int64_t(m_rows) * (band + 1) / m_bandCount);
-    SoftRasterizer& r = *m_rasterizers[size_t(slot)];
-    // Rows whose centres a primitive can reach: a pixel of margin covers the snapping of vertices.
-    const float lo = float(top) - 1.0f, hi = float(bottom) + 1.0f;
-    int64_t current = -1;
-    bool empty = true;
-    for (const Command& c : m_commands)
-    {
-        if (c.kind == Kind::Clear)
-        {
-            const int y0 = std::max(c.rect.top, top), y1 = std::min(c.rect.bottom, bottom);
-            if (c.color)
-            {
-                SoftImage& img = *c.color;
-                const int32_t right = std::min(c.rect.right, int32_t(img.width));
-                const int32_t left = std::max(c.rect.left, 0);
-                for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
-                    if (left < right)
-                        GfxFillPixels(img.Pixels32() + size_t(y) * (img.pitch / 4) + left, size_t(right - left),
-                                      c.value);
-            }
-            if (c.depth)
-            {
-                SoftImage& img = *c.depth;
-                const int32_t right = std::min(c.rect.right, int32_t(img.width));
-                for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
-                    for (int32_t x = std::max(c.rect.left, 0); x < right; ++x)
-                        img.depth[size_t(y) * img.width + size_t(x)] = c.z;
-            }
-            continue;
-        }
-        if (!(c.yMax >= lo && c.yMin <= hi))
-            continue;
-        if (int64_t(c.state) != current)
-        {
-            current = c.state;
-            RasterState s = m_states[c.state].state;
-            s.clip.top = std::max(s.clip.top, int32_t(top));
-            s.clip.bottom = std::min(s.clip.bottom, int32_t(bottom));
-            empty = s.clip.top >= s.clip.bottom || s.clip.left >= s.clip.right;
-            if (!empty)
-                r.Setup(s);
-        }
-        if (empty)
-            continue;
-        switch (c.kind)
-        {
-        case Kind::Triangle:
-            r.DrawTriangle(c.v[0], c.v[1], c.v[2]);
-            break;
-        case Kind::Rect:
-            r.DrawRect(c.v[0], c.v[1], c.v[2], c.v[3]);
-            break;
-        case Kind::Line:
-            r.DrawLine(c.v[0], c.v[1]);
-            break;
-        case Kind::Point:
-            r.DrawPoint(c.v[0]);
-            break;
-        case Kind::Clear:
-            break;
-        }
-    }
 }
 
 } // namespace TS50

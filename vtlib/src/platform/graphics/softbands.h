@@ -1,20 +1,23 @@
 // Banded rasterisation of a frame on several cores.
 #pragma once
 // Banded rasterisation on several cores: the device records a frame's primitives and clears with the
-// raster state each was drawn under, and at a flush every band of target rows is drawn by its own
-// thread replaying all of them in order, clipped to its rows. A pixel sees the same operations in the
-// same order whatever the number of bands, so the bytes do not depend on it.
+// raster state each was drawn under, and every band of target rows is drawn by one thread at a time
+// replaying all of them in order, clipped to its rows. A pixel sees the same operations in the same
+// order whatever the number of bands, so the bytes do not depend on it. Once the recorded work pays
+// for other threads, they start on the bands while recording goes on; a flush finishes them.
+// Recording and flushing are called from the device's thread only.
 
 #include "platform/graphics/softraster.h"
 
+#include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace TS50
 {
 
 class SoftTexture;
+struct TBandFrame;
 
 class TSoftBands
 {
@@ -31,6 +34,7 @@ public:
     // nothing, once a flush has passed since (the state must then be given again).
     uint64_t SetState(const RasterState& state, std::vector<std::shared_ptr<const void>> keep);
     bool Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    // A quad SoftRasterizer::IsAffineRect has taken, in fan order.
     bool Rect(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
               const RasterVertex& d);
     bool Line(uint64_t stamp, const RasterVertex& a, const RasterVertex& b);
@@ -45,48 +49,35 @@ public:
     bool Empty() const;
 
 private:
-    enum class Kind : uint8_t
-    {
-        Triangle,
-        Rect,
-        Line,
-        Point,
-        Clear
-    };
-    struct Command
-    {
-        Kind kind;
-        uint32_t state;
-        float yMin, yMax; // rows the command can touch, for skipping it in other bands
-        RasterVertex v[4];
-        // Clears
-        GfxRect rect;
-        SoftImage* color;
-        SoftImage* depth;
-        uint32_t value;
-        float z;
-    };
     struct Snapshot
     {
         RasterState state;
         std::vector<std::shared_ptr<const void>> keep;
     };
 
-    bool Push(uint64_t stamp, Kind kind, const RasterVertex* const* v, int n);
-    void DrawBand(int band, int slot);
+    bool Push(uint64_t stamp, int kind, const RasterVertex* const* v, int n, float xMin, float xMax);
+    void Published();
+    // Hands the bands to other threads (`workers` of them now, more as the work grows); false when
+    // another device's frame has them.
+    bool StartStream(int workers);
+    void WakeWorkers(int workers);
     void Note(const SoftImage* image);
     void NoteState(const RasterState& state);
+    // Flushes first when drawing into rows the running bands do not cover.
+    void MakeRoom(const SoftImage* a, const SoftImage* b);
 
     const int m_threads;
-    mutable std::mutex m_mutex;
-    std::vector<Snapshot> m_states;
-    std::vector<Command> m_commands;
+    std::shared_ptr<TBandFrame> m_frame;    // the recorded commands and the bands, shared with the workers
+    std::deque<Snapshot> m_states;          // stays where it is while recording grows
     std::vector<const SoftImage*> m_images; // every image the recorded work touches
     int m_rows = 0;                         // target height of the recorded work
-    int m_bandCount = 0;
     uint64_t m_flushes = 0;
     double m_work = 0; // pixels the recorded work covers, about
-    std::vector<std::unique_ptr<SoftRasterizer>> m_rasterizers; // one per thread
+    bool m_streaming = false;
+    bool m_streamRefused = false;  // the workers were busy with another frame when asked
+    int m_woken = 0;               // workers given the running frame
+    uint64_t m_publishedCount = 0; // commands handed to them so far, and the work they bring
+    double m_publishedWork = 0;
 };
 
 } // namespace TS50

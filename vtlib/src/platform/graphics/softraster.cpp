@@ -483,13 +483,19 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
     // two triangles, so it is filled row by row with one set of planes.
     if (!IsAffineRect(a, b, c, d))
         return false;
+    DrawAffineRect(a, b, d);
+    return true;
+}
+
+void SoftRasterizer::DrawAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& d)
+{
     if (m_noColorWrite && !(m_depthPass && m_state.zWrite))
-        return true;
+        return;
     const RasterVertex* const v[3] = {&a, &b, &d};
     int64_t X[3], Y[3];
     Planes p;
     if (!SetupPlanes(v, X, Y, &p))
-        return true; // degenerate: nothing to draw either way
+        return; // degenerate: nothing to draw either way
     int64_t xMin = std::min(X[0], std::min(X[1], X[2])), xMax = std::max(X[0], std::max(X[1], X[2]));
     int64_t yMin = std::min(Y[0], std::min(Y[1], Y[2])), yMax = std::max(Y[0], std::max(Y[1], Y[2]));
     const GfxRect& clip = m_state.clip;
@@ -505,11 +511,10 @@ bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, cons
                         off,
                     1);
     if (left < right && top < bottom && SpriteRows(p, int(left), int(right), int(top), int(bottom)))
-        return true;
+        return;
     for (int64_t py = top; py < bottom; ++py)
         if (left < right)
             Row(p, int(py), int(left), int(right));
-    return true;
 }
 
 // ---- Lines and points ---------------------------------------------------------------------------

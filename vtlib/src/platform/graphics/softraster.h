@@ -106,6 +106,8 @@ public:
     // Whether DrawRect takes the quad: axis-aligned, attributes a parallelogram, no perspective.
     static bool IsAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                              const RasterVertex& d);
+    // DrawRect of a quad IsAffineRect has taken, from its first, second and fourth corners.
+    void DrawAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& d);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
     void DrawPoint(const RasterVertex& a);
 
