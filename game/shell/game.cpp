@@ -14,6 +14,7 @@
 #include "quests/questsfake.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
+#include "world/tilelibrary.h"
 #include "world/worldfake.h"
 
 #include "lua.h"
@@ -82,7 +83,7 @@ TGame::~TGame()
         lua_setfield(L, LUA_GLOBALSINDEX, "SendGameMessage");
     }
     TWorld::Destroy();
-    TTileSetLibrary::Destroy();
+    TTileLibrary::Destroy();
     m_musicTracks.clear();
     m_ambientTracks.clear();
     m_ambientInstance.reset();

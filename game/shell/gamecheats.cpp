@@ -276,13 +276,13 @@ private:
         if (word == "show" || word == "hide")
         {
             if (tiles)
-                tiles->ShowBlockedTiles(word == "show");
+                tiles->ShowPathDebug(word == "show");
             return kNone;
         }
         if (word == "off" || word == "on")
         {
             if (tiles)
-                tiles->SetBlockingEnabled(word == "on");
+                tiles->SetPathingEnabled(word == "on");
             return Answer(word == "off" ? "path_cheat_off" : "path_cheat_on");
         }
         return Answer("path_cheat_invalid");

@@ -134,10 +134,11 @@ TSharedString TGame::GetProfileText() const
             if (static_cast<unsigned>(rings[r][i]) > static_cast<unsigned>(maxima[r]))
                 maxima[r] = rings[r][i];
         }
-    int tiles[2] = {0, 0};
+    // The ground's draw calls and tile quads of its last draw.
+    TPoint tiles(0, 0);
     TWorld* world = TWorld::Get();
     if (world && world->GetTileEngine())
-        world->GetTileEngine()->GetTileCounts(tiles[0], tiles[1]);
+        tiles = world->GetTileEngine()->GetDrawStats();
     TFXManager* fx = world ? world->GetFXManager() : nullptr;
     const TFxCounters& counters = TFxSprite::Counters();
     // The engine's formatter takes ten arguments at most, so the lines are formatted in three parts.
@@ -148,7 +149,7 @@ TSharedString TGame::GetProfileText() const
     text = text + FormatString("3D Tris: %d\nFX Time %.1f (%d max)\n", ModelTrianglesDrawn,
                                fx ? fx->GetUpdateAverage() : 0.0f, fx ? fx->GetUpdateMax() : 0);
     text = text + FormatString("FX Update(%d/%d)\nFX Draw(%d/%d)\nTiles: %d/%d", counters.updated,
-                               counters.skipped, counters.drawn, counters.culled, tiles[0], tiles[1]);
+                               counters.skipped, counters.drawn, counters.culled, tiles.x, tiles.y);
     return text;
 }
 

@@ -181,14 +181,6 @@ TTextureManager* TTextureManager::GetInstance()
 TTextureManager* TTextureManager::Peek() { return g_textureManager.get(); }
 void TTextureManager::Destroy() { g_textureManager.reset(); }
 
-TTileEngine::TTileEngine() : m_ground(TSprite::Create(0)) {}
-
-void TTileEngine::AddGroundSprite(const TSprite::TSpritePtr& sprite)
-{
-    if (sprite)
-        m_ground->AddChild(sprite);
-}
-
 void TWorld::GetViewDrawParams(TDrawParams& params) const
 {
     params = TDrawParams(TVec2(-m_scroll.x, -m_scroll.y));
@@ -220,7 +212,7 @@ void TWorld::UpdateCamera()
     TRender2dScope scope(renderer);
     TDrawParams view;
     GetViewDrawParams(view);
-    m_tileEngine->GetGroundLayer()->Draw(view, -1);
+    m_tileEngine->Draw(view);
 }
 
 bool TWorld::OnMouseDown(const TPoint&)
@@ -292,23 +284,6 @@ void TWorld::RestartEffects()
 {
     m_fxManager.reset();
     m_fxManager = std::make_unique<TFXManager>();
-}
-
-void TTileEngine::SetLayerVisible(int layer, bool visible)
-{
-    if (layer >= 0 && layer < 8)
-        m_layers[layer] = visible;
-}
-
-void TTileEngine::GetTileCounts(int& first, int& second) const
-{
-    // The fake has no tile grid.
-    first = 0;
-    second = 0;
-}
-
-void TTileSetLibrary::Destroy()
-{
 }
 
 void TAnimalStats::SetHappinessFraction(float fraction)

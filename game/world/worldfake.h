@@ -8,6 +8,7 @@
 #include "shell/fxmanager.h"
 #include "shell/loadingstep.h"
 #include "world/clickable.h"
+#include "world/tileengine.h"
 #include "shell/plainwindow.h"
 
 #include <memory>
@@ -81,38 +82,6 @@ private:
     std::unique_ptr<TAnimalStats> m_pet;
     TS50::TVec2 m_position = TS50::TVec2(400.0f, 300.0f);
     int m_iconRenders = 0;
-};
-
-// The tile engine's ground-decoration layer, with the debug switches of its blocked tiles and layers.
-class TTileEngine
-{
-public:
-    TTileEngine();
-    void AddGroundSprite(const TS50::TSprite::TSpritePtr& sprite);
-    const TS50::TSprite::TSpritePtr& GetGroundLayer() const { return m_ground; }
-
-    void ShowBlockedTiles(bool show) { m_showBlocked = show; }
-    void SetBlockingEnabled(bool enabled) { m_blocking = enabled; }
-    // 0 the tile grid, 1 to 7 the sprite layers; other numbers do nothing.
-    void SetLayerVisible(int layer, bool visible);
-    bool IsLayerVisible(int layer) const { return layer >= 0 && layer < 8 && m_layers[layer]; }
-    bool AreBlockedTilesShown() const { return m_showBlocked; }
-    bool IsBlockingEnabled() const { return m_blocking; }
-    // The tiles drawn and the tiles in view at the last draw.
-    void GetTileCounts(int& first, int& second) const;
-
-private:
-    TS50::TSprite::TSpritePtr m_ground;
-    bool m_showBlocked = false;
-    bool m_blocking = true;
-    bool m_layers[8] = {true, true, true, true, true, true, true, true};
-};
-
-// The library of tile sets.
-class TTileSetLibrary
-{
-public:
-    static void Destroy();
 };
 
 // The town: its portal buildings.

@@ -614,7 +614,7 @@ TEST_F(RolloverTest, MarkersGoOnTheGroundLayerAndFadeWithTheBubble)
     TTestClickable a;
     a.info.marker = TSprite::Create(0);
     world->GetRollover()->Show(&a);
-    EXPECT_EQ(a.info.marker->GetParent(), world->GetTileEngine()->GetGroundLayer().get());
+    EXPECT_EQ(a.info.marker->GetParent(), world->GetTileEngine()->GetLayer(5));
     world->GetRollover()->Update(100);
     EXPECT_FLOAT_EQ(a.info.marker->GetDrawParams().alpha, 0.5f);
     world->GetRollover()->Hide(&a);

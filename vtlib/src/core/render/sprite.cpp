@@ -169,9 +169,10 @@ void TSprite::AddChild(const TSpritePtr& child, bool noSort)
     if (child->m_parent)
         child->m_parent->RemoveChild(child);
     m_children->PushBack(child);
-    if (!noSort)
-        m_children->Sort();
     child->m_parent = this;
+    // Through the virtual sort, so that a layer may defer it.
+    if (!noSort)
+        SortChildren();
 }
 
 bool TSprite::RemoveChild(const TSpritePtr& child)
