@@ -2,7 +2,7 @@
 #include "world/terrainpathing.h"
 
 #include "core/files/xmlnode.h"
-#include "world/textparsers.h"
+#include "world/model/colladatext.h"
 #include "world/tileengine.h"
 
 #include <string>

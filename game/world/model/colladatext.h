@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base/matrix.h"
+#include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/files/xmlnode.h"
 
@@ -36,3 +37,6 @@ std::vector<float> ParseFloatList(int count, const TS50::TSharedString& text, fl
 void ParseMatrix(const TS50::TSharedString& text, float scale, TS50::TMat4& out);
 // count matrices one after the other, appended to out.
 void ParseMatrixList(const TS50::TSharedString& text, int count, float scale, std::vector<TS50::TMat4>& out);
+// Up to four integers "left,top,right,bottom"; a missing number repeats the one before, an empty text gives
+// (0, 0, 0, 0). The terrain pathing reads its block rectangles with it.
+TS50::TRect ParseRect(const TS50::TSharedString& text);
