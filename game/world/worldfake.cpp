@@ -300,6 +300,8 @@ void TZoomWindow::ZoomOut()
         return;
     parent->SetName("_zoomwindowclosing");
     DoWindowScriptString("OnDialogZoom(false);");
+    if (TWindow* holder = parent->GetParent())
+        holder->RemoveChild(parent);
     manager->SafeDestroyWindow(parent);
 }
 

@@ -1,0 +1,16 @@
+-- The floating "Chores" window, built inside its own window by the game window's toggle; its zoom window closes it.
+
+local kInk = Color( 40, 36, 30 )
+local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
+
+ZoomWindow{ name = "quest_zoom", x = 0, y = 0, w = 240, h = 192,
+	Bitmap{ name = "questtrackerbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 0.8 },
+	Text{ name = "questtrackertitle", x = kCenter, y = 14, w = 220, h = 28, label = "#Chores",
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },
+	Text{ name = "questtrackerbody", x = kCenter, y = 52, w = 200, h = 80, label = "#Water the pumpkins, greet Molly and Silas, walk the pet.",
+		flags = kHAlignCenter, font = { "fonts/default.mvec", 14, kInk } },
+	Button{ name = "questtrackerclose", x = kCenter, y = 146, w = 100, h = 30, graphics = kPushLooks,
+		sound = "sounds/click.ogg", command = function() CloseQuestTracker() end,
+		Text{ name = "label", x = 0, y = 0, w = 100, h = 30, label = "#Close",
+			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) } } },
+}()

@@ -1,0 +1,70 @@
+// The game's dialog on the headless engine: a world of the level, the game window with its HUD children and the game's dialog scripts.
+#pragma once
+
+#include "shelltestsupport.h"
+
+#include "core/window/modalwindow.h"
+#include "shell/game.h"
+#include "world/worldfake.h"
+
+namespace shelltest
+{
+// The game's dialog of the tests: the game window with the HUD children it looks for.
+inline const char* const kTestGameScript = R"(
+PushModal( 'thegame' )
+GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
+	Text{ name = 'mainmoney', x = 10, y = 10, w = 80, h = 20, label = '#0' },
+	PetHud{ name = 'pethud', x = 0, y = 500, w = 100, h = 80 },
+	MiniMap{ name = 'minimap', x = 700, y = 500, w = 100, h = 100 },
+	PetProfile{ name = 'petprofile_win', x = 0, y = 100, w = 100, h = 100 },
+	Window{ name = 'skiptutorial', x = 300, y = 560, w = 100, h = 30 },
+	Window{ name = 'uihud', x = 0, y = 0, w = 800, h = 40 },
+	Text{ name = 'medals_popup_text', x = 200, y = 100, w = 400, h = 20, label = '#' },
+	ProgressBar{ name = 'progressbar', x = 250, y = 50, w = 300, h = 40,
+		MeterWindow{ name = 'progressmeter', x = 40, y = 0, percent = 0 },
+		Text{ name = 'progresstext', x = 40, y = 20, w = 200, h = 20, label = '#' },
+		Bitmap{ name = 'progressicon', x = 0, y = 0 },
+	},
+}()
+)";
+
+class TGameTest : public TShellTest
+{
+protected:
+    void SetUp() override
+    {
+        TShellTest::SetUp();
+        WriteAsset("scripts/game.lua", kTestGameScript);
+        WriteAsset("scripts/pause.lua", "gPaused = ( gPaused or 0 ) + 1");
+        WriteAsset("scripts/entercheat.lua", "gConsole = ( gConsole or 0 ) + 1");
+        WriteAsset("config/global.xml", "<global><musicpause>2.5</musicpause><windowpos><inventory><x>40</x>"
+                                        "<y>110</y></inventory><craft><x>500</x></craft></windowpos></global>");
+        WriteAsset("scripts/mainloop.lua", "gInit = 0\nfunction OnInitGame() gInit = gInit + 1 end\n"
+                                           "return function() while true do WaitForMessage() end end\n");
+    }
+    void TearDown() override
+    {
+        TShellTest::TearDown();
+        TWorld::Destroy();
+    }
+    // The engine, the level's world and the game's dialog.
+    void OpenGame()
+    {
+        StartGame();
+        TWorld::Create("grass", "");
+        ASSERT_TRUE(Lua("ReadFile( 'scripts/game.lua' )")) << Log();
+        m_game = TS50::WindowCast<TGame>(TS50::GetWindowManager()->GetTopModal()->FindChild("game_win"));
+        ASSERT_NE(m_game, nullptr) << Log();
+    }
+    TS50::TModalWindow* GameModal() const { return m_game->GetModalParent(); }
+    // Sets the game's modal clock and runs one tick.
+    void TickAt(int ms)
+    {
+        GameModal()->GetClock()->SetTime(ms);
+        m_game->OnTimer();
+    }
+    TWorld* World() const { return TWorld::Get(); }
+
+    TGame* m_game = nullptr;
+};
+} // namespace shelltest
