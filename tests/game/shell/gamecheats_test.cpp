@@ -1,0 +1,216 @@
+// The developer console's commands: word splitting, the table in order with its word counts, and the answers.
+#include "gametestsupport.h"
+
+#include "animals/animalsfake.h"
+#include "characters/charactersfake.h"
+#include "economy/economyfake.h"
+#include "quests/questsfake.h"
+#include "world/modelfake.h"
+
+using namespace TS50;
+using shelltest::TGameTest;
+
+namespace
+{
+class CheatTest : public TGameTest
+{
+protected:
+    void SetUp() override
+    {
+        TGameTest::SetUp();
+        std::vector<std::pair<std::string, std::string>> rows = {{"windowtitle", "T"}};
+        for (const char* key :
+             {"invalid_cheat", "inventory_cheat_yes", "inventory_cheat_no", "npc_friend_no", "recipe_cheat_yes",
+              "recipe_cheat_no", "path_cheat_off", "path_cheat_on", "path_cheat_invalid", "unlockall_cheat_yes",
+              "unlockall_cheat_no", "pattern_cheat_yes", "pattern_cheat_no", "quest_cheat_yes", "quest_cheat_no",
+              "reload_cheat_yes", "reload_cheat_error", "reload_cheat_no", "reload_fx", "levelup_cheat_yes",
+              "levelup_cheat_no", "questdone_cheat_yes", "questdone_cheat_no", "delivery_cheat_off",
+              "delivery_cheat_on"})
+            rows.emplace_back(key, std::string(key) + "[%1%|%2%]");
+        WriteAsset("strings.xml", StringFile(rows));
+        WriteAsset("quests/chores.lua", "");
+        WriteAsset("quests/welcome.lua", "");
+        WriteAsset("scripts/events.lua", "gEvents = ( gEvents or 0 ) + 1");
+        WriteAsset("scripts/tutorial.lua", "gTutorial = ( gTutorial or 0 ) + 1");
+        WriteAsset("scripts/style.lua", "gStyle = true");
+        m_lateSettings = {{"cheatmode", "1"}};
+    }
+    std::string Cheat(const std::string& line) { return m_game->DoCheat(line.c_str()).CStr(); }
+};
+} // namespace
+
+TEST_F(CheatTest, DeveloperModeOffAnswersNothingAndChangesNothing)
+{
+    m_lateSettings = {{"cheatmode", "0"}};
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    EXPECT_EQ(Cheat("money 500"), "");
+    EXPECT_EQ(World()->GetInventory()->GetMoney(), 0);
+    EXPECT_EQ(Cheat("nonsense"), "");
+    // Through Lua the answer is an empty string, not nil.
+    ASSERT_TRUE(Lua("gAnswer = type( DoCheat( 'profile' ) )"));
+    EXPECT_EQ(Global("gAnswer"), "string");
+    EXPECT_FALSE(m_game->IsProfileShown());
+}
+
+TEST_F(CheatTest, WordsAreSplitAtSingleSpacesAndCommandsMatchTheirWordCounts)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    GetEconomy()->AddItem("apple", 0);
+    struct TCase
+    {
+        const char* line;
+        const char* answer;
+    };
+    const TCase cases[] = {
+        {"", ""},
+        {"inv  apple 2", "invalid_cheat[|]"},
+        {"money", "invalid_cheat[|]"},
+        {"money 12 13", "invalid_cheat[|]"},
+        {"money 25 ", ""},
+        {"frobnicate", "invalid_cheat[|]"},
+        {"inv other", "invalid_cheat[|]"},
+        {"tutorial sideways", "invalid_cheat[|]"},
+        {"zone moon", "invalid_cheat[|]"},
+        {"level jump 3", "invalid_cheat[|]"},
+        {"path sideways", "path_cheat_invalid[|]"},
+        {"reload nothing", "reload_cheat_no[nothing|]"},
+        {"unlockall stars", "unlockall_cheat_no[stars|]"},
+        {"deliveries maybe", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Cheat(c.line), c.answer) << "'" << c.line << "'";
+    EXPECT_EQ(World()->GetInventory()->GetMoney(), 25);
+    // "profile" takes any number of words.
+    EXPECT_EQ(Cheat("profile on and on"), "");
+    EXPECT_TRUE(m_game->IsProfileShown());
+}
+
+TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    TInventory* inventory = World()->GetInventory();
+    GetEconomy()->AddItem("apple", 0);
+    GetEconomy()->AddItem("egg:2", 6);
+    GetEconomy()->AddItem("egg", 6);
+    GetEconomy()->AddRecipe(2, "collar");
+    inventory->SetCapacity(2);
+    EXPECT_EQ(Cheat("inv apple 5"), "inventory_cheat_yes[2|apple]");
+    EXPECT_EQ(Cheat("inv pear 1"), "inventory_cheat_no[pear|]");
+    EXPECT_EQ(Cheat("inv empty"), "");
+    EXPECT_TRUE(inventory->GetItems().empty());
+    // The whole word names the item; the part after the colon is the amount's value.
+    EXPECT_EQ(Cheat("inv egg:2 1"), "inventory_cheat_yes[1|egg]");
+    ASSERT_EQ(inventory->GetItems().size(), 1u);
+    EXPECT_EQ(inventory->GetItems()[0].value, 2);
+    EXPECT_EQ(Cheat("inv collar 1"), "inventory_cheat_yes[1|collar]");
+    EXPECT_EQ(inventory->GetItems()[1].value, -1);
+    inventory->SetCapacity(4);
+    EXPECT_EQ(Cheat("inv full"), "");
+    EXPECT_EQ(inventory->GetItems().size(), 4u);
+    EXPECT_EQ(inventory->GetItems()[3].name, TSharedString("apple"));
+    EXPECT_EQ(Cheat("recipe collar"), "recipe_cheat_yes[collar|]");
+    EXPECT_TRUE(inventory->KnowsRecipe("collar"));
+    EXPECT_EQ(Cheat("recipe cake"), "recipe_cheat_no[cake|]");
+    GetEconomy()->AddRecipe(3, "posy");
+    EXPECT_EQ(Cheat("pattern posy"), "pattern_cheat_yes[posy|]");
+    EXPECT_EQ(Cheat("pattern collar"), "pattern_cheat_no[collar|]");
+    EXPECT_EQ(Cheat("unlockall seed"), "unlockall_cheat_yes[seed|]");
+    EXPECT_EQ(inventory->GetSeedExperience(), 1000000);
+    EXPECT_EQ(Cheat("unlockall pets"), "unlockall_cheat_yes[pets|]");
+    EXPECT_EQ(TPetLibrary::GetInstance()->GetStableFillCount(), 1);
+    EXPECT_EQ(Cheat("friend molly 3"), "");
+    EXPECT_EQ(World()->GetNPCManager()->GetFriendshipLevel("molly"), 3);
+    EXPECT_EQ(Cheat("friend nobody 3"), "npc_friend_no[nobody|]");
+}
+
+TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    TQuestManager* quests = World()->GetQuestManager();
+    quests->SetProgressMedals({{"first", "second", "chores"}});
+    quests->ResetQuests();
+    EXPECT_EQ(Cheat("goto missing"), "quest_cheat_no[quests/missing.lua|]");
+    EXPECT_EQ(Cheat("goto chores all"), "");
+    EXPECT_TRUE(quests->IsComplete("first"));
+    EXPECT_TRUE(quests->IsComplete("second"));
+    EXPECT_TRUE(quests->IsActive("chores"));
+    EXPECT_EQ(Global("gTutorial"), "1");
+    EXPECT_EQ(Cheat("questdone chores"), "questdone_cheat_yes[quests/chores.lua|]");
+    EXPECT_EQ(Cheat("questdone chores"), "questdone_cheat_no[quests/chores.lua|]");
+    EXPECT_EQ(Cheat("questdone nothing"), "quest_cheat_no[quests/nothing.lua|]");
+    EXPECT_EQ(Cheat("quest welcome"), "quest_cheat_yes[quests/welcome.lua|]");
+    EXPECT_EQ(quests->GetActiveQuests(), std::vector<TSharedString>{"welcome"});
+    EXPECT_EQ(World()->GetSpeechBubbleCloseCount(), 1);
+    EXPECT_EQ(Cheat("quest reset"), "");
+    EXPECT_EQ(quests->GetCompletedCount(), 0);
+    EXPECT_EQ(Cheat("progress 2"), "");
+    EXPECT_EQ(Settings()->GetIntPreference("progress_medal_2", 0), 1);
+    EXPECT_EQ(Cheat("deliveries off"), "delivery_cheat_off[|]");
+    EXPECT_TRUE(World()->GetFreeDeliveries());
+    EXPECT_EQ(Cheat("deliveries on"), "delivery_cheat_on[|]");
+    EXPECT_FALSE(World()->GetFreeDeliveries());
+    EXPECT_EQ(Cheat("tutorial off"), "");
+    EXPECT_FALSE(World()->GetTutorialManager()->IsEnabled());
+    EXPECT_EQ(Cheat("tutorial reset"), "");
+    EXPECT_EQ(World()->GetTutorialManager()->GetResetCount(), 1);
+}
+
+TEST_F(CheatTest, ReloadsSwitchesAndTheZoneChange)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    EXPECT_EQ(Cheat("reload events"), "reload_cheat_yes[events|]");
+    EXPECT_EQ(Global("gEvents"), "1");
+    EXPECT_EQ(Cheat("reload tutorial"), "reload_cheat_yes[tutorial|]");
+    EXPECT_EQ(Cheat("reload style"), "");
+    EXPECT_EQ(Global("gStyle"), "true");
+    EXPECT_EQ(Cheat("reload camera"), "reload_cheat_yes[camera|]");
+    EXPECT_EQ(World()->GetPlayer()->GetIconRenderCount(), 1);
+    TFXManager* before = World()->GetFXManager();
+    EXPECT_EQ(Cheat("reload fx"), "reload_fx[|]");
+    EXPECT_NE(World()->GetFXManager(), nullptr);
+    (void)before;
+    EXPECT_EQ(Cheat("path off"), "path_cheat_off[|]");
+    EXPECT_FALSE(World()->GetTileEngine()->IsBlockingEnabled());
+    EXPECT_EQ(Cheat("path show"), "");
+    EXPECT_TRUE(World()->GetTileEngine()->AreBlockedTilesShown());
+    EXPECT_EQ(Cheat("layer 3 off"), "");
+    EXPECT_FALSE(World()->GetTileEngine()->IsLayerVisible(3));
+    EXPECT_EQ(Cheat("3d off"), "");
+    EXPECT_FALSE(ModelDrawingEnabled);
+    EXPECT_EQ(Cheat("3d on"), "");
+    EXPECT_TRUE(ModelDrawingEnabled);
+    EXPECT_EQ(Cheat("time 2.5"), "");
+    EXPECT_FLOAT_EQ(m_game->GetSpeedFactor(), 2.5f);
+    EXPECT_EQ(Cheat("time fast"), "");
+    EXPECT_FLOAT_EQ(m_game->GetSpeedFactor(), 0.0f);
+    EXPECT_EQ(Cheat("portal gate"), "");
+    EXPECT_EQ(World()->GetTown()->GetEnabledPortals(), std::vector<TSharedString>{"gate"});
+    EXPECT_EQ(Cheat("enable lumps"), "");
+    EXPECT_EQ(Settings()->GetIntPreference("enabled_lumps", 0), 1);
+    // The zone change runs at the end of the world's next update.
+    ASSERT_TRUE(Lua("SetCurrentLevel( 'grass' ); function DoModal( f ) gLoaded = f end"));
+    EXPECT_EQ(Cheat("zone tropics"), "");
+    EXPECT_EQ(Global("gLastLevel"), "nil");
+    World()->Update(16);
+    EXPECT_EQ(Global("gLastLevel"), "grass");
+    EXPECT_EQ(Global("gLoaded"), "scripts/loading.lua");
+    EXPECT_EQ(Settings()->GetCurrentLevel(), TSharedString("tropics"));
+}
+
+TEST_F(CheatTest, PetCommandsNeedAPetAndStopAtTheTopLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    EXPECT_EQ(Cheat("energy 50"), "");
+    EXPECT_EQ(Cheat("levelup dig"), "");
+    EXPECT_EQ(Cheat("level dig 2"), "");
+    World()->GetPlayer()->SetPetSpecies("cat");
+    TAnimalStats* pet = World()->GetPlayer()->GetPet();
+    EXPECT_EQ(Cheat("energy 150"), "");
+    EXPECT_EQ(pet->GetHappiness(), TAnimalStats::kMaxHappiness);
+    EXPECT_EQ(Cheat("level dig 99"), "");
+    EXPECT_EQ(pet->GetDigLevel(), TAnimalStats::kMaxLevel);
+    EXPECT_EQ(Cheat("levelup dig"), "levelup_cheat_no[|]");
+    EXPECT_EQ(Cheat("levelup happiness"), "levelup_cheat_yes[|]");
+    EXPECT_EQ(pet->GetCharmLevel(), 1);
+    EXPECT_EQ(Cheat("levelup sideways"), "");
+}
