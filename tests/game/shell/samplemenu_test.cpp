@@ -97,8 +97,21 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
             Frames(1);
         ASSERT_EQ(TopName(), "thegame") << Log();
         EXPECT_NE(GetWindowManager()->GetTopModal()->FindChild("game_win", -1), nullptr);
-        // The game's placeholder leads back; leaving it deletes the world, so the next level can load.
-        Click(400, 320);
+        // The HUD's menu button opens the pause menu, whose way back deletes the world, so the next level can
+        // load. The first round opens it with the key.
+        if (round == 0)
+        {
+            TPlatformEvent escape;
+            escape.type = kEventKeyDown;
+            escape.code = 27;
+            GameOnEvent(&escape);
+        }
+        else
+            Click(742, 22);
+        for (int i = 0; i < 20 && TopName() != "scripts/pause.lua"; ++i)
+            Frames(1);
+        ASSERT_EQ(TopName(), "scripts/pause.lua") << Log();
+        Click(400, 352);
         for (int i = 0; i < 20 && TopName() != "scripts/mainmenu.lua"; ++i)
             Frames(1);
         ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
