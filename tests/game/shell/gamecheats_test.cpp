@@ -170,11 +170,15 @@ TEST_F(CheatTest, ReloadsSwitchesAndTheZoneChange)
     EXPECT_NE(World()->GetFXManager(), nullptr);
     (void)before;
     EXPECT_EQ(Cheat("path off"), "path_cheat_off[|]");
-    EXPECT_FALSE(World()->GetTileEngine()->IsBlockingEnabled());
+    EXPECT_FALSE(World()->GetTileEngine()->IsPathingEnabled());
+    EXPECT_EQ(Cheat("path on"), "path_cheat_on[|]");
+    EXPECT_TRUE(World()->GetTileEngine()->IsPathingEnabled());
     EXPECT_EQ(Cheat("path show"), "");
-    EXPECT_TRUE(World()->GetTileEngine()->AreBlockedTilesShown());
+    // Layer 3 is the third of the seven sprite layers (sprite layer 4).
     EXPECT_EQ(Cheat("layer 3 off"), "");
-    EXPECT_FALSE(World()->GetTileEngine()->IsLayerVisible(3));
+    EXPECT_FALSE(World()->GetTileEngine()->GetLayer(4)->IsVisible());
+    EXPECT_EQ(Cheat("layer 3 on"), "");
+    EXPECT_TRUE(World()->GetTileEngine()->GetLayer(4)->IsVisible());
     EXPECT_EQ(Cheat("3d off"), "");
     EXPECT_FALSE(ModelDrawingEnabled);
     EXPECT_EQ(Cheat("3d on"), "");
