@@ -1,6 +1,6 @@
 // uiart: draws the sample content's small interface pictures (button looks, toggle and radio looks, the
-// slider's rail and thumb, a panel backdrop, the mouse cursor and the hover bubbles' three pieces), the ten
-// colour-keyed cursor modes and the particle effects' pictures (a glint, a dust puff and the four-frame star
+// slider's rail and thumb, a panel backdrop, the splash still, the mouse cursor and the hover bubbles'
+// three pieces), the ten colour-keyed cursor modes and the particle effects' pictures (a glint, a dust puff and the four-frame star
 // sheet), and writes them as PNG files.
 //
 //   uiart [interface folder] [effects folder] [cursor folder]   (defaults "assets/ui", "assets/fx" and
@@ -220,6 +220,24 @@ TPicture StarSheet()
 }
 } // namespace
 
+// The splash still shown where a movie would play: a meadow panel with three thistle heads on their stems.
+TPicture Splash()
+{
+    TPicture p(400, 200);
+    p.RoundRect(0, 0, 400, 200, 16, {170, 215, 240, 255}, {90, 170, 90, 255}, kBorder);
+    const TColour stem{40, 110, 50, 255}, head{150, 70, 170, 255}, rim{90, 40, 110, 255};
+    const int xs[3] = {120, 200, 280};
+    const int tops[3] = {80, 55, 90};
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int y = tops[i]; y < 185; ++y)
+            for (int x = xs[i] - 2; x <= xs[i] + 2; ++x)
+                p.Set(x, y, stem);
+        p.Disc(xs[i] + 0.5, tops[i], 16, head, rim);
+    }
+    return p;
+}
+
 int main(int argc, char** argv)
 {
     const std::string folder = argc > 1 ? argv[1] : "assets/ui";
@@ -227,6 +245,7 @@ int main(int argc, char** argv)
     auto write = [&](const TPicture& p, const char* name) { ok = p.Write(folder + "/" + name) && ok; };
 
     write(Button({120, 170, 235, 255}, {50, 90, 170, 255}), "button_normal.png");
+    write(Splash(), "splash.png");
     write(Button({60, 100, 180, 255}, {110, 160, 230, 255}), "button_down.png");
     write(Button({160, 205, 255, 255}, {80, 130, 210, 255}), "button_over.png");
 

@@ -3,6 +3,13 @@
 -- animation and animation pages. The main menu's "Engine demos" button runs RunDemoPages; run on its own, the chunk
 -- hands back the same chain as a dialog coroutine.
 
+-- The splash the main menu's "Engine demos" button shows first: its movie cannot play here, so its still
+-- picture shows for "splashseconds" (3 by default) or until a key.
+function RunSplashDemo()
+	DisplaySplash( "movies/intro.swf", "ui/splash.png", ( tonumber( GetConfig( "splashseconds", "3" ) ) or 3 ) * 1000 )
+	return "shown"
+end
+
 function RunDemoDialog()
 	local id = PushModal( "demo" )
 	ReadFile( "scripts/demo.lua" )

@@ -188,6 +188,7 @@ function RunMainMenuLoop()
 		elseif choice == "play" then
 			RunLevel()
 		elseif choice == "demos" then
+			RunSplashDemo()
 			RunDemoPages()
 		elseif choice == "hiscores" then
 			RunHiscores()

@@ -576,3 +576,22 @@ TEST_F(ThistledownRunTest, AHostSwitchThatNamesNoSocketExitsAtOnce)
     close(file);
     EXPECT_FALSE(fs::exists(LogPath()));
 }
+
+TEST_F(ThistledownScriptTest, TheSplashFallsBackToItsStillPictureWithoutAMoviePlayer)
+{
+    CopySampleContent();
+    WriteSettings("<quitafterframes>600</quitafterframes><splashseconds>0.2</splashseconds>");
+    WriteScript("mainloop.lua", R"(
+ReadFile( "scripts/menu.lua" )
+return function()
+	_ALERT( "splash " .. RunSplashDemo() .. ", movie playing " .. tostring( IsMoviePlaying() ) )
+	QuitGame()
+	while true do WaitForMessage() end
+end
+)");
+    ASSERT_EQ(Run({}), 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Lua error: splash shown, movie playing false"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("did not load"), std::string::npos) << log;
+}

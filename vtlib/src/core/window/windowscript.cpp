@@ -4,6 +4,7 @@
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/online/flashhost.h"
 #include "core/script/luabind.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/luaquote.h"
@@ -448,10 +449,11 @@ TSharedString TWindowScript::TagHotKey(const TSharedString& key, const TSharedSt
     return label.Substring(0, at) + "<u>" + label.Substring(at, 1) + "</u>" + label.Substring(at + 1);
 }
 
-// Movies need the embedded player, which this platform does not have: starting one always fails, so
-// dialogs fall back to their still image.
-// SEAM: the movie host starts, polls and stops movies here once it exists.
-void TWindowScript::CloseMovie() {}
+void TWindowScript::CloseMovie()
+{
+    // The host's destructor closes it.
+    m_movie.reset();
+}
 
 // ---- loaders ----
 

@@ -11,6 +11,7 @@
 
 namespace TS50
 {
+class TFlashHost;
 class TLuaFunction;
 class TMessage;
 class TWindow;
@@ -151,6 +152,8 @@ private:
     // while it is the current state.
     lua_State* m_waitState = nullptr;
     bool m_labelTranslation = false;
+    // The movie "_StartMovie" started, until "StopMovie", CloseMovie or the destructor.
+    std::unique_ptr<TFlashHost> m_movie;
 };
 
 // Makes the window script and hands it to the manager, which adds it to the application's task list (the

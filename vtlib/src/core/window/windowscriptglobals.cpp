@@ -7,6 +7,7 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
+#include "core/online/flashhost.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
 #include "core/window/button.h"
@@ -552,15 +553,28 @@ int TWindowScript::LuaFillRect(lua_State* L)
     return 0;
 }
 
+// Without a movie player on the platform no movie starts, and dialogs fall back to their still picture.
 int TWindowScript::LuaStartMovie(lua_State* L)
 {
-    lua_pushboolean(L, 0);
+    const char* name = lua_isstring(L, 1) ? lua_tostring(L, 1) : "";
+    const bool textVariables = lua_toboolean(L, 2) != 0;
+    const bool exclusive = lua_toboolean(L, 3) != 0;
+    bool started = false;
+    if (name && *name)
+    {
+        // One movie at a time: a new one replaces the one kept.
+        m_movie = std::make_unique<TFlashHost>(name);
+        started = m_movie->Open(false, textVariables, exclusive);
+        if (!started)
+            m_movie.reset();
+    }
+    lua_pushboolean(L, started ? 1 : 0);
     return 1;
 }
 
 int TWindowScript::LuaIsMoviePlaying(lua_State* L)
 {
-    lua_pushboolean(L, 0);
+    lua_pushboolean(L, m_movie && m_movie->IsPlaying() ? 1 : 0);
     return 1;
 }
 
