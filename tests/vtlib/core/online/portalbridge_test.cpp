@@ -7,6 +7,7 @@
 #include "core/online/nativewindows.h"
 #include "core/sound/soundmanager.h"
 #include "platform/sound/sounddevice.h"
+#include "support/headlessengine.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,11 @@ TEST_F(PortalBridgeTest, SystemModeTakesTheLastModeThatApplies)
     EXPECT_EQ(std::string(state->GetState("systemmode").CStr()), "quarn");
     CreateVopBridge();
     EXPECT_EQ(std::string(state->GetState("systemmode").CStr()), "vop");
+    // Outside Quarn mode a handler that saw "-orvel" on the command line answers for Orvel.
+    ResetPortalBridgeForTest();
+    CreateVopBridge();
+    Set("cmdline", "game -vop -orvel");
+    EXPECT_EQ(std::string(state->GetState("systemmode").CStr()), "orvel");
 }
 
 TEST_F(PortalBridgeTest, ScoreBroadcastsAreThrottledOnTheUnsignedTickDifference)
@@ -451,4 +457,29 @@ TEST_F(PortalBridgeTest, OutsideThePortalModesNothingIsHandledButMute)
     EXPECT_FALSE(handler->QueryJumpToMenu());
     EXPECT_FALSE(handler->QueryPaused());
     EXPECT_TRUE(channel.posts.empty());
+}
+
+TEST(PortalSuspendedTime, TheApplicationTimerLeavesOutEndedSuspensions)
+{
+    ResetPortalBridgeForTest();
+    uint32_t tick = 5000;
+    SetPortalTickSource([&tick] { return tick; });
+    testsupport::THeadlessEngine engine;
+    engine.Start();
+    CreateQuarnBridge();
+    TGameState* state = TGameState::Get();
+    ASSERT_NE(state, nullptr);
+    state->SetStateInt("windowmessage", 7);
+    state->SetStateInt("windowmessage", 4);
+    tick += 60000;
+    EXPECT_EQ(PortalGetSuspendedTime(), 0) << "a suspension still running is not left out yet";
+    state->SetStateInt("windowmessage", 5);
+    EXPECT_EQ(PortalGetSuspendedTime(), 60000);
+    const uint32_t elapsed = engine.platform->GetElapsedMilliseconds();
+    const uint32_t timer = uint32_t(GetTimer());
+    EXPECT_LE(uint32_t(timer + 60000u - elapsed), 5u);
+    engine.Stop();
+    TGameState::Destroy();
+    SetPortalTickSource(nullptr);
+    ResetPortalBridgeForTest();
 }

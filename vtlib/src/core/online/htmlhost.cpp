@@ -55,6 +55,7 @@ std::shared_ptr<TNavigation> StartNavigation(const TSharedString& url)
     auto navigation = std::make_shared<TNavigation>();
     TInternetRequest request;
     request.url = url.CStr();
+    ApplyHttpSettings(request);
     std::thread(
         [navigation, request, internet]
         {

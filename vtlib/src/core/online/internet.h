@@ -19,6 +19,10 @@ struct TInternetRequest
     long stallTimeoutSeconds = 60;
 };
 
+// The time-outs of the settings "httpconnecttimeout" and "httpstalltimeout" (seconds; 20 and 60 when
+// absent or not positive) into the request.
+void ApplyHttpSettings(TInternetRequest& request);
+
 // Where a transfer delivers its reply. Called on the transfer's thread only.
 class IInternetSink
 {

@@ -1,7 +1,6 @@
 // TSimpleHttp and its worker: parameter encoding, the worker thread and its hand-over.
 #include "core/online/simplehttp.h"
 
-#include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/files/file.h"
 #include "core/online/internet.h"
@@ -17,13 +16,6 @@ namespace TS50
 namespace
 {
 std::atomic<int> g_liveWorkers{0};
-
-long SettingSeconds(const char* key, long fallback)
-{
-    const TSharedString value = GetConfig(key, "");
-    const int seconds = value.ToInt(0);
-    return seconds > 0 ? seconds : fallback;
-}
 } // namespace
 
 // The worker's record: its own copies of the request and the reply. Only status and detached are touched
@@ -176,8 +168,7 @@ TSimpleHttpWorker* TSimpleHttp::Start(int options)
         worker->request.body = *m_rawBody;
     else
         worker->request.body.assign(m_formBody.CStr(), size_t(m_formBody.ByteLength()));
-    worker->request.connectTimeoutSeconds = SettingSeconds("httpconnecttimeout", 20);
-    worker->request.stallTimeoutSeconds = SettingSeconds("httpstalltimeout", 60);
+    ApplyHttpSettings(worker->request);
     worker->outputFile = m_outputFile.CStr();
     worker->options = options;
     ++g_liveWorkers;
