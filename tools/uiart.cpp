@@ -1,7 +1,7 @@
 // uiart: draws the sample content's small interface pictures (button looks, toggle and radio looks, the
 // slider's rail and thumb, a panel backdrop, the splash still, the mouse cursor and the hover bubbles'
-// three pieces), the ten colour-keyed cursor modes and the particle effects' pictures (a glint, a dust puff and the four-frame star
-// sheet), and writes them as PNG files.
+// three pieces), the ten colour-keyed cursor modes and the particle effects' pictures (a glint, a dust
+// puff and the four-frame star sheet), and writes them as PNG files.
 //
 //   uiart [interface folder] [effects folder] [cursor folder]   (defaults "assets/ui", "assets/fx" and
 //                                                                "assets/cursor")

@@ -1,16 +1,14 @@
 // The movie host over a recording test double of the player control: versions, the movie path, the texts
 // handed to the movie, the blocker, closing, and the window script's movie functions.
-#include "core/online/flashhost.h"
-
 #include "core/base/config.h"
 #include "core/files/stringtable.h"
+#include "core/online/flashhost.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscript.h"
 #include "support/headlessengine.h"
 #include "support/luarunner.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,8 +53,8 @@ public:
     }
     bool PutProperty(const TSharedString& name, const TFlashValue& value) override
     {
-        std::string text = value.kind == TFlashValue::TKind::Text ? value.text.CStr()
-                                                                  : (value.boolean ? "true" : "false");
+        std::string text =
+            value.kind == TFlashValue::TKind::Text ? value.text.CStr() : (value.boolean ? "true" : "false");
         calls->push_back(std::string("put ") + name.CStr() + " " + text);
         return refused.count(name.CStr()) == 0;
     }
@@ -162,7 +160,7 @@ TEST_F(FlashHostTest, ThePlayerMustBeRecentEnoughForTheMovie)
         bool opens;
     };
     const TCase cases[] = {
-        {false, 4, "", true},  {false, 3, "", false}, {true, 5, "", false}, {true, 6, "", true},
+        {false, 4, "", true},   {false, 3, "", false}, {true, 5, "", false},  {true, 6, "", true},
         {false, 7, "8", false}, {false, 8, "8", true}, {false, 4, "3", true}, {true, 5, "3", false},
     };
     for (const TCase& c : cases)
@@ -184,7 +182,8 @@ TEST_F(FlashHostTest, TheMovieIsLookedForUnderAssetsThenByItsOwnName)
         TFlashHost host("intro.swf");
         ASSERT_TRUE(host.Open(true, false, false));
         EXPECT_EQ(CallsFrom("call FlashVersion"),
-                  (std::vector<std::string>{"call FlashVersion", "put Movie " + (folder / "assets" / "intro.swf").string(),
+                  (std::vector<std::string>{"call FlashVersion",
+                                            "put Movie " + (folder / "assets" / "intro.swf").string(),
                                             "put Loop true"}));
         EXPECT_EQ(area, (std::vector<int>{0, 0, 800, 600}));
         EXPECT_TRUE(DialogFlag());
@@ -216,8 +215,7 @@ TEST_F(FlashHostTest, TextVariablesComeFromTheStringTable)
         "<Row><Cell><Data>title</Data></Cell><Cell><Data>Thistledown</Data></Cell></Row>"
         "<Row><Cell><Data>body</Data></Cell><Cell><Data>Welcome</Data></Cell></Row>"
         "<Row><Cell><Data>FLASH_volume</Data></Cell><Cell><Data>80</Data></Cell></Row>");
-    for (const auto& [names, expected] :
-         std::vector<std::pair<std::string, std::vector<std::string>>>{
+    for (const auto& [names, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"title;body;", {"call SetVariable title Thistledown", "call SetVariable body Welcome"}},
              {"title;body", {"call SetVariable title Thistledown"}},
              {"", {}},
@@ -299,13 +297,15 @@ TEST_F(FlashHostTest, TheWindowScriptKeepsOneMovieFromStartToStop)
 {
     auto* script = static_cast<TWindowScript*>(engine.app->GetWindowManager()->GetWindowScript());
     lua_State* L = script->GetState();
-    ASSERT_TRUE(RunLuaText(L, "gEmpty = _StartMovie( '', false, false ); gStarted = _StartMovie( 'intro.swf', "
-                              "false, true ); gPlaying = _IsMoviePlaying()"));
+    ASSERT_TRUE(RunLuaText(L,
+                           "gEmpty = _StartMovie( '', false, false ); gStarted = _StartMovie( 'intro.swf', "
+                           "false, true ); gPlaying = _IsMoviePlaying()"));
     EXPECT_EQ(LuaGlobalText(L, "gEmpty"), "false");
     EXPECT_EQ(LuaGlobalText(L, "gStarted"), "true");
     EXPECT_EQ(LuaGlobalText(L, "gPlaying"), "true");
     EXPECT_TRUE(MouseBlocked());
-    ASSERT_TRUE(RunLuaText(L, "gMissing = _StartMovie( 'nowhere.swf', false, false ); gPlaying = _IsMoviePlaying()"));
+    ASSERT_TRUE(
+        RunLuaText(L, "gMissing = _StartMovie( 'nowhere.swf', false, false ); gPlaying = _IsMoviePlaying()"));
     EXPECT_EQ(LuaGlobalText(L, "gMissing"), "false");
     EXPECT_EQ(LuaGlobalText(L, "gPlaying"), "false") << "the failed movie replaced the kept one";
     ExpectNothingLeft();

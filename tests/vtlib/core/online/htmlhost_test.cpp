@@ -1,8 +1,7 @@
 // The web-page host against the local test server: the address reached, what the game gives up while a
 // page is open, the cancel button and the close listeners.
-#include "core/online/htmlhost.h"
-
 #include "core/base/config.h"
+#include "core/online/htmlhost.h"
 #include "core/online/nativewindows.h"
 #include "core/window/windowmanager.h"
 #include "support/headlessengine.h"

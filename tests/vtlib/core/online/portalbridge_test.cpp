@@ -1,10 +1,9 @@
 // The game-portal bridge on an in-process sink: message texts and posts, suspensions, the mute, the host
 // commands and the three portal modes.
-#include "core/online/portalbridge.h"
-
 #include "core/base/clock.h"
 #include "core/gamestate/gamestate.h"
 #include "core/online/nativewindows.h"
+#include "core/online/portalbridge.h"
 #include "core/sound/soundmanager.h"
 #include "platform/sound/sounddevice.h"
 #include "support/headlessengine.h"

@@ -1,19 +1,17 @@
 // The host channel on a socket pair: the records either way, what names no socket, and the window layer
 // turning host commands into WM_USER for the window procedure.
-#include "platform/host/hostchannel.h"
-
 #include "core/gamestate/gamestate.h"
+#include "platform/host/hostchannel.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "support/headlessengine.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace TS50;
 using namespace TS50::Win;
@@ -44,7 +42,10 @@ protected:
         if (fds[1] >= 0)
             close(fds[1]);
     }
-    void HostWrites(const std::string& bytes) { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void HostWrites(const std::string& bytes)
+    {
+        ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     std::string HostReads()
     {
         char buffer[256];
@@ -121,7 +122,8 @@ TEST_F(HostChannelTest, TheWindowLayerHandsHostCommandsToTheWindowProcedureAsWmU
             bool noFurther = false;
             engine.platform->WindowProc(nullptr, message.message, message.wParam, message.lParam, &noFurther);
         }
-    EXPECT_EQ(commands, (std::vector<uintptr_t>{7, 3})) << "other message numbers are not the host's commands";
+    EXPECT_EQ(commands, (std::vector<uintptr_t>{7, 3}))
+        << "other message numbers are not the host's commands";
     EXPECT_EQ(std::string(TGameState::Get()->GetState("windowmessage").CStr()), "3");
 
     engine.Stop();

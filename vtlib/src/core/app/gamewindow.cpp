@@ -1,6 +1,5 @@
 // The game window the web-page, movie and portal hosts use, on the application and its platform object.
 #include "core/app/engineapp.h"
-
 #include "core/online/nativewindows.h"
 #include "core/text/vectorfont.h"
 #include "platform/platformdata.h"
@@ -104,10 +103,12 @@ public:
         const TVectorFont* font = TFontCache::Get().GetFont(TFontCache::kBuiltinFace);
         if (!font)
             return;
-        const float body = font->GetAscent() + font->GetDescent() + font->GetMargin(true) + font->GetMargin(false);
+        const float body =
+            font->GetAscent() + font->GetDescent() + font->GetMargin(true) + font->GetMargin(false);
         const int glyph = font->FindGlyph('x');
         if (body > 0.0f && glyph >= 0)
-            *averageWidth = std::max(1, int(std::lround(font->GetAdvance(glyph) * kControlLineHeight / body)));
+            *averageWidth =
+                std::max(1, int(std::lround(font->GetAdvance(glyph) * kControlLineHeight / body)));
     }
     bool IsPortalQueryMode() const override { return TS50::IsPortalQueryMode(); }
 

@@ -92,8 +92,8 @@ int GetFlashVersion(IFlashControl& control)
     return int((uint32_t(result.integer) >> 16) & 0xFF);
 }
 
-bool FlashCallMethod(IFlashControl& control, const TSharedString& name, const std::vector<TSharedString>& arguments,
-                     TSharedString* result)
+bool FlashCallMethod(IFlashControl& control, const TSharedString& name,
+                     const std::vector<TSharedString>& arguments, TSharedString* result)
 {
     TFlashValue value;
     if (!control.CallMethod(name, arguments, &value))
@@ -126,7 +126,8 @@ struct TFlashHostRecord final : public INativeMouseTarget
     int width = 0, height = 0;
 };
 
-TFlashHost::TFlashHost(const TSharedString& name) : m_name(name), m_record(std::make_unique<TFlashHostRecord>())
+TFlashHost::TFlashHost(const TSharedString& name)
+    : m_name(name), m_record(std::make_unique<TFlashHostRecord>())
 {
     if (IGameWindow* window = GetGameWindow())
         m_record->savedCursorShown = window->IsEngineCursorShown();
@@ -220,7 +221,8 @@ bool TFlashHost::LoadMovie(bool loop, bool textVariables)
         if (!IsFile(path))
             return false;
     }
-    if (!control.PutProperty("Movie", TFlashValue::Text(path)) || !control.PutProperty("Loop", TFlashValue::Bool(loop)))
+    if (!control.PutProperty("Movie", TFlashValue::Text(path)) ||
+        !control.PutProperty("Loop", TFlashValue::Bool(loop)))
         return false;
     if (!textVariables)
         return true;
@@ -234,7 +236,8 @@ bool TFlashHost::LoadMovie(bool loop, bool textVariables)
         // Each name ends with ";"; a last one without it is left out.
         const std::string list = names.CStr();
         size_t start = 0;
-        for (size_t end = list.find(';'); end != std::string::npos; start = end + 1, end = list.find(';', start))
+        for (size_t end = list.find(';'); end != std::string::npos;
+             start = end + 1, end = list.find(';', start))
         {
             const TSharedString name(list.substr(start, end - start).c_str());
             const TSharedString text = strings ? strings->GetString(name) : TSharedString();
@@ -268,8 +271,8 @@ bool TFlashHost::IsPlaying()
         window->GetClientSize(&clientWidth, &clientHeight);
         if (clientWidth < record.width || clientHeight < record.height)
         {
-            LogMessage("TFlashHost::IsPlaying: Resizing platform hwnd to %dx%d from %dx%d", record.width, record.height,
-                       clientWidth, clientHeight);
+            LogMessage("TFlashHost::IsPlaying: Resizing platform hwnd to %dx%d from %dx%d", record.width,
+                       record.height, clientWidth, clientHeight);
             window->MoveGameWindow(0, 0, record.width, record.height);
         }
     }

@@ -43,7 +43,8 @@ public:
 };
 
 // Makes the player control over the area (x, y, width, height) of the game's window; null when it cannot.
-using TFlashControlFactory = std::function<std::unique_ptr<IFlashControl>(int x, int y, int width, int height)>;
+using TFlashControlFactory =
+    std::function<std::unique_ptr<IFlashControl>(int x, int y, int width, int height)>;
 // The platform's player, when it has one; this platform has none. An empty function removes it.
 void SetFlashControlFactory(TFlashControlFactory factory);
 // Whether a movie player is installed.
@@ -52,8 +53,8 @@ bool IsFlashInstalled();
 // The player's major version (bits 16 to 23 of what "FlashVersion" answers), 0 when it does not say.
 int GetFlashVersion(IFlashControl& control);
 // A method call with zero, one or two text arguments; its text result, when it gave one, into *result.
-bool FlashCallMethod(IFlashControl& control, const TSharedString& name, const std::vector<TSharedString>& arguments,
-                     TSharedString* result = nullptr);
+bool FlashCallMethod(IFlashControl& control, const TSharedString& name,
+                     const std::vector<TSharedString>& arguments, TSharedString* result = nullptr);
 
 struct TFlashHostRecord;
 

@@ -137,9 +137,7 @@ struct THTMLHostData final : public ICloseListener, public INativeMouseTarget
     THTMLHost* owner = nullptr;
 };
 
-THTMLHost::THTMLHost(const TSharedString& url) : m_url(url), m_data(std::make_unique<THTMLHostData>(this))
-{
-}
+THTMLHost::THTMLHost(const TSharedString& url) : m_url(url), m_data(std::make_unique<THTMLHostData>(this)) {}
 
 THTMLHost::~THTMLHost()
 {
@@ -154,7 +152,8 @@ void THTMLHost::MeasureCancelButton(int captionLength, int averageWidth, int lin
     *height = lineHeight * 7 / 4;
 }
 
-bool THTMLHost::Open(bool exclusive, bool cancelButton, int buttonX, int buttonY, const TSharedString& caption)
+bool THTMLHost::Open(bool exclusive, bool cancelButton, int buttonX, int buttonY,
+                     const TSharedString& caption)
 {
     IGameWindow* window = GetGameWindow();
     if (!window)

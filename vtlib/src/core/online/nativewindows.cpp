@@ -30,7 +30,8 @@ void AddNativeMouseTarget(INativeMouseTarget* target)
 
 void RemoveNativeMouseTarget(INativeMouseTarget* target)
 {
-    g_mouseTargets.erase(std::remove(g_mouseTargets.begin(), g_mouseTargets.end(), target), g_mouseTargets.end());
+    g_mouseTargets.erase(std::remove(g_mouseTargets.begin(), g_mouseTargets.end(), target),
+                         g_mouseTargets.end());
 }
 
 bool RouteNativeMouse(TNativeMouse button, int x, int y)

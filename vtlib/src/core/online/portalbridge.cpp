@@ -92,8 +92,7 @@ unsigned long PlaySeconds()
 }
 
 // At most kMaxFormatted characters: a longer text is cut.
-template <typename... TArgs>
-std::string FormatBounded(const char* format, TArgs... args)
+template <typename... TArgs> std::string FormatBounded(const char* format, TArgs... args)
 {
     char buffer[kMaxFormatted + 1];
     std::snprintf(buffer, sizeof(buffer), format, args...);
@@ -102,7 +101,8 @@ std::string FormatBounded(const char* format, TArgs... args)
 
 uint32_t Word(const unsigned char* bytes)
 {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+           (uint32_t(bytes[3]) << 24);
 }
 
 void UpdateMute()
@@ -202,8 +202,8 @@ void LoadBroadcast(int percent)
     if (!g_state.vopMode || g_state.quarnMode || g_state.sessionReadySent)
         return;
     percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-    PostMessageText(Message("LoadBroadcast", FormatBounded("<data><percentcomplete>%d</percentcomplete></data>",
-                                                           percent)),
+    PostMessageText(Message("LoadBroadcast",
+                            FormatBounded("<data><percentcomplete>%d</percentcomplete></data>", percent)),
                     true);
 }
 
@@ -222,8 +222,8 @@ void ScoreBroadcast(int score)
     if (uint32_t(now - g_state.lastBroadcast) < kBroadcastGapMs)
         return;
     g_state.lastBroadcast = now;
-    PostMessageText(FormatBounded("ScoreBroadcast(\"<game><score>%ld</score><time>%ld</time></game>\")", long(score),
-                                  long(PlaySeconds())),
+    PostMessageText(FormatBounded("ScoreBroadcast(\"<game><score>%ld</score><time>%ld</time></game>\")",
+                                  long(score), long(PlaySeconds())),
                     false);
 }
 
@@ -234,14 +234,15 @@ void ScoreSubmit(int score)
     if (g_state.quarnMode)
     {
         g_state.scoreSubmitted = true;
-        PostMessageText(FormatBounded("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time><level>%d</level>"
-                                      "<sublevel>%d</sublevel></game>\")",
-                                      long(score), long(PlaySeconds()), g_state.level, g_state.sublevel),
-                        false);
+        PostMessageText(
+            FormatBounded("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time><level>%d</level>"
+                          "<sublevel>%d</sublevel></game>\")",
+                          long(score), long(PlaySeconds()), g_state.level, g_state.sublevel),
+            false);
         return;
     }
-    PostMessageText(FormatBounded("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time></game>\")", long(score),
-                                  long(PlaySeconds())),
+    PostMessageText(FormatBounded("ScoreSubmit(\"<game><score>%ld</score><time>%ld</time></game>\")",
+                                  long(score), long(PlaySeconds())),
                     false);
 }
 
@@ -278,8 +279,9 @@ void GameBreak()
     if (!IsPortalMode())
         return;
     ++g_state.breakCount;
-    PostMessageText(Message("GameBreak", FormatBounded("<data><breakpoint>%d</breakpoint></data>", g_state.breakCount)),
-                    true);
+    PostMessageText(
+        Message("GameBreak", FormatBounded("<data><breakpoint>%d</breakpoint></data>", g_state.breakCount)),
+        true);
 }
 
 bool ComIntervalDue()
@@ -403,7 +405,8 @@ bool TVopQuarnHandler::SetState(const char* key, const char* value)
         if (g_state.quarnMode)
         {
             const size_t at = line.find("-com_interval");
-            g_state.comInterval = at == std::string::npos ? -1 : (at + 14 <= line.size() ? ReadInt(line.c_str() + at + 14) : 0);
+            g_state.comInterval =
+                at == std::string::npos ? -1 : (at + 14 <= line.size() ? ReadInt(line.c_str() + at + 14) : 0);
         }
         else if (line.find("-orvel") != std::string::npos)
             m_orvel = true;

@@ -1,13 +1,13 @@
 // The host channel over a stream socket: record writes and non-blocking record reads.
 #include "platform/host/hostchannel.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace TS50
 {
