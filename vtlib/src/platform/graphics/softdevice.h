@@ -147,7 +147,11 @@ private:
     // Gives the bands the current raster state (again, after a flush).
     void PushBandsState();
     bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
-    bool OutsideViewport(const ClipVertex* v, int n) const;
+    bool OutsideViewport(const ClipVertex* const* v, int n) const;
+    // Whether the corners, once projected, wind the way the cull mode drops.
+    bool Culled(const RasterVertex* rv, int n) const;
+    // Finite, and inside every clipping plane (nothing to clip).
+    bool InsideClipPlanes(const ClipVertex& v) const;
     int ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch);
     void Project(const ClipVertex& in, RasterVertex* out) const;
     float PlaneDistance(int plane, const ClipVertex& v) const;
@@ -189,15 +193,16 @@ private:
     // Per-draw working state.
     std::vector<ClipVertex> m_verts;
     SoftRasterizer m_raster;
-    std::shared_ptr<TSoftBands> m_bands; // the frame's draws, recorded for several threads
+    std::shared_ptr<TSoftBands> m_bands;  // the frame's draws, recorded for several threads
     uint64_t m_bandsStamp = ~uint64_t(0); // answered by the bands for the state last given them
-    bool m_stateDirty = true; // the rasteriser's state must be rebuilt before the next draw
-    bool m_drawable = false;  // the last rebuilt state leaves something to draw into
+    bool m_stateDirty = true;             // the rasteriser's state must be rebuilt before the next draw
+    bool m_drawable = false;              // the last rebuilt state leaves something to draw into
     bool m_screenSpace = false;
     bool m_clipFrustum = false;
     uint32_t m_fillMode = GFXFILL_SOLID, m_cull = GFXCULL_NONE;
     bool m_flat = false;
-    float m_guard[4] = {0, 0, 0, 0}; // x min, x max, y min, y max in normalised device units
+    float m_guard[4] = {0, 0, 0, 0};               // x min, x max, y min, y max in normalised device units
+    uint32_t m_guardFor[4] = {~0u, ~0u, ~0u, ~0u}; // the viewport they were worked out for
 };
 
 class SoftSystem : public IGfxSystem

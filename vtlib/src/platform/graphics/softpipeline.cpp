@@ -255,11 +255,16 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
     m_cull = m_rs[GFXRS_CULLMODE];
     m_flat = m_rs[GFXRS_SHADEMODE] == GFXSHADE_FLAT;
     // Guard band: keep projected coordinates well inside the rasteriser's fixed-point range.
-    float hw = std::max(1.0f, m_viewport.Width * 0.5f), hh = std::max(1.0f, m_viewport.Height * 0.5f);
-    m_guard[0] = (-kGuardPixels - float(m_viewport.X)) / hw - 1.0f;
-    m_guard[1] = (kGuardPixels - float(m_viewport.X)) / hw - 1.0f;
-    m_guard[2] = 1.0f - (kGuardPixels - float(m_viewport.Y)) / hh;
-    m_guard[3] = 1.0f + (kGuardPixels + float(m_viewport.Y)) / hh;
+    const uint32_t guardFor[4] = {m_viewport.X, m_viewport.Y, m_viewport.Width, m_viewport.Height};
+    if (std::memcmp(guardFor, m_guardFor, sizeof(guardFor)) != 0)
+    {
+        std::memcpy(m_guardFor, guardFor, sizeof(guardFor));
+        float hw = std::max(1.0f, m_viewport.Width * 0.5f), hh = std::max(1.0f, m_viewport.Height * 0.5f);
+        m_guard[0] = (-kGuardPixels - float(m_viewport.X)) / hw - 1.0f;
+        m_guard[1] = (kGuardPixels - float(m_viewport.X)) / hw - 1.0f;
+        m_guard[2] = 1.0f - (kGuardPixels - float(m_viewport.Y)) / hh;
+        m_guard[3] = 1.0f + (kGuardPixels + float(m_viewport.Y)) / hh;
+    }
 
     // Sprites arrive as four-vertex fans (or strips); a screen-aligned one is filled as one rectangle.
     if (!indices && primitiveCount == 2 && m_fillMode == GFXFILL_SOLID && !m_flat && vertexCount == 4)
@@ -376,7 +381,7 @@ bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t 
         NormalMatrix(m_world, m_normalMatrix);
         m_transformDirty = false;
     }
-    const GfxMatrix& wvp = m_wvp;
+    const GfxMatrix wvp = m_wvp; // a copy the stores below cannot alias
     const bool lighting = !toon && !rhw && m_rs[GFXRS_LIGHTING] != 0;
     const float(&nm)[3][3] = m_normalMatrix;
     struct ActiveLight
@@ -394,15 +399,21 @@ bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t 
                 lights.push_back({l, Normalise({l.Direction.x, l.Direction.y, l.Direction.z}),
                                   std::cos(l.Theta * 0.5f), std::cos(l.Phi * 0.5f)});
             }
-    const uint32_t ambientRs = m_rs[GFXRS_AMBIENT];
-    const float gAmb[3] = {float((ambientRs >> 16) & 0xFF) / 255.0f, float((ambientRs >> 8) & 0xFF) / 255.0f,
-                           float(ambientRs & 0xFF) / 255.0f};
+    float gAmb[3] = {0, 0, 0};
+    if (lighting)
+    {
+        const uint32_t ambientRs = m_rs[GFXRS_AMBIENT];
+        gAmb[0] = float((ambientRs >> 16) & 0xFF) / 255.0f;
+        gAmb[1] = float((ambientRs >> 8) & 0xFF) / 255.0f;
+        gAmb[2] = float(ambientRs & 0xFF) / 255.0f;
+    }
     const bool colorVertex = m_rs[GFXRS_COLORVERTEX] != 0;
 
+    ClipVertex* const verts = m_verts.data();
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* v = data + size_t(i) * stride;
-        ClipVertex& o = m_verts[i];
+        ClipVertex& o = verts[i];
         std::memset(&o, 0, sizeof(o));
         float x = ReadF(v + posOff), y = ReadF(v + posOff + 4), z = ReadF(v + posOff + 8);
         uint32_t diffuse = diffOff >= 0 ? ReadU(v + diffOff) : 0xFFFFFFFFu;
@@ -555,6 +566,19 @@ float SoftDevice::PlaneDistance(int plane, const ClipVertex& v) const
     }
 }
 
+bool SoftDevice::InsideClipPlanes(const ClipVertex& v) const
+{
+    // PlaneDistance(plane, v) >= 0 for every plane, written out: sprites ask this of every corner.
+    const float x = v.p[0], y = v.p[1], z = v.p[2], w = v.p[3];
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w))
+        return false;
+    if (m_screenSpace)
+        return x + kGuardPixels >= 0 && kGuardPixels - x >= 0 && y + kGuardPixels >= 0 &&
+               kGuardPixels - y >= 0;
+    return w - kNearW >= 0 && x - m_guard[0] * w >= 0 && m_guard[1] * w - x >= 0 && y - m_guard[2] * w >= 0 &&
+           m_guard[3] * w - y >= 0 && (!m_clipFrustum || (z >= 0 && w - z >= 0));
+}
+
 int SoftDevice::ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch)
 {
     ClipVertex* in = poly;
@@ -624,8 +648,11 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
         for (float f : poly[i].p)
             if (!std::isfinite(f))
                 return;
-    if (OutsideViewport(poly, 3))
-        return;
+    {
+        const ClipVertex* const corners[3] = {&poly[0], &poly[1], &poly[2]};
+        if (OutsideViewport(corners, 3))
+            return;
+    }
     if (m_flat)
         for (int i = 0; i < 3; ++i)
             std::memcpy(&poly[i].attr[RA_R], &provoking.attr[RA_R], 4 * sizeof(float));
@@ -635,14 +662,7 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
     RasterVertex rv[kMaxPolygon];
     for (int i = 0; i < n; ++i)
         Project(poly[i], &rv[i]);
-    // Winding on the screen (y down): positive area is clockwise.
-    double area = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        int j = (i + 1) % n;
-        area += double(rv[i].x) * rv[j].y - double(rv[j].x) * rv[i].y;
-    }
-    if ((m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0))
+    if (Culled(rv, n))
         return;
     if (m_fillMode == GFXFILL_SOLID)
         for (int i = 1; i + 1 < n; ++i)
@@ -661,14 +681,28 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
             RasterPoint(rv[i]);
 }
 
-bool SoftDevice::OutsideViewport(const ClipVertex* v, int n) const
+bool SoftDevice::Culled(const RasterVertex* rv, int n) const
+{
+    if (m_cull != GFXCULL_CCW && m_cull != GFXCULL_CW)
+        return false;
+    // Winding on the screen (y down): positive area is clockwise.
+    double area = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        int j = (i + 1) % n;
+        area += double(rv[i].x) * rv[j].y - double(rv[j].x) * rv[i].y;
+    }
+    return (m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0);
+}
+
+bool SoftDevice::OutsideViewport(const ClipVertex* const* v, int n) const
 {
     // All corners beyond one side of the viewport (in clip space: the half-space x > w and the like,
     // whatever the sign of w) means no pixel, so clipping and set-up are skipped.
     uint32_t all = 0x3F;
     for (int i = 0; i < n; ++i)
     {
-        const float x = v[i].p[0], y = v[i].p[1], z = v[i].p[2], w = v[i].p[3];
+        const float x = v[i]->p[0], y = v[i]->p[1], z = v[i]->p[2], w = v[i]->p[3];
         uint32_t code = 0;
         if (m_screenSpace)
         {
@@ -692,33 +726,18 @@ bool SoftDevice::OutsideViewport(const ClipVertex* v, int n) const
 
 bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d)
 {
-    const ClipVertex* q[4] = {&a, &b, &c, &d};
-    {
-        const ClipVertex corners[4] = {a, b, c, d};
-        if (OutsideViewport(corners, 4))
-            return true;
-    }
+    const ClipVertex* const q[4] = {&a, &b, &c, &d};
+    if (OutsideViewport(q, 4))
+        return true;
     for (const ClipVertex* v : q)
-    {
-        for (float f : v->p)
-            if (!std::isfinite(f))
-                return false;
-        for (int plane = 0; plane < CP_COUNT; ++plane)
-            if (!(PlaneDistance(plane, *v) >= 0))
-                return false; // needs clipping: leave it to the triangle path
-    }
+        if (!InsideClipPlanes(*v))
+            return false; // needs clipping: leave it to the triangle path
     RasterVertex rv[4];
     for (int i = 0; i < 4; ++i)
         Project(*q[i], &rv[i]);
-    double area = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        int j = (i + 1) % 4;
-        area += double(rv[i].x) * rv[j].y - double(rv[j].x) * rv[i].y;
-    }
     if (!SoftRasterizer::IsAffineRect(rv[0], rv[1], rv[2], rv[3]))
         return false; // only a true rectangle may be culled as a whole
-    if ((m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0))
+    if (Culled(rv, 4))
         return true;
     if (!m_bands)
         return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);
@@ -758,12 +777,8 @@ void SoftDevice::EmitLine(const ClipVertex& a, const ClipVertex& b)
 
 void SoftDevice::EmitPoint(const ClipVertex& a)
 {
-    for (float f : a.p)
-        if (!std::isfinite(f))
-            return;
-    for (int plane = 0; plane < CP_COUNT; ++plane)
-        if (!(PlaneDistance(plane, a) >= 0))
-            return;
+    if (!InsideClipPlanes(a))
+        return;
     RasterVertex r;
     Project(a, &r);
     RasterPoint(r);
