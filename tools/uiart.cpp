@@ -1,7 +1,8 @@
 // uiart: draws the sample content's small interface pictures (button looks, toggle and radio looks, the
-// slider's rail and thumb, a panel backdrop, the splash still, the mouse cursor and the hover bubbles'
-// three pieces), the ten colour-keyed cursor modes and the particle effects' pictures (a glint, a dust
-// puff and the four-frame star sheet), and writes them as PNG files.
+// slider's rail and thumb, a panel backdrop, the splash still, the mouse cursor, the hover bubbles' three
+// pieces, the plant timer's quarter-circle pieces and two irregular tabs), the ten colour-keyed cursor
+// modes and the particle effects' pictures (a glint, a dust puff and the four-frame star sheet), and writes
+// them as PNG files.
 //
 //   uiart [interface folder] [effects folder] [cursor folder]   (defaults "assets/ui", "assets/fx" and
 //                                                                "assets/cursor")
@@ -90,6 +91,40 @@ private:
 
 const TColour kBorder{30, 40, 60, 255};
 const TColour kWhite{255, 255, 255, 255};
+
+// A quarter of the plant timer's ring: the picture's bottom-left corner is the dial's centre, and the quarter
+// reaches up and to the right between the two radii.
+TPicture Quarter(int size, double inner, double outer, const TColour& fill, const TColour& border)
+{
+    TPicture p(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const double d = std::hypot(x + 0.5, size - (y + 0.5));
+            if (d < inner || d > outer)
+                continue;
+            p.Set(x, y, (d < inner + 1.0 || d > outer - 1.0) ? border : fill);
+        }
+    return p;
+}
+
+// A folder tab: a rounded top and sides that slant outwards, so neighbouring tabs overlap only where
+// their pictures are clear.
+TPicture Tab(int w, int h, const TColour& top, const TColour& bottom)
+{
+    TPicture p(w, h);
+    const int slant = h / 2;
+    for (int y = 0; y < h; ++y)
+    {
+        const int inset = slant - (y * slant) / h;
+        for (int x = inset; x < w - inset; ++x)
+        {
+            const bool edge = x == inset || x == w - inset - 1 || y == 0;
+            p.Set(x, y, edge ? kBorder : Mix(top, bottom, double(y) / std::max(1, h - 1)));
+        }
+    }
+    return p;
+}
 
 TPicture Button(const TColour& top, const TColour& bottom)
 {
@@ -283,6 +318,23 @@ int main(int argc, char** argv)
     write(panel, "panel.png");
 
     write(Cursor(), "cursor.png");
+
+    // The plant timer: a dark ring, green and red fills inside it, a hand from the centre upwards and a
+    // small cap over the centre.
+    const TColour timerBorder{40, 50, 40, 255};
+    write(Quarter(24, 14.0, 24.0, {70, 70, 80, 200}, timerBorder), "plant_timer_back.png");
+    write(Quarter(24, 15.0, 23.0, {90, 200, 80, 255}, {60, 150, 50, 255}), "plant_timer_front_green.png");
+    write(Quarter(24, 15.0, 23.0, {220, 70, 60, 255}, {160, 40, 30, 255}), "plant_timer_front_red.png");
+    TPicture hand(4, 22);
+    hand.RoundRect(0, 0, 4, 22, 1, {250, 250, 240, 255}, {200, 200, 190, 255}, timerBorder);
+    write(hand, "plant_timer_hand.png");
+    TPicture cap(12, 12);
+    cap.Disc(6.0, 6.0, 5.5, {250, 240, 200, 255}, timerBorder);
+    write(cap, "plant_timer_overlay.png");
+
+    // Two tabs of the gallery's tab panel.
+    write(Tab(140, 36, {250, 220, 150, 255}, {220, 170, 90, 255}), "tab_gold.png");
+    write(Tab(140, 36, {170, 220, 250, 255}, {90, 150, 220, 255}), "tab_blue.png");
 
     // Hover bubbles: the normal and wide ones pale, the refusal one reddish.
     const struct

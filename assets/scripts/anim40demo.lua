@@ -5,7 +5,8 @@ local kCaptionFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
 
 local function Animation( i, definition, play, caption )
 	local x = 20 + ( i - 1 ) * 200
-	Animation40{ name = "anim40demo" .. i, x = x, y = 60, w = 200, h = 200, animation = definition, play = play }()
+	-- The window takes the animation's bounds around its registration point, placed at the cell's centre.
+	AnimWindow{ name = "anim40demo" .. i, x = x + 100, y = 160, anim = definition, script = play }()
 	Text{ name = "anim40democaption" .. i, x = x, y = 270, w = 200, h = 28, label = "#" .. caption,
 		flags = kHAlignCenter + kVAlignCenter, font = kCaptionFont }()
 end

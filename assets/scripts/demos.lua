@@ -93,9 +93,9 @@ function RunModelDemo()
 end
 
 -- The page of animations made for engine 4.0 (scripts/anim40demo.lua) runs until a click, a key or its
--- time; content without that page, or a game without the "Animation40" window type, skips it.
+-- time; content without that page, or a game without the "AnimWindow" window type, skips it.
 function RunAnimation40Demo()
-	if not loadfile( "scripts/anim40demo.lua" ) or not Animation40 then
+	if not loadfile( "scripts/anim40demo.lua" ) or not AnimWindow then
 		return nil
 	end
 	local id = PushModal( "anim40demo" )

@@ -1,6 +1,6 @@
--- The main menu dialog: the greeting, the player buttons, sound and screen switches, the engine demos, more
--- games, the hiscores, play and quit. Read inside its modal window; each button closes the menu with its name, except the
--- switches, which act at once.
+-- The main menu dialog: the greeting, the player buttons, the sound switch, the options, the widget
+-- gallery and engine demos, more games, the hiscores, play and quit. Read inside its modal window; each
+-- button closes the menu with its name, except the sound switch, which acts at once.
 
 local kInk = Color( 40, 36, 30 )
 local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
@@ -32,11 +32,11 @@ MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 20, kInk } },
 
 	MenuButton( "newplayer", 90, 84, "New player", Closing( "newplayer" ) ),
-	MenuButton( "changeplayer", 250, 84, "Next player", function() MenuStatus( MenuNextPlayer() ) end ),
+	MenuButton( "changeplayer", 250, 84, "Choose player", Closing( "changeplayer" ) ),
 	MenuButton( "renameplayer", 90, 132, "Rename", Closing( "renameplayer" ) ),
 	MenuButton( "deleteplayer", 250, 132, "Delete", Closing( "deleteplayer" ) ),
 	MenuButton( "mute", 90, 180, "Sound on/off", function() MenuStatus( MenuToggleMute() ) end ),
-	MenuButton( "fullscreen", 250, 180, "Full screen", function() MenuStatus( MenuToggleFullScreen() ) end ),
+	MenuButton( "options", 250, 180, "Options", Closing( "options" ) ),
 	MenuButton( "demos", 90, 228, "Engine demos", Closing( "demos" ) ),
 	MenuButton( "moregames", 250, 228, "More games", Closing( "moregames" ) ),
 	MenuButton( "play", 20, 276, "Play", Closing( "play" ) ),

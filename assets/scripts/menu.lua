@@ -129,6 +129,43 @@ function RunHiscores()
 	end
 end
 
+-- The options dialog; its Credits button shows the credits, and the options come back after them.
+function RunOptions()
+	while RunDialog( "scripts/options.lua" ) == "credits" do
+		RunDialog( "scripts/credits.lua" )
+	end
+end
+
+-- The player choice; answers the line the menu shows.
+function RunChoosePlayer()
+	if GetNumUsers() == 0 then
+		return "There are no players yet."
+	end
+	if RunDialog( "scripts/chooseplayer.lua" ) ~= "ok" then
+		return ""
+	end
+	UpdateWelcome()
+	return "Now playing: " .. CurrentName()
+end
+
+-- The widget gallery until its Done button, or its time (the setting "galleryseconds", 120 by default).
+function RunGallery()
+	local id = PushModal( "gallery" )
+	ReadFile( "scripts/gallery.lua" )
+	local deadline = GetTimer() + ( tonumber( GetConfig( "galleryseconds", "120" ) ) or 120 ) * 1000
+	while GetTimer() < deadline do
+		local m = WaitForMessage( deadline - GetTimer(), true )
+		if m ~= nil and m.type == kModalClosed and m.name == id then
+			gReturnValue = nil
+			return "done"
+		end
+	end
+	CloseWindow( "timeout" )
+	WaitForCloseMessage( id )
+	gReturnValue = nil
+	return "timeout"
+end
+
 -- The menu until a button closes it; answers the button's name.
 function RunMainMenu()
 	local answer = RunDialog( "scripts/mainmenu.lua" )
@@ -187,7 +224,12 @@ function RunMainMenuLoop()
 			end
 		elseif choice == "play" then
 			RunLevel()
+		elseif choice == "changeplayer" then
+			gMenuStatus = RunChoosePlayer()
+		elseif choice == "options" then
+			RunOptions()
 		elseif choice == "demos" then
+			RunGallery()
 			RunSplashDemo()
 			RunDemoPages()
 		elseif choice == "hiscores" then

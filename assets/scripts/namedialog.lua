@@ -1,5 +1,6 @@
 -- The player-name dialog: a title, a text edit and OK / Cancel. Read inside its modal window after
--- gNameDialogTitle and gNameDialogText are set; OK leaves the typed name in gNameDialogText.
+-- gNameDialogTitle and gNameDialogText are set; OK leaves the typed name in gNameDialogText. A name given
+-- to change clears at the first key or click, and OK shows only while the field holds a name.
 
 local kInk = Color( 40, 36, 30 )
 local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
@@ -19,7 +20,8 @@ Window{ name = "namepanel", x = kCenter, y = kCenter, w = 360, h = 288,
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 24, Color( 90, 60, 30 ) } },
 	Window{ name = "nameeditbox", x = kCenter, y = 110, w = 260, h = 34,
 		TextEdit{ name = "playername", x = 6, y = 5, w = 248, h = 24, length = 20,
-			label = gNameDialogText or "", font = { "fonts/default.mvec", 18, kInk } },
+			label = gNameDialogText or "", clearinitial = ( gNameDialogText or "" ) ~= "", enablewindow = "nameok",
+			font = { "fonts/default.mvec", 18, kInk } },
 	},
 	DialogButton( "nameok", 30, "OK", function()
 		gNameDialogText = GetLabel( "playername" )
@@ -28,5 +30,8 @@ Window{ name = "namepanel", x = kCenter, y = kCenter, w = 360, h = 288,
 	DialogButton( "namecancel", 190, "Cancel", function() CloseWindow( "cancel" ) end ),
 }()
 
--- Typing goes straight into the name.
+-- Typing goes straight into the name; without one there is nothing to confirm yet.
 SetFocus( "playername" )
+if ( gNameDialogText or "" ) == "" then
+	SetWindowVisible( "nameok", false )
+end

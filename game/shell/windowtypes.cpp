@@ -8,7 +8,6 @@
 #include "quests/questsfake.h"
 #include "shell/animatedspritewindow.h"
 #include "shell/animwindow.h"
-#include "shell/animation40window.h"
 #include "shell/chooseplayer.h"
 #include "shell/credits.h"
 #include "shell/customtextedit.h"
@@ -98,10 +97,9 @@ void RegisterGameWindowTypes(TWindowManager* manager)
         else
             manager->RegisterWindowType(type.name, type.creator);
     }
-    // Not among the game's types: the hosts of the sample particle, engine-4.0 animation, animated sprite and
-    // 3D model pages, until the game's effect, animation, sprite and character windows exist.
+    // Not among the game's types: the hosts of the sample particle, animated sprite and 3D model pages, until
+    // the game's effect, sprite and character windows exist.
     manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
-    manager->RegisterWindowType("Animation40", &TAnimation40Window::Create);
     manager->RegisterWindowType("AnimatedSprite", &TAnimatedSpriteWindow::Create);
     manager->RegisterWindowType("ModelView", &TModelWindow::Create);
 }

@@ -10,6 +10,8 @@
 #include "core/window/windowmanager.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
+#include "core/render/texture.h"
+#include "shell/circletimer.h"
 #include "shell/cursormanager.h"
 #include "shell/rollover.h"
 #include "shell/scriptstate.h"
@@ -35,6 +37,8 @@ const std::vector<int>& TWorld::GetSubStepWeights()
 
 namespace
 {
+constexpr unsigned kSampleGrowthMs = 20000;
+
 // The pumpkin patch of the sample level, under the game window's title: a bubble and the shovel cursor.
 class TSamplePatch : public IClickable
 {
@@ -73,6 +77,13 @@ TWorld::TWorld(const TSharedString& level, const TSharedString& origin)
     TS34::TXmlNode root;
     m_rollover = std::make_unique<TRollover>(ParseTextSettings(root));
     m_sample = std::make_unique<TSamplePatch>(m_rollover.get());
+    m_growthDial = std::static_pointer_cast<TCircleTimer>(
+        CreateCircleTimer(10, GetTexture("ui/plant_timer_back"), GetTexture("ui/plant_timer_front_green"),
+                          GetTexture("ui/plant_timer_hand"), GetTexture("ui/plant_timer_front_red"),
+                          GetTexture("ui/plant_timer_overlay")));
+    // Over the patch's right end, clear of its hover bubble.
+    m_growthDial->GetDrawParams() = TDrawParams(TVec2(float(TSamplePatch::kRight - 30), float(TSamplePatch::kTop + 30)));
+    m_tileEngine->AddGroundSprite(m_growthDial);
 }
 
 TWorld::~TWorld()
@@ -190,6 +201,9 @@ void TWorld::Update(unsigned elapsedMs)
 {
     ++m_updates;
     m_elapsedTotal += elapsedMs;
+    // The patch grows over and over, twenty seconds at a time.
+    if (m_growthDial)
+        m_growthDial->SetProgress(float(m_elapsedTotal % kSampleGrowthMs) / float(kSampleGrowthMs));
     if (m_fxManager)
         m_fxManager->Update(elapsedMs);
     // Statements queued while they run wait for the next update.

@@ -18,6 +18,7 @@ namespace TS34
 {
 class TXmlNode;
 }
+class TCircleTimer;
 class TInventory;
 class TNPCManager;
 class TQuestManager;
@@ -179,6 +180,8 @@ public:
     bool OnMouseMove(const TS50::TPoint& point, bool hover);
     // The level's sample clickable: the pumpkin patch under the level's title.
     IClickable* GetSampleClickable() const { return m_sample.get(); }
+    // The growth dial over the pumpkin patch, counting down its growing time as the world updates.
+    TCircleTimer* GetSampleGrowthDial() const { return m_growthDial.get(); }
 
 private:
     TWorld(const TS50::TSharedString& level, const TS50::TSharedString& origin);
@@ -194,6 +197,7 @@ private:
     TS50::TVec2 m_scroll;
     std::unique_ptr<TFXManager> m_fxManager;
     std::unique_ptr<IClickable> m_sample;
+    std::shared_ptr<TCircleTimer> m_growthDial;
     std::vector<TS50::TSharedString> m_queued;
     std::unique_ptr<TS34::TXmlNode> m_globalConfig;
     std::unique_ptr<TQuestManager> m_questManager;

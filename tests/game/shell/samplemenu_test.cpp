@@ -1,9 +1,16 @@
 // The sample content's main menu driven as a player would: clicks, typing and the window's close button.
 #include "shelltestsupport.h"
 
+#include "core/sound/soundmanager.h"
+#include "core/window/button.h"
 #include "core/window/modalwindow.h"
+#include "core/window/slider.h"
 #include "core/window/text.h"
+#include "shell/circletimer.h"
+#include "shell/credits.h"
 #include "shell/cursormanager.h"
+#include "shell/customtextedit.h"
+#include "shell/expandingwindow.h"
 #include "shell/mousewatcher.h"
 #include "shell/rolloverwindow.h"
 #include "world/worldfake.h"
@@ -41,6 +48,27 @@ protected:
     // The centre of a button of the name or yes / no dialog (a 360 x 288 panel in the middle).
     void ClickDialog(int x, int y) { Click(220 + x + 70, 156 + y + 20); }
     std::string TopName() { return GetWindowManager()->GetTopModal()->GetName().CStr(); }
+    bool FramesUntilTop(const std::string& name, int limit = 50)
+    {
+        for (int i = 0; i < limit && TopName() != name; ++i)
+            Frames(1);
+        return TopName() == name;
+    }
+    template <class T> T* TopFind(const char* name)
+    {
+        return WindowCast<T>(GetWindowManager()->GetTopModal()->FindChild(name, -1));
+    }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        m_windows->InputMouseMove(x0, y0);
+        Frames(1);
+        m_windows->InputMouseButton(TWindowSystemBase::kButtonLeft, true);
+        Frames(1);
+        m_windows->InputMouseMove(x1, y1);
+        Frames(1);
+        m_windows->InputMouseButton(TWindowSystemBase::kButtonLeft, false);
+        Frames(2);
+    }
     std::string TextOf(const char* name)
     {
         TText* text = WindowCast<TText>(GetWindowManager()->GetTopModal()->FindChild(name, -1));
@@ -191,4 +219,106 @@ TEST_F(SampleMenuTest, ThePumpkinPatchInTheGameShowsItsBubbleAndTheShovelUntilTh
     Frames(2);
     EXPECT_FALSE(world->GetRollover()->GetCurrent().shown);
     EXPECT_EQ(TCursorManager::Get()->GetMode(), 0);
+}
+
+TEST_F(SampleMenuTest, OptionsSetTheVolumesLiveKeepThemOnDoneAndOpenTheCredits)
+{
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    Frames(5);
+    ClickMenu(250, 180); // "Options"
+    ASSERT_EQ(TopName(), "scripts/options.lua") << Log();
+    auto* sfx = TopFind<TSlider>("sfxlevelslider");
+    ASSERT_NE(sfx, nullptr);
+    EXPECT_FLOAT_EQ(sfx->GetValue(), 0.75f);
+    sfx->SetValue(0.3f, false);
+    EXPECT_FLOAT_EQ(GetSoundManager()->GetVolume(0), 0.3f) << "heard at once";
+    // The 450 x 360 panel in the middle: "Credits" at (60, 300), "Done" at (250, 300).
+    Click(175 + 60 + 70, 120 + 300 + 20);
+    ASSERT_TRUE(FramesUntilTop("scripts/credits.lua")) << Log();
+    auto* credits = TopFind<TCredits>("credits");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_GT(credits->GetLoopHeight(), 0);
+    Frames(3);
+    Click(400, 80 + 376 + 20); // "Back"
+    ASSERT_TRUE(FramesUntilTop("scripts/options.lua")) << Log();
+    EXPECT_EQ(Settings()->GetIntPreference("soundlevel", 0), 300) << "the credits button keeps the volumes too";
+    Click(175 + 250 + 70, 120 + 300 + 20);
+    ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
+    EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+}
+
+TEST_F(SampleMenuTest, ThePlayerChoiceListsThePlayersAndMakesTheChosenOneCurrent)
+{
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    Settings()->CreateNewUser("Bo 'the' Gardener");
+    Settings()->SetCurrentUser(0);
+    Frames(5);
+    ClickMenu(250, 84); // "Choose player"
+    ASSERT_EQ(TopName(), "scripts/chooseplayer.lua") << Log();
+    EXPECT_EQ(TextOf("playerlabel1"), "Bo 'the' Gardener");
+    EXPECT_TRUE(TopFind<TButton>("button0")->IsOn());
+    EXPECT_FALSE(TopFind<TButton>("button2")->GetFlags() & kWinVisible);
+    // The 400 x 430 panel in the middle: the second player's button at (210, 56), OK at (50, 372).
+    Click(200 + 210 + 14, 85 + 56 + 14);
+    EXPECT_TRUE(TopFind<TButton>("button1")->IsOn());
+    Click(200 + 50 + 70, 85 + 372 + 20);
+    ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
+    EXPECT_EQ(Settings()->GetCurrentUser(), 1);
+    EXPECT_EQ(TextOf("menustatus"), "Now playing: Bo 'the' Gardener");
+}
+
+TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(90, 228); // "Engine demos": the gallery first
+    ASSERT_TRUE(FramesUntilTop("gallery")) << Log();
+    auto* zoom = TopFind<TExpandingWindow>("galleryzoom");
+    ASSERT_NE(zoom, nullptr);
+    for (int i = 0; i < 40 && zoom->GetSnapshot(); ++i)
+        Frames(1);
+    EXPECT_EQ(zoom->GetSnapshot(), nullptr);
+    TWindow* panel = zoom->FindChild("gallerypanel", -1);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetParent(), zoom) << "the children are back";
+    EXPECT_EQ(panel->GetRect(), TRect(100, 60, 700, 540));
+
+    Drag(300, 80, 350, 120);
+    EXPECT_EQ(panel->GetRect(), TRect(150, 100, 750, 580));
+
+    // The first key replaces the suggested garden name; erasing it hides Done.
+    auto* garden = TopFind<TCustomTextEdit>("gardenname");
+    ASSERT_NE(garden, nullptr);
+    EXPECT_EQ(std::string(garden->GetText().CStr()), "Thistle Patch");
+    m_windows->InputText("R");
+    Frames(2);
+    EXPECT_EQ(std::string(garden->GetText().CStr()), "R");
+    TWindow* done = TopFind<TWindow>("gallerydone");
+    garden->OnChar(TSharedString(static_cast<TCodePoint>(8)));
+    EXPECT_FALSE(done->GetFlags() & kWinVisible);
+    m_windows->InputText("Rose");
+    Frames(2);
+    EXPECT_TRUE(done->GetFlags() & kWinVisible);
+
+    Click(150 + 230 + 70, 100 + 420 + 20); // "Done"
+    ASSERT_TRUE(FramesUntilTop("demo")) << Log();
+    EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("did not load"), std::string::npos) << Log();
+}
+
+TEST_F(SampleMenuTest, TheGrowthDialOverThePumpkinPatchCountsDown)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TCircleTimer* dial = TWorld::Get()->GetSampleGrowthDial();
+    ASSERT_NE(dial, nullptr);
+    const float before = dial->GetProgress();
+    Frames(10);
+    EXPECT_GT(dial->GetProgress(), before);
+    EXPECT_LT(dial->GetProgress(), 1.0f);
 }
