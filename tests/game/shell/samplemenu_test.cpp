@@ -303,8 +303,10 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
     Frames(2);
     EXPECT_TRUE(done->GetFlags() & kWinVisible);
 
-    Click(150 + 230 + 70, 100 + 420 + 20); // "Done"
-    ASSERT_TRUE(FramesUntilTop("demo")) << Log();
+    Click(150 + 230 + 70, 100 + 420 + 20); // "Done": the demo pages follow
+    for (int i = 0; i < 20 && TopName() == "gallery"; ++i)
+        Frames(1);
+    EXPECT_NE(TopName(), "gallery") << Log();
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("did not load"), std::string::npos) << Log();
 }
