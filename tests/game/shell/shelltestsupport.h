@@ -81,7 +81,7 @@ protected:
         m_platform->SetCallbacks(callbacks);
         m_app = new TEngineApp(std::unique_ptr<TPlatformData>(m_platform));
         m_renderer = CreateRenderer(m_platform);
-        new TSoundManager();
+        new TSoundManager(m_soundThread);
         TGameState::Get();
         for (const auto& [key, value] : m_lateSettings)
             SetConfig(key.c_str(), value.c_str());
@@ -184,6 +184,8 @@ protected:
     // Settings stored before the engine is built (as a settings file would) and after it (as the engine's
     // own start-up would, such as the developer mode).
     std::vector<std::pair<std::string, std::string>> m_settings, m_lateSettings;
+    // False leaves the sound thread's passes to the test (TSoundManager::ThreadUpdate).
+    bool m_soundThread = true;
     std::string m_line;
     std::string m_userFolder;
     // The last presented frame, or null before the first.
