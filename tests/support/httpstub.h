@@ -130,6 +130,7 @@ public:
                                  Escape(sessionJson));
     }
     void QueueSocialReply(const std::string& body) { Control("/__social", "kind=reply&body=" + Hex(body)); }
+    void QueueSocialStall(double seconds) { Control("/__social", "kind=stall&seconds=" + std::to_string(seconds)); }
     void QueueSocialError(int code) { Control("/__social", "kind=error&code=" + std::to_string(code)); }
 
     std::vector<THttpStubRequest> Requests()

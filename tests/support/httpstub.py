@@ -13,7 +13,8 @@ With nothing queued a request gets 200 and an empty body.
 
 The social network's API, apart from that queue, once a test configured it:
   POST /__social  form: kind=config&apikey=K&secret=S&login=success|failure&session=JSON
-                       | kind=reply&body=HEX (the next REST answer; "error" with code=N queues an error reply)
+                       | kind=reply&body=HEX (the next REST answer; "error" with code=N queues an error reply,
+                         "stall" with seconds=N a late one)
   POST .../restserver.php  form or multipart: checks api_key and sig (MD5 over the sorted raw key=value pairs
                        without sig, then the secret); a bad one gets error 104; else the next queued answer, or
                        an empty "<method>_response" element. Its record carries "signature ok|bad".
@@ -209,6 +210,9 @@ class Handler(BaseHTTPRequestHandler):
         elif item is None:
             method = dict((n, v) for n, v in form).get(b"method", b"call").decode("latin-1")
             body = ("<?xml version=\"1.0\"?><%s_response/>" % method.replace(".", "_")).encode()
+        elif item.get("kind") == "stall":
+            time.sleep(float(item.get("seconds", "1")))
+            body = b"<?xml version=\"1.0\"?><stalled_response/>"
         elif item.get("kind") == "error":
             body = ("<?xml version=\"1.0\"?><error_response><error_code>%s</error_code></error_response>"
                     % item.get("code", "1")).encode()

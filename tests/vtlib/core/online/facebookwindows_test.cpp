@@ -143,8 +143,8 @@ TEST_F(FacebookWindowsTest, ResponseWindowsCallBackOnceEach)
     Destroy(Find<TFBUI_Response>("r1"));
     EXPECT_EQ(session->FindRequest(id), nullptr);
 
-    Run("calls = '' id2 = Facebook_PostNewsStream('again', {})");
     stub.QueueSocialError(190);
+    Run("calls = '' id2 = Facebook_PostNewsStream('again', {})");
     Run("FBUI_Response{ name = 'r3', requestid = id2 }()");
     ASSERT_TRUE(PumpUntil([&] { return G("calls") == "protocol190;"; })) << G("calls");
 }
@@ -152,12 +152,14 @@ TEST_F(FacebookWindowsTest, ResponseWindowsCallBackOnceEach)
 TEST_F(FacebookWindowsTest, AWindowRemovingAQueuedRequestSilencesTheOtherWatcher)
 {
     LogIn();
-    stub.QueueStall(0.5);
+    stub.QueueSocialStall(0.5);
     auto blocker = std::make_shared<TFBR_StreamPost>("slow", TFacebookParams{});
     session->AddRequest(blocker, false);
     Run("id = Facebook_PostNewsStream('queued', {}) PushModal('dlg') "
         "FBUI_Response{ name = 'a', requestid = id }() FBUI_Response{ name = 'b', requestid = id }()");
+    EXPECT_EQ(session->GetQueueLength(), 2);
     Destroy(Find<TFBUI_Response>("a"));
+    EXPECT_EQ(session->GetQueueLength(), 1);
     Pump(60);
     EXPECT_EQ(G("calls"), "");
 }
@@ -309,7 +311,7 @@ TEST_F(FacebookWindowsTest, FeedFailuresStopTheFeedAndOnlyARefusalLogsOut)
     }
     // Cancelled by a change of user: the feed only stops, and the other user's record stays.
     SetConfig("facebookapihost", stub.Url("").c_str());
-    stub.QueueStall(0.5);
+    stub.QueueSocialStall(0.5);
     Run("calls = '' PushModal('dlg') FBUI_FriendFeed{ name = 'feed2', timer = 1000 }()");
     session->SetUserIndex(0);
     Pump(10);
