@@ -88,3 +88,17 @@ TEST_F(ChoosePlayerTest, WithoutUsersOrButtonsTheAnswersAreEmpty)
     EXPECT_EQ(Global("gSel"), "0");
     EXPECT_EQ(Global("gSelName"), "");
 }
+
+TEST_F(ChoosePlayerTest, ItsGlobalsDoNothingOnceTheDialogIsGone)
+{
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(Build("CloseWindow( 'gone' ) PushModal( 'again' )"));
+    Frames(2);
+    ASSERT_TRUE(Lua("gChoiceCount = nil; SetPlayerChoices(); gSel = GetCurrentSelectedUser(); "
+                    "gSelName = GetSelectedPlayerName()"));
+    EXPECT_EQ(Global("gChoiceCount"), "nil");
+    EXPECT_EQ(Global("gSel"), "nil");
+    EXPECT_EQ(Global("gSelName"), "nil");
+}
