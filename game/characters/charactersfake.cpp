@@ -2,7 +2,7 @@
 #include "characters/charactersfake.h"
 
 #include "core/files/fileindex.h"
-#include "world/modelfake.h"
+#include "world/model/animatedmodelsprite.h"
 
 #include <memory>
 
@@ -55,8 +55,18 @@ const TLayeredTextureRecord* TAvatarLibrary::FindTexture(int kind, const TShared
 void TAvatarLibrary::ApplyLayeredTexture(const TLayeredTextureRecord* record, TModelInstance* instance,
                                          const int* tints, int count)
 {
-    if (record && instance && tints)
-        instance->SetTints(tints, count);
+    if (!record || !instance)
+        return;
+    m_appliedTints.assign(tints, tints + (tints ? count : 0));
+    // The animal's model wears the first texture of its skin, untinted.
+    const TSharedString model = TSharedString("3d/") + record->skeleton + "/pet_" + record->skeleton + "_" + record->skin;
+    const TSharedString folder = TSharedString("3d/") + record->skeleton + "/textures";
+    const TSharedString prefix = folder + "/pet_" + record->skeleton + "_" + record->skin + "_";
+    TSharedString cursor, layer;
+    while (layer.IsEmpty() && NextFileInFolder(folder, cursor, false))
+        if (cursor.Find(prefix) == 0)
+            layer = cursor;
+    instance->AddMesh(model, layer.IsEmpty() ? nullptr : &layer, nullptr, layer.IsEmpty() ? 0 : 1);
 }
 
 float TAvatarLibrary::GetAnimationFps(const TSharedString&) const
@@ -82,10 +92,6 @@ bool TNPCLibrary::Load(int& units)
 void TCharacterModel::Load(const TSharedString& name)
 {
     m_sprite = TAnimatedModelSprite::Create(0, name);
-    m_sprite->GetModel()->AddMesh(name, nullptr, nullptr, 0);
-    // What the real model cache would keep loaded: the model's own picture, when there is one.
-    if (TTexturePtr texture = GetTexture(name))
-        m_sprite->GetModel()->HoldAsset(texture);
 }
 
 void TCharacterModel::Release()

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class TAnimatedModelSprite;
 class TModelInstance;
@@ -33,14 +34,17 @@ public:
     // The record for the names, or null; the fake's record lives until the next call.
     const TLayeredTextureRecord* FindTexture(int kind, const TS50::TSharedString& skeleton,
                                              const TS50::TSharedString& skin, const TS50::TSharedString& texture);
-    // Tints the instance's layers with the indexes (the fake keeps them on the instance).
+    // Adds the animal's mesh with the first texture of its skin; the fake only keeps the tint indexes.
     void ApplyLayeredTexture(const TLayeredTextureRecord* record, TModelInstance* instance, const int* tints,
                              int count);
     // The frame rate of an animation; the fake answers 24 for every name.
     float GetAnimationFps(const TS50::TSharedString& animation) const;
 
+    const std::vector<int>& GetAppliedTints() const { return m_appliedTints; }
+
 private:
     TLayeredTextureRecord m_found;
+    std::vector<int> m_appliedTints;
     TS50::TSharedString m_cursor;
     bool m_started = false;
 };

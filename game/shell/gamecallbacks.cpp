@@ -31,6 +31,7 @@
 #include "shell/usersettings.h"
 #include "shell/windowtypes.h"
 #include "world/model/modelcache.h"
+#include "world/model/texturemanager.h"
 #include "world/worldfake.h"
 
 #include "lualib.h"

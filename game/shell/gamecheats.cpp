@@ -13,7 +13,7 @@
 #include "shell/fxmanager.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
-#include "world/modelfake.h"
+#include "world/model/modelinstance.h"
 #include "world/worldfake.h"
 
 #include <vector>

@@ -15,7 +15,7 @@
 #include "shell/gameutils.h"
 #include "shell/progressbar.h"
 #include "shell/usersettings.h"
-#include "world/modelfake.h"
+#include "world/model/modelinstance.h"
 #include "world/worldfake.h"
 
 using namespace TS50;

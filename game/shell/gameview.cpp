@@ -14,7 +14,7 @@
 #include "shell/gameutils.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
-#include "world/modelfake.h"
+#include "world/model/modelinstance.h"
 #include "world/worldfake.h"
 
 using namespace TS50;

@@ -148,7 +148,7 @@ void TLoading::BuildAnimalModel()
     if (!m_model)
         return;
     m_camera.Load("config/camera.xml");
-    m_model->SetCamera(m_camera);
+    m_model->SetCamera(&m_camera);
     SetSpritePosition(m_model.get(), TVec2(m_modelX, m_modelY));
     m_model->SetYaw(m_yaw);
 }

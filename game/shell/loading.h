@@ -5,7 +5,8 @@
 #include "core/window/window.h"
 #include "shell/loadingstep.h"
 #include "shell/playerstats.h"
-#include "world/modelfake.h"
+#include "world/model/animatedmodelsprite.h"
+#include "world/model/camerasettings.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "core/compat40/assetmap40.h"
 #include "economy/economyfake.h"
 #include "shell/startup.h"
-#include "world/modelfake.h"
+#include "world/model/animatedmodelsprite.h"
 
 #include <vector>
 
@@ -54,12 +54,13 @@ bool TPetPreLoader::Load(int& units)
             if (const TLayeredTextureRecord* texture =
                     avatars->FindTexture(2, species->skeleton, species->skin, species->texture))
                 avatars->ApplyLayeredTexture(texture, sprite->GetModel(), species->tints, 4);
-            std::vector<TAssetPtr> collected;
-            sprite->GetModel()->CollectAssets(collected);
+            std::vector<TTexturePtr> collected;
+            sprite->GetModel()->GetTextures(collected);
             for (size_t i = 0; i < collected.size(); ++i)
-                m_assets->AddAsset(
-                    TSharedString::Printf("_preload_%s_%d", species->name.CStr(), static_cast<int>(i)), true,
-                    collected[i]);
+                if (collected[i])
+                    m_assets->AddAsset(
+                        TSharedString::Printf("_preload_%s_%d", species->name.CStr(), static_cast<int>(i)), true,
+                        collected[i]);
         }
         model.Release();
     }

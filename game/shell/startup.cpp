@@ -117,7 +117,7 @@ void TStartup::PostChildrenInit(TWindowStyle& style)
 
     const TSharedString model = style.GetString("model", "");
     m_model = TAnimatedModelSprite::Create(0, model);
-    m_model->SetCamera(m_camera);
+    m_model->SetCamera(&m_camera);
 
     TSharedString textures[4];
     TColor tints[4];

@@ -4,7 +4,8 @@
 #include "core/base/sharedstring.h"
 #include "core/window/window.h"
 #include "shell/loadingstep.h"
-#include "world/modelfake.h"
+#include "world/model/animatedmodelsprite.h"
+#include "world/model/camerasettings.h"
 
 #include <memory>
 
@@ -65,6 +66,7 @@ public:
     TLoadingSteps& GetSteps() { return m_steps; }
     TAnimatedModelSprite* GetModelSprite() const { return m_model.get(); }
     uint32_t GetLongestTick() const { return m_longestTick; }
+    bool WasDrawn() const { return m_drawn; }
     const TLoadingBar& GetBar() const { return m_bar; }
 
 private:

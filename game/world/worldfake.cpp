@@ -25,7 +25,6 @@ using TS34::TXmlNode;
 
 namespace
 {
-std::unique_ptr<TTextureManager> g_textureManager;
 std::unique_ptr<TWorld> g_world;
 } // namespace
 
@@ -182,15 +181,6 @@ TSharedString GetCurLevel()
 {
     return g_world ? g_world->GetLevel() : TSharedString();
 }
-
-TTextureManager* TTextureManager::GetInstance()
-{
-    if (!g_textureManager)
-        g_textureManager = std::make_unique<TTextureManager>();
-    return g_textureManager.get();
-}
-TTextureManager* TTextureManager::Peek() { return g_textureManager.get(); }
-void TTextureManager::Destroy() { g_textureManager.reset(); }
 
 void TWorld::GetViewDrawParams(TDrawParams& params) const
 {

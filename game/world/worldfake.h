@@ -218,15 +218,6 @@ private:
 // The name of the current level; empty without a world.
 TS50::TSharedString GetCurLevel();
 
-// The layered texture manager singleton.
-class TTextureManager
-{
-public:
-    static TTextureManager* GetInstance();
-    static TTextureManager* Peek();
-    static void Destroy();
-};
-
 // The mini map; the fake counts its refreshes.
 class TMiniMap : public TPlainWindow<TMiniMap>
 {

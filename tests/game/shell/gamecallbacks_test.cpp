@@ -14,6 +14,7 @@
 #include "shell/mainmenu.h"
 #include "shell/textbubble.h"
 #include "world/model/modelcache.h"
+#include "world/model/texturemanager.h"
 #include "world/worldfake.h"
 
 #include <algorithm>
@@ -337,7 +338,7 @@ TEST_F(GameStartupTest, ShutDownReleasesEverySingletonWithOrWithoutTheGameWindow
         TPetLibrary::GetInstance();
         TEconomy::Get();
         TNPCLibrary::GetInstance();
-        TTextureManager::GetInstance();
+        TTextureManager::Get();
         TAvatarLibrary::GetInstance();
         TModelCache::Get();
         TTextBubble::SharedTextures()["bubble"] = nullptr;

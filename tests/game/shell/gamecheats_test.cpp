@@ -5,7 +5,7 @@
 #include "characters/charactersfake.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
-#include "world/modelfake.h"
+#include "world/model/modelinstance.h"
 
 using namespace TS50;
 using shelltest::TGameTest;

@@ -1,6 +1,8 @@
 // The level-loading window: waiting for the old world, the world's steps, tips, statistics, the pet model and the hand-over.
 #include "shelltestsupport.h"
 
+#include "characters/charactersfake.h"
+
 #include "animals/animalsfake.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
@@ -138,13 +140,14 @@ TEST_F(LoadingTest, TheTeleporterMarksTheArrivalAndThePetModelFollowsTheStyle)
     m_loading->BuildAnimalModel();
     TAnimatedModelSprite* model = m_loading->GetModelSprite();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->GetModelName(), TSharedString("3d/cat/pet_cat_tabby"));
-    EXPECT_EQ(model->GetModel()->GetAnimation(), TSharedString("3d/cat/anims/pet_cat_walk"));
+    EXPECT_EQ(model->GetModel()->GetSkeletonName(), TSharedString("3d/cat/pet_cat_tabby"));
+    EXPECT_FLOAT_EQ(model->GetModel()->GetSpeed(), 24.0f);
     EXPECT_FLOAT_EQ(m_loading->GetFrameRate(), 24.0f);
-    EXPECT_EQ(model->GetModel()->GetTints(), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(TAvatarLibrary::GetInstance()->GetAppliedTints(), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_EQ(model->GetModel()->GetMeshName(0), TSharedString("3d/cat/pet_cat_tabby"));
     EXPECT_FLOAT_EQ(model->GetDrawParams().transform[2].x, 5.0f);
     EXPECT_NEAR(model->GetYaw(), 3.1415927f, 1e-5f);
-    EXPECT_TRUE(model->GetCamera().loaded);
+    EXPECT_NE(model->GetCamera(), nullptr);
     TWorld::Destroy();
     ASSERT_TRUE(FramesUntil("gGameOpen", "1")) << Log();
     ASSERT_NE(TWorld::Get(), nullptr);

@@ -56,7 +56,7 @@ protected:
         WriteAsset("scripts/mainloop.lua", kStartupLoop);
         WriteAsset("config/camera.xml", "<camera><z>10</z><fov>30</fov><yaw>90</yaw></camera>");
         WriteAsset("config/pets.xml", PetsBook({"cat", "dog"}));
-        WriteAsset("3d/cat/pet_cat_plain.png", "not really a picture");
+        WriteAsset("3d/cat/textures/pet_cat_plain_coat_0.png", "not really a picture");
         WriteAsset("audio/sfx/chime.ogg", "x");
         WriteAsset("audio/sfx/pop.ogg", "x");
         WriteAsset("audio/sfx/ambient/wind.ogg", "x");
@@ -119,35 +119,36 @@ TEST_F(StartupTest, ReadsItsModelFromTheStyleAndCapsTheModelsTimeAtOneFrame)
     ASSERT_NO_FATAL_FAILURE(Open());
     TAnimatedModelSprite* model = m_startup->GetModelSprite();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->GetModelName(), TSharedString("3d/cat/cat.dae"));
-    ASSERT_EQ(model->GetModel()->GetMeshes().size(), 1u);
-    const TAddedModelMesh& mesh = model->GetModel()->GetMeshes()[0];
+    EXPECT_EQ(model->GetModel()->GetSkeletonName(), TSharedString("3d/cat/cat.dae"));
+    ASSERT_EQ(model->GetModel()->GetMeshCount(), 1);
+    const TModelInstanceMesh& mesh = *model->GetModel()->GetMesh(0);
     EXPECT_EQ(mesh.name, TSharedString("3d/cat/cat"));
-    ASSERT_EQ(mesh.textures.size(), 2u);
-    EXPECT_EQ(mesh.textures[1], TSharedString("3d/cat/eyes"));
-    EXPECT_NEAR(mesh.tints[0].r, 200.0f / 255.0f, 0.01f);
-    EXPECT_EQ(model->GetModel()->GetAnimation(), TSharedString("idle"));
-    EXPECT_FLOAT_EQ(model->GetModel()->GetAnimationFps(), 25.0f);
+    ASSERT_EQ(mesh.layerNames.size(), 2u);
+    EXPECT_EQ(mesh.layerNames[1], TSharedString("3d/cat/eyes"));
+    EXPECT_NEAR(mesh.layerTints[0].r, 200.0f / 255.0f, 0.01f);
+    // The sample has no "idle" animation: the model keeps the speed and a clock.
+    EXPECT_FLOAT_EQ(model->GetModel()->GetSpeed(), 25.0f);
     EXPECT_NEAR(model->GetYaw(), 3.1415927f / 2, 1e-5f);
     EXPECT_FLOAT_EQ(model->GetDrawParams().transform[2].x, 12.0f);
     EXPECT_FLOAT_EQ(model->GetDrawParams().transform[2].y, -8.0f);
-    EXPECT_TRUE(model->GetCamera().loaded);
+    ASSERT_NE(model->GetCamera(), nullptr);
+    EXPECT_NEAR(model->GetCamera()->m_near, 0.1f, 1e-5f);
     EXPECT_EQ(m_startup->GetLongestTick(), 40u);
     Frames(1);
-    const float before = model->GetModel()->GetAnimationTime();
+    const float before = model->GetModel()->GetTime();
     // A frame of 20 ms advances 20 ms; a frame of a whole second only one animation frame.
     Frames(1);
-    EXPECT_NEAR(model->GetModel()->GetAnimationTime() - before, 0.02f, 0.0015f);
-    const float mid = model->GetModel()->GetAnimationTime();
+    EXPECT_NEAR(model->GetModel()->GetTime() - before, 0.02f, 0.0015f);
+    const float mid = model->GetModel()->GetTime();
     m_windows->AdvanceTime(1000000);
     m_platform->GetFramework()->StepFrame();
-    EXPECT_LE(model->GetModel()->GetAnimationTime() - mid, 0.0401f);
-    EXPECT_EQ(model->GetDrawCount(), 0);
+    EXPECT_LE(model->GetModel()->GetTime() - mid, 0.0401f);
+    EXPECT_FALSE(m_startup->WasDrawn());
     EXPECT_EQ(m_startup->GetSteps().GetCurrent(), 0);
     // Shown, it is drawn and loads.
     m_startup->AddFlags(kWinVisible);
     Frames(1);
-    EXPECT_GT(model->GetDrawCount(), 0);
+    EXPECT_TRUE(m_startup->WasDrawn());
 }
 
 TEST_F(StartupTest, LoadingWaitsForTheFirstDrawAndTheBarNeverRunsAhead)
@@ -215,7 +216,7 @@ TEST_F(StartupTest, ThePetPreLoaderTakesOneSpeciesACallAndKeepsItsAssets)
     EXPECT_EQ(units, 1);
     units = 0;
     EXPECT_TRUE(loader.Load(units));
-    // The cat's model picture exists; the dog's does not.
+    // The cat's layer texture exists; the dog's does not.
     EXPECT_EQ(GetStartupAssetMap().GetEntryCount(), 1u);
 }
 
