@@ -1,4 +1,5 @@
-// Stand-in (fake) of the world's singletons: the world as a loading step with sub-steps, its rollover and view, and the caches the shell releases.
+// Stand-in (fake) of the world's singletons: the world as a loading step with sub-steps, its rollover and
+// view, and the caches the shell releases.
 #include "world/worldfake.h"
 
 #include "characters/charactersfake.h"
@@ -18,6 +19,7 @@
 #include "shell/usersettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using namespace TS50;
@@ -49,7 +51,10 @@ public:
         m_rollover->Hide(this);
         m_rollover->RemovePinnedFor(this);
     }
-    int HitTest(const TPoint& point) override { return TRect(kLeft, kTop, kRight, kBottom).Contains(point) ? 6 : 0; }
+    int HitTest(const TPoint& point) override
+    {
+        return TRect(kLeft, kTop, kRight, kBottom).Contains(point) ? 6 : 0;
+    }
     int GetCursorMode(bool) override { return 4; }
     void GetRollover(TRolloverInfo& info) override
     {
@@ -68,9 +73,9 @@ private:
 TWorld::TWorld(const TSharedString& level, const TSharedString& origin)
     : m_level(level), m_origin(origin), m_tileEngine(std::make_unique<TTileEngine>()),
       m_player(std::make_unique<TPlayer>()), m_fxManager(std::make_unique<TFXManager>()),
-      m_questManager(std::make_unique<TQuestManager>()), m_tutorialManager(std::make_unique<TTutorialManager>()),
-      m_inventory(std::make_unique<TInventory>()), m_npcManager(std::make_unique<TNPCManager>()),
-      m_town(std::make_unique<TTown>())
+      m_questManager(std::make_unique<TQuestManager>()),
+      m_tutorialManager(std::make_unique<TTutorialManager>()), m_inventory(std::make_unique<TInventory>()),
+      m_npcManager(std::make_unique<TNPCManager>()), m_town(std::make_unique<TTown>())
 {
     LoadGlobalConfig();
     TS34::TXmlNode root;
@@ -152,6 +157,8 @@ bool TWorld::Load(int& units)
         m_subStepUnits = 0;
         return m_subStep >= weights.size();
     }
+    if (m_subStep == 1)
+        return LoadTileEngine(weight, units);
     // The fake sub-step: one unit a call, finished when its weight is reached.
     int reported = 1;
     const bool finished = m_subStepUnits + reported >= weight;
@@ -170,6 +177,48 @@ bool TWorld::Load(int& units)
     }
     units += reported;
     return m_subStep >= weights.size();
+}
+
+bool TWorld::LoadTileEngine(int weight, int& units)
+{
+    if (m_subStepUnits == 0 && !m_tilesStarted)
+    {
+        m_tilesStarted = true;
+        m_tileEngine->LoadTiles(TSharedString("levels/") + m_level + "/tiles.xml");
+    }
+    // One unit a call (one per tile image while they are counted), the rest of the weight at the end.
+    if (!m_tileEngine->ReadTilesXml())
+    {
+        if (m_subStepUnits + 1 < weight)
+        {
+            ++m_subStepUnits;
+            ++units;
+        }
+        return false;
+    }
+    m_tileEngine->SetViewRect(0, 0, 800, 600);
+    m_terrainPathing = std::make_unique<TTerrainPathing>();
+    m_terrainPathing->Apply(*m_tileEngine);
+    // Stand-in for the garden: the sample farm's plots are tilled, every third one left fallow so that
+    // borders show inside the fields too.
+    for (const auto& [key, tile] : m_tileEngine->GetDynamicTiles())
+    {
+        int row = 0, column = 0;
+        if (std::sscanf(key.c_str(), "%d,%d", &row, &column) == 2 && (row / 2 + column) % 3 != 0)
+            tile->Activate();
+    }
+    m_tileEngine->RefreshDynamicTileEdges();
+    units += std::max(0, weight - m_subStepUnits);
+    LogMessage("World load load %d done...", static_cast<int>(m_subStep));
+    ++m_subStep;
+    m_subStepUnits = 0;
+    return m_subStep >= GetSubStepWeights().size();
+}
+
+void TWorld::SetScrollPosition(const TVec2& position)
+{
+    m_scroll = position;
+    m_tileEngine->SetViewRect(position.x, position.y, position.x + 800.0f, position.y + 600.0f);
 }
 
 void TWorld::MarkTeleportArrival()
@@ -230,9 +279,7 @@ bool TWorld::OnMouseUp(const TPoint&)
     return true;
 }
 
-void TWorld::OnMouseLeave()
-{
-}
+void TWorld::OnMouseLeave() {}
 
 void TWorld::LoadGlobalConfig()
 {

@@ -1,4 +1,6 @@
-// Stand-in (fake) of the world's services the shell calls (the world as a loading step with its rollover, view, tick, input, global configuration and player's pet, model cache, layered textures, world windows), until the world lands.
+// Stand-in (fake) of the world's services the shell calls (the world as a loading step with its rollover,
+// view, tick, input, global configuration and player's pet, model cache, layered textures, world windows),
+// until the world lands.
 #pragma once
 
 #include "core/base/drawparams.h"
@@ -7,9 +9,10 @@
 #include "core/render/sprite.h"
 #include "shell/fxmanager.h"
 #include "shell/loadingstep.h"
-#include "world/clickable.h"
-#include "world/tileengine.h"
 #include "shell/plainwindow.h"
+#include "world/clickable.h"
+#include "world/terrainpathing.h"
+#include "world/tileengine.h"
 
 #include <memory>
 #include <vector>
@@ -125,15 +128,19 @@ public:
     TPlayer* GetPlayer() const { return m_player.get(); }
     // Translation by the negated scroll position, scale 1.
     void GetViewDrawParams(TS50::TDrawParams& params) const;
-    void SetScrollPosition(const TS50::TVec2& position) { m_scroll = position; }
-    // The tick: advances the effects manager (its effects and floating texts), then runs the statements queued
-    // meanwhile in the window script.
+    // Moves the view; the tile engine follows with the visible tiles.
+    void SetScrollPosition(const TS50::TVec2& position);
+    // The rules of terrain/pathing.xml, read when the tile engine has loaded.
+    TTerrainPathing* GetTerrainPathing() const { return m_terrainPathing.get(); }
+    // The tick: advances the effects manager (its effects and floating texts), then runs the statements
+    // queued meanwhile in the window script.
     void Update(unsigned elapsedMs);
     // Appends a statement for the end of the next update.
     void QueueScript(const TS50::TSharedString& statement);
     // Draws the world under the game window's children: its ground layer in the view.
     void UpdateCamera();
-    // Draws the world's overlays after the game window's children: its effects and floating texts, then its rollover.
+    // Draws the world's overlays after the game window's children: its effects and floating texts, then its
+    // rollover.
     void Draw();
     // Presses close the floating windows; both answer true.
     bool OnMouseDown(const TS50::TPoint& point);
@@ -184,6 +191,8 @@ public:
     TCircleTimer* GetSampleGrowthDial() const { return m_growthDial.get(); }
 
 private:
+    // The tile engine's sub-step: the tiles file one stage a call, then the view and the terrain pathing.
+    bool LoadTileEngine(int weight, int& units);
     TWorld(const TS50::TSharedString& level, const TS50::TSharedString& origin);
 
     TS50::TSharedString m_level;
@@ -193,6 +202,8 @@ private:
     int m_subStepUnits = 0;
     std::unique_ptr<TRollover> m_rollover;
     std::unique_ptr<TTileEngine> m_tileEngine;
+    std::unique_ptr<TTerrainPathing> m_terrainPathing;
+    bool m_tilesStarted = false;
     std::unique_ptr<TPlayer> m_player;
     TS50::TVec2 m_scroll;
     std::unique_ptr<TFXManager> m_fxManager;
@@ -237,4 +248,3 @@ public:
     static constexpr const char* kClassName = "TZoomWindow";
     void ZoomOut();
 };
-

@@ -1,0 +1,110 @@
+// The sample levels' ground as shipped: the tiles files and pictures under assets load through the world's
+// tile-engine step, draw, and block the water, its shores and the boulders.
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
+#include "world/tileengine.h"
+#include "world/worldfake.h"
+#include "worldtestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace TS50;
+using worldtest::TWorldTest;
+
+namespace fs = std::filesystem;
+
+class SampleLevelTest : public TWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        TWorldTest::SetUp();
+        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path target = fs::path(m_root) / "assets";
+        for (const char* folder : {"terrain", "levels"})
+            fs::copy(source / folder, target / folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        StartGame();
+    }
+    void TearDown() override
+    {
+        TWorld::Destroy();
+        TWorldTest::TearDown();
+    }
+    TTileEngine* LoadLevel(const char* level)
+    {
+        TWorld::Create(level, "");
+        int units = 0, calls = 0;
+        while (!TWorld::Get()->Load(units) && ++calls < 10000)
+        {
+        }
+        EXPECT_EQ(units, TWorld::Get()->GetWeight());
+        return TWorld::Get()->GetTileEngine();
+    }
+    std::vector<uint32_t> Screen(TTileEngine* tiles, const TVec2& scroll)
+    {
+        TTexturePtr target = CreateTexture(800, 600, true, 1);
+        FillRenderTarget(target, TColor(0, 0, 0, 1));
+        TWorld::Get()->SetScrollPosition(scroll);
+        TDrawParams view;
+        TWorld::Get()->GetViewDrawParams(view);
+        EXPECT_TRUE(m_renderer->BeginRenderTarget(target));
+        const bool began = m_renderer->Begin2d();
+        tiles->Draw(view);
+        if (began)
+            m_renderer->End2d();
+        m_renderer->EndRenderTarget();
+        std::vector<uint32_t> pixels = ReadPixels(target);
+        // A look at the ground for whoever asks for one.
+        if (const char* keep = std::getenv("VT_KEEP_SCREENS"); keep && pixels.size() == 800u * 600u)
+            GfxWritePng(std::string(keep) + "/ground.png", pixels.data(), 800, 600, 800, false);
+        return pixels;
+    }
+};
+
+TEST_F(SampleLevelTest, TheVillageGroundLoadsDrawsAndBlocksTheWater)
+{
+    TTileEngine* tiles = LoadLevel("grass");
+    ASSERT_EQ(tiles->GetRows(), 120);
+    ASSERT_EQ(tiles->GetColumns(), 60);
+    EXPECT_EQ(tiles->GetTypeNameAt(TVec2(380, 330)), TSharedString("water"));
+    EXPECT_TRUE(tiles->IsBlockedAt(TVec2(380, 330)));
+    EXPECT_FALSE(tiles->IsBlockedAt(TVec2(1200, 900)));
+    EXPECT_EQ(tiles->GetTypeNameAt(TVec2(1200, 520)), TSharedString("path"));
+    // The boulder at (720, 420) blocks the tiles under its lower half.
+    EXPECT_TRUE(tiles->IsBlockedAt(TVec2(720, 430)));
+    EXPECT_EQ(tiles->GetOverlays().size(), 8u);
+    EXPECT_EQ(tiles->GetLayer(3)->GetChildren().Size(), 8) << "every boulder casts its shadow";
+    ASSERT_FALSE(tiles->GetDynamicTiles().empty());
+    int active = 0;
+    for (const auto& [key, tile] : tiles->GetDynamicTiles())
+        active += tile->IsActive() ? 1 : 0;
+    EXPECT_GT(active, 0);
+    EXPECT_EQ(tiles->GetTileDisplay().GetPages().size(), 1u);
+
+    const std::vector<uint32_t> screen = Screen(tiles, TVec2(0, 0));
+    ASSERT_EQ(screen.size(), 800u * 600u);
+    EXPECT_GT(tiles->GetDrawStats().y, 600);
+    EXPECT_LE(tiles->GetDrawStats().x, 2 * (tiles->GetDrawStats().y / 100 + 1));
+    auto green = [](uint32_t p)
+    { return ((p >> 8) & 255) > ((p >> 16) & 255) && ((p >> 8) & 255) > (p & 255); };
+    auto blue = [](uint32_t p) { return (p & 255) > ((p >> 8) & 255) && (p & 255) > ((p >> 16) & 255); };
+    EXPECT_TRUE(green(screen[590 * 800 + 100])) << std::hex << screen[590 * 800 + 100];
+    EXPECT_TRUE(blue(screen[330 * 800 + 380])) << std::hex << screen[330 * 800 + 380];
+}
+
+TEST_F(SampleLevelTest, TheIslandLoadsAndThePathMarksShowBlockedTiles)
+{
+    TTileEngine* tiles = LoadLevel("tropics");
+    EXPECT_EQ(tiles->GetRows(), 48);
+    EXPECT_TRUE(tiles->IsBlockedAt(TVec2(40, 100)));
+    EXPECT_EQ(tiles->GetTypeNameAt(TVec2(600, 300)), TSharedString("sand"));
+    tiles->ShowPathDebug(true);
+    const TTileCoord sea = tiles->PointToTile(40, 100);
+    EXPECT_NE(tiles->GetCell(sea.row, sea.column)->markerImage, nullptr);
+    Screen(tiles, TVec2(0, 0));
+    tiles->ShowPathDebug(false);
+    EXPECT_EQ(tiles->GetCell(sea.row, sea.column)->markerImage, nullptr);
+}
