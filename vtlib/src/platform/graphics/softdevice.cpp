@@ -721,36 +721,40 @@ GfxResult SoftDevice::CreatePixelShader(GfxShaderProgram program, std::shared_pt
 
 GfxResult SoftDevice::SetVertexShader(std::shared_ptr<IGfxShader> shader)
 {
-    m_stateDirty = true;
     if (shader && shader->GetProgram() != GFXSHADER_TOON_VERTEX)
         return GFXERR_INVALIDCALL;
+    if (m_vertexShader != shader)
+        m_stateDirty = true; // the renderer sets none before every fixed-function draw
     m_vertexShader = std::move(shader);
     return GFX_OK;
 }
 
 GfxResult SoftDevice::SetPixelShader(std::shared_ptr<IGfxShader> shader)
 {
-    m_stateDirty = true;
     if (shader && shader->GetProgram() != GFXSHADER_TOON_PIXEL)
         return GFXERR_INVALIDCALL;
+    if (m_pixelShader != shader)
+        m_stateDirty = true; // the renderer sets none before every fixed-function draw
     m_pixelShader = std::move(shader);
     return GFX_OK;
 }
 
 GfxResult SoftDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count4)
 {
-    m_stateDirty = true;
     if (!data || start > 16 || count4 > 16 - start)
         return GFXERR_INVALIDCALL;
+    if (std::memcmp(m_vsConst[start], data, size_t(count4) * 16) != 0)
+        m_stateDirty = true;
     std::memcpy(m_vsConst[start], data, size_t(count4) * 16);
     return GFX_OK;
 }
 
 GfxResult SoftDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count4)
 {
-    m_stateDirty = true;
     if (!data || start > 8 || count4 > 8 - start)
         return GFXERR_INVALIDCALL;
+    if (std::memcmp(m_psConst[start], data, size_t(count4) * 16) != 0)
+        m_stateDirty = true;
     std::memcpy(m_psConst[start], data, size_t(count4) * 16);
     return GFX_OK;
 }
