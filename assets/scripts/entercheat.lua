@@ -6,7 +6,7 @@ local kInk = Color( 40, 36, 30 )
 
 local function RunCheat()
 	local answer = DoCheat( GetLabel( "cheatline" ) ) or ""
-	SetLabel( "cheatanswer", "#" .. answer )
+	SetLabel( "cheatanswer", answer )
 	SetLabel( "cheatline", "" )
 end
 

@@ -1,14 +1,14 @@
 -- The pause menu over the game: the game's clock and music stop while it is on top. It goes on with the game,
 -- saves a screenshot in the program's user folder or goes back to the main menu.
 
-local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
+local kButtonFont = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
 local kInk = Color( 40, 36, 30 )
 
 local function PauseButton( name, y, caption, command )
-	return Button{ name = name, x = kCenter, y = y, w = 200, h = 40, graphics = kPushLooks,
+	return Button{ name = name, x = kCenter, y = y, w = 140, h = 40, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = command,
-		Text{ name = "label", x = 0, y = 0, w = 200, h = 40, label = "#" .. caption,
+		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#" .. caption,
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
 
@@ -24,9 +24,9 @@ Window{ name = "pausepanel", x = kCenter, y = kCenter, w = 360, h = 288,
 	end ),
 	PauseButton( "pausescreenshot", 126, "Save a screenshot", function()
 		if CreateScreenshot( 0.9 ) then
-			SetLabel( "pausestatus", "#Saved as screenshot.jpg" )
+			SetLabel( "pausestatus", "Saved as screenshot.jpg" )
 		else
-			SetLabel( "pausestatus", "#The screenshot could not be saved." )
+			SetLabel( "pausestatus", "The screenshot could not be saved." )
 		end
 	end ),
 	PauseButton( "pausequit", 176, "Back to the menu", function() SendGameMessage( "quit" ) end ),

@@ -11,6 +11,8 @@
 #include "shell/cursormanager.h"
 #include "shell/customtextedit.h"
 #include "shell/expandingwindow.h"
+#include "shell/game.h"
+#include "shell/meterwindow.h"
 #include "shell/mousewatcher.h"
 #include "shell/rolloverwindow.h"
 #include "world/worldfake.h"
@@ -135,7 +137,7 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
             GameOnEvent(&escape);
         }
         else
-            Click(742, 22);
+            Click(720, 26);
         for (int i = 0; i < 20 && TopName() != "scripts/pause.lua"; ++i)
             Frames(1);
         ASSERT_EQ(TopName(), "scripts/pause.lua") << Log();
@@ -150,6 +152,40 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
     EXPECT_NE(log.find("LOADING TIME: "), std::string::npos);
     EXPECT_EQ(log.find("Lua Error"), std::string::npos) << log;
     EXPECT_EQ(log.find("#####"), std::string::npos) << log;
+}
+
+TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesAScreenshot)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    auto* game = TopFind<TGame>("game_win");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(TextOf("mainmoney"), "0");
+    EXPECT_EQ(TextOf("progresstext"), "1 chore done");
+    auto* meter = DynamicCastMeterWindow(game->FindChild("progressmeter"));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FLOAT_EQ(meter->GetValue(), 0.5f);
+    EXPECT_EQ(game->GetMusicTracks().size(), 1u);
+    EXPECT_EQ(game->GetAmbientTracks().size(), 2u);
+    // The greeting drifts for three seconds of game time, then goes.
+    TFXManager* fx = TWorld::Get()->GetFXManager();
+    ASSERT_EQ(fx->GetFloatingTexts().size(), 1u);
+    Frames(40);
+    EXPECT_EQ(fx->GetFloatingTexts().size(), 1u);
+    Frames(130);
+    EXPECT_TRUE(fx->GetFloatingTexts().empty());
+    EXPECT_NE(game->GetMusicInstance(), nullptr);
+
+    Click(720, 26); // "Menu"
+    ASSERT_TRUE(FramesUntilTop("scripts/pause.lua")) << Log();
+    Click(400, 302); // "Save a screenshot"
+    EXPECT_EQ(TextOf("pausestatus"), "Saved as screenshot.jpg") << Log();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(UserFolder()) / "screenshot.jpg"));
+    Click(400, 252); // "Back to the game"
+    EXPECT_TRUE(FramesUntilTop("thegame")) << Log();
+    EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
 }
 
 TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBlocksWhereOpaque)
