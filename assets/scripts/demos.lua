@@ -1,7 +1,8 @@
 -- The engine demo pages of the sample content: the demo dialog until a click, a key press or its time (the
 -- setting "demoseconds", 5 by default), then the text, widget, particle, 3D model, engine-4.0
--- animation and animation pages. The main menu's "Engine demos" button runs RunDemoPages; run on its own, the chunk
--- hands back the same chain as a dialog coroutine.
+-- animation and animation pages, then the social pages when the social layer is on. The main menu's
+-- "Engine demos" button runs RunDemoPages; run on its own, the chunk hands back the same chain as a dialog
+-- coroutine.
 
 -- The splash the main menu's "Engine demos" button shows first: its movie cannot play here, so its still
 -- picture shows for "splashseconds" (3 by default) or until a key.
@@ -157,6 +158,11 @@ function RunDemoPages()
 	gAnimDemoAnswer = RunAnimDemo()
 	DebugOut( "animation demo closed: " .. tostring( gAnimDemoAnswer ) .. ", gusts: " .. tostring( gFlagGusts ) )
 	if gAnimDemoAnswer ~= nil then
+		shown = shown + 1
+	end
+	-- The social pages only with the social layer on (scripts/facebook/social.lua).
+	gSocialDemoAnswer = RunSocialDemo and RunSocialDemo()
+	if gSocialDemoAnswer ~= nil then
 		shown = shown + 1
 	end
 	return shown

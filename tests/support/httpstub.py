@@ -21,6 +21,9 @@ The social network's API, apart from that queue, once a test configured it:
   GET  .../login.php   302 to its "next" address with "?session=" and the percent-encoded JSON, or to
                        its "cancel_url" when the login is set to fail.
   GET  .../pictures/*  a small JPEG picture (8 x 4 pixels).
+
+Started by hand for "make run" with --social [--port N], it plays the social network on its own: any API key,
+the secret "glen", a login that always succeeds, and sample friends, posts and pictures.
 """
 import hashlib
 import sys
@@ -62,7 +65,7 @@ def multipart_fields(body, content_type):
 
 def signature_ok(fields):
     params = {name: value for name, value in fields if name}
-    if params.get(b"api_key", b"").decode("latin-1") != social["apikey"]:
+    if social["apikey"] != "*" and params.get(b"api_key", b"").decode("latin-1") != social["apikey"]:
         return False
     text = b"".join(k + b"=" + v for k, v in sorted(params.items()) if k != b"sig")
     text += social["secret"].encode("latin-1")
@@ -209,7 +212,9 @@ class Handler(BaseHTTPRequestHandler):
                    b"<error_msg>Incorrect signature</error_msg></error_response>"
         elif item is None:
             method = dict((n, v) for n, v in form).get(b"method", b"call").decode("latin-1")
-            body = ("<?xml version=\"1.0\"?><%s_response/>" % method.replace(".", "_")).encode()
+            body = social.get("answers", {}).get(method)
+            if body is None:
+                body = ("<?xml version=\"1.0\"?><%s_response/>" % method.replace(".", "_")).encode()
         elif item.get("kind") == "stall":
             time.sleep(float(item.get("seconds", "1")))
             body = b"<?xml version=\"1.0\"?><stalled_response/>"
@@ -251,8 +256,33 @@ class Server(ThreadingHTTPServer):
         pass  # a client that hangs up early is part of the tests
 
 
+def sample_answers(base):
+    """What the hand-run service answers: three friends with pictures and a post from each."""
+    friends = [("1002", "Mossy Fen"), ("1003", "Bramble Hart"), ("1004", "Wren Ashdown")]
+    posts = ["Found a golden lump under the old oak!", "My pet hatched today, a little fox.",
+             "The sunflowers by the mill are taller than me."]
+    users = "".join("<user><uid>%s</uid><name>%s</name><pic_small>%s/pictures/%s.jpg</pic_small></user>"
+                    % (uid, name, base, uid) for uid, name in friends)
+    rows = "".join("<stream_post><actor_id>%s</actor_id><message>%s</message><attachment><caption>News from "
+                   "Thistledown Glen</caption></attachment><created_time>%d</created_time></stream_post>"
+                   % (uid, text, 1300000000 - i) for i, ((uid, _), text) in enumerate(zip(friends, posts)))
+    return {
+        "Fql.query": ("<?xml version=\"1.0\"?><Fql_query_response>%s</Fql_query_response>" % users).encode(),
+        "Fql.multiquery": ("<?xml version=\"1.0\"?><Fql_multiquery_response><fql_result><name>friends</name>"
+                           "<fql_result_set>%s</fql_result_set></fql_result><fql_result><name>streams</name>"
+                           "<fql_result_set>%s</fql_result_set></fql_result></Fql_multiquery_response>"
+                           % (users, rows)).encode(),
+    }
+
+
 def main():
-    server = Server(("127.0.0.1", 0), Handler)
+    port = int(sys.argv[sys.argv.index("--port") + 1]) if "--port" in sys.argv else 0
+    server = Server(("127.0.0.1", port), Handler)
+    if "--social" in sys.argv:
+        base = "http://127.0.0.1:%d" % server.server_address[1]
+        social.update({"on": True, "apikey": "*", "secret": "glen", "login": "success",
+                       "session": '{"session_key":"glen-session","uid":1001,"secret":"glen"}',
+                       "answers": sample_answers(base)})
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
     # The fixture closes our standard input when it is done; stop then, whatever happens.

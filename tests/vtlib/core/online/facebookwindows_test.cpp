@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace TS50;
 using namespace TSFacebook;
@@ -391,4 +393,59 @@ TEST_F(FacebookWindowsTest, StretchedBitmapAndEffectWindowTakeTheirStyles)
     EXPECT_EQ(fx->GetEffect()->GetOffset().x, 10.0f);
     Pump(5);
     EXPECT_NE(fx->GetLastTime(), 0);
+}
+
+namespace
+{
+std::string ReadSourceFile(const std::string& relative)
+{
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_F(FacebookWindowsTest, TheSampleSocialPagesBuildPostAndPickFriends)
+{
+    for (const char* name : {"scripts/facebook/social.lua", "scripts/facebook/socialpage.lua",
+                             "scripts/facebook/post.lua", "scripts/facebook/friends.lua", "scripts/facebook/login.lua",
+                             "fx/hatch.lua", "fx/hatchglint.lua", "fx/hatchburst.lua"})
+    {
+        const std::string text = ReadSourceFile(std::string("assets/") + name);
+        ASSERT_FALSE(text.empty()) << name;
+        AddFile(name, text);
+    }
+    Run("ReadFile('scripts/facebook/social.lua') PushModal('page') ReadFile('scripts/facebook/socialpage.lua')");
+    EXPECT_NE(Find<TFBUI_FriendFeed>("socialfeed"), nullptr);
+    EXPECT_NE(Find<TText>("friendfeed_friendcomment"), nullptr);
+    TSFacebook::TFXWindow* fx = Find<TSFacebook::TFXWindow>("socialfx");
+    ASSERT_TRUE(fx && fx->GetEffect());
+    EXPECT_EQ(fx->GetEffect()->GetDrawParams().flags & 2u, 2u);
+    ASSERT_NE(Find<TImageFB>("socialbackdrop"), nullptr);
+    EXPECT_EQ(Find<TImageFB>("socialbackdrop")->GetWidth(), 600);
+    Run("PopModal()");
+
+    LogIn();
+    Run("gSocialRequest = Facebook_PostNewsStream('From the glen', { name = 'Glen' }) PushModal('post') "
+        "ReadFile('scripts/facebook/post.lua')");
+    ASSERT_TRUE(PumpUntil([&] { return G("gSocialOutcome") == "ok"; })) << G("gSocialOutcome");
+    EXPECT_NE(Find<TText>("socialstatus"), nullptr);
+    Run("PopModal()");
+
+    stub.QueueSocialReply("<?xml version=\"1.0\"?><Fql_query_response>"
+                          "<user><name>Mossy Fen</name><pic_small>" + Url("/pictures/m.jpg") + "</pic_small></user>"
+                          "<user><name>Bramble</name><pic_small>" + Url("/pictures/b.jpg") + "</pic_small></user>"
+                          "</Fql_query_response>");
+    Run("gSocialOutcome = nil gSocialRequest = Facebook_FriendList({ 'name', 'pic_small' }) gSocialWaitOnly = true "
+        "PushModal('wait') ReadFile('scripts/facebook/post.lua')");
+    ASSERT_TRUE(PumpUntil([&] { return G("gSocialOutcome") == "ok"; })) << G("gSocialOutcome");
+    // The waiting dialog asks to close once the list has arrived (its dialog coroutine would pop it).
+    Run("PopModal()");
+    Pump(2);
+    Run("PushModal('friends') ReadFile('scripts/facebook/friends.lua')");
+    ASSERT_NE(Find<TWindow>("friend1"), nullptr);
+    TFBUI_Image* picture = Find<TFBUI_Image>("picture1");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetUrl(), Url("/pictures/b.jpg").c_str());
+    ASSERT_TRUE(PumpUntil([&] { return picture->GetPicture() != nullptr; }));
+    EXPECT_EQ(Find<TWindow>("friendscroller")->GetHeight(), 84);
 }
