@@ -31,17 +31,18 @@ local function DialogButton( name, x, caption, command )
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
 
-local children = { name = "chooseplayer", x = kCenter, y = kCenter, w = 400, h = 430,
-	Bitmap{ name = "chooserbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.7917 },
-	Text{ name = "choosertitle", x = kCenter, y = 10, w = 360, h = 36, label = "#Who is playing?",
+-- The panel has the size of its picture (300 x 240 scaled by 1.8).
+local children = { name = "chooseplayer", x = kCenter, y = kCenter, w = 540, h = 432,
+	Bitmap{ name = "chooserbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.8 },
+	Text{ name = "choosertitle", x = kCenter, y = 10, w = 500, h = 36, label = "#Who is playing?",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 26, Color( 90, 60, 30 ) } },
-	Text{ name = "choosermore", x = kCenter, y = 340, w = 360, h = 24, label = "#",
+	Text{ name = "choosermore", x = kCenter, y = 340, w = 500, h = 24, label = "#",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 14, kInk } },
-	DialogButton( "chooserok", 50, "OK", function() SetCurrentUser( GetCurrentSelectedUser() ) CloseWindow( "ok" ) end ),
-	DialogButton( "choosercancel", 210, "Cancel", function() CloseWindow( "cancel" ) end ),
+	DialogButton( "chooserok", 110, "OK", function() SetCurrentUser( GetCurrentSelectedUser() ) CloseWindow( "ok" ) end ),
+	DialogButton( "choosercancel", 290, "Cancel", function() CloseWindow( "cancel" ) end ),
 }
 for i = 0, 9 do
-	local x = 30 + ( i % 2 ) * 180
+	local x = 50 + ( i % 2 ) * 250
 	local y = 56 + math.floor( i / 2 ) * 56
 	-- One choice at a time: choosing a player turns the other buttons off.
 	table.insert( children, Button{ name = "button" .. i, x = x, y = y, w = 28, h = 28, type = kRadio,
@@ -50,7 +51,7 @@ for i = 0, 9 do
 				if j ~= i then SetButtonToggleState( "button" .. j, false ) end
 			end
 		end } )
-	table.insert( children, Text{ name = "playerlabel" .. i, x = x + 34, y = y, w = 140, h = 28, label = "#",
+	table.insert( children, Text{ name = "playerlabel" .. i, x = x + 34, y = y, w = 200, h = 28, label = "#",
 		flags = kVAlignCenter, font = { "fonts/default.mvec", 18, kInk } } )
 end
 ChoosePlayerWindow( children )()

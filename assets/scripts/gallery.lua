@@ -12,10 +12,11 @@ local function Label( name, x, y, w, text )
 	return Text{ name = name, x = x, y = y, w = w, h = 24, label = "#" .. text, font = kLabelFont }
 end
 
-local function SmallButton( name, x, y, w, caption, command )
-	return Button{ name = name, x = x, y = y, w = w, h = 32, graphics = kPushLooks, scale = 0.8,
+-- The push looks at 0.8: 112 x 32.
+local function SmallButton( name, x, y, caption, command )
+	return Button{ name = name, x = x, y = y, w = 112, h = 32, graphics = kPushLooks, scale = 0.8,
 		sound = "sounds/click.ogg", command = command,
-		Text{ name = "label", x = 0, y = 0, w = w, h = 32, label = "#" .. caption,
+		Text{ name = "label", x = 0, y = 0, w = 112, h = 32, label = "#" .. caption,
 			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, Color( 255, 255, 255 ) } } }
 end
 
@@ -29,7 +30,7 @@ end
 
 -- The list scrolls by moving its content inside the pane; rows outside the pane take no clicks.
 gGalleryListTop = 0
-local kRowHeight = 34
+local kRowHeight = 42
 local kRows = 8
 local function ScrollList( rows )
 	local lowest = -( kRows * kRowHeight - 136 )
@@ -37,13 +38,13 @@ local function ScrollList( rows )
 	SetPosition( "gallerylist", 0, gGalleryListTop )
 end
 
-local rows = { name = "gallerylist", x = 0, y = 0, w = 200, h = kRows * kRowHeight }
+local rows = { name = "gallerylist", x = 0, y = 0, w = 140, h = kRows * kRowHeight }
 local seeds = { "Pumpkin", "Sunflower", "Carrot", "Thistle", "Bluebell", "Radish", "Foxglove", "Turnip" }
 for i, seed in ipairs( seeds ) do
-	table.insert( rows, ScrollableButton{ name = "galleryrow" .. i, x = 0, y = ( i - 1 ) * kRowHeight, w = 200,
-		h = kRowHeight - 2, graphics = kPushLooks, scale = 0.7, sound = "sounds/click.ogg",
+	table.insert( rows, ScrollableButton{ name = "galleryrow" .. i, x = 0, y = ( i - 1 ) * kRowHeight, w = 140,
+		h = 40, graphics = kPushLooks, sound = "sounds/click.ogg",
 		command = function() SetLabel( "gallerystatus", seed .. " seeds chosen" ) end,
-		Text{ name = "label", x = 0, y = 0, w = 200, h = kRowHeight - 2, label = "#" .. seed,
+		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#" .. seed,
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } } )
 end
 
@@ -69,9 +70,9 @@ ExpandingWindow{ name = "galleryzoom", x = 0, y = 0, w = 800, h = 600, time = 0.
 		AnimWindow{ name = "galleryflag", x = 470, y = 230, anim = "anims/flag.xml", frame = 0 },
 
 		Label( "gallerylisttitle", 30, 146, 200, "Seed list" ),
-		Window{ name = "gallerypane", x = 30, y = 172, w = 200, h = 136, Window( rows ) },
-		SmallButton( "gallerylistup", 240, 172, 80, "Up", function() ScrollList( 1 ) end ),
-		SmallButton( "gallerylistdown", 240, 276, 80, "Down", function() ScrollList( -1 ) end ),
+		Window{ name = "gallerypane", x = 30, y = 172, w = 140, h = 136, Window( rows ) },
+		SmallButton( "gallerylistup", 190, 172, "Up", function() ScrollList( 1 ) end ),
+		SmallButton( "gallerylistdown", 190, 276, "Down", function() ScrollList( -1 ) end ),
 
 		Label( "gardennametitle", 340, 262, 220, "Garden name" ),
 		Window{ name = "gardennamebox", x = 340, y = 288, w = 230, h = 32,

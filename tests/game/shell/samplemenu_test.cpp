@@ -297,10 +297,10 @@ TEST_F(SampleMenuTest, ThePlayerChoiceListsThePlayersAndMakesTheChosenOneCurrent
     EXPECT_EQ(TextOf("playerlabel1"), "Bo 'the' Gardener");
     EXPECT_TRUE(TopFind<TButton>("button0")->IsOn());
     EXPECT_FALSE(TopFind<TButton>("button2")->GetFlags() & kWinVisible);
-    // The 400 x 430 panel in the middle: the second player's button at (210, 56), OK at (50, 372).
-    Click(200 + 210 + 14, 85 + 56 + 14);
+    // The 540 x 432 panel in the middle: the second player's button at (300, 56), OK at (110, 372).
+    Click(130 + 300 + 14, 84 + 56 + 14);
     EXPECT_TRUE(TopFind<TButton>("button1")->IsOn());
-    Click(200 + 50 + 70, 85 + 372 + 20);
+    Click(130 + 110 + 70, 84 + 372 + 20);
     ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
     EXPECT_EQ(Settings()->GetCurrentUser(), 1);
     EXPECT_EQ(TextOf("menustatus"), "Now playing: Bo 'the' Gardener");

@@ -68,6 +68,17 @@ TEST_F(TextLayoutTest, RunsMeasureInQuarterPixels)
     EXPECT_FLOAT_EQ(line.shiftX, 1.0f + 0.5f);
 }
 
+// A line ended by a newline holds its break, so a blank line is as high as a line of text; only a line
+// ended by an alignment tag without anything on it stays at height 0.
+TEST_F(TextLayoutTest, BlankLinesKeepTheHeightOfTheirBreak)
+{
+    TTextLayout layout("ab\n\n\ncd\n", 200, 100, 0, "fonts/squares.mvec", 10, kBlack);
+    ASSERT_EQ(layout.GetLineCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(layout.GetLines()[size_t(i)]->height, 10) << i;
+    EXPECT_EQ(layout.GetTotalHeight(), 40);
+}
+
 TEST_F(TextLayoutTest, WrapsAfterTheSpaceAndBreaksLongWords)
 {
     // Box: inset 1 + "abc" 24 + space 8 + "de" 16 + 1 margin = 50 pixels fits; "abc def" does not.

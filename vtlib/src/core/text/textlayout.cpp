@@ -221,8 +221,9 @@ void TTextLayout::Layout()
                     run.size = 0;
                     run.baseline = 0;
                 }
-                if (holdsChar)
-                    line->height = std::max(line->height, run.size);
+                // Runs without a character, caret or break have size 0 by now; a blank line keeps the
+                // height of the break that ends it.
+                line->height = std::max(line->height, run.size);
                 if (run.track == 1)
                     line->wideOutline = std::max(line->wideOutline, run.outlineSize);
                 line->baseline = std::max(line->baseline, run.baseline);
