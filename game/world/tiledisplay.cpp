@@ -82,6 +82,7 @@ TTileImage* TTileDisplay::GetImage(const TSharedString& name)
     image->offsetY = float(image->opaque.top);
     TTileImage* result = image.get();
     m_images[key] = std::move(image);
+    m_sources.push_back(texture);
     return result;
 }
 
@@ -142,6 +143,7 @@ void TTileDisplay::BuildAtlas()
         m_nextRowY = std::max(m_nextRowY, m_cursorY + height + 2);
     }
     CopyImages();
+    m_sources.clear();
 }
 
 void TTileDisplay::CopyImages()

@@ -87,4 +87,6 @@ private:
     std::vector<TS50::TColoredVertex> m_vertices;
     TRefreshRegistration m_listener;
     int32_t m_tallest = 0;
+    // The measured pictures, kept loaded until the atlas has copied them.
+    std::vector<TS50::TTexturePtr> m_sources;
 };
