@@ -104,7 +104,8 @@ void TQuestManager::ShowActiveQuests()
     const TSharedString body =
         TSharedString("#") + (strings ? strings->GetString("activequests_cheat", names) : names);
     if (TWorld* world = TWorld::Get())
-        world->QueueScript(TSharedString("DisplayDialog( 'scripts/ok.lua', ") + LuaQuote(body) + ", '' );");
+        world->QueueScript(TSharedString("DisplayDialog{ 'scripts/ok.lua', body = ") + LuaQuote(body) +
+                           ", title = '' }");
 }
 
 bool TTutorialManager::Restart()

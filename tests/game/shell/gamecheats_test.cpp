@@ -27,6 +27,7 @@ protected:
               "levelup_cheat_no", "questdone_cheat_yes", "questdone_cheat_no", "delivery_cheat_off",
               "delivery_cheat_on"})
             rows.emplace_back(key, std::string(key) + "[%1%|%2%]");
+        rows.emplace_back("activequests_cheat", "Active: %1%");
         WriteAsset("strings.xml", StringFile(rows));
         WriteAsset("quests/chores.lua", "");
         WriteAsset("quests/welcome.lua", "");
@@ -141,6 +142,13 @@ TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
     EXPECT_EQ(Cheat("quest welcome"), "quest_cheat_yes[quests/welcome.lua|]");
     EXPECT_EQ(quests->GetActiveQuests(), std::vector<TSharedString>{"welcome"});
     EXPECT_EQ(World()->GetSpeechBubbleCloseCount(), 1);
+    // The list of active quests shows at the end of the world's next update.
+    ASSERT_TRUE(Lua("function DisplayDialog( t ) gDialogFile = t[1]; gDialogBody = t.body end"));
+    EXPECT_EQ(Cheat("questactive now"), "");
+    EXPECT_EQ(Global("gDialogBody"), "nil");
+    World()->Update(16);
+    EXPECT_EQ(Global("gDialogFile"), "scripts/ok.lua");
+    EXPECT_EQ(Global("gDialogBody"), "#Active: welcome");
     EXPECT_EQ(Cheat("quest reset"), "");
     EXPECT_EQ(quests->GetCompletedCount(), 0);
     EXPECT_EQ(Cheat("progress 2"), "");
