@@ -81,9 +81,16 @@ TEST_F(CreditsTest, ScrollStandsStillDuringThePauseAndLoopsWithoutASeam)
     EXPECT_NEAR(credits->GetScrollOffset(2499), loop * 1999.0f / 2000.0f, 1e-3);
     EXPECT_FLOAT_EQ(credits->GetScrollOffset(2500), 0.0f) << "one loop after the pause it is back at 0";
 
-    // The clock starts at the first draw.
+    // The clock starts at the first draw; the frames are 20 ms apart.
     Frames(1);
     EXPECT_FLOAT_EQ(credits->GetLeftLayout()->GetFirstShownLine(), 0.0f);
+    Frames(20);
+    EXPECT_FLOAT_EQ(credits->GetLeftLayout()->GetFirstShownLine(), 0.0f) << "still in the pause";
+    Frames(30);
+    const float line = credits->GetLeftLayout()->GetFirstShownLine();
+    EXPECT_GT(line, 0.0f);
+    EXPECT_FLOAT_EQ(credits->GetRightLayout()->GetFirstShownLine(), line) << "the three layouts move together";
+    EXPECT_FLOAT_EQ(credits->GetFullLayout()->GetFirstShownLine(), line);
 }
 
 TEST_F(CreditsTest, AZeroTimeOrFontSizeLeavesTheTextStill)

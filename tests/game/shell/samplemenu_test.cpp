@@ -325,6 +325,10 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
     Drag(300, 80, 350, 120);
     EXPECT_EQ(panel->GetRect(), TRect(150, 100, 750, 580));
 
+    // "Down" scrolls the seed list by a row inside its pane.
+    Click(150 + 190 + 56, 100 + 276 + 16);
+    EXPECT_EQ(TopFind<TWindow>("gallerylist")->GetRect().top, -42);
+
     // The first key replaces the suggested garden name; erasing it hides Done.
     auto* garden = TopFind<TCustomTextEdit>("gardenname");
     ASSERT_NE(garden, nullptr);
