@@ -264,6 +264,12 @@ def stripes(a, b):
     return lambda x, y: (a, a, a, 255) if (y // 4) % 2 else (b, b, b, 255)
 
 
+def shading(x, y):
+    """A shading layer over the tinted skin: darker towards the edges of every face."""
+    edge = min(x, y, 15 - x, 15 - y)
+    return (0, 0, 0, max(0, 70 - 25 * edge))
+
+
 def eye(x, y):
     d = (x - 7.5) ** 2 + (y - 7.5) ** 2
     return (20, 20, 30, 255) if d < 12 else (250, 250, 250, 255)
@@ -273,18 +279,20 @@ def can(x, y):
     return (80, 150, 90, 255) if (x + y) % 8 else (60, 120, 70, 255)
 
 
-# Texture file names: gender_slot_model_set_layer[_palette]; layer images are grey so a palette tints them.
+# Texture file names: gender_slot_model_set_layer[_palette]; tinted layers are mid grey (just below one
+# half), so the overlay tint gives about the palette colour itself.
 def textures(gender):
     hair = HAIR[gender][0]
     return [
-        ("%s_skin_naked_generic_0_skin.png" % gender, 16, grey(230)),
+        ("%s_skin_naked_generic_0_skin.png" % gender, 16, grey(127)),
+        ("%s_skin_naked_generic_1.png" % gender, 16, shading),
         ("%s_eyes_generic_def_0.png" % gender, 16, eye),
-        ("%s_eyes_generic_blink_0_skin.png" % gender, 16, grey(215)),
-        ("%s_eyebrows_basic_def_0_hair.png" % gender, 8, grey(200)),
+        ("%s_eyes_generic_blink_0_skin.png" % gender, 16, grey(120)),
+        ("%s_eyebrows_basic_def_0_hair.png" % gender, 8, grey(90)),
         ("%s_mouth_smile_def_0.png" % gender, 8, lambda x, y: (170, 60, 60, 255)),
-        ("%s_top_shirt_basic_0_cloth.png" % gender, 16, stripes(235, 200)),
-        ("%s_bot_pants_basic_0_cloth.png" % gender, 16, grey(190)),
-        ("%s_%s_def_0_hair.png" % (gender, hair), 16, stripes(210, 190)),
+        ("%s_top_shirt_basic_0_cloth.png" % gender, 16, stripes(127, 100)),
+        ("%s_bot_pants_basic_0_cloth.png" % gender, 16, grey(110)),
+        ("%s_%s_def_0_hair.png" % (gender, hair), 16, stripes(127, 110)),
     ]
 
 

@@ -169,7 +169,7 @@ def main():
         write(os.path.join("anims", "pet_cat_%s.p3d" % action), animation_description(action))
 
     def coat(x, y):
-        g = 200 if (x // 3 + y // 5) % 2 else 160
+        g = 127 if (x // 3 + y // 5) % 2 else 95
         return (g, g, g, 255)
 
     charbuild.write_png(os.path.join(cat, "textures", "pet_cat_tabby_coat_0_fur.png"), 16, 16, coat)
