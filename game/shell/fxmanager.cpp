@@ -27,6 +27,19 @@ using namespace TS50;
 
 namespace
 {
+// The current world's tile engine and terrain rules, when a world has them.
+TTileEngine* WorldTiles()
+{
+    return TWorld::Get() ? TWorld::Get()->GetTileEngine() : nullptr;
+}
+TTerrainPathing* WorldPathing()
+{
+    return TWorld::Get() ? TWorld::Get()->GetTerrainPathing() : nullptr;
+}
+} // namespace
+
+namespace
+{
 const char* const kFolders[] = {"fx", "audio/sfx", "audio/speech"};
 
 float FieldNumber(lua_State* L, const char* key, float fallback)
@@ -134,8 +147,19 @@ void TFXManager::ChangeLevelOverlay(int id, const TSharedString& image, const TS
         auto it = m_levelOverlays.find(FormatString("_levelov_%d", id));
         if (it != m_levelOverlays.end())
         {
-            it->second.sprite->SetTexture(GetTexture(image));
+            const TSpritePtr& sprite = it->second.sprite;
+            TTileEngine* tiles = WorldTiles();
+            TTerrainPathing* pathing = WorldPathing();
+            // The old picture's marks go with it, named by its file without the extension.
+            if (const TTexturePtr old = sprite->GetTexture(); old && tiles && pathing)
+            {
+                const std::string file = old->GetFileName().CStr();
+                pathing->RemoveSprite(TSharedString(file.substr(0, file.find('.')).c_str()), sprite, *tiles);
+            }
+            sprite->SetTexture(GetTexture(image));
             it->second.path = image;
+            if (tiles && pathing)
+                pathing->AddSprite(image, sprite, *tiles);
         }
     }
     if (TUserSettings* settings = TUserSettings::Get())
@@ -156,10 +180,16 @@ void TFXManager::AddLevelOverlay(float x, float y, TSharedString name, const TSh
     const TTexturePtr texture = entry.sprite->GetTexture();
     if (kind == 2 && texture)
         entry.sprite->SetLayer(static_cast<int32_t>(y + static_cast<float>(texture->GetHeight() / 2)));
-    // The fake tile engine has its ground layer only; terrain pathing is not faked yet.
-    TTileEngine* tiles = TWorld::Get() ? TWorld::Get()->GetTileEngine() : nullptr;
+    TTileEngine* tiles = WorldTiles();
     if (tiles)
-        tiles->AddGroundSprite(entry.sprite);
+    {
+        if (kind == 2)
+            tiles->AddObjectSprite(entry.sprite);
+        else
+            tiles->AddGroundSprite(entry.sprite);
+        if (TTerrainPathing* pathing = WorldPathing())
+            pathing->AddSprite(image, entry.sprite, *tiles);
+    }
     const TSharedString shadowName = image + "_shadow";
     if (ImageFileExists(shadowName))
     {
@@ -174,7 +204,7 @@ void TFXManager::AddLevelOverlay(float x, float y, TSharedString name, const TSh
             params.transform[2] = TVec3(x + w / 2.0f, y - h / 2.0f, 1.0f);
         }
         if (tiles)
-            tiles->AddGroundSprite(entry.shadow);
+            tiles->AddShadowSprite(entry.shadow, true);
     }
     m_levelOverlays[name] = entry;
 }
@@ -189,6 +219,10 @@ void TFXManager::RemoveLevelOverlay(const TSharedString& name)
     for (const TSpritePtr& sprite : {entry.sprite, entry.shadow})
         if (sprite && sprite->GetParent())
             sprite->GetParent()->RemoveChild(sprite);
+    TTileEngine* tiles = WorldTiles();
+    TTerrainPathing* pathing = WorldPathing();
+    if (tiles && pathing)
+        pathing->RemoveSprite(entry.path, entry.sprite, *tiles);
 }
 
 void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
@@ -301,10 +335,8 @@ void TFXManager::AddLevelAnim(float x, float y, TSharedString name, const TShare
     sprite->GetDrawParams().transform[2] = TVec3(x, y, 1.0f);
     sprite->SetClock(m_clock);
     sprite->Play("DoAnim");
-    // The fake tile engine has its ground layer only.
-    if (TWorld* world = TWorld::Get())
-        if (TTileEngine* tiles = world->GetTileEngine())
-            tiles->AddGroundSprite(sprite);
+    if (TTileEngine* tiles = WorldTiles())
+        tiles->AddObjectSprite(sprite);
     m_levelAnims[name] = sprite;
 }
 
@@ -433,9 +465,7 @@ void TFXManager::StartParticle(TParticleSpec request)
     }
     else if (request.center)
     {
-        // Without a world the view is unscrolled: the centre of the screen.
-        sprite->SetPosition(TVec3());
-        sprite->GetDrawParams().transform[2] = TVec3(400.0f, 300.0f, 0.0f);
+        PlaceCentred(*sprite);
     }
     else if (request.attach.NotEmpty())
     {
@@ -450,11 +480,17 @@ void TFXManager::StartParticle(TParticleSpec request)
     {
         sprite->SetEmitterTransform(emitter);
     }
-    // The world's tile engine holds world effects; the fake has its ground layer only.
+    // Screen effects stay out of the world: the manager draws them itself.
     if (!request.screen)
-        if (TWorld* world = TWorld::Get())
-            if (TTileEngine* tiles = world->GetTileEngine())
+        if (TTileEngine* tiles = WorldTiles())
+        {
+            if (request.center || (request.layer != 1 && request.layer != 2))
+                tiles->AddTopSprite(sprite);
+            else if (request.layer == 2)
+                tiles->AddObjectSprite(sprite);
+            else
                 tiles->AddGroundSprite(sprite);
+        }
     if (request.cull)
         sprite->SetCull(true);
     m_effects[request.name] = sprite;
@@ -469,6 +505,17 @@ void TFXManager::KillParticle(const TSharedString& name)
     m_effects.erase(it);
     if (TSprite* parent = sprite->GetParent())
         parent->RemoveChild(sprite);
+}
+
+void TFXManager::PlaceCentred(TFxSprite& sprite)
+{
+    // Kept at the centre of the view: the emitter follows the view and the sprite stands on the world point
+    // under the screen's centre. Without a world the view is unscrolled.
+    TWorld* world = TWorld::Get();
+    const TVec2 t = world ? world->ViewTranslationMinus(TVec2()) : TVec2();
+    const TVec2 w = world ? world->ScreenToWorld(TVec2(400.0f, 300.0f)) : TVec2(400.0f, 300.0f);
+    sprite.SetPosition(TVec3(t.x, t.y, 0.0f));
+    sprite.GetDrawParams().transform[2] = TVec3(w.x, w.y, 0.0f);
 }
 
 TVec2 TFXManager::GetAttachPoint(const TSharedString&, const TVec2&) const
@@ -579,12 +626,14 @@ void TFXManager::Update(unsigned dt)
         for (auto& entry : m_effects)
         {
             TFxSprite& sprite = *entry.second;
-            if (!sprite.IsCenter() && sprite.GetAttachName().NotEmpty())
+            if (sprite.IsCenter())
+                PlaceCentred(sprite);
+            else if (sprite.GetAttachName().NotEmpty())
             {
                 const TVec2 at = GetAttachPoint(sprite.GetAttachName(), sprite.GetAttachOffset());
                 sprite.SetPosition(TVec3(at.x, at.y, 0.0f));
             }
-            sprite.Update(dt, TVec2());
+            sprite.Update(dt, TWorld::Get() ? TWorld::Get()->GetScrollPosition() : TVec2());
             if (sprite.IsDone())
                 done.push_back(entry.first);
         }

@@ -132,6 +132,9 @@ public:
 
     // The pet's position turned by its model, or (0, 0) for other names and without a pet.
     TS50::TVec2 GetAttachPoint(const TS50::TSharedString& attach, const TS50::TVec2& offset) const;
+    // A centred effect's emitter at the view translation, the sprite on the world point under the screen's
+    // centre.
+    static void PlaceCentred(TFxSprite& sprite);
 
     TFxSpritePtr GetEffect(const TS50::TSharedString& name) const;
     size_t GetEffectCount() const { return m_effects.size(); }

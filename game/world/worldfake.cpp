@@ -208,6 +208,11 @@ bool TWorld::LoadTileEngine(int weight, int& units)
             tile->Activate();
     }
     m_tileEngine->RefreshDynamicTileEdges();
+    // Stand-in for level entry: the layout's decorations go to the effects manager once the ground is there.
+    TXmlNode layout;
+    TS34::ParseXmlFile(TSharedString("levels/") + m_level + "/layout.xml", layout);
+    const TXmlNode* root = layout.FindChild("layout");
+    m_fxManager->LoadLevelDecorations(root ? root->FindChild("fx") : nullptr);
     units += std::max(0, weight - m_subStepUnits);
     LogMessage("World load load %d done...", static_cast<int>(m_subStep));
     ++m_subStep;

@@ -130,6 +130,18 @@ public:
     void GetViewDrawParams(TS50::TDrawParams& params) const;
     // Moves the view; the tile engine follows with the visible tiles.
     void SetScrollPosition(const TS50::TVec2& position);
+    // The world point at the view's top-left corner.
+    TS50::TVec2 GetScrollPosition() const { return m_scroll; }
+    // The screen point minus the view translation (the negated scroll position).
+    TS50::TVec2 ScreenToWorld(const TS50::TVec2& point) const
+    {
+        return TS50::TVec2(point.x + m_scroll.x, point.y + m_scroll.y);
+    }
+    // The view translation minus the point.
+    TS50::TVec2 ViewTranslationMinus(const TS50::TVec2& point) const
+    {
+        return TS50::TVec2(-m_scroll.x - point.x, -m_scroll.y - point.y);
+    }
     // The rules of terrain/pathing.xml, read when the tile engine has loaded.
     TTerrainPathing* GetTerrainPathing() const { return m_terrainPathing.get(); }
     // The tick: advances the effects manager (its effects and floating texts), then runs the statements

@@ -196,7 +196,7 @@ TEST_F(FXManagerTest, TheWorldRunsTheManagerFirstAndHoldsItsEffects)
     request.file = "fx/a.lua";
     request.name = "w";
     fx->StartParticle(request);
-    EXPECT_EQ(fx->GetEffect("w")->GetParent(), world->GetTileEngine()->GetLayer(5));
+    EXPECT_EQ(fx->GetEffect("w")->GetParent(), world->GetTileEngine()->GetLayer(8)) << "layer 0: the top";
     TWorld::Destroy();
 }
 } // namespace

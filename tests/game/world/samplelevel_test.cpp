@@ -2,6 +2,7 @@
 // tile-engine step, draw, and block the water, its shores and the boulders.
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
+#include "shell/fxmanager.h"
 #include "world/tileengine.h"
 #include "world/worldfake.h"
 #include "worldtestsupport.h"
@@ -23,7 +24,7 @@ protected:
         TWorldTest::SetUp();
         const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
         const fs::path target = fs::path(m_root) / "assets";
-        for (const char* folder : {"terrain", "levels"})
+        for (const char* folder : {"terrain", "levels", "fx", "anims"})
             fs::copy(source / folder, target / folder,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         StartGame();
@@ -75,8 +76,18 @@ TEST_F(SampleLevelTest, TheVillageGroundLoadsDrawsAndBlocksTheWater)
     EXPECT_EQ(tiles->GetTypeNameAt(TVec2(1200, 520)), TSharedString("path"));
     // The boulder at (720, 420) blocks the tiles under its lower half.
     EXPECT_TRUE(tiles->IsBlockedAt(TVec2(720, 430)));
+    // The layout's decorations: the twinkling stars on the ground layer, the lantern and the boulder among
+    // the objects, the boulder's shadow low and its lower half blocked.
+    TFXManager* fx = TWorld::Get()->GetFXManager();
+    ASSERT_NE(fx->GetEffect("_levelfx_1"), nullptr);
+    EXPECT_EQ(fx->GetEffect("_levelfx_1")->GetParent(), tiles->GetLayer(5));
+    EXPECT_TRUE(fx->IsLevelAnimRunning(2));
+    ASSERT_NE(fx->GetLevelOverlay("_levelov_3"), nullptr);
+    EXPECT_EQ(fx->GetLevelOverlay("_levelov_3")->sprite->GetParent(), tiles->GetLayer(7));
+    EXPECT_EQ(tiles->GetLayer(7)->GetChildren().Size(), 2);
+    EXPECT_TRUE(tiles->IsBlockedAt(TVec2(980, 430)));
     EXPECT_EQ(tiles->GetOverlays().size(), 8u);
-    EXPECT_EQ(tiles->GetLayer(3)->GetChildren().Size(), 8) << "every boulder casts its shadow";
+    EXPECT_EQ(tiles->GetLayer(3)->GetChildren().Size(), 9) << "every boulder casts its shadow";
     ASSERT_FALSE(tiles->GetDynamicTiles().empty());
     int active = 0;
     for (const auto& [key, tile] : tiles->GetDynamicTiles())
