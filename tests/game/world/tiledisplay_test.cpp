@@ -2,6 +2,7 @@
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "world/delayedsortsprite.h"
+#include "world/shadowsprite.h"
 #include "world/tiledisplay.h"
 #include "world/tileengine.h"
 #include "worldtestsupport.h"
@@ -188,4 +189,25 @@ TEST_F(TileDisplayTest, VisibleTilesDrawInBatchesOfAHundredAndListsChangeOnlyWit
     m_tiles->SetLayerVisible(0, false);
     const std::vector<uint32_t> off = Raster(TDrawParams(TVec2(64, 32)));
     EXPECT_EQ(off[32 * 128 + 64] & 0xFFFFFFu, 0u);
+}
+
+TEST_F(TileDisplayTest, AfterTheDeveloperDeviceResetTheAtlasAndShadowsAreWhole)
+{
+    WriteBox("tiles/flat.png", 64, 32, TRect(0, 0, 64, 32), 0xFF112233u);
+    WriteBox("shadows/s.png", 64, 32, TRect(4, 4, 20, 12), 0x80000000u);
+    m_lateSettings.push_back({"cheatmode", "1"});
+    StartGame();
+    TTileDisplay display;
+    display.GetImage("tiles/flat");
+    display.BuildAtlas();
+    auto shadow = TShadowSprite::Create(0, "shadows/s", TVec2(), 1);
+    ASSERT_EQ(display.GetPages().size(), 1u);
+    ASSERT_NE(shadow->GetTexture(), nullptr);
+    Frames(1);
+    ASSERT_TRUE(m_renderer->GetImpl()->SimulateDeviceLoss());
+    Frames(3);
+    EXPECT_EQ(shadow->GetBuildCount(), 1) << "rebuilt once by the reset";
+    EXPECT_EQ(ReadPixels(display.GetPages()[0])[0], 0xFF112233u);
+    EXPECT_EQ(ReadPixels(shadow->GetTexture())[0], 0x80000000u);
+    TShadowSprite::Cache().clear();
 }
