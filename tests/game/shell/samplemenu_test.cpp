@@ -349,6 +349,9 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
     EXPECT_NE(TopName(), "gallery") << Log();
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("did not load"), std::string::npos) << Log();
+    // The typing sounds are among the sample sounds.
+    EXPECT_EQ(Log().find("Error loading"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Sound asset not found"), std::string::npos) << Log();
 }
 
 TEST_F(SampleMenuTest, TheGrowthDialOverThePumpkinPatchCountsDown)
