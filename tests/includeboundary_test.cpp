@@ -146,6 +146,10 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         // them. The other areas come in through the start-up files.
         if (included == "world")
             continue;
+        // The item and recipe table builds on the avatar library (clothing textures) and owns the collars'
+        // stat modifiers.
+        if (own == "economy" && (included == "characters" || included == "animals"))
+            continue;
         crossings.push_back(Where(line));
     }
     EXPECT_TRUE(crossings.empty()) << "game includes across its boundaries:\n"

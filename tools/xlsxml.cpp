@@ -1,10 +1,11 @@
 // xlsxml: writes an XML Spreadsheet workbook (plain or ZXML) from CSV sheets, one worksheet per CSV file.
 //
-//   xlsxml [--zxml] out.xml name=sheet.csv [name=sheet.csv ...]
+//   xlsxml [--zxml] [--every-cell] out.xml name=sheet.csv [name=sheet.csv ...]
 //
 // Each CSV row becomes a Row, each field a Cell with a Data element (numbers typed as Number). Empty fields
 // are left out and the next written cell carries its "ss:Index", as spreadsheet programs save them; empty
-// rows likewise give the next row an "ss:Index".
+// rows likewise give the next row an "ss:Index". With --every-cell nothing is left out: an empty field is a
+// Cell with an empty Data element and an empty row an empty Row, so position reads need no index.
 #include "core/files/xmlnode.h"
 #include "core/files/zxml.h"
 
@@ -84,7 +85,7 @@ std::string Escape(const std::string& text)
     return TS34::EscapeXml(TS50::TSharedString(text.c_str())).CStr();
 }
 
-void WriteSheet(std::ostringstream& out, const std::string& name, const TRows& rows)
+void WriteSheet(std::ostringstream& out, const std::string& name, const TRows& rows, bool everyCell)
 {
     out << " <Worksheet ss:Name=\"" << Escape(name) << "\">\n  <Table>\n";
     bool gap = false;
@@ -94,7 +95,7 @@ void WriteSheet(std::ostringstream& out, const std::string& name, const TRows& r
         bool hasValue = false;
         for (const std::string& cell : cells)
             hasValue = hasValue || !cell.empty();
-        if (!hasValue)
+        if (!hasValue && !everyCell)
         {
             gap = true;
             continue;
@@ -107,7 +108,7 @@ void WriteSheet(std::ostringstream& out, const std::string& name, const TRows& r
         bool cellGap = false;
         for (size_t c = 0; c < cells.size(); ++c)
         {
-            if (cells[c].empty())
+            if (cells[c].empty() && !everyCell)
             {
                 cellGap = true;
                 continue;
@@ -126,7 +127,7 @@ void WriteSheet(std::ostringstream& out, const std::string& name, const TRows& r
 
 int Usage()
 {
-    std::cerr << "usage: xlsxml [--zxml] out.xml name=sheet.csv [name=sheet.csv ...]\n";
+    std::cerr << "usage: xlsxml [--zxml] [--every-cell] out.xml name=sheet.csv [name=sheet.csv ...]\n";
     return 2;
 }
 } // namespace
@@ -134,11 +135,15 @@ int Usage()
 int main(int argc, char** argv)
 {
     int arg = 1;
-    bool packed = false;
-    if (arg < argc && std::string(argv[arg]) == "--zxml")
+    bool packed = false, everyCell = false;
+    for (; arg < argc && std::string(argv[arg]).rfind("--", 0) == 0; ++arg)
     {
-        packed = true;
-        ++arg;
+        if (std::string(argv[arg]) == "--zxml")
+            packed = true;
+        else if (std::string(argv[arg]) == "--every-cell")
+            everyCell = true;
+        else
+            return Usage();
     }
     if (argc - arg < 2)
         return Usage();
@@ -160,7 +165,7 @@ int main(int argc, char** argv)
         }
         std::stringstream text;
         text << in.rdbuf();
-        WriteSheet(book, sheet.substr(0, equals), ParseCsv(text.str()));
+        WriteSheet(book, sheet.substr(0, equals), ParseCsv(text.str()), everyCell);
     }
     book << "</Workbook>\n";
     const std::string bytes = packed ? TS50::PackZxml(book.str()) : book.str();

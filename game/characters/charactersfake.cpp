@@ -46,10 +46,40 @@ bool TAvatarLibrary::Load(int& units)
 const TLayeredTextureRecord* TAvatarLibrary::FindTexture(int kind, const TSharedString& skeleton,
                                                          const TSharedString& skin, const TSharedString& texture)
 {
+    if ((kind == 0 || kind == 1) && !texture.IsEmpty() &&
+        !m_missingClothing.count(TSharedString::Printf("%d:%s:%s:%s", kind, skeleton.CStr(), skin.CStr(),
+                                                       texture.CStr())))
+    {
+        m_found = TLayeredTextureRecord{kind, skeleton, skin, texture};
+        return &m_found;
+    }
     if (kind != 2 || texture.IsEmpty())
         return nullptr;
     m_found = TLayeredTextureRecord{kind, skeleton, skin, texture};
     return &m_found;
+}
+
+void TAvatarLibrary::MarkClothingMissing(int gender, const TSharedString& slot, const TSharedString& model,
+                                         const TSharedString& texture)
+{
+    m_missingClothing.insert(TSharedString::Printf("%d:%s:%s:%s", gender, slot.CStr(), model.CStr(), texture.CStr()));
+}
+
+void SplitAvatarItemName(const TSharedString& name, TSharedString& slot, TSharedString& model,
+                         TSharedString& texture)
+{
+    const int first = name.FindChar('_');
+    if (first < 0)
+    {
+        slot = name;
+        model = TSharedString();
+        texture = name;
+        return;
+    }
+    slot = name.Substring(0, first);
+    const int second = name.FindChar('_', TFindFlags(), first + 1);
+    model = second < 0 ? name.Substring(first + 1) : name.Substring(first + 1, second - first - 1);
+    texture = name.Substring(name.FindChar('_', TFindFlags(kFindBackwards), -1) + 1);
 }
 
 void TAvatarLibrary::ApplyLayeredTexture(const TLayeredTextureRecord* record, TModelInstance* instance,

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <set>
 
 class TAnimatedModelSprite;
 class TModelInstance;
@@ -20,7 +21,8 @@ struct TLayeredTextureRecord
 };
 
 // The avatar library as a loading step of weight 1 plus the files under "3d": one file per call, read by
-// name only. It knows a texture for every animal whose texture name is not empty.
+// name only. It knows a texture for every animal whose texture name is not empty, and a clothing texture
+// for genders 0 and 1 for every slot, model and texture not marked missing.
 class TAvatarLibrary : public ILoadingStep
 {
 public:
@@ -37,6 +39,9 @@ public:
     // Adds the animal's mesh with the first texture of its skin; the fake only keeps the tint indexes.
     void ApplyLayeredTexture(const TLayeredTextureRecord* record, TModelInstance* instance, const int* tints,
                              int count);
+    // Test hook of the fake: the library has no texture for that clothing piece and gender.
+    void MarkClothingMissing(int gender, const TS50::TSharedString& slot, const TS50::TSharedString& model,
+                             const TS50::TSharedString& texture);
     // The frame rate of an animation; the fake answers 24 for every name.
     float GetAnimationFps(const TS50::TSharedString& animation) const;
 
@@ -45,9 +50,15 @@ public:
 private:
     TLayeredTextureRecord m_found;
     std::vector<int> m_appliedTints;
+    std::set<TS50::TSharedString> m_missingClothing;
     TS50::TSharedString m_cursor;
     bool m_started = false;
 };
+
+// A clothing or bouquet name split at "_": the slot before the first, the model between the first and the
+// second, the texture after the last (top_tshirt_long_blue gives top, tshirt and blue).
+void SplitAvatarItemName(const TS50::TSharedString& name, TS50::TSharedString& slot, TS50::TSharedString& model,
+                         TS50::TSharedString& texture);
 
 // The NPC library as a loading step of weight 1 that loads nothing.
 class TNPCLibrary : public ILoadingStep

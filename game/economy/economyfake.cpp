@@ -1,4 +1,4 @@
-// Stand-in (fake) of the economy singleton (a loading step that loads nothing, with items and recipes only tests add) and of the inventory.
+// Stand-in (fake) of the inventory.
 #include "economy/economyfake.h"
 
 #include "core/base/formatstring.h"
@@ -9,77 +9,6 @@
 #include <algorithm>
 
 #include <memory>
-
-namespace
-{
-std::unique_ptr<TEconomy> g_economy;
-} // namespace
-
-TEconomy* TEconomy::Get()
-{
-    if (!g_economy)
-        g_economy = std::make_unique<TEconomy>();
-    return g_economy.get();
-}
-TEconomy* TEconomy::Peek() { return g_economy.get(); }
-void DestroyEconomy() { g_economy.reset(); }
-
-bool TEconomy::Load(int& units)
-{
-    units = 1;
-    return true;
-}
-
-const TRecipe* TEconomy::FindRecipe(int type, const TS50::TSharedString& name) const
-{
-    if (type == 4)
-    {
-        for (int each = 0; each < 4; ++each)
-            if (const TRecipe* recipe = FindRecipe(each, name))
-                return recipe;
-        return nullptr;
-    }
-    for (const TRecipe& recipe : m_recipes)
-        if (recipe.type == type && recipe.name == name)
-            return &recipe;
-    return nullptr;
-}
-
-void TEconomy::AddRecipe(int type, const TS50::TSharedString& name)
-{
-    if (!FindRecipe(type, name))
-        m_recipes.push_back(TRecipe{type, name});
-}
-
-const TEconomyItem* TEconomy::FindItem(const TS50::TSharedString& name) const
-{
-    for (const TEconomyItem& item : m_items)
-        if (item.name == name)
-            return &item;
-    return nullptr;
-}
-
-void TEconomy::AddItem(const TS50::TSharedString& name, int source)
-{
-    if (!FindItem(name))
-        m_items.push_back(TEconomyItem{name, source});
-}
-
-void TEconomy::LearnAll(int type)
-{
-    TWorld* world = TWorld::Get();
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
-    if (!inventory)
-        return;
-    for (const TRecipe& recipe : m_recipes)
-        if (recipe.type == type)
-        {
-            if (type == 1 || type == 3)
-                inventory->LearnPattern(recipe.name, false);
-            else
-                inventory->LearnRecipe(recipe.name, false);
-        }
-}
 
 int TInventory::AddItem(const TItemAmount& amount, int count, int, const TS50::TVec2&)
 {

@@ -1,8 +1,9 @@
-// Stand-in (fake) of the economy's services the shell calls (the economy singleton, item amounts, the inventory, shop and inventory windows), until the economy lands.
+// Stand-in (fake) of the economy's services the shell calls (item amounts, the inventory, shop and inventory windows), until the inventory and its windows land.
 #pragma once
 
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
+#include "economy/economy.h"
 #include "shell/loadingstep.h"
 #include "shell/plainwindow.h"
 
@@ -13,58 +14,6 @@ namespace TS50
 {
 class TText;
 }
-
-// A recipe of the economy: its type (0 item or food, 1 clothing, 2 collar, 3 bouquet) and name.
-struct TRecipe
-{
-    int type = 0;
-    TS50::TSharedString name;
-};
-
-// An item of the economy: its name and source kind (0 "Garden" ... 6 "Egg", 7 "Quest").
-struct TEconomyItem
-{
-    TS50::TSharedString name;
-    int source = 0;
-};
-
-// The economy as a loading step of weight 1 that loads nothing; items and recipes are only those a test adds.
-class TEconomy : public ILoadingStep
-{
-public:
-    static TEconomy* Get();
-    static TEconomy* Peek();
-
-    int GetWeight() override { return 1; }
-    bool Load(int& units) override;
-
-    // The recipe of that type and name, or none; type 4 tries the types 0 to 3 in order.
-    const TRecipe* FindRecipe(int type, const TS50::TSharedString& name) const;
-    // Test hook of the fake: makes a recipe known.
-    void AddRecipe(int type, const TS50::TSharedString& name);
-    const TEconomyItem* FindItem(const TS50::TSharedString& name) const;
-    // Test hook of the fake: makes an item known.
-    void AddItem(const TS50::TSharedString& name, int source);
-
-    // The developer's unlocks: each learns every recipe of its kind into the world's inventory.
-    void LearnAllPatterns() { LearnAll(1); }
-    void LearnAllBouquets() { LearnAll(3); }
-    void LearnAllRecipes() { LearnAll(0); }
-    void LearnAllCollars() { LearnAll(2); }
-    void GiveAllClothes() { ++m_clothesGiven; }
-    int GetClothesGivenCount() const { return m_clothesGiven; }
-
-private:
-    void LearnAll(int type);
-
-    std::vector<TRecipe> m_recipes;
-    std::vector<TEconomyItem> m_items;
-    int m_clothesGiven = 0;
-};
-// The economy singleton, made on first use.
-inline TEconomy* GetEconomy() { return TEconomy::Get(); }
-// Deletes the economy singleton and clears it.
-void DestroyEconomy();
 
 // An item name with a value; -1 means unspecified.
 struct TItemAmount
@@ -90,8 +39,8 @@ public:
     int GetMoney() const { return m_money; }
     void LearnRecipe(const TS50::TSharedString& name, bool announce) { m_recipes.insert(name), (void)announce; }
     void LearnPattern(const TS50::TSharedString& name, bool announce) { m_patterns.insert(name), (void)announce; }
-    bool KnowsRecipe(const TS50::TSharedString& name) const { return m_recipes.count(name) != 0; }
-    bool KnowsPattern(const TS50::TSharedString& name) const { return m_patterns.count(name) != 0; }
+    bool HasRecipe(const TS50::TSharedString& name) const { return m_recipes.count(name) != 0; }
+    bool HasPattern(const TS50::TSharedString& name) const { return m_patterns.count(name) != 0; }
     void AddSeedExperience(int points) { m_seedExperience += points; }
     int GetSeedExperience() const { return m_seedExperience; }
     // Registers a text that shows the money, and fills it at once.

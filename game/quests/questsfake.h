@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/base/sharedstring.h"
+#include "quests/tutorialhooks.h"
 #include "shell/plainwindow.h"
 
 #include <set>
@@ -43,8 +44,9 @@ private:
     std::vector<TS50::TSharedString> m_active;
 };
 
-// The tutorial manager: only whether a tutorial runs, whether it is enabled and how often it restarted.
-class TTutorialManager
+// The tutorial manager: its hooks, and only whether a tutorial runs, whether it is enabled and how often it
+// restarted.
+class TTutorialManager : public TTutorialHooks
 {
 public:
     bool IsRunning() const { return m_enabled && m_running; }

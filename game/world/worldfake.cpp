@@ -329,6 +329,12 @@ void TWorld::CloseFloatingWindows()
     ++m_floatingCloses;
 }
 
+bool TWorld::IsEnabled(const TSharedString& name) const
+{
+    TUserSettings* settings = TUserSettings::Get();
+    return settings && settings->GetIntPreference(TSharedString("enabled_") + name, 0) == 1;
+}
+
 bool TWorld::Enable(const TSharedString& name)
 {
     if (TUserSettings* settings = TUserSettings::Get())

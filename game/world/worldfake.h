@@ -180,6 +180,8 @@ public:
     int GetFloatingCloseCount() const { return m_floatingCloses; }
     void CloseSpeechBubble() { ++m_speechBubbleCloses; }
     int GetSpeechBubbleCloseCount() const { return m_speechBubbleCloses; }
+    // The current user's preference "enabled_" + name is 1.
+    bool IsEnabled(const TS50::TSharedString& name) const;
     // Always true: every name is a feature ("enabled_" + name, a per-user preference).
     bool Enable(const TS50::TSharedString& name);
     // A new effects manager in place of the old one.

@@ -6,6 +6,7 @@
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
 #include "world/model/modelinstance.h"
+#include "support/workbook.h"
 
 using namespace TS50;
 using shelltest::TGameTest;
@@ -37,6 +38,15 @@ protected:
         m_lateSettings = {{"cheatmode", "1"}};
     }
     std::string Cheat(const std::string& line) { return m_game->DoCheat(line.c_str()).CStr(); }
+    // The economy of the given items (name, source text) and recipes (name, type text), loaded now.
+    void LoadEconomy(const std::vector<std::pair<std::string, std::string>>& items,
+                     const std::vector<std::pair<std::string, std::string>>& recipes)
+    {
+        WriteAsset("config/economy.xml", testsupport::EconomyWorkbook(items, recipes));
+        BuildFileIndex();
+        int units = 0;
+        GetEconomy()->Load(units);
+    }
 };
 } // namespace
 
@@ -56,7 +66,7 @@ TEST_F(CheatTest, DeveloperModeOffAnswersNothingAndChangesNothing)
 TEST_F(CheatTest, WordsAreSplitAtSingleSpacesAndCommandsMatchTheirWordCounts)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame());
-    GetEconomy()->AddItem("apple", 0);
+    LoadEconomy({{"apple", "Garden"}}, {});
     struct TCase
     {
         const char* line;
@@ -90,10 +100,7 @@ TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     TInventory* inventory = World()->GetInventory();
-    GetEconomy()->AddItem("apple", 0);
-    GetEconomy()->AddItem("egg:2", 6);
-    GetEconomy()->AddItem("egg", 6);
-    GetEconomy()->AddRecipe(2, "collar");
+    LoadEconomy({{"apple", "Garden"}, {"egg:2", "Egg"}, {"egg", "Egg"}}, {{"collar", "Collar"}, {"posy", "Bouquet"}});
     inventory->SetCapacity(2);
     EXPECT_EQ(Cheat("inv apple 5"), "inventory_cheat_yes[2|apple]");
     EXPECT_EQ(Cheat("inv pear 1"), "inventory_cheat_no[pear|]");
@@ -110,9 +117,8 @@ TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
     EXPECT_EQ(inventory->GetItems().size(), 4u);
     EXPECT_EQ(inventory->GetItems()[3].name, TSharedString("apple"));
     EXPECT_EQ(Cheat("recipe collar"), "recipe_cheat_yes[collar|]");
-    EXPECT_TRUE(inventory->KnowsRecipe("collar"));
+    EXPECT_TRUE(inventory->HasRecipe("collar"));
     EXPECT_EQ(Cheat("recipe cake"), "recipe_cheat_no[cake|]");
-    GetEconomy()->AddRecipe(3, "posy");
     EXPECT_EQ(Cheat("pattern posy"), "pattern_cheat_yes[posy|]");
     EXPECT_EQ(Cheat("pattern collar"), "pattern_cheat_no[collar|]");
     EXPECT_EQ(Cheat("unlockall seed"), "unlockall_cheat_yes[seed|]");

@@ -2,6 +2,7 @@
 #include "shelltestsupport.h"
 
 #include "economy/economyfake.h"
+#include "support/workbook.h"
 #include "shell/playerstats.h"
 
 #include <set>
@@ -82,10 +83,12 @@ TEST_F(PlayerStatsTest, NonZeroStatisticsComeFirst)
 
 TEST_F(PlayerStatsTest, TheSnapshotCountsLearnedRecipesAndPatternsTheEconomyKnows)
 {
-    GetEconomy()->AddRecipe(0, "pie");
-    GetEconomy()->AddRecipe(2, "bell_collar");
-    GetEconomy()->AddRecipe(1, "scarf");
-    GetEconomy()->AddRecipe(3, "posy");
+    WriteAsset("config/economy.xml",
+               testsupport::EconomyWorkbook(
+                   {}, {{"pie", "Food"}, {"bell_collar", "Collar"}, {"scarf", "Clothing"}, {"posy", "Bouquet"}}));
+    BuildFileIndex();
+    int units = 0;
+    GetEconomy()->Load(units);
     Settings()->CreateNewUser("Ann");
     const int user = Settings()->GetCurrentUser();
     const auto learn = [&](const char* list, std::vector<const char*> names) {
