@@ -323,6 +323,11 @@ void SoftRasterizer::Setup(const RasterState& state)
               (st.srcBlendAlpha == GFXBLEND_SRCALPHA && st.dstBlendAlpha == GFXBLEND_INVSRCALPHA &&
                st.blendOpAlpha == GFXBLENDOP_ADD)))
         m_blend = BlendPath::AlphaOver;
+    else if (st.blendOp == GFXBLENDOP_ADD && st.srcBlend == GFXBLEND_SRCALPHA &&
+             st.dstBlend == GFXBLEND_ONE &&
+             (!st.separateAlpha || (st.srcBlendAlpha == GFXBLEND_SRCALPHA &&
+                                    st.dstBlendAlpha == GFXBLEND_ONE && st.blendOpAlpha == GFXBLENDOP_ADD)))
+        m_blend = BlendPath::Additive;
     else
         m_blend = BlendPath::Generic;
 }
@@ -1264,6 +1269,39 @@ void AlphaOverRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr
         dst[i] = AlphaOverPixel(ModulatePixel(src[i], mod), dst[i] | dstAlphaOr);
 }
 
+// Source times its alpha added to n destination pixels, saturating (the blend of glows and particles):
+// per channel min(255, Mul8(s, sa) + d), d times one being d itself.
+void AdditiveRun(uint32_t* dst, const uint32_t* src, int n, uint32_t dstAlphaOr)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+    const __m128i dOr = _mm_set1_epi32(int(dstAlphaOr));
+    auto times = [&](__m128i s)
+    {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, a), round);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d4 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), dOr);
+        const __m128i x =
+            _mm_packus_epi16(times(_mm_unpacklo_epi8(s4, zero)), times(_mm_unpackhi_epi8(s4, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(x, d4));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const Rgba sp = Unpack(src[i]), dp = Unpack(dst[i] | dstAlphaOr);
+        Rgba o;
+        for (int ch = 0; ch < 4; ++ch)
+            o.c[ch] = std::min(255, Mul8(sp.c[ch], sp.c[3]) + dp.c[ch]);
+        dst[i] = Pack(o);
+    }
+}
+
 // Texels of one row, |alphaOr, to n pixels.
 void CopyTexels(uint32_t* dst, const uint32_t* src, int n, uint32_t alphaOr)
 {
@@ -2069,6 +2107,11 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
                     blend2(_mm_cvtsi32_si128(int(src[i])), _mm_cvtsi32_si128(int(dst[i])))));
         return;
 #endif
+    }
+    if (m_blend == BlendPath::Additive && !mask && !st.plainLoops)
+    {
+        AdditiveRun(dst, src, n, dstAlphaOr);
+        return;
     }
     for (int i = 0; i < n; ++i)
     {

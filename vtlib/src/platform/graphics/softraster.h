@@ -147,6 +147,7 @@ private:
     {
         Copy,
         AlphaOver,
+        Additive, // source alpha added, through Blend
         Generic
     } m_blend = BlendPath::Generic;
     int m_fastAlphaMode = 0; // 0 texture x diffuse, 1 texture, 2 texture factor
