@@ -60,6 +60,9 @@ TUserSettings::TUserSettings()
 TUserSettings::~TUserSettings()
 {
     ReleaseLuaBindings(this);
+    // The social session keeps a pointer to the store it was given.
+    if (TSFacebook::TFacebookSession* session = TSFacebook::TFacebookSession::Peek())
+        session->ForgetPrefsDB(m_prefs.get());
     if (m_prefs)
         m_prefs->Commit();
 }

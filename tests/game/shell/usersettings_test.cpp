@@ -372,3 +372,33 @@ TEST_F(UserSettingsTest, ProfilesSurviveARestart)
     EXPECT_EQ(Settings()->GetIntPreference("musiclevel", 0), 500);
     EXPECT_FLOAT_EQ(Group(1), 0.5f);
 }
+
+TEST_F(UserSettingsTest, EachPlayersSocialLoginIsSavedAndComesBackAfterARestart)
+{
+    m_settings.emplace_back("facebook", "1");
+    struct TSwitchOff
+    {
+        ~TSwitchOff() { SetConfig("facebook", "0"); }
+    } switchOff;
+    StartGame();
+    ASSERT_TRUE(Lua("enabled = IsFacebookEnabled() kind = type(Facebook_PostNewsStream)"));
+    EXPECT_EQ(Global("enabled"), "true");
+    EXPECT_EQ(Global("kind"), "function");
+    Settings()->CreateNewUser("Ann");
+    TSFacebook::TFacebookSession* session = TSFacebook::TFacebookSession::Get();
+    EXPECT_FALSE(session->IsLoggedIn());
+    session->TakeSessionFromUrl("x?{\"session_key\":\"ann-key\",\"secret\":\"ann-secret-77\",\"uid\":5}");
+    ASSERT_TRUE(Lua("Facebook_SaveCurrentUser() CommitQueuedSaves()"));
+    Settings()->CreateNewUser("Bo");
+    EXPECT_FALSE(session->IsLoggedIn());
+
+    RestartGame();
+    session = TSFacebook::TFacebookSession::Get();
+    Settings()->SetCurrentUser(0);
+    EXPECT_TRUE(session->IsLoggedIn());
+    EXPECT_EQ(session->GetUserId(), TSharedString("5"));
+    EXPECT_EQ(session->GetSessionSecret(), TSharedString("ann-secret-77"));
+    Settings()->SetCurrentUser(1);
+    EXPECT_FALSE(session->IsLoggedIn());
+    EXPECT_EQ(Log().find("ann-secret-77"), std::string::npos);
+}

@@ -1,5 +1,6 @@
 // The login through the embedded browser: the page's address tells success, failure and cancelling.
 #include "core/base/config.h"
+#include "core/base/tasklist.h"
 #include "core/online/facebooksession.h"
 #include "core/online/htmlhost.h"
 #include "core/window/windowmanager.h"
@@ -94,6 +95,19 @@ TEST_F(FacebookLoginTest, TheSuccessPageGivesTheSessionAndTheFailurePageAFailure
     EXPECT_EQ(WaitForLogin(), "2");
     EXPECT_EQ(Lua("Facebook_IsLoggedIn()"), "false");
     Lua("Facebook_StopLogin()");
+}
+
+TEST_F(FacebookLoginTest, TheQueueTaskRunsOnTheApplicationsListEveryFiftyMilliseconds)
+{
+    TFacebookAnimTask* task = session->GetTask();
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(engine.app->GetTaskList()->Contains(task));
+    EXPECT_EQ(task->GetPeriod(), 50);
+    const int before = engine.app->GetTaskList()->Count();
+    TFacebookSession::Destroy();
+    EXPECT_EQ(engine.app->GetTaskList()->Count(), before - 1);
+    // A session made again before the next test's engine goes with it cleanly.
+    session = TFacebookSession::Get();
 }
 
 TEST_F(FacebookLoginTest, ClosingTheGameWindowEndsAWaitingLogin)

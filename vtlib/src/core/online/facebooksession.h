@@ -65,6 +65,12 @@ public:
     int GetUserIndex() const { return m_userIndex; }
     bool IsInitialised() const { return m_initialised; }
     TS50::TPrefsDB* GetPrefsDB() const { return m_prefs; }
+    // The store is going away: from now on the session works as before Init, without one.
+    void ForgetPrefsDB(const TS50::TPrefsDB* prefs)
+    {
+        if (m_prefs == prefs)
+            m_prefs = nullptr;
+    }
 
     TSharedString GetAppId() const { return m_appId; }
     TSharedString GetApiKey() const { return m_apiKey; }
