@@ -88,7 +88,7 @@ TTileImage* TTileDisplay::GetImage(const TSharedString& name)
 
 void TTileDisplay::AddEntry(TTileImage* image, const TVec2& position, int32_t list)
 {
-    if (!image || !image->page || list < 0)
+    if (!image || !image->page || list < 0 || list >= kMaxLists)
         return;
     if (size_t(list) >= m_drawLists.size())
         m_drawLists.resize(size_t(list) + 1);

@@ -37,6 +37,9 @@ class TTileDisplay
 public:
     static constexpr int32_t kPageSize = 1024;
     static constexpr int32_t kBatchQuads = 100;
+    // Display layers come from the level's layer text; a number beyond any real level is refused rather than
+    // growing the lists without bound.
+    static constexpr int32_t kMaxLists = 1024;
 
     // One image drawn at a world position (where the image's full top-left lies).
     struct TEntry
@@ -54,7 +57,7 @@ public:
     // The image of the name (without load options), made and trimmed on first request; null without a
     // texture.
     TTileImage* GetImage(const TS50::TSharedString& name);
-    // Appends to the list of that index; nothing for an image without a page.
+    // Appends to the list of that index; nothing for an image without a page or an index out of range.
     void AddEntry(TTileImage* image, const TS50::TVec2& position, int32_t list);
     void ClearEntries();
     // Packs every image into pages, lowest first, then copies them in.

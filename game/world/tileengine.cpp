@@ -72,7 +72,11 @@ TTileCoord TTileEngine::PointToTile(float x, float y) const
 {
     TTileCoord none;
     // Half sizes of 0 (a tile 1 pixel across) would divide by zero: such a grid holds no point.
-    if (m_w == 0 || m_h == 0 || m_hw == 0 || m_hh == 0 || m_rows == 0 || m_columns == 0 || x < 0 || y < 0)
+    if (m_w == 0 || m_h == 0 || m_hw == 0 || m_hh == 0 || m_rows == 0 || m_columns == 0 || !(x >= 0) ||
+        !(y >= 0))
+        return none;
+    // Far beyond any grid (and beyond what an int holds).
+    if (x >= 1e9f || y >= 1e9f)
         return none;
     const int32_t ix = int32_t(x), iy = int32_t(y);
     const int32_t a = ix / m_hw, b = iy / m_hh;
@@ -100,12 +104,16 @@ TTileCoord TTileEngine::PointToTile(float x, float y) const
 
 TVec2 TTileEngine::TileToPoint(int32_t row, int32_t column) const
 {
-    const int32_t x = column * m_w + ((row & 1) ? m_hw : 0);
-    return TVec2(float(x), float(row * m_hh));
+    // In 64 bits: dynamic tiles may name any row or column.
+    const int64_t x = int64_t(column) * m_w + ((row & 1) ? m_hw : 0);
+    return TVec2(float(x), float(int64_t(row) * m_hh));
 }
 
 TTileCoord TTileEngine::GetNeighbour(int32_t row, int32_t column, int32_t direction) const
 {
+    // A tile far off the grid has no neighbour in it (and its row and column never overflow below).
+    if (row < -2 || column < -2 || row > kMaxGridSide + 2 || column > kMaxGridSide + 2)
+        return TTileCoord();
     const bool odd = (row & 1) != 0;
     TTileCoord n{row, column};
     switch (direction)

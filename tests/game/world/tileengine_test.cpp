@@ -30,8 +30,9 @@ TEST(TileEngineGeometry, PointsFallOnTheStaggeredDiamonds)
         float x, y;
         int row, column;
     } cases[] = {
-        {0, 0, 0, 0},   {16, 4, 0, 0},   {31, 1, 1, 0},      {32, 0, 0, 1},      {32, 16, 1, 0},
-        {64, 32, 2, 1}, {-1, 5, -1, -1}, {5, -0.5f, -1, -1}, {10000, 5, -1, -1}, {5, 10000, -1, -1},
+        {0, 0, 0, 0},       {16, 4, 0, 0},      {31, 1, 1, 0},     {32, 0, 0, 1},
+        {32, 16, 1, 0},     {64, 32, 2, 1},     {-1, 5, -1, -1},   {5, -0.5f, -1, -1},
+        {10000, 5, -1, -1}, {5, 10000, -1, -1}, {3e9f, 5, -1, -1},
     };
     for (const Case& c : cases)
     {
@@ -360,6 +361,12 @@ TEST_F(TileFileTest, TexturesGiveImagesInRangeAndTransitionsOnlyAtDifferingCorne
     ASSERT_EQ(lists[1].size(), 3u);
     EXPECT_EQ(lists[1][1].position.x, a->centreX - 32);
     EXPECT_EQ(lists[1][1].position.y, a->centreY - 16);
+
+    // A layer number far beyond any level is refused instead of growing the lists without bound.
+    m_tiles->SetTypeAt(1, 1, 0, 2000000000);
+    m_tiles->RebuildVisibleTiles(0, 3, 0, 2);
+    EXPECT_EQ(m_tiles->GetTileDisplay().GetDrawLists().size(), 2u);
+    EXPECT_EQ(m_tiles->GetTileDisplay().GetDrawLists()[0].size(), 4u);
 }
 
 TEST_F(TileFileTest, OverlaysTakeTheirLayerAndALowShadowWhenOneExists)
