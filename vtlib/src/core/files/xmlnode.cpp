@@ -439,6 +439,16 @@ bool ParseXmlFile(const TSharedString& name, TXmlNode& node)
     TS50::TFile* file = source.GetFile();
     if (!file)
         return true;
+    // One read of the whole file: parsing from memory costs a fraction of a read call per character.
+    const long size = file->Size();
+    if (size > 0)
+    {
+        std::string bytes(size_t(size), '\0');
+        bytes.resize(size_t(std::max(0L, file->Read(&bytes[0], size))));
+        if (bytes.size() == size_t(size))
+            return ParseXmlBytes(bytes.data(), bytes.size(), node);
+        file->Seek(0, TS50::kSeekBegin);
+    }
     char head[4];
     long got = file->Read(head, 4);
     file->Seek(0, TS50::kSeekBegin);

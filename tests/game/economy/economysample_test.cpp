@@ -1,0 +1,74 @@
+// The sample "config/economy.xml": every source, recipe kind and dig level present, loading cleanly, with pictures and labels.
+#include "economytestsupport.h"
+
+#include "core/files/stringtable.h"
+#include "shell/gameutils.h"
+
+#include <filesystem>
+
+using namespace TS50;
+using economytest::TEconomyTest;
+
+namespace
+{
+class EconomySampleTest : public TEconomyTest
+{
+protected:
+    void SetUp() override
+    {
+        TEconomyTest::SetUp();
+        const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+        const std::filesystem::path target = std::filesystem::path(m_root) / "assets";
+        for (const char* part : {"config/economy.xml", "items", "pets", "strings.xml"})
+        {
+            std::filesystem::create_directories((target / part).parent_path());
+            std::filesystem::copy(source / part, target / part,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+};
+} // namespace
+
+TEST_F(EconomySampleTest, TheSampleTableHoldsEveryKindAndLoadsWithoutAnError)
+{
+    m_lateSettings = {{"cheatmode", "1"}};
+    TEconomy* economy = Load();
+    std::set<int> sources;
+    for (const auto& [name, item] : economy->GetItems())
+        sources.insert(item.source);
+    EXPECT_EQ(sources, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    for (int type = 0; type < 4; ++type)
+        EXPECT_FALSE(economy->GetRecipes(type).empty()) << type;
+    std::set<TSharedString> all, available;
+    economy->GetRecipeNames(kRecipeAny, all, false);
+    economy->GetRecipeNames(kRecipeAny, available, true);
+    EXPECT_EQ(all.size(), available.size() + 1) << "one recipe is known from the start";
+    EXPECT_EQ(economy->GetDigLootLevels().size(), 2u);
+    EXPECT_TRUE(economy->IsFlowerSeed("daisyseed"));
+    ASSERT_NE(economy->FindTreeType("appletree"), nullptr);
+    EXPECT_FALSE(economy->FindTreeType("appletree")->fruit.empty());
+    ASSERT_NE(economy->FindCollarModifier("redcollar"), nullptr);
+    EXPECT_FLOAT_EQ(economy->FindCollarModifier("redcollar")->Apply(2, 100.0f), 120.0f);
+    bool zoned = false;
+    for (const auto& [name, item] : economy->GetItems())
+        zoned = zoned || !item.zone.IsEmpty();
+    EXPECT_TRUE(zoned);
+    EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Unknown item"), std::string::npos) << Log();
+
+    // Every item and recipe has its own picture and a label.
+    TStringTable* strings = m_app->GetStringTable();
+    std::set<TSharedString> names = all;
+    for (const auto& [name, item] : economy->GetItems())
+        names.insert(name);
+    for (const TSharedString& name : names)
+    {
+        EXPECT_NE(std::string(economy->GetItemSpritePath(name, false, false).CStr()), "items/unknown/inventory")
+            << name.CStr();
+        TSharedString text;
+        EXPECT_TRUE(strings->GetStoredText(name, text)) << name.CStr();
+    }
+    EXPECT_TRUE(ImageFileExists("items/unknown/inventory"));
+    EXPECT_TRUE(ImageFileExists("pets/default_egg"));
+}
