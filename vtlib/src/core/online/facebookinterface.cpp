@@ -57,6 +57,7 @@ int GetModalWindowTime(TSharedString name)
     return modal && modal->GetClock() ? modal->GetClock()->GetTime() : 0;
 }
 
+// The game window binds the working global of this name when it is built, after this one.
 bool CreateFacebookImagePlaceholder()
 {
     return false;
@@ -280,9 +281,8 @@ bool TFBR_StreamPost::IsKindOf(TClassId id) const
     return id == &TFBR_StreamPost::ClassId || TFacebookRequest::IsKindOf(id);
 }
 
-void RegisterSocialInterface(TFacebookSession* session)
+void RegisterSocialInterface()
 {
-    (void)session;
     TWindowManager* manager = GetWindowManager();
     TWindowScriptLink* script = manager ? manager->GetWindowScript() : nullptr;
     lua_State* L = script ? script->GetLuaState() : nullptr;

@@ -8,10 +8,9 @@
 
 namespace TSFacebook
 {
-class TFacebookSession;
 
 // "IsFacebookEnabled" always; with the setting "facebook" on, the rest of the globals and the window types.
-void RegisterSocialInterface(TFacebookSession* session);
+void RegisterSocialInterface();
 
 // The news-stream post: its constructor copies the extra parameters, then sets method, session key and
 // message over them.

@@ -157,7 +157,7 @@ void TFacebookSession::Init(const TSharedString& appId, const TSharedString& api
     m_apiKey = apiKey;
     m_prefs = prefs;
     m_initialised = true;
-    RegisterSocialInterface(this);
+    RegisterSocialInterface();
     if (m_userIndex >= 0)
         LoadSession();
 }
