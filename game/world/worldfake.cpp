@@ -2,6 +2,8 @@
 // view, and the caches the shell releases.
 #include "world/worldfake.h"
 
+#include "world/placeholderfigure.h"
+
 #include "characters/charactersfake.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -213,6 +215,8 @@ bool TWorld::LoadTileEngine(int weight, int& units)
     TS34::ParseXmlFile(TSharedString("levels/") + m_level + "/layout.xml", layout);
     const TXmlNode* root = layout.FindChild("layout");
     m_fxManager->LoadLevelDecorations(root ? root->FindChild("fx") : nullptr);
+    // Beside the pumpkin patch, among the level's objects.
+    m_figure = std::make_unique<TPlaceholderFigure>(*m_tileEngine, TVec2(560.0f, 300.0f));
     units += std::max(0, weight - m_subStepUnits);
     LogMessage("World load load %d done...", static_cast<int>(m_subStep));
     ++m_subStep;
@@ -245,6 +249,8 @@ void TWorld::Update(unsigned elapsedMs)
 {
     ++m_updates;
     m_elapsedTotal += elapsedMs;
+    if (m_figure)
+        m_figure->Update(elapsedMs);
     // The patch grows over and over, twenty seconds at a time.
     if (m_growthDial)
         m_growthDial->SetProgress(float(m_elapsedTotal % kSampleGrowthMs) / float(kSampleGrowthMs));

@@ -22,6 +22,7 @@ namespace TS34
 class TXmlNode;
 }
 class TCircleTimer;
+class TPlaceholderFigure;
 class TInventory;
 class TNPCManager;
 class TQuestManager;
@@ -203,6 +204,7 @@ public:
     IClickable* GetSampleClickable() const { return m_sample.get(); }
     // The growth dial over the pumpkin patch, counting down its growing time as the world updates.
     TCircleTimer* GetSampleGrowthDial() const { return m_growthDial.get(); }
+    TPlaceholderFigure* GetPlaceholderFigure() const { return m_figure.get(); }
 
 private:
     // The tile engine's sub-step: the tiles file one stage a call, then the view and the terrain pathing.
@@ -222,6 +224,7 @@ private:
     TS50::TVec2 m_scroll;
     std::unique_ptr<TFXManager> m_fxManager;
     std::unique_ptr<IClickable> m_sample;
+    std::unique_ptr<TPlaceholderFigure> m_figure;
     std::shared_ptr<TCircleTimer> m_growthDial;
     std::vector<TS50::TSharedString> m_queued;
     std::unique_ptr<TS34::TXmlNode> m_globalConfig;
