@@ -7,6 +7,7 @@
 #include "characters/charactersfake.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
 #include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
@@ -215,8 +216,9 @@ bool TWorld::LoadTileEngine(int weight, int& units)
     TS34::ParseXmlFile(TSharedString("levels/") + m_level + "/layout.xml", layout);
     const TXmlNode* root = layout.FindChild("layout");
     m_fxManager->LoadLevelDecorations(root ? root->FindChild("fx") : nullptr);
-    // Beside the pumpkin patch, among the level's objects.
-    m_figure = std::make_unique<TPlaceholderFigure>(*m_tileEngine, TVec2(560.0f, 300.0f));
+    // Beside the pumpkin patch, among the level's objects, when the sample figures are there.
+    if (FileExists("3d/avatar/f_skin_naked.dae"))
+        m_figure = std::make_unique<TPlaceholderFigure>(*m_tileEngine, TVec2(560.0f, 300.0f));
     units += std::max(0, weight - m_subStepUnits);
     LogMessage("World load load %d done...", static_cast<int>(m_subStep));
     ++m_subStep;
