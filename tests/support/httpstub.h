@@ -122,12 +122,14 @@ public:
     void Clear() { Control("/__clear", ""); }
 
     // The social network's side: the API key and session secret it checks calls against, and how login ends.
+    // The login ends on the success page, the failure page, or ("elsewhere") a page naming the success
+    // address only in its query.
     void ConfigureSocial(const std::string& apiKey, const std::string& secret, bool loginSucceeds = true,
-                         const std::string& sessionJson = "{}")
+                         const std::string& sessionJson = "{}", const std::string& loginEnd = "")
     {
-        Control("/__social", "kind=config&apikey=" + Escape(apiKey) + "&secret=" + Escape(secret) +
-                                 "&login=" + (loginSucceeds ? "success" : "failure") + "&session=" +
-                                 Escape(sessionJson));
+        const std::string end = loginEnd.empty() ? (loginSucceeds ? "success" : "failure") : loginEnd;
+        Control("/__social", "kind=config&apikey=" + Escape(apiKey) + "&secret=" + Escape(secret) + "&login=" +
+                                 end + "&session=" + Escape(sessionJson));
     }
     void QueueSocialReply(const std::string& body) { Control("/__social", "kind=reply&body=" + Hex(body)); }
     void QueueSocialStall(double seconds) { Control("/__social", "kind=stall&seconds=" + std::to_string(seconds)); }

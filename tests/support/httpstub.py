@@ -12,14 +12,14 @@ Control (on the same server):
 With nothing queued a request gets 200 and an empty body.
 
 The social network's API, apart from that queue, once a test configured it:
-  POST /__social  form: kind=config&apikey=K&secret=S&login=success|failure&session=JSON
+  POST /__social  form: kind=config&apikey=K&secret=S&login=success|failure|elsewhere&session=JSON
                        | kind=reply&body=HEX (the next REST answer; "error" with code=N queues an error reply,
                          "stall" with seconds=N a late one)
   POST .../restserver.php  form or multipart: checks api_key and sig (MD5 over the sorted raw key=value pairs
                        without sig, then the secret); a bad one gets error 104; else the next queued answer, or
                        an empty "<method>_response" element. Its record carries "signature ok|bad".
   GET  .../login.php   302 to its "next" address with "?session=" and the percent-encoded JSON, or to
-                       its "cancel_url" when the login is set to fail.
+                       its "cancel_url" when the login is set to fail, or to a page that names "next" in its query.
   GET  .../pictures/*  a small JPEG picture (8 x 4 pixels).
 
 Started by hand for "make run" with --social [--port N], it plays the social network on its own: any API key,
@@ -161,7 +161,7 @@ class Handler(BaseHTTPRequestHandler):
         if social_on and route.endswith("/restserver.php") and method == "POST":
             self.serve_rest(record, form)
             return
-        if social_on and (route.endswith("/login.php") or "/pictures/" in route or "/connect/login_" in route):
+        if social_on and (route.endswith("/login.php") or "/pictures/" in route or "/connect/" in route):
             with lock:
                 records.append(record)
             self.serve_social_page(route)
@@ -229,7 +229,7 @@ class Handler(BaseHTTPRequestHandler):
         if "/pictures/" in route:
             self.answer(200, PICTURE, "image/jpeg")
             return
-        if "/connect/login_" in route:
+        if "/connect/" in route:
             self.answer(200, b"<html><body>Done</body></html>", "text/html")
             return
         query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query, keep_blank_values=True))
@@ -237,6 +237,9 @@ class Handler(BaseHTTPRequestHandler):
             login, session = social["login"], social["session"]
         if login == "success":
             location = query.get("next", "") + "?session=" + urllib.parse.quote(session, safe="")
+        elif login == "elsewhere":
+            # A page that only names the success address further in.
+            location = "/connect/elsewhere.html?next=" + query.get("next", "")
         else:
             location = query.get("cancel_url", "")
         self.send_response(302)

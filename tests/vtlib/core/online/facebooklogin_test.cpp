@@ -97,6 +97,22 @@ TEST_F(FacebookLoginTest, TheSuccessPageGivesTheSessionAndTheFailurePageAFailure
     Lua("Facebook_StopLogin()");
 }
 
+TEST_F(FacebookLoginTest, OnlyAnAddressThatStartsWithTheSuccessPageCounts)
+{
+    m_stub.ConfigureSocial("0123456789abcdef0123456789abcdef", "s3", true, "{}", "elsewhere");
+    Lua("Facebook_StartLogin(0, 0)");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_stub.Requests().size() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto requests = m_stub.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/connect/elsewhere.html?next=" + m_stub.Url("/connect/login_success.html"));
+    EXPECT_EQ(Lua("Facebook_UpdateLogin()"), "0");
+    EXPECT_EQ(Lua("Facebook_IsLoggedIn()"), "false");
+    Lua("Facebook_StopLogin()");
+}
+
 TEST_F(FacebookLoginTest, TheQueueTaskRunsOnTheApplicationsListEveryFiftyMilliseconds)
 {
     TFacebookAnimTask* task = session->GetTask();
