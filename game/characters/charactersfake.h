@@ -1,6 +1,7 @@
 // Stand-in (fake) of the characters' services the shell calls (avatar and NPC libraries, the NPC manager, character models, creator windows), until the characters land.
 #pragma once
 
+#include "characters/outfit.h"
 #include "core/base/sharedstring.h"
 #include "shell/loadingstep.h"
 #include "shell/plainwindow.h"
@@ -44,6 +45,22 @@ public:
                              const TS50::TSharedString& texture);
     // The frame rate of an animation; the fake answers 24 for every name.
     float GetAnimationFps(const TS50::TSharedString& animation) const;
+
+    // Stand-in of the dressing until the avatar library lands: a look's worn parts become meshes named
+    // after their gender (or "all"), slot and model, wearing the layer files of their texture set.
+    // The saved look: the "gender" preference and the sample parts of that body.
+    static void LoadOutfit(const TS50::TSharedString& character, TOutfit& out);
+    // Fills the twelve mesh ids (0 for a slot not dressed) when given.
+    void DressModel(TModelInstance* instance, const TOutfit& outfit, int* meshIds);
+    // The stand-in blocks nothing.
+    void HideBlockedMeshes(TModelInstance*, const int*) {}
+    // The closed-eye mesh, or 0 without the gender's generic eyes.
+    int AddBlinkMesh(TModelInstance* instance, int gender, int skinTint);
+    // The part's mesh id, 0 when no texture file dresses it.
+    int ApplyPart(TModelInstance* instance, int gender, int slot, const TClothingPart& part);
+    // Milliseconds the eyes stay open, respectively closed.
+    int GetEyeOpenTime() const { return 2500; }
+    int GetEyeClosedTime() const { return 150; }
 
     const std::vector<int>& GetAppliedTints() const { return m_appliedTints; }
 

@@ -1,0 +1,46 @@
+// A look: a gender and one clothing part in each of the twelve outfit slots, and the slot table.
+#pragma once
+
+#include "core/base/sharedstring.h"
+
+// The slots in their fixed order; 12 means no slot.
+enum
+{
+    kOutfitSkin,
+    kOutfitEyes,
+    kOutfitEyebrows,
+    kOutfitMouth,
+    kOutfitFacialHair,
+    kOutfitGlasses,
+    kOutfitHat,
+    kOutfitBot,
+    kOutfitTop,
+    kOutfitJacket,
+    kOutfitHair,
+    kOutfitHeld,
+    kOutfitSlots
+};
+
+// One worn item; an empty model means the slot is not worn.
+struct TClothingPart
+{
+    TClothingPart() = default;
+    explicit TClothingPart(const TS50::TSharedString& itemName) : name(itemName) {}
+
+    TS50::TSharedString name;
+    int id = 0;
+    TS50::TSharedString model;
+    TS50::TSharedString texture;
+    int tints[4] = {0, 0, 0, 0};
+};
+
+struct TOutfit
+{
+    int gender = 0;
+    TClothingPart parts[kOutfitSlots];
+};
+
+// The index of the slot name, 12 when none matches.
+int GetOutfitSlotIndex(const TS50::TSharedString& name);
+// The index must lie in 0..11.
+TS50::TSharedString GetOutfitSlotName(int index);
