@@ -17,7 +17,7 @@
 #include "shell/gamecallbacks.h"
 #include "shell/gamesettings.h"
 #include "support/programfolder.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "shell/mousewatcher.h"
 #include "shell/rollover.h"
 #include "shell/textbubble.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,7 +72,7 @@ public:
         info.text = m_changing ? TSharedString(("Pumpkin " + std::to_string(++m_count)).c_str())
                                : TSharedString("Pumpkin");
     }
-    void OnClick() override {}
+    void OnClick(const TPoint&) override {}
     void GetScreenRect(TRect& rect) override { rect = TRect(); }
 
 private:

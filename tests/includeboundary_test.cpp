@@ -139,12 +139,13 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         if (included.empty() || included == own)
             continue;
         // The shell sits above the areas: its game window ticks their HUD windows and its console drives
-        // each of them. The fake world owns the areas' stand-ins until the world lands.
-        if (StartsWith(line.file, "game/shell/") || StartsWith(line.file, "game/world/worldfake."))
+        // each of them.
+        if (StartsWith(line.file, "game/shell/"))
             continue;
-        // The world is where the areas meet: they register their parts with it, and it includes none of
-        // them. The other areas come in through the start-up files.
-        if (included == "world")
+        // The world is where the areas meet: every area may reach it, and it owns and drives every object
+        // of the level, so it reaches them all. The player owns his pet. The other areas come in through
+        // the start-up files.
+        if (included == "world" || own == "world" || (own == "characters" && included == "animals"))
             continue;
         // The item and recipe table builds on the avatar library (clothing textures) and owns the collars'
         // stat modifiers.

@@ -240,6 +240,12 @@ void TCharacterModel::Release()
     m_sprite.reset();
 }
 
+bool TNPCManager::Load(int& units)
+{
+    units = 1;
+    return true;
+}
+
 bool TNPCManager::SetFriendshipLevel(const TS50::TSharedString& name, int level)
 {
     auto found = m_friendship.find(name);

@@ -7,7 +7,7 @@
 #include "world/model/animatedmodelsprite.h"
 #include "world/pathmoverstandin.h"
 #include "world/tileengine.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "core/base/log.h"
 #include "economy/economyfake.h"
 #include "shell/gameutils.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <memory>

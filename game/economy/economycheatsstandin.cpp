@@ -2,7 +2,7 @@
 #include "economy/economy.h"
 
 #include "economy/economyfake.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 void TEconomy::LearnAll(int type)
 {

@@ -4,7 +4,7 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/window/text.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <algorithm>
 
@@ -24,6 +24,34 @@ int TInventory::AddItem(const TItemAmount& amount, int count, int, const TS50::T
     const int added = std::max(0, std::min(count, room));
     m_items.insert(m_items.end(), static_cast<size_t>(added), amount);
     return added;
+}
+
+bool TInventory::Load(int& units)
+{
+    units = 1;
+    return true;
+}
+
+int TInventory::RemoveItem(const TItemAmount& item, int, int count, bool)
+{
+    int removed = 0;
+    for (auto it = m_items.begin(); it != m_items.end() && removed < count;)
+    {
+        if (it->name == item.name)
+        {
+            it = m_items.erase(it);
+            ++removed;
+        }
+        else
+            ++it;
+    }
+    return removed;
+}
+
+int TInventory::GetItemCount(const TItemAmount& item) const
+{
+    return static_cast<int>(std::count_if(m_items.begin(), m_items.end(),
+                                          [&](const TItemAmount& held) { return held.name == item.name; }));
 }
 
 void TInventory::FillWithApples()

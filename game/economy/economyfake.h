@@ -28,9 +28,21 @@ struct TItemAmount
 
 // The player's bag, money and what the player has learned. The fake's bag holds a number of items, at most
 // its capacity (test hook), and shows the money in its money displays.
-class TInventory
+class TInventory : public ILoadingStep
 {
 public:
+    explicit TInventory(int owner = 1) : m_owner(owner) {}
+    // The level's loading step: one unit.
+    int GetWeight() override { return 1; }
+    bool Load(int& units) override;
+    // Removes up to count of the item (the slot is ignored); answers how many went.
+    int RemoveItem(const TItemAmount& item, int slot, int count, bool notify);
+    int GetItemCount(const TItemAmount& item) const;
+    void ClearPendingMoney() { ++m_pendingReleases; }
+    int GetPendingReleases() const { return m_pendingReleases; }
+    int GetOwner() const { return m_owner; }
+    // The inventory window's cache of icon textures, emptied with the world.
+    static void ClearIconCache() {}
     // The number actually added; 0, logged, for a name that is neither an item nor an item or collar recipe.
     int AddItem(const TItemAmount& amount, int count, int flag, const TS50::TVec2& position);
     void FillWithApples();
@@ -62,6 +74,8 @@ private:
     std::set<TS50::TSharedString> m_recipes, m_patterns;
     int m_seedExperience = 0;
     std::vector<TS50::TText*> m_moneyDisplays;
+    int m_owner;
+    int m_pendingReleases = 0;
 };
 
 // The shop menu; its money display leaves the inventory when it closes.
@@ -69,6 +83,7 @@ class TShopMenu : public TPlainWindow<TShopMenu>
 {
 public:
     static constexpr const char* kClassName = "TShopMenu";
+    static TShopMenu* Cast(TS50::TWindow* window) { return TS50::WindowCast<TShopMenu>(window); }
     void DetachMoneyDisplay() { m_detached = true; }
     bool IsMoneyDisplayDetached() const { return m_detached; }
 

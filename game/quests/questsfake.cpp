@@ -7,7 +7,8 @@
 #include "core/script/luaquote.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
-#include "world/worldfake.h"
+#include "core/files/fileindex.h"
+#include "world/world.h"
 
 #include <algorithm>
 
@@ -17,6 +18,12 @@ TQuestManager::TQuestManager()
     : m_medals({{"welcome", "firstharvest"}, {"meetmolly", "meetsilas", "petwalk"}, {"bigharvest", "festival"}}),
       m_completed({"welcome"})
 {
+}
+
+bool TQuestManager::Load(int& units)
+{
+    units = 1;
+    return true;
 }
 
 void TQuestManager::SetProgressMedals(const std::vector<std::vector<TSharedString>>& medals)
@@ -106,6 +113,12 @@ void TQuestManager::ShowActiveQuests()
     if (TWorld* world = TWorld::Get())
         world->QueueScript(TSharedString("DisplayDialog{ 'scripts/ok.lua', body = ") + LuaQuote(body) +
                            ", title = '' }");
+}
+
+TTutorialManager::TTutorialManager(const TS34::TXmlNode*)
+{
+    if (FileExists("scripts/tutorial.lua"))
+        Restart();
 }
 
 bool TTutorialManager::Restart()

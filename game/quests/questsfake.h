@@ -1,19 +1,43 @@
 // Stand-in (fake) of the quests' services the shell calls (quest and tutorial managers, ticker, tracker, reward windows), until the quests land.
 #pragma once
 
+#include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "quests/tutorialhooks.h"
+#include "shell/loadingstep.h"
 #include "shell/plainwindow.h"
 
 #include <set>
 #include <vector>
 
+namespace TS34
+{
+class TXmlNode;
+}
+class TFXManager;
+class TQuestTicker;
+class TWorld;
+
 // The quest manager: the progress-medal table, the completed and the active quests. The fake's table is the
 // sample village's: three medals of a few chores each, the first chore ("welcome") already done.
-class TQuestManager
+class TQuestManager : public ILoadingStep
 {
 public:
     TQuestManager();
+
+    // The level's loading step (one unit), its update and quest changes; busy is a test switch.
+    int GetWeight() override { return 1; }
+    bool Load(int& units) override;
+    void Update(unsigned dtMs) { (void)dtMs, ++m_updates; }
+    void UpdateQuests(bool silent, bool force) { (void)silent, (void)force, ++m_questUpdates; }
+    bool IsBusy() const { return m_busy; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    // Announces every active quest on the ticker again.
+    void AnnounceQuests(TQuestTicker* ticker) { (void)ticker; }
+    // Has the effects manager register its functions in every active quest's state.
+    void RegisterEffects(TFXManager* fx) { (void)fx; }
+    int GetUpdateCount() const { return m_updates; }
+    int GetUpdateQuestsCount() const { return m_questUpdates; }
 
     int GetNumProgressMedals() const { return static_cast<int>(m_medals.size()); }
     // The share of the medal's quests that are complete; 1.0 at or past the end of the table.
@@ -42,6 +66,9 @@ private:
     std::vector<std::vector<TS50::TSharedString>> m_medals;
     std::set<TS50::TSharedString> m_completed;
     std::vector<TS50::TSharedString> m_active;
+    bool m_busy = false;
+    int m_updates = 0;
+    int m_questUpdates = 0;
 };
 
 // The tutorial manager: its hooks, and only whether a tutorial runs, whether it is enabled and how often it
@@ -49,6 +76,13 @@ private:
 class TTutorialManager : public TTutorialHooks
 {
 public:
+    // Starts the tutorial script when there is one.
+    explicit TTutorialManager(const TS34::TXmlNode* textSettings = nullptr);
+    void Update(unsigned dtMs) { (void)dtMs; }
+    void Draw(const TS50::TDrawParams& view) { (void)view; }
+    // The tutorial that runs; empty when none.
+    const TS50::TSharedString& GetCurrentTutorial() const { return m_current; }
+    void SetCurrentTutorial(const TS50::TSharedString& name) { m_current = name; }
     bool IsRunning() const { return m_enabled && m_running; }
     // Runs "scripts/tutorial.lua" in the window script; false when it did not run.
     bool Restart();
@@ -66,9 +100,20 @@ private:
     bool m_running = false;
     int m_restarts = 0;
     int m_resets = 0;
+    TS50::TSharedString m_current;
 };
 
-DECLARE_PLAIN_WINDOW(TQuestTicker);
+// The quest ticker: its update times and rotates its panels; the fake counts the updates.
+class TQuestTicker : public TPlainWindow<TQuestTicker>
+{
+public:
+    static constexpr const char* kClassName = "TQuestTicker";
+    void Update(TWorld* world, unsigned dtMs) { (void)world, (void)dtMs, ++m_updates; }
+    int GetUpdateCount() const { return m_updates; }
+
+private:
+    int m_updates = 0;
+};
 DECLARE_PLAIN_WINDOW(TRewardWindow);
 DECLARE_PLAIN_WINDOW(TRewardWindowTray);
 

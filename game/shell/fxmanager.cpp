@@ -16,7 +16,9 @@
 #include "core/script/luabind.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscriptlink.h"
-#include "world/worldfake.h"
+#include "world/terrainpathing.h"
+#include "world/tileengine.h"
+#include "world/world.h"
 
 #include "lua.h"
 

@@ -14,8 +14,11 @@
 #include "quests/questsfake.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
+#include "characters/peoplestandin.h"
 #include "world/tilelibrary.h"
-#include "world/worldfake.h"
+#include "world/tileengine.h"
+#include "world/world.h"
+#include "world/worldobjectsstandin.h"
 
 #include "lua.h"
 

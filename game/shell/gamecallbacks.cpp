@@ -32,7 +32,7 @@
 #include "shell/windowtypes.h"
 #include "world/model/modelcache.h"
 #include "world/model/texturemanager.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include "lualib.h"
 

@@ -2,7 +2,9 @@
 #include "shell/game.h"
 
 #include "animals/animalsfake.h"
+#include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
+#include "characters/peoplestandin.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/fileindex.h"
@@ -14,7 +16,9 @@
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "world/model/modelinstance.h"
-#include "world/worldfake.h"
+#include "world/tileengine.h"
+#include "world/world.h"
+#include "world/worldobjectsstandin.h"
 
 #include <vector>
 
@@ -179,7 +183,7 @@ private:
     TAnimalStats* Pet() const
     {
         TPlayer* player = m_world ? m_world->GetPlayer() : nullptr;
-        return player ? player->GetPet() : nullptr;
+        return player && player->GetPet() ? player->GetPet()->GetStats() : nullptr;
     }
     static TSharedString QuestPath(const TSharedString& name) { return TSharedString("quests/") + name + ".lua"; }
     void RestartTutorial() const

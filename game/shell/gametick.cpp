@@ -16,7 +16,10 @@
 #include "shell/progressbar.h"
 #include "shell/usersettings.h"
 #include "world/model/modelinstance.h"
-#include "world/worldfake.h"
+#include "shell/fxmanager.h"
+#include "world/tileengine.h"
+#include "world/world.h"
+#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 

@@ -15,7 +15,9 @@
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "world/model/modelinstance.h"
-#include "world/worldfake.h"
+#include "world/tileengine.h"
+#include "world/world.h"
+#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 

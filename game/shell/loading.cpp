@@ -12,7 +12,7 @@
 #include "shell/loadingsteps.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "core/window/windowmanager.h"
 #include "shell/cursormanager.h"
 #include "shell/rollover.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 using namespace TS50;
 

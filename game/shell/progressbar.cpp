@@ -11,7 +11,7 @@
 #include "shell/meterwindow.h"
 #include "shell/rolloverwindow.h"
 #include "shell/usersettings.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <algorithm>
 

@@ -7,7 +7,8 @@
 #include "core/files/xmlnode.h"
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
-#include "world/worldfake.h"
+#include "world/tileengine.h"
+#include "world/world.h"
 
 #include <cstdlib>
 #include <string>
@@ -38,15 +39,8 @@ TSharedString WithPetSpecies(const TSharedString& text)
     const size_t at = s.find(kPlaceholder);
     if (at == std::string::npos)
         return text;
-    TSharedString species;
     TWorld* world = TWorld::Get();
-    TPlayer* player = world ? world->GetPlayer() : nullptr;
-    if (TAnimalStats* pet = player ? player->GetPet() : nullptr)
-    {
-        IApplication* app = GetApplication();
-        TStringTable* strings = app ? app->GetStringTable() : nullptr;
-        species = strings ? strings->GetString(pet->GetSpeciesName()) : pet->GetSpeciesName();
-    }
+    const TSharedString species = world ? world->GetPetSpeciesText() : TSharedString();
     s.replace(at, kPlaceholder.size(), species.CStr());
     return TSharedString(s.c_str());
 }

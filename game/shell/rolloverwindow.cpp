@@ -10,7 +10,7 @@
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 using namespace TS50;
 

@@ -45,7 +45,7 @@ public:
     int HitTest(const TS50::TPoint& point) override;
     int GetCursorMode(bool rolloverOnly) override;
     void GetRollover(TRolloverInfo& info) override;
-    void OnClick() override {}
+    void OnClick(const TS50::TPoint&) override {}
     void GetScreenRect(TS50::TRect& rect) override;
 
     void SetText(const TS50::TSharedString& text) { m_text = text; }

@@ -6,7 +6,7 @@
 #include "core/base/task.h"
 #include "core/render/enginefunctions.h"
 #include "core/text/textlayout.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 using namespace TS50;
 

@@ -30,7 +30,7 @@
 #include "shell/startup.h"
 #include "shell/tabbedbutton.h"
 #include "shell/windowdragger.h"
-#include "world/worldfake.h"
+#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 

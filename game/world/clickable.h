@@ -1,6 +1,7 @@
-// Stand-in (fake) of the world's clickable-object interface and hover description, until the world lands.
+// Clickable objects, walk destinations and the hover description: what the mouse meets in the world.
 #pragma once
 
+#include "core/base/point.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
@@ -22,15 +23,30 @@ struct TRolloverInfo
     bool keepOnScreen = false;
 };
 
-// An object the mouse can point at.
+// An object the mouse can point at. Hit flags: 1 a hit that ends the search at once, 2 a hit that a later
+// flag-1 hit overrides, 4 rollover only (shows its bubble and cursor, takes no press); they combine.
 class IClickable
 {
 public:
     virtual ~IClickable() = default;
-    // 0 miss, 1 a hit that ends the search, 2 a hit a later flag-1 hit overrides, 4 hover only.
+    // Tests a world point.
     virtual int HitTest(const TS50::TPoint& point) = 0;
+    // Asked with false when the object took the point (flag 1 or 2), with true for a rollover only.
     virtual int GetCursorMode(bool rolloverOnly) = 0;
     virtual void GetRollover(TRolloverInfo& info) = 0;
-    virtual void OnClick() = 0;
+    // The object was pressed at this world point.
+    virtual void OnClick(const TS50::TPoint& point) = 0;
+    // The object's rectangle in world pixels.
     virtual void GetScreenRect(TS50::TRect& rect) = 0;
+};
+
+// Where the player can walk to and then act.
+class IDestination
+{
+public:
+    virtual ~IDestination() = default;
+    // The player's walk to this destination ended.
+    virtual void OnArrive() = 0;
+    // The point the player walks to for a click at the given point.
+    virtual void GetApproachPoint(TS50::TVec2& out, const TS50::TVec2& clicked) = 0;
 };

@@ -3,7 +3,7 @@
 
 #include "core/base/mersennetwister.h"
 #include "economy/economyfake.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 using namespace TS50;
 using economytest::Recipe;

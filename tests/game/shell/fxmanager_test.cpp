@@ -1,6 +1,7 @@
 // The effects manager: effects by name, sounds by name, floating texts, loading weight and phases, script globals.
 #include "shell/fxmanager.h"
-#include "world/worldfake.h"
+#include "world/tileengine.h"
+#include "world/world.h"
 
 #include "vtlib/core/particles/particletestsupport.h"
 
@@ -185,7 +186,7 @@ TEST_F(FXManagerTest, TheWorldRunsTheManagerFirstAndHoldsItsEffects)
         total += units;
         if (fx->GetLoadPhase() < 4)
         {
-            EXPECT_LE(total, TWorld::GetSubStepWeights()[0]);
+            EXPECT_LE(total, world->GetStepWeights()[0]);
         }
         if (done)
             break;

@@ -7,6 +7,7 @@
 #include "core/window/text.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
+#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 using shelltest::TGameTest;
@@ -61,16 +62,17 @@ TEST_F(TGameTest, ConstructionTakesTheFocusStartsTheTimerAndBindsTheHud)
 TEST_F(TGameTest, TheFirstTickOnlyRecordsTheClockAndStallsAreCappedAtASecond)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame());
+    HoldWalk();
     TickAt(500);
     EXPECT_EQ(m_game->GetLastTickTime(), 500u);
-    EXPECT_EQ(World()->GetUpdateCount(), 0);
+    EXPECT_EQ(WorldTime(), 0u);
     EXPECT_EQ(m_game->GetFrameIndex(), 0);
     TickAt(5500);
-    EXPECT_EQ(World()->GetElapsedTotal(), 1000u);
+    EXPECT_EQ(WorldTime(), 1000u);
     EXPECT_EQ(m_game->GetFrameDeltas()[0], 5000);
     EXPECT_EQ(m_game->GetLastTickTime(), 5500u);
     TickAt(5516);
-    EXPECT_EQ(World()->GetElapsedTotal(), 1016u);
+    EXPECT_EQ(WorldTime(), 1016u);
     // The HUD windows are refreshed with the same steps.
     EXPECT_EQ(m_game->GetPetHud()->GetElapsedTotal(), 1016u);
     EXPECT_EQ(WindowCast<TPetProfile>(m_game->FindChild("petprofile_win"))->GetElapsedTotal(), 1016u);
@@ -90,9 +92,10 @@ TEST_F(TGameTest, TheSpeedFactorCountsOnlyInDeveloperModeAndIsTruncated)
         m_lateSettings = {{"cheatmode", c.developer ? "1" : "0"}};
         ASSERT_NO_FATAL_FAILURE(OpenGame());
         m_game->SetSpeedFactor(c.factor);
+        HoldWalk();
         TickAt(100);
         TickAt(115);
-        EXPECT_EQ(World()->GetElapsedTotal(), c.expected) << c.developer << " " << c.factor;
+        EXPECT_EQ(WorldTime(), c.expected) << c.developer << " " << c.factor;
         // A frozen world still refreshes the HUD.
         EXPECT_EQ(WindowCast<TMiniMap>(m_game->FindChild("minimap"))->GetRefreshCount(), 1);
         StopGame();
@@ -126,15 +129,16 @@ TEST_F(TGameTest, TheSavedGameIsCommittedAfterAMinuteAlsoWhileTheWorldStandsStil
     TGameState::Get()->AddHandler(handler);
     handler->restart = true;
     const int before = Settings()->GetLastCommitTime();
+    HoldWalk();
     TickAt(100);
     TickAt(200);
-    EXPECT_EQ(World()->GetUpdateCount(), 0);
+    EXPECT_EQ(WorldTime(), 0u);
     EXPECT_EQ(m_game->GetLastTickTime(), 0u);
     EXPECT_EQ(Settings()->GetLastCommitTime(), before);
     m_windows->AdvanceTime(60001000);
     TickAt(300);
     EXPECT_GT(Settings()->GetLastCommitTime(), before);
-    EXPECT_EQ(World()->GetUpdateCount(), 0);
+    EXPECT_EQ(WorldTime(), 0u);
 }
 
 TEST_F(TGameTest, AJumpToTheMenuPopsTheGameAndTheWindowGoesLaterLeavingItsGlobalsHarmless)
@@ -169,11 +173,14 @@ TEST_F(TGameTest, FloatingWindowsToggleCloseEachOtherAndOpenAtTheirSavedPosition
     }
     WriteAsset("scripts/questtracker.lua", "QuestTracker{ name = 'quest_zoom', x = 0, y = 0, w = 50, h = 40 }()");
     ASSERT_NO_FATAL_FAILURE(OpenGame());
+    // Opening a floating window closes the world's menus first.
+    ASSERT_TRUE(Lua("Window{ name = 'seedmenu', x = 0, y = 0, w = 10, h = 10 }()")) << Log();
+    ASSERT_NE(GameModal()->FindChild("seedmenu"), nullptr);
     ASSERT_TRUE(Lua("OpenInventory()")) << Log();
     TWindow* inventory = m_game->FindChild("inventorywin");
     ASSERT_NE(inventory, nullptr);
     EXPECT_EQ(inventory->GetRect(), TRect(40, 110, 90, 150));
-    EXPECT_EQ(World()->GetFloatingCloseCount(), 1);
+    EXPECT_EQ(GameModal()->FindChild("seedmenu"), nullptr);
     ASSERT_TRUE(Lua("gOpen = WindowOpened( 'inventory_zoom' ); gX = GetWindowCenterX( 'inventorywin' ); "
                     "gY = GetWindowCenterY( 'inventorywin' ); gNone = GetWindowCenterX( 'nowhere' )"));
     EXPECT_EQ(Global("gOpen"), "true");
@@ -225,12 +232,15 @@ TEST_F(TGameTest, TheHudFollowsTheTutorialTheDimmingAndTheBlockedInput)
     EXPECT_FALSE(IsShown(skip));
     EXPECT_TRUE(IsShown(hud));
     World()->GetTutorialManager()->SetRunning(true);
-    World()->SetInputBlocked(true);
     TickAt(116);
     EXPECT_TRUE(IsShown(skip));
-    EXPECT_FALSE(IsShown(hud));
-    World()->SetScreenDimmed(true);
+    EXPECT_TRUE(IsShown(hud));
+    // Blocked input hides the HUD, and the bars it brings dim the screen, which hides the skip button.
+    BlockInput(true);
     TickAt(132);
+    EXPECT_FALSE(IsShown(hud));
+    EXPECT_TRUE(World()->IsScreenDimmed());
+    TickAt(148);
     EXPECT_FALSE(IsShown(skip));
 }
 

@@ -15,7 +15,7 @@
 #include "shell/textbubble.h"
 #include "world/model/modelcache.h"
 #include "world/model/texturemanager.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cstring>

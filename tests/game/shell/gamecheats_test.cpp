@@ -2,11 +2,15 @@
 #include "gametestsupport.h"
 
 #include "animals/animalsfake.h"
+#include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
+#include "characters/peoplestandin.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
 #include "world/model/modelinstance.h"
 #include "support/workbook.h"
+#include "world/tileengine.h"
+#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 using shelltest::TGameTest;
@@ -141,13 +145,17 @@ TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
     EXPECT_TRUE(quests->IsComplete("first"));
     EXPECT_TRUE(quests->IsComplete("second"));
     EXPECT_TRUE(quests->IsActive("chores"));
-    EXPECT_EQ(Global("gTutorial"), "1");
+    // Once at level entry, once after the jump.
+    EXPECT_EQ(Global("gTutorial"), "2");
     EXPECT_EQ(Cheat("questdone chores"), "questdone_cheat_yes[quests/chores.lua|]");
     EXPECT_EQ(Cheat("questdone chores"), "questdone_cheat_no[quests/chores.lua|]");
     EXPECT_EQ(Cheat("questdone nothing"), "quest_cheat_no[quests/nothing.lua|]");
+    // Starting a quest closes the speech bubble.
+    World()->OpenSpeechBubble("player", "", "Hello");
+    ASSERT_NE(World()->GetSpeechBubble(), nullptr);
     EXPECT_EQ(Cheat("quest welcome"), "quest_cheat_yes[quests/welcome.lua|]");
     EXPECT_EQ(quests->GetActiveQuests(), std::vector<TSharedString>{"welcome"});
-    EXPECT_EQ(World()->GetSpeechBubbleCloseCount(), 1);
+    EXPECT_EQ(World()->GetSpeechBubble(), nullptr);
     // The list of active quests shows at the end of the world's next update.
     ASSERT_TRUE(Lua("function DisplayDialog( t ) gDialogFile = t[1]; gDialogBody = t.body end"));
     EXPECT_EQ(Cheat("questactive now"), "");
@@ -203,8 +211,11 @@ TEST_F(CheatTest, ReloadsSwitchesAndTheZoneChange)
     EXPECT_FLOAT_EQ(m_game->GetSpeedFactor(), 0.0f);
     EXPECT_EQ(Cheat("portal gate"), "");
     EXPECT_EQ(World()->GetTown()->GetEnabledPortals(), std::vector<TSharedString>{"gate"});
+    EXPECT_EQ(Cheat("enable droprecipes"), "");
+    EXPECT_EQ(Settings()->GetIntPreference("enabled_droprecipes", 0), 1);
+    EXPECT_TRUE(World()->IsEnabled("droprecipes"));
     EXPECT_EQ(Cheat("enable lumps"), "");
-    EXPECT_EQ(Settings()->GetIntPreference("enabled_lumps", 0), 1);
+    EXPECT_TRUE(World()->GetLumpManager()->IsEnabled());
     // The zone change runs at the end of the world's next update.
     ASSERT_TRUE(Lua("SetCurrentLevel( 'grass' ); function DoModal( f ) gLoaded = f end"));
     EXPECT_EQ(Cheat("zone tropics"), "");
@@ -222,7 +233,7 @@ TEST_F(CheatTest, PetCommandsNeedAPetAndStopAtTheTopLevel)
     EXPECT_EQ(Cheat("levelup dig"), "");
     EXPECT_EQ(Cheat("level dig 2"), "");
     World()->GetPlayer()->SetPetSpecies("cat");
-    TAnimalStats* pet = World()->GetPlayer()->GetPet();
+    TAnimalStats* pet = World()->GetPlayer()->GetPet()->GetStats();
     EXPECT_EQ(Cheat("energy 150"), "");
     EXPECT_EQ(pet->GetHappiness(), TAnimalStats::kMaxHappiness);
     EXPECT_EQ(Cheat("level dig 99"), "");

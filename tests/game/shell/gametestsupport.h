@@ -4,8 +4,9 @@
 #include "shelltestsupport.h"
 
 #include "core/window/modalwindow.h"
+#include "quests/questsfake.h"
 #include "shell/game.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 namespace shelltest
 {
@@ -47,11 +48,18 @@ protected:
         TShellTest::TearDown();
         TWorld::Destroy();
     }
-    // The engine, the level's world and the game's dialog.
+    // The engine, the level's world loaded and entered, and the game's dialog.
     void OpenGame()
     {
         StartGame();
         TWorld::Create("grass", "");
+        TWorld::Get()->GetWeight();
+        for (int calls = 0; calls < 1000; ++calls)
+        {
+            int units = 0;
+            if (TWorld::Get()->Load(units))
+                break;
+        }
         ASSERT_TRUE(Lua("ReadFile( 'scripts/game.lua' )")) << Log();
         m_game = TS50::WindowCast<TGame>(TS50::GetWindowManager()->GetTopModal()->FindChild("game_win"));
         ASSERT_NE(m_game, nullptr) << Log();
@@ -64,6 +72,11 @@ protected:
         m_game->OnTimer();
     }
     TWorld* World() const { return TWorld::Get(); }
+    // The game time the world was advanced by: a walk held over the ground counts every update's step.
+    void HoldWalk() { World()->OnGroundPress(TS50::TPoint(400, 300)); }
+    unsigned WorldTime() const { return static_cast<unsigned>(World()->GetHeldWalkTime()); }
+    // Input is blocked while the quests wait; the bars then dim the screen from the next update.
+    void BlockInput(bool blocked) { World()->GetQuestManager()->SetBusy(blocked); }
 
     TGame* m_game = nullptr;
 };

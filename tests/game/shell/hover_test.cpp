@@ -5,6 +5,7 @@
 #include "core/asset/assetmanager.h"
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
+#include "characters/peoplestandin.h"
 #include "core/base/task.h"
 #include "core/render/enginefunctions.h"
 #include "core/script/luaobjectwrapper.h"
@@ -18,7 +19,8 @@
 #include "shell/rollover.h"
 #include "shell/rolloverwindow.h"
 #include "shell/textbubble.h"
-#include "world/worldfake.h"
+#include "world/tileengine.h"
+#include "world/world.h"
 
 #include <vector>
 
@@ -92,7 +94,7 @@ public:
         out = info;
         ++asked;
     }
-    void OnClick() override {}
+    void OnClick(const TPoint&) override {}
     void GetScreenRect(TRect& rect) override { rect = TRect(); }
     TRolloverInfo info;
     int asked = 0;
@@ -184,7 +186,9 @@ TEST_F(HoverTest, BubblePlacementsMoveTheAnchorByIntegerHalves)
         EXPECT_EQ(r.bottom, c.expected.bottom) << c.placement;
     }
     // In world space the view's translation moves it.
-    MakeWorld()->SetScrollPosition(TVec2(30, 40));
+    MakeWorld()->GetTileEngine()->SetTileSize(64, 32);
+    TWorld::Get()->GetTileEngine()->Resize(80, 40);
+    ASSERT_FALSE(TWorld::Get()->CenterViewOn(TVec2(430, 340)));
     const TRect world = bubble.GetScreenRect(TVec2(200, 200), 0, false);
     EXPECT_EQ(world.left, 120);
     EXPECT_EQ(world.bottom, 160);

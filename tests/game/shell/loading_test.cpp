@@ -8,7 +8,7 @@
 #include "core/window/text.h"
 #include "shell/loading.h"
 #include "shell/playerstats.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 
 #include <set>
 
@@ -110,15 +110,17 @@ TEST_F(LoadingTest, WaitsForTheOldWorldThenLoadsTheLevelAndHandsOverToTheGame)
     ASSERT_TRUE(m_loading->IsStarted());
     ASSERT_NE(TWorld::Get(), nullptr);
     EXPECT_EQ(TWorld::Get()->GetLevel(), TSharedString("grass"));
-    EXPECT_EQ(TWorld::Get()->GetOrigin(), TSharedString("gate"));
+    EXPECT_EQ(TWorld::Get()->GetEntry(), TSharedString("gate"));
     // The pet step, then the world with its sub-steps.
+    const std::vector<int>& weights = TWorld::Get()->GetStepWeights();
+    ASSERT_EQ(weights.size(), 15u);
     int worldWeight = 0;
-    for (int weight : TWorld::GetSubStepWeights())
+    for (int weight : weights)
         worldWeight += weight;
     EXPECT_EQ(m_loading->GetSteps().GetCumulativeWeights(), (std::vector<int>{1, 1 + worldWeight}));
     ASSERT_TRUE(FramesUntil("gGameOpen", "1")) << Log();
     const std::string log = Log();
-    for (size_t i = 0; i < TWorld::GetSubStepWeights().size(); ++i)
+    for (size_t i = 0; i < 15; ++i)
         EXPECT_NE(log.find("World load load " + std::to_string(i) + " done..."), std::string::npos) << i;
     EXPECT_NE(log.find("LOADING TIME: "), std::string::npos);
     EXPECT_EQ(log.find("Start up load"), std::string::npos);
@@ -127,7 +129,7 @@ TEST_F(LoadingTest, WaitsForTheOldWorldThenLoadsTheLevelAndHandsOverToTheGame)
     EXPECT_EQ(top->GetName(), TSharedString("thegame"));
     EXPECT_NE(top->FindChild("game_win", -1), nullptr);
     ASSERT_NE(TWorld::Get(), nullptr);
-    EXPECT_TRUE(TWorld::Get()->GetPendingTeleportLevel().IsEmpty());
+    EXPECT_FALSE(TWorld::Get()->IsTeleporting());
 }
 
 TEST_F(LoadingTest, TheTeleporterMarksTheArrivalAndThePetModelFollowsTheStyle)
@@ -151,7 +153,7 @@ TEST_F(LoadingTest, TheTeleporterMarksTheArrivalAndThePetModelFollowsTheStyle)
     TWorld::Destroy();
     ASSERT_TRUE(FramesUntil("gGameOpen", "1")) << Log();
     ASSERT_NE(TWorld::Get(), nullptr);
-    EXPECT_EQ(TWorld::Get()->GetPendingTeleportLevel(), TSharedString("grass"));
+    EXPECT_EQ(TWorld::Get()->GetTeleportTarget(), TSharedString("grass"));
 }
 
 TEST_F(LoadingTest, AnUnknownAnimalShowsNoModelAndLoadingGoesOn)

@@ -197,9 +197,11 @@ TEST_F(TGameTest, AProgressBarWithoutMedalsOrChildrenHidesItsPictureAndSkipsTheR
     EXPECT_EQ(bar->FindChild("progressicon")->GetFlags() & (kWinEnabled | kWinVisible), 0u);
     bar->Refresh(16, true);
     // The game's tick leaves the bar alone while the screen is dimmed.
-    bar->GetMeter()->SetValue(0.25f);
-    World()->SetScreenDimmed(true);
+    BlockInput(true);
     TickAt(100);
+    TickAt(116);
+    ASSERT_TRUE(World()->IsScreenDimmed());
+    bar->GetMeter()->SetValue(0.25f);
     TickAt(200);
     EXPECT_FLOAT_EQ(bar->GetMeter()->GetValue(), 0.25f);
     ASSERT_TRUE(Lua("ProgressBar{ name = 'bare', x = 0, y = 0, w = 10, h = 10 }()")) << Log();

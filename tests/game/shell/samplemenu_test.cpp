@@ -11,11 +11,14 @@
 #include "shell/cursormanager.h"
 #include "shell/customtextedit.h"
 #include "shell/expandingwindow.h"
+#include "shell/fxmanager.h"
 #include "shell/game.h"
 #include "shell/meterwindow.h"
 #include "shell/mousewatcher.h"
 #include "shell/rolloverwindow.h"
-#include "world/worldfake.h"
+#include "economy/economystandin.h"
+#include "world/clickable.h"
+#include "world/world.h"
 #include "platform/window/windowsystembase.h"
 
 #include <filesystem>
@@ -25,6 +28,27 @@ using shelltest::TShellTest;
 
 namespace
 {
+// A patch of ground under the game window's title: a bubble and the shovel cursor.
+class TSamplePatch : public IClickable
+{
+public:
+    explicit TSamplePatch(const TRect& rect) : m_rect(rect) {}
+    int HitTest(const TPoint& point) override { return m_rect.Contains(point) ? 6 : 0; }
+    int GetCursorMode(bool) override { return 4; }
+    void GetRollover(TRolloverInfo& info) override
+    {
+        info.anchor = TVec2(float((m_rect.left + m_rect.right) / 2), float(m_rect.top));
+        info.text = "A pumpkin patch: dig here";
+        info.keepOnScreen = true;
+    }
+    void OnClick(const TPoint&) override { ++clicks; }
+    void GetScreenRect(TRect& rect) override { rect = m_rect; }
+    int clicks = 0;
+
+private:
+    TRect m_rect;
+};
+
 class SampleMenuTest : public TShellTest
 {
 protected:
@@ -247,14 +271,20 @@ TEST_F(SampleMenuTest, ThePumpkinPatchInTheGameShowsItsBubbleAndTheShovelUntilTh
     ASSERT_EQ(TopName(), "thegame") << Log();
     TWorld* world = TWorld::Get();
     ASSERT_NE(world, nullptr);
+    // The patch lies under the screen's (300, 190)-(500, 250) wherever the view shows the level.
+    const TVec2 scroll = world->GetScrollPosition();
+    const int x = int(scroll.x), y = int(scroll.y);
+    TSamplePatch patch(TRect(x + 300, y + 190, x + 500, y + 250));
+    world->AddClickable(&patch, 0);
     m_windows->InputMouseMove(400, 220);
     Frames(2);
-    EXPECT_TRUE(world->GetRollover()->IsShownFor(world->GetSampleClickable()));
+    EXPECT_TRUE(world->GetRollover()->IsShownFor(&patch));
     EXPECT_EQ(TCursorManager::Get()->GetMode(), 4);
     m_windows->InputMouseMove(100, 500);
     Frames(2);
     EXPECT_FALSE(world->GetRollover()->GetCurrent().shown);
     EXPECT_EQ(TCursorManager::Get()->GetMode(), 0);
+    world->RemoveClickable(&patch, true);
 }
 
 TEST_F(SampleMenuTest, OptionsSetTheVolumesLiveKeepThemOnDoneAndOpenTheCredits)
@@ -360,7 +390,7 @@ TEST_F(SampleMenuTest, TheGrowthDialOverThePumpkinPatchCountsDown)
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
-    TCircleTimer* dial = TWorld::Get()->GetSampleGrowthDial();
+    TCircleTimer* dial = TWorld::Get()->GetGarden()->GetSampleGrowthDial();
     ASSERT_NE(dial, nullptr);
     const float before = dial->GetProgress();
     Frames(10);

@@ -2,7 +2,7 @@
 // their kind, centred effects follow the view, and decoration overlays mark and free their tiles.
 #include "shell/fxmanager.h"
 #include "world/tileengine.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 #include "worldtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ protected:
         WriteBox("terrain/overlays/fence_shadow.png", 32, 16, TRect(0, 0, 32, 16), 0x80000000u);
         WriteBox("terrain/overlays/plank.png", 64, 32, TRect(0, 0, 64, 32));
         WriteAsset("levels/testlevel/tiles.xml",
-                   "<tiles><width>64</width><height>32</height><columns>20</columns><rows>40</rows></tiles>");
+                   "<tiles><width>64</width><height>32</height><columns>20</columns><rows>80</rows></tiles>");
         StartGame();
         TWorld::Create("testlevel", "");
         int units = 0;
@@ -84,7 +84,7 @@ TEST_F(FxLayersTest, EffectsGoToTheLayerOfTheirKind)
 
 TEST_F(FxLayersTest, CentredEffectsStandUnderTheScreenCentreOfTheScrolledView)
 {
-    TWorld::Get()->SetScrollPosition(TVec2(100, 50));
+    ASSERT_FALSE(TWorld::Get()->CenterViewOn(TVec2(500, 350)));
     TParticleSpec request = Spec("centre", 2);
     request.center = true;
     m_fx->StartParticle(request);
@@ -97,7 +97,7 @@ TEST_F(FxLayersTest, CentredEffectsStandUnderTheScreenCentreOfTheScrolledView)
     EXPECT_EQ(sprite->GetOffset().x, -100.0f);
     EXPECT_EQ(sprite->GetOffset().y, -50.0f);
     // The update keeps it there when the view moves.
-    TWorld::Get()->SetScrollPosition(TVec2(300, 0));
+    TWorld::Get()->CenterViewOn(TVec2(700, 300));
     m_fx->Update(16);
     EXPECT_EQ(sprite->GetDrawParams().transform[2].x, 700.0f);
     EXPECT_EQ(sprite->GetDrawParams().transform[2].y, 300.0f);

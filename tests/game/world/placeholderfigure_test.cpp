@@ -6,7 +6,8 @@
 #include "world/model/texturemanager.h"
 #include "world/placeholderfigure.h"
 #include "world/tileengine.h"
-#include "world/worldfake.h"
+#include "characters/peoplestandin.h"
+#include "world/world.h"
 #include "worldtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,19 @@ TEST_F(PlaceholderFigureTest, TheFigureStandsInTheObjectLayerAndIdles)
     for (int i = 0; i < 1000 && !world->Load(units); ++i)
     {
     }
-    TPlaceholderFigure* figure = world->GetPlaceholderFigure();
+    // The figure stands for the player, here at (560, 300).
+    TPlaceholderFigure* figure = world->GetPlayer()->GetFigure();
     ASSERT_NE(figure, nullptr);
+    world->GetPlayer()->SetPosition(TVec2(560.0f, 300.0f));
+    world->CenterViewOn(TVec2(560.0f, 300.0f));
+    ASSERT_EQ(world->GetScrollPosition().y, 0.0f);
     TAnimatedModelSprite* sprite = figure->GetSprite();
     EXPECT_EQ(sprite->GetParent(), world->GetTileEngine()->GetLayer(7));
     EXPECT_EQ(sprite->GetLayer(), 300);
     EXPECT_EQ(sprite->GetModel()->GetMeshCount(), 7);
     EXPECT_EQ(sprite->GetModel()->GetAnimationName(), TSharedString("3d/avatar/anims/f_skin_naked_idle1"));
     const float before = sprite->GetModel()->GetTime();
-    world->Update(250);
+    world->GetPlayer()->Update(250, world->GetClickMarker());
     EXPECT_NE(sprite->GetModel()->GetTime(), before);
 
     // Drawn with the level, and again with the figure hidden: it covers ground above its feet at (560, 300)

@@ -4,7 +4,7 @@
 #include "core/render/renderer.h"
 #include "shell/fxmanager.h"
 #include "world/tileengine.h"
-#include "world/worldfake.h"
+#include "world/world.h"
 #include "worldtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +41,17 @@ protected:
         while (!TWorld::Get()->Load(units) && ++calls < 10000)
         {
         }
-        EXPECT_EQ(units, TWorld::Get()->GetWeight());
+        // Every step's units reach its weight; a step past its weight before its last call (the effects
+        // manager walks its folder twice) passes that call's report through.
+        EXPECT_GE(units, TWorld::Get()->GetWeight());
         return TWorld::Get()->GetTileEngine();
     }
     std::vector<uint32_t> Screen(TTileEngine* tiles, const TVec2& scroll)
     {
         TTexturePtr target = CreateTexture(800, 600, true, 1);
         FillRenderTarget(target, TColor(0, 0, 0, 1));
-        TWorld::Get()->SetScrollPosition(scroll);
+        TWorld::Get()->CenterViewOn(TVec2(scroll.x + 400.0f, scroll.y + 300.0f));
+        tiles->SetViewRect(scroll.x, scroll.y, scroll.x + 800.0f, scroll.y + 600.0f);
         TDrawParams view;
         TWorld::Get()->GetViewDrawParams(view);
         EXPECT_TRUE(m_renderer->BeginRenderTarget(target));

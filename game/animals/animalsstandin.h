@@ -1,0 +1,114 @@
+// Stand-in of the animals the world holds (pet, animal records, stable, zoo) until the animals land.
+#pragma once
+
+#include "core/base/drawparams.h"
+#include "core/base/sharedstring.h"
+#include "core/base/vector.h"
+#include "shell/loadingstep.h"
+
+#include <memory>
+#include <vector>
+
+// An animal's record: its species name, happiness and three skill levels (each at most kMaxLevel).
+class TAnimalStats
+{
+public:
+    static constexpr int kMaxLevel = 5;
+    static constexpr int kMaxHappiness = 100;
+    explicit TAnimalStats(const TS50::TSharedString& species) : m_species(species) {}
+    const TS50::TSharedString& GetSpeciesName() const { return m_species; }
+
+    // Clamped to 0..1 of the maximum happiness, truncated.
+    void SetHappinessFraction(float fraction);
+    int GetHappiness() const { return m_happiness; }
+    void SetClimbLevel(int level) { m_climb = ClampLevel(level); }
+    void SetDigLevel(int level) { m_dig = ClampLevel(level); }
+    void SetCharmLevel(int level) { m_charm = ClampLevel(level); }
+    bool LevelUpDig() { return LevelUp(m_dig); }
+    bool LevelUpClimb() { return LevelUp(m_climb); }
+    bool LevelUpCharm() { return LevelUp(m_charm); }
+    int GetClimbLevel() const { return m_climb; }
+    int GetDigLevel() const { return m_dig; }
+    int GetCharmLevel() const { return m_charm; }
+
+private:
+    static int ClampLevel(int level) { return level < 0 ? 0 : (level > kMaxLevel ? kMaxLevel : level); }
+    static bool LevelUp(int& level)
+    {
+        if (level >= kMaxLevel)
+            return false;
+        ++level;
+        return true;
+    }
+
+    TS50::TSharedString m_species;
+    int m_happiness = kMaxHappiness / 2;
+    int m_climb = 0, m_dig = 0, m_charm = 0;
+};
+
+// An animal of the world.
+class TAnimal
+{
+public:
+    explicit TAnimal(const TS50::TSharedString& species) : m_stats(species) {}
+    virtual ~TAnimal() = default;
+    TAnimalStats* GetStats() { return &m_stats; }
+    const TS50::TVec2& GetPosition() const { return m_position; }
+    void SetPosition(const TS50::TVec2& position) { m_position = position; }
+
+private:
+    TAnimalStats m_stats;
+    TS50::TVec2 m_position;
+};
+
+// The player's active pet: a target it goes for and its return to the player.
+class TPet : public TAnimal
+{
+public:
+    using TAnimal::TAnimal;
+    void SetTarget(TAnimal* target) { m_target = target; }
+    TAnimal* GetTarget() const { return m_target; }
+    // With the teleport flag the pet is placed beside the owner at once.
+    void ReturnToOwner(bool teleport, const TS50::TVec2& owner);
+    int GetReturnCount() const { return m_returns; }
+
+private:
+    TAnimal* m_target = nullptr;
+    int m_returns = 0;
+};
+
+// The player's stable: the species of its animals and the current one.
+class TStable : public ILoadingStep
+{
+public:
+    int GetWeight() override { return 1; }
+    bool Load(int& units) override;
+    void Update(unsigned dtMs);
+    void ApplyOfflineTime(unsigned ms);
+    // The current animal's species; empty without animals.
+    TS50::TSharedString GetCurrentSpecies() const;
+    void AddAnimal(const TS50::TSharedString& species) { m_species.push_back(species); }
+    unsigned GetOfflineTime() const { return m_offline; }
+
+private:
+    std::vector<TS50::TSharedString> m_species;
+    unsigned m_offline = 0;
+};
+
+// The wild-animal spawner of the level; the stand-in spawns none.
+class TZoo : public ILoadingStep
+{
+public:
+    int GetWeight() override { return 1; }
+    bool Load(int& units) override;
+    void Update(unsigned dtMs);
+    void Draw(const TS50::TDrawParams& view);
+    void Enable() { m_enabled = true; }
+    bool IsEnabled() const { return m_enabled; }
+    void SetViewPosition(const TS50::TVec2& scroll) { m_view = scroll; }
+    const TS50::TVec2& GetViewPosition() const { return m_view; }
+
+private:
+    TS50::TVec2 m_view;
+    bool m_enabled = false;
+};

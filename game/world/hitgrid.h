@@ -1,0 +1,49 @@
+// The hit grid: clickable objects in 200-pixel cells, front first, so a point asks one cell.
+#pragma once
+
+#include "core/base/point.h"
+#include "core/base/rect.h"
+
+#include <map>
+#include <vector>
+
+class IClickable;
+
+// Cells over the level, each listing the objects whose rectangles touch it in descending priority (objects
+// lower on the screen pass a higher priority, as they are drawn in front). It does not own the objects.
+class THitGrid
+{
+public:
+    // columns = width / cell + 1, rows = height / cell + 1; the grid keeps that size.
+    THitGrid(int cellSize, int levelWidth, int levelHeight);
+
+    // The cell of a point, clamped into the grid.
+    int CellIndex(const TS50::TPoint& point) const;
+    // Lists the object under its current rectangle; an object already listed moves.
+    void Insert(IClickable* object, int priority);
+    // Unlisted objects are ignored.
+    void Remove(IClickable* object);
+    // Asks the objects of the point's cell in order (only the filter when one is given): the first flag-1
+    // answer wins at once, else the first flag-2 answer, else the last rollover-only answer.
+    int HitTest(const TS50::TPoint& point, IClickable** found, IClickable* filter) const;
+
+    int GetColumns() const { return m_columns; }
+    int GetRows() const { return m_rows; }
+    // The objects of one cell in order (tests and benchmarks).
+    std::vector<IClickable*> GetCell(int column, int row) const;
+    bool Contains(IClickable* object) const { return m_rects.count(object) != 0; }
+
+private:
+    struct TEntry
+    {
+        int priority;
+        IClickable* object;
+    };
+    template <typename TVisit> void ForEachCell(const TS50::TRect& rect, TVisit visit);
+
+    int m_cellSize;
+    int m_columns;
+    int m_rows;
+    std::vector<std::vector<TEntry>> m_cells;
+    std::map<IClickable*, TS50::TRect> m_rects;
+};

@@ -1,0 +1,319 @@
+// The world of a level: construction, destruction, set-up and configuration files, features, Lua globals.
+#include "world/world.h"
+
+#include "animals/animalsstandin.h"
+#include "characters/peoplestandin.h"
+#include "core/base/application.h"
+#include "core/files/prefsdb.h"
+#include "core/script/luabind.h"
+#include "core/script/luaquote.h"
+#include "core/window/modalwindow.h"
+#include "core/window/window.h"
+#include "core/window/windowmanager.h"
+#include "economy/economystandin.h"
+#include "quests/questsfake.h"
+#include "quests/questsstandin.h"
+#include "shell/fxmanager.h"
+#include "shell/rollover.h"
+#include "shell/scriptstate.h"
+#include "shell/textbubble.h"
+#include "shell/usersettings.h"
+#include "world/terrainpathing.h"
+#include "world/tileengine.h"
+#include "world/hitgrid.h"
+#include "world/worldobjectsstandin.h"
+
+#include <cstring>
+#include <ctime>
+
+using namespace TS50;
+using TS34::TXmlNode;
+
+namespace
+{
+TWorld* g_world = nullptr;
+
+const char* const kHitboxNames[TWorld::kHitboxKinds] = {"fruit", "lump",     "wildanimal",
+                                                        "loot",  "building", "portal"};
+} // namespace
+
+void TWorld::Create(const TSharedString& level, const TSharedString& entry)
+{
+    if (g_world)
+        return;
+    g_world = new TWorld(level, entry);
+    g_world->Init();
+}
+
+TWorld* TWorld::Get()
+{
+    return g_world;
+}
+
+void TWorld::Destroy()
+{
+    // The instance stays reachable while it is taken apart: its members' destructors ask for it.
+    delete static_cast<ILoadingStep*>(g_world);
+    g_world = nullptr;
+}
+
+TSharedString GetCurLevel()
+{
+    return g_world ? g_world->GetLevel() : TSharedString();
+}
+
+TWorld::TWorld(const TSharedString& level, const TSharedString& entry) : m_level(level), m_entry(entry)
+{
+    RegisterLuaApi();
+    for (float& scale : m_hitboxScales)
+        scale = 1.0f;
+    LoadCameras();
+    LoadGlobalConfig();
+    m_rollover = std::make_unique<TRollover>(ParseTextSettings(m_textSettings));
+    m_rewardScene = std::make_unique<TRewardScene>();
+    // Missing files leave empty documents and no elements; nothing is reported.
+    ParseXmlFile(TSharedString("levels/") + level + "/setup.xml", m_setupDocument);
+    m_levelElement = m_setupDocument.FindChild("level");
+    ParseXmlFile(TSharedString("levels/") + level + "/layout.xml", m_layoutDocument);
+    m_layoutElement = m_layoutDocument.FindChild("layout");
+}
+
+void TWorld::RegisterLuaApi()
+{
+    lua_State* L = GetWindowScriptState();
+    if (!L)
+        return;
+    BindLuaGlobal(L, "CloseSpeechBubble", this, &TWorld::CloseSpeechBubble);
+    BindLuaGlobal(L, "CloseFloatingWindows", this, &TWorld::CloseFloatingWindows);
+    BindLuaGlobal(L, "AttachToGame", this, &TWorld::AttachToGame);
+    BindLuaGlobal(L, "SkipTutorial", this, &TWorld::SkipTutorial);
+    BindLuaGlobal(L, "StartTeleport", this, &TWorld::StartTeleport);
+    BindLuaGlobal(L, "GetCurLevel", this, &TWorld::GetCurLevel);
+}
+
+TWorld::~TWorld()
+{
+    // Scripts that still hold the six globals reach a no-op from now on.
+    ReleaseLuaBindings(this);
+    m_ownedSteps.clear();
+    m_steps.clear();
+    m_preloaded.Clear();
+    TUserSettings* settings = TUserSettings::Get();
+    if (settings)
+        settings->CommitQueuedSaves();
+    TInventory::ClearIconCache();
+    m_clickMarker.ClearPlayerTargets();
+    m_clickMarker.ClearPetTargets();
+    if (m_player && m_inventory)
+        m_player->ReturnUnfinishedCrafts(*m_inventory);
+    m_dragItem.reset();
+    m_liveLoot.clear();
+    m_deadLoot.clear();
+    if (settings)
+    {
+        // Seconds since 1970 as 8 bytes, in the platform's byte order, written at the next commit.
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        settings->GetPrefsDB()->SetBinary(TSharedString("last_time_") + m_level, &now, sizeof(now),
+                                          settings->GetCurrentUser(), false);
+    }
+    TTextBubble::ReleaseSharedTextures();
+    m_rewardScene.reset();
+    m_fxManager.reset();
+    m_tutorialManager.reset();
+    m_flowerManager.reset();
+    m_tileEngine.reset();
+    m_town.reset();
+    m_forest.reset();
+    m_lumpManager.reset();
+    m_npcManager.reset();
+    m_zoo.reset();
+    m_player.reset();
+    m_garden.reset();
+    m_questManager.reset();
+    m_speechBubble.reset();
+    m_inventory.reset();
+    m_stable.reset();
+    m_terrainPathing.reset();
+    m_hitGrid.reset();
+    m_rollover.reset();
+}
+
+float TWorld::GetHitboxScale(int kind) const
+{
+    return kind >= 0 && kind < kHitboxKinds ? m_hitboxScales[kind] : 1.0f;
+}
+
+void TWorld::LoadGlobalConfig()
+{
+    m_globalDocument.Clear();
+    ParseXmlFile("config/global.xml", m_globalDocument);
+    const TXmlNode* global = m_globalDocument.FindChild("global");
+    if (!global)
+        return;
+    if (const TXmlNode* hitbox = global->FindChild("hitbox"))
+        for (int kind = 0; kind < kHitboxKinds; ++kind)
+            if (const TXmlNode* child = hitbox->FindChild(kHitboxNames[kind]))
+                if (!child->GetValue().IsEmpty())
+                    m_hitboxScales[kind] = child->GetValue().ToFloat();
+    // Present but empty gives 0.
+    if (const TXmlNode* speed = global->FindChild("fruitdropspeed"))
+        m_fruitDropSpeed = speed->GetValue().ToFloat();
+}
+
+void TWorld::LoadCameras()
+{
+    m_mainCamera.Load("config/camera.xml");
+    m_playerIconCamera.Load("config/playericoncamera.xml");
+    m_namedCameras.clear();
+    TXmlNode document;
+    ParseXmlFile("config/iconcamera.xml", document);
+    TXmlNode* cameras = document.FindChild("iconcameras");
+    if (!cameras)
+        return;
+    cameras->ResetChildIterator();
+    TSharedString name;
+    TXmlNode* child = nullptr;
+    while (cameras->GetNextChild(name, child))
+    {
+        const int slot = FindOutfitSlot(name);
+        if (slot < kSlotCameras)
+        {
+            m_slotCameras[slot].Parse(child);
+            continue;
+        }
+        m_namedCameras[name] = TCameraSettings();
+        m_namedCameras[name].Parse(child);
+    }
+}
+
+const TCameraSettings& TWorld::GetIconCamera(int slot, const TSharedString& item) const
+{
+    static const TCameraSettings kNone;
+    if (slot < 0 || slot >= kSlotCameras)
+        return kNone;
+    static const char* const kSlots[] = {"skin", "eyes", "eyebrows", "mouth",  "facialhair", "glasses",
+                                         "hat",  "bot",  "top",      "jacket", "hair",       "held"};
+    const auto found = m_namedCameras.find(TSharedString(kSlots[slot]) + "_" + item);
+    return found != m_namedCameras.end() ? found->second : m_slotCameras[slot];
+}
+
+float TWorld::GetGlobalFloat(const TSharedString& key, float defaultValue) const
+{
+    const TXmlNode* global = m_globalDocument.FindChild("global");
+    const TXmlNode* child = global ? global->FindChild(key) : nullptr;
+    return child ? child->GetValue().ToFloat() : defaultValue;
+}
+
+TPoint TWorld::GetSavedWindowPosition(const TSharedString& name) const
+{
+    const TXmlNode* global = m_globalDocument.FindChild("global");
+    const TXmlNode* positions = global ? global->FindChild("windowpos") : nullptr;
+    const TXmlNode* window = positions ? positions->FindChild(name) : nullptr;
+    if (!window)
+        return TPoint(0, 0);
+    return TPoint(window->GetChildValue("x").ToInt(), window->GetChildValue("y").ToInt());
+}
+
+const TXmlNode* TWorld::GetLayoutSection(const TSharedString& name) const
+{
+    return m_layoutElement ? m_layoutElement->FindChild(name) : nullptr;
+}
+
+const TXmlNode* TWorld::GetTerrainSection(const TSharedString& name) const
+{
+    const TXmlNode* terrain = GetLayoutSection("terrain");
+    return terrain ? terrain->FindChild(name) : nullptr;
+}
+
+const TXmlNode* TWorld::GetTextSettings() const
+{
+    return m_textSettings.FindChild("textsettings");
+}
+
+bool TWorld::IsEnabled(const TSharedString& name) const
+{
+    TUserSettings* settings = TUserSettings::Get();
+    return settings && settings->GetIntPreference(TSharedString("enabled_") + name, 0) == 1;
+}
+
+bool TWorld::Enable(const TSharedString& name)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (name == "fruit")
+    {
+        if (m_forest)
+            m_forest->Enable();
+    }
+    else if (name == "lumps")
+    {
+        if (m_lumpManager)
+            m_lumpManager->Enable();
+    }
+    else if (name == "animals")
+    {
+        if (m_zoo)
+            m_zoo->Enable();
+    }
+    else if (name.Length() >= 9 && name.Substring(0, 9) == "teleport_")
+    {
+        if (settings)
+            settings->SetIntPreference(name, 1, false);
+        TWindowManager* manager = GetWindowManager();
+        if (TWindow* root = manager ? manager->GetRootWindow() : nullptr)
+            if (TWindow* window = root->FindChild(name, -1))
+                window->AddFlags(0x100 | 0x200);
+    }
+    else if (settings)
+        settings->SetIntPreference(TSharedString("enabled_") + name, 1, false);
+    // Every name is taken, as the quest command and the developer command expect.
+    return true;
+}
+
+void TWorld::SkipTutorial()
+{
+    if (!m_tutorialManager || m_tutorialManager->GetCurrentTutorial().IsEmpty())
+        return;
+    MarkDone(m_tutorialManager->GetCurrentTutorial(), true, false);
+    m_tutorialManager->Restart();
+}
+
+void TWorld::ForceOpenCraftMenu(const TSharedString& name)
+{
+    m_pendingCraft = TSharedString("ForceOpenCraftMenu(") + LuaQuote(name) + ");";
+}
+
+void TWorld::QueueScript(const TSharedString& statement)
+{
+    m_queuedStatements.push_back(statement);
+}
+
+void TWorld::CheckAllMedals()
+{
+    TUserSettings* settings = TUserSettings::Get();
+    const int medals = settings ? settings->GetNumMedals() : 0;
+    for (int medal = 0; medal < medals; ++medal)
+        RunStatement(TSharedString::Printf("CheckForMedal(%d);", medal));
+}
+
+void TWorld::RestartEffects()
+{
+    const ILoadingStep* old = m_fxManager.get();
+    m_fxManager.reset();
+    m_fxManager = std::make_unique<TFXManager>();
+    // The step list must not keep the deleted manager.
+    for (ILoadingStep*& step : m_steps)
+        if (step == old)
+            step = m_fxManager.get();
+    if (m_questManager)
+        m_questManager->RegisterEffects(m_fxManager.get());
+}
+
+TSharedString TWorld::GetCurLevel()
+{
+    return m_level;
+}
+
+void TWorld::RunStatement(const TSharedString& statement)
+{
+    DoWindowScriptString(statement);
+}
