@@ -35,6 +35,15 @@ end
 function CheckForMedal( index )
 end
 
+-- The world's teleport: the countdown starts at the player's feet and ends where he lands.
+function OnTeleportStart( x, y )
+	StartParticle{ file = "fx/sparkle.lua", name = "teleportfx", x = x, y = y }
+end
+
+function OnTeleportEnd( x, y )
+	KillParticle( "teleportfx" )
+end
+
 function OnDialogZoom( opening )
 end
 
@@ -81,3 +90,8 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	Text{ name = "medals_popup_text", x = kCenter, y = 100, w = 500, h = 24, label = "#",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, Color( 120, 70, 20 ) } },
 }()
+
+-- The game window is open: the world finishes its entry (a teleport lands, the view finds the player).
+if AttachToGame then
+	AttachToGame()
+end
