@@ -36,6 +36,10 @@ public:
     void AddAllSpeciesToStable() { ++m_stableFills; }
     void RenderSpeciesIcons() { ++m_iconRenders; }
     int GetStableFillCount() const { return m_stableFills; }
+    // Perks and the dig find chance: the fake's perks are worth 1 and every dig finds its count.
+    int GetMaxDigLevel() const { return 4; }
+    float GetPerkValue(int perk, int level, int maxLevel) const;
+    int RollDigFind(float happinessFraction, int count) const;
     int GetIconRenderCount() const { return m_iconRenders; }
 
 private:

@@ -1,6 +1,12 @@
 // Stand-in of the animals the world holds until the animals land.
 #include "animals/animalsstandin.h"
 
+#include "animals/animalsfake.h"
+#include "core/gamestate/gamestate.h"
+#include "world/lump.h"
+#include "world/lumpmanager.h"
+#include "world/world.h"
+
 using namespace TS50;
 
 void TAnimalStats::SetHappinessFraction(float fraction)
@@ -43,3 +49,52 @@ bool TZoo::Load(int& units)
 void TZoo::Update(unsigned) {}
 
 void TZoo::Draw(const TDrawParams&) {}
+
+void TAnimalStats::AddHappiness(int amount)
+{
+    m_happiness += amount;
+    m_happiness = m_happiness < 0 ? 0 : (m_happiness > kMaxHappiness ? kMaxHappiness : m_happiness);
+}
+
+int TAnimalStats::EatItem(const TSharedString&)
+{
+    AddHappiness(1);
+    return 1;
+}
+
+void TPet::StartDigging(TLump* lump)
+{
+    TWorld* world = TWorld::Get();
+    if (!lump || !world)
+        return;
+    if (TGameState* state = TGameState::Get())
+        state->SetStateInt("++LumpsDug", 0);
+    lump->SetBeingDug();
+    std::vector<TLoot*> loot;
+    lump->DigUp(loot, *GetStats());
+    // The world owns the loot from here.
+    for (TLoot* found : loot)
+        world->AddLoot(found);
+    if (TLumpManager* lumps = world->GetLumpManager())
+        lumps->Deactivate(lump);
+}
+
+int GetPetClimbHeight(const TPet* pet)
+{
+    return pet ? pet->GetStats()->GetClimbLevel() : 0;
+}
+
+int GetPetDigSkill(const TPet* pet)
+{
+    return pet ? pet->GetStats()->GetDigLevel() : 0;
+}
+
+float TPetLibrary::GetPerkValue(int, int, int) const
+{
+    return 1.0f;
+}
+
+int TPetLibrary::RollDigFind(float, int count) const
+{
+    return count > 0 ? count : 0;
+}

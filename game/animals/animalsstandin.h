@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+class TLump;
+class TTree;
+
 // An animal's record: its species name, happiness and three skill levels (each at most kMaxLevel).
 class TAnimalStats
 {
@@ -28,6 +31,20 @@ public:
     bool LevelUpClimb() { return LevelUp(m_climb); }
     bool LevelUpCharm() { return LevelUp(m_charm); }
     int GetClimbLevel() const { return m_climb; }
+    float GetHappinessFraction() const { return float(m_happiness) / float(kMaxHappiness); }
+    // Clamped to 0 and the maximum.
+    void AddHappiness(int amount);
+    // The stand-in eats no picked fruit (chance 0) unless a test sets one; eating answers a food value of 1.
+    float GetEatChance() const { return m_eatChance; }
+    void SetEatChance(float chance) { m_eatChance = chance; }
+    int EatItem(const TS50::TSharedString& name);
+    // The stand-in counts the trees climbed for experience.
+    void AddClimbXP(int treeHeight) { m_climbXP += treeHeight; }
+    int GetClimbXP() const { return m_climbXP; }
+    // The species record's dig offset, extra climb height and stable perk: none in the stand-in.
+    float GetDigOffset() const { return 0.0f; }
+    int GetExtraClimbHeight() const { return 0; }
+    int GetStablePerk() const { return 0; }
     int GetDigLevel() const { return m_dig; }
     int GetCharmLevel() const { return m_charm; }
 
@@ -44,6 +61,8 @@ private:
     TS50::TSharedString m_species;
     int m_happiness = kMaxHappiness / 2;
     int m_climb = 0, m_dig = 0, m_charm = 0;
+    float m_eatChance = 0.0f;
+    int m_climbXP = 0;
 };
 
 // An animal of the world.
@@ -53,6 +72,7 @@ public:
     explicit TAnimal(const TS50::TSharedString& species) : m_stats(species) {}
     virtual ~TAnimal() = default;
     TAnimalStats* GetStats() { return &m_stats; }
+    const TAnimalStats* GetStats() const { return &m_stats; }
     const TS50::TVec2& GetPosition() const { return m_position; }
     void SetPosition(const TS50::TVec2& position) { m_position = position; }
 
@@ -66,6 +86,12 @@ class TPet : public TAnimal
 {
 public:
     using TAnimal::TAnimal;
+    // The stand-in keeps the tree it was sent to climb.
+    void StartClimbing(TTree* tree) { m_climbing = tree; }
+    TTree* GetClimbingTree() const { return m_climbing; }
+    // The stand-in digs at once: "++LumpsDug", the lump's loot goes to the world and the lump manager
+    // deactivates the lump.
+    void StartDigging(TLump* lump);
     void SetTarget(TAnimal* target) { m_target = target; }
     TAnimal* GetTarget() const { return m_target; }
     // With the teleport flag the pet is placed beside the owner at once.
@@ -74,8 +100,13 @@ public:
 
 private:
     TAnimal* m_target = nullptr;
+    TTree* m_climbing = nullptr;
     int m_returns = 0;
 };
+
+// The pet's climb height and dig skill: its climb and dig levels in the stand-in; 0 without a pet.
+int GetPetClimbHeight(const TPet* pet);
+int GetPetDigSkill(const TPet* pet);
 
 // The player's stable: the species of its animals and the current one.
 class TStable : public ILoadingStep

@@ -3,6 +3,7 @@
 
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
+#include "core/render/sprite.h"
 #include "economy/economyfake.h"
 #include "shell/loadingstep.h"
 
@@ -50,14 +51,19 @@ class TLoot
 {
 public:
     TLoot(int id, int kind, const TS50::TSharedString& name) : m_id(id), m_kind(kind), m_name(name) {}
-    virtual ~TLoot() = default;
+    // Lying at the position; with addNow its picture joins the world's object layer at once.
+    TLoot(int id, int kind, const TS50::TSharedString& name, const TS50::TVec2& position, bool addNow, int flag);
+    virtual ~TLoot();
     virtual void Update(unsigned dtMs) { (void)dtMs; }
     int GetId() const { return m_id; }
     int GetKind() const { return m_kind; }
     const TS50::TSharedString& GetName() const { return m_name; }
+    const TS50::TVec2& GetPosition() const { return m_position; }
 
 private:
     int m_id;
     int m_kind;
     TS50::TSharedString m_name;
+    TS50::TVec2 m_position;
+    TS50::TSpritePtr m_sprite;
 };

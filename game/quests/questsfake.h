@@ -31,6 +31,12 @@ public:
     void Update(unsigned dtMs) { (void)dtMs, ++m_updates; }
     void UpdateQuests(bool silent, bool force) { (void)silent, (void)force, ++m_questUpdates; }
     bool IsBusy() const { return m_busy; }
+    // Whether an active quest names the loot of a lump level; the stand-in's quests name none.
+    bool GetLumpLootOverride(int level, TS50::TSharedString& name, int& count, int& extra) const
+    {
+        (void)level, (void)name, (void)count, (void)extra;
+        return false;
+    }
     void SetBusy(bool busy) { m_busy = busy; }
     // Announces every active quest on the ticker again.
     void AnnounceQuests(TQuestTicker* ticker) { (void)ticker; }

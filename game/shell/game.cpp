@@ -18,6 +18,9 @@
 #include "world/tilelibrary.h"
 #include "world/tileengine.h"
 #include "world/world.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 #include "lua.h"

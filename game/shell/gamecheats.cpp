@@ -18,6 +18,9 @@
 #include "world/model/modelinstance.h"
 #include "world/tileengine.h"
 #include "world/world.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 #include <vector>

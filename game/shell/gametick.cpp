@@ -19,6 +19,9 @@
 #include "shell/fxmanager.h"
 #include "world/tileengine.h"
 #include "world/world.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 using namespace TS50;

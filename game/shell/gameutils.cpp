@@ -40,6 +40,12 @@ void ScaleRectAboutCenter(TRect& rect, float factor)
     rect = TRect(cx - dx, cy - dy, cx + dx, cy + dy);
 }
 
+uint32_t RandomBelow(uint32_t n)
+{
+    TEngineApp* app = TEngineApp::Get();
+    return n && app ? app->Random() % n : 0u;
+}
+
 float GetHeadingAngle(const TVec2& direction)
 {
     // The single-precision values of pi / 2 and pi.

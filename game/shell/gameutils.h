@@ -18,6 +18,8 @@ bool HasImageExtension(const TS50::TSharedString& name);
 void ScaleRectAboutCenter(TS50::TRect& rect, float factor);
 // 0 for (0, +1), growing counter-clockwise; (1, 0) gives -pi/2 and (0, -1) pi.
 float GetHeadingAngle(const TS50::TVec2& direction);
+// The application's next random number modulo n (unsigned); 0 for n 0 or without an application.
+uint32_t RandomBelow(uint32_t n);
 // An index drawn with the probability of its weight among the sum; 0 for an empty list or a sum <= 0.
 int PickWeightedIndex(const std::vector<int>& weights);
 // A one-colour quad from the corner to (x2, y2).

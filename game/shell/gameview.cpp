@@ -17,6 +17,9 @@
 #include "world/model/modelinstance.h"
 #include "world/tileengine.h"
 #include "world/world.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 using namespace TS50;

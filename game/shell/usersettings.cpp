@@ -232,6 +232,16 @@ void TUserSettings::SetIntPreference(TSharedString key, int value, bool commit)
     m_prefs->SetInt(key, value, GetCurrentUser(), commit);
 }
 
+TSharedString TUserSettings::GetStringPreference(TSharedString key, TSharedString defaultValue)
+{
+    return m_prefs->GetString(key, defaultValue, GetCurrentUser());
+}
+
+void TUserSettings::SetStringPreference(TSharedString key, TSharedString value, bool commit)
+{
+    m_prefs->SetString(key, value, GetCurrentUser(), commit);
+}
+
 int TUserSettings::GetGlobalIntPreference(TSharedString key, int defaultValue)
 {
     return m_prefs->GetInt(key, defaultValue, kInstallWide);

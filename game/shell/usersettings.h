@@ -43,6 +43,8 @@ public:
     // Preferences of the current user, and install-wide ones.
     int GetIntPreference(TS50::TSharedString key, int defaultValue);
     void SetIntPreference(TS50::TSharedString key, int value, bool commit);
+    TS50::TSharedString GetStringPreference(TS50::TSharedString key, TS50::TSharedString defaultValue);
+    void SetStringPreference(TS50::TSharedString key, TS50::TSharedString value, bool commit);
     int GetGlobalIntPreference(TS50::TSharedString key, int defaultValue);
     void SetGlobalIntPreference(TS50::TSharedString key, int value, bool commit);
     TS50::TSharedString GetCurrentLevel();

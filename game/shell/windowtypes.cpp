@@ -30,6 +30,9 @@
 #include "shell/startup.h"
 #include "shell/tabbedbutton.h"
 #include "shell/windowdragger.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 using namespace TS50;

@@ -21,6 +21,9 @@
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "world/hitgrid.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 #include <cstring>

@@ -1,32 +1,8 @@
-// Stand-in of the town, forest and lumps until they land: loading steps of one unit that hold nothing.
+// Stand-in of the world's zoom window until it lands.
 #include "world/worldobjectsstandin.h"
 
 #include "core/window/windowmanager.h"
 #include "shell/scriptstate.h"
-
-bool TTown::Load(int& units)
-{
-    units = 1;
-    return true;
-}
-
-void TTown::Update(unsigned) {}
-
-bool TForest::Load(int& units)
-{
-    units = 1;
-    return true;
-}
-
-void TForest::Update(unsigned) {}
-
-bool TLumpManager::Load(int& units)
-{
-    units = 1;
-    return true;
-}
-
-void TLumpManager::Update(unsigned) {}
 
 void TZoomWindow::ZoomOut()
 {

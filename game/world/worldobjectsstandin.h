@@ -1,4 +1,4 @@
-// Stand-in of the town, forest, lumps, dragged items and the world's windows until they land.
+// Stand-in of the dragged items and the world's windows until they land.
 #pragma once
 
 #include "core/base/point.h"
@@ -9,63 +9,6 @@
 #include "shell/plainwindow.h"
 
 #include <vector>
-
-// The town's buildings and portals; the stand-in has none.
-class TTown : public ILoadingStep
-{
-public:
-    int GetWeight() override { return 1; }
-    bool Load(int& units) override;
-    void Update(unsigned dtMs);
-    // Sets up the buildings for the level the player came from.
-    void OnEnterLevel(const TS50::TSharedString& entry)
-    {
-        m_entry = entry;
-        ++m_entries;
-    }
-    int GetEntryCount() const { return m_entries; }
-    void EnablePortal(const TS50::TSharedString& name) { m_portals.push_back(name); }
-    const std::vector<TS50::TSharedString>& GetEnabledPortals() const { return m_portals; }
-
-private:
-    std::vector<TS50::TSharedString> m_portals;
-    TS50::TSharedString m_entry;
-    int m_entries = 0;
-};
-
-// The level's trees; the stand-in has none.
-class TForest : public ILoadingStep
-{
-public:
-    int GetWeight() override { return 1; }
-    bool Load(int& units) override;
-    void Update(unsigned dtMs);
-    void ApplyOfflineTime(unsigned ms) { m_offline = ms; }
-    void Enable() { m_enabled = true; }
-    bool IsEnabled() const { return m_enabled; }
-    unsigned GetOfflineTime() const { return m_offline; }
-
-private:
-    unsigned m_offline = 0;
-    bool m_enabled = false;
-};
-
-// The level's lumps; the stand-in has none.
-class TLumpManager : public ILoadingStep
-{
-public:
-    int GetWeight() override { return 1; }
-    bool Load(int& units) override;
-    void Update(unsigned dtMs);
-    void ApplyOfflineTime(unsigned ms) { m_offline = ms; }
-    void Enable() { m_enabled = true; }
-    bool IsEnabled() const { return m_enabled; }
-    unsigned GetOfflineTime() const { return m_offline; }
-
-private:
-    unsigned m_offline = 0;
-    bool m_enabled = false;
-};
 
 // An item dragged out of an inventory slot: its sprite follows the mouse and it drops onto the world.
 class TDragItem

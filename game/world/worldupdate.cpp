@@ -16,6 +16,9 @@
 #include "world/tileengine.h"
 #include "world/hitgrid.h"
 #include "world/world.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 #include <cmath>

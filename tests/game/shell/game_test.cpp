@@ -7,6 +7,9 @@
 #include "core/window/text.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
+#include "world/forest.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 using namespace TS50;

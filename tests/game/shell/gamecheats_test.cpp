@@ -10,6 +10,8 @@
 #include "world/model/modelinstance.h"
 #include "support/workbook.h"
 #include "world/tileengine.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
 #include "world/worldobjectsstandin.h"
 
 using namespace TS50;
@@ -210,7 +212,8 @@ TEST_F(CheatTest, ReloadsSwitchesAndTheZoneChange)
     EXPECT_EQ(Cheat("time fast"), "");
     EXPECT_FLOAT_EQ(m_game->GetSpeedFactor(), 0.0f);
     EXPECT_EQ(Cheat("portal gate"), "");
-    EXPECT_EQ(World()->GetTown()->GetEnabledPortals(), std::vector<TSharedString>{"gate"});
+    // The test level has no portal to that zone: nothing opens.
+    EXPECT_FALSE(World()->GetTown()->IsPortalEnabled("gate"));
     EXPECT_EQ(Cheat("enable droprecipes"), "");
     EXPECT_EQ(Settings()->GetIntPreference("enabled_droprecipes", 0), 1);
     EXPECT_TRUE(World()->IsEnabled("droprecipes"));

@@ -1,0 +1,71 @@
+// The forest: reading the trees, the fruit switch, and passing the tick and the time away to the trees.
+#include "world/forest.h"
+
+#include "core/files/xmlnode.h"
+#include "economy/economy.h"
+#include "shell/usersettings.h"
+#include "world/tree.h"
+#include "world/world.h"
+
+using namespace TS50;
+using TS34::TXmlNode;
+
+TForest::TForest()
+{
+    TUserSettings* settings = TUserSettings::Get();
+    m_enabled = settings && settings->GetIntPreference("forest_enabled", 0) == 1;
+}
+
+TForest::~TForest() = default;
+
+bool TForest::Load(int& units)
+{
+    units = 1;
+    TWorld* world = TWorld::Get();
+    const TXmlNode* section = world ? world->GetTerrainSection("trees") : nullptr;
+    for (size_t i = 0; section && i < section->GetChildCount(); ++i)
+    {
+        const TXmlNode* element = section->GetChild(i);
+        if (element->GetName() != "tree")
+            continue;
+        // An unknown type takes no index, so later trees keep theirs only while the layout is unchanged.
+        const TTreeType* type = GetEconomy()->FindTreeType(element->GetChildValue("type"));
+        if (!type)
+            continue;
+        const float x = static_cast<float>(element->GetChildValue("x").ToFloat());
+        const float y = static_cast<float>(element->GetChildValue("y").ToFloat());
+        m_trees.push_back(std::make_unique<TTree>(static_cast<int>(m_trees.size()), x, y, type, m_enabled));
+    }
+    return true;
+}
+
+void TForest::Enable()
+{
+    m_enabled = true;
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->SetIntPreference("forest_enabled", 1, false);
+    for (const std::unique_ptr<TTree>& tree : m_trees)
+        tree->SpawnInitialFruit();
+}
+
+void TForest::Update(unsigned elapsedMs)
+{
+    if (!m_enabled)
+        return;
+    for (const std::unique_ptr<TTree>& tree : m_trees)
+        tree->Update(elapsedMs);
+}
+
+void TForest::ApplyOfflineTime(unsigned msAway)
+{
+    if (!m_enabled)
+        return;
+    for (const std::unique_ptr<TTree>& tree : m_trees)
+        tree->ApplyOfflineTime(msAway);
+}
+
+void TForest::CollectFruitTargets(std::vector<ITutorialTarget*>& targets, const TSharedString& itemName) const
+{
+    for (const std::unique_ptr<TTree>& tree : m_trees)
+        tree->CollectFruitTargets(targets, itemName);
+}

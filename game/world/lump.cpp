@@ -1,0 +1,297 @@
+// One lump: its states, sprites, hit box, click, dig loot and saved keys.
+#include "world/lump.h"
+
+#include "animals/animalsfake.h"
+#include "animals/animalsstandin.h"
+#include "characters/peoplestandin.h"
+#include "core/app/engineapp.h"
+#include "core/base/log.h"
+#include "core/files/stringtable.h"
+#include "economy/economy.h"
+#include "economy/economyfake.h"
+#include "economy/economystandin.h"
+#include "quests/questsfake.h"
+#include "shell/gameutils.h"
+#include "shell/scriptstate.h"
+#include "shell/usersettings.h"
+#include "world/tileengine.h"
+#include "world/world.h"
+
+#include <algorithm>
+
+using namespace TS50;
+
+namespace
+{
+TSharedString LumpKey(int index, const char* field)
+{
+    return TSharedString::Printf("lump_%s_%d_%s", GetCurLevel().CStr(), index, field);
+}
+
+TPet* PlayerPet()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+}
+} // namespace
+
+TLump::TLump(int index, const TVec2& position, int minLevel, int maxLevel)
+    : m_position(position), m_minLevel(minLevel), m_maxLevel(maxLevel), m_index(index)
+{
+}
+
+TLump::~TLump()
+{
+    Save();
+    if (TWorld* world = TWorld::Get())
+    {
+        world->RemoveClickable(this, true);
+        world->GetClickMarker().RemoveTargetsOf(this);
+    }
+    ReleaseSprites();
+}
+
+void TLump::ReleaseSprites()
+{
+    for (TSpritePtr* sprite : {&m_sprite, &m_shadow})
+    {
+        if (*sprite && (*sprite)->GetParent())
+            (*sprite)->GetParent()->RemoveChild(*sprite);
+        sprite->reset();
+    }
+}
+
+void TLump::CreateSprites(const TLumpPictures& pictures)
+{
+    ReleaseSprites();
+    const bool inside = m_level >= 0 && static_cast<size_t>(m_level) < pictures.lumps.size();
+    const TTexturePtr picture = inside ? pictures.lumps[static_cast<size_t>(m_level)] : nullptr;
+    const TTexturePtr shadow = inside ? pictures.shadows[static_cast<size_t>(m_level)] : nullptr;
+    const int foot = inside ? pictures.footRows[static_cast<size_t>(m_level)] : 0;
+    m_approachY = m_position.y;
+    float sortY = m_position.y;
+    if (picture)
+    {
+        const int h = picture->GetHeight();
+        m_approachY = m_position.y - static_cast<float>(h / 2) + static_cast<float>(foot);
+        sortY = m_position.y - static_cast<float>(h / 2) + static_cast<float>(foot / 2);
+    }
+    m_sprite = TSprite::Create(static_cast<int32_t>(sortY), picture);
+    m_sprite->GetDrawParams().transform[2].x = m_position.x;
+    m_sprite->GetDrawParams().transform[2].y = m_position.y;
+    m_shadow = TSprite::Create(static_cast<int32_t>(m_position.y), shadow);
+    m_shadow->GetDrawParams().transform[2].x = m_position.x;
+    m_shadow->GetDrawParams().transform[2].y = m_position.y;
+}
+
+void TLump::Show()
+{
+    TWorld* world = TWorld::Get();
+    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    if (tiles && m_sprite && m_shadow)
+    {
+        tiles->AddObjectSprite(m_sprite);
+        tiles->AddShadowSprite(m_shadow, false);
+    }
+    if (world)
+        world->AddClickable(this, static_cast<int>(m_position.y));
+}
+
+void TLump::Activate(bool growingFirst, const TLumpPictures& pictures)
+{
+    m_state = kGrowing;
+    m_beingDug = false;
+    m_level = m_minLevel < m_maxLevel
+                  ? m_minLevel + static_cast<int>(RandomBelow(static_cast<uint32_t>(m_maxLevel - m_minLevel + 1)))
+                  : m_minLevel;
+    CreateSprites(pictures);
+    m_timer = GetEconomy()->RollLumpRegrowTime(m_level);
+    if (!growingFirst)
+        MakeReady();
+    Save();
+}
+
+void TLump::MakeReady()
+{
+    m_state = kReady;
+    Show();
+    m_timer = GetEconomy()->RollLumpLifeTime(m_level);
+    Save();
+}
+
+bool TLump::Advance(unsigned elapsedMs)
+{
+    TWorld* world = TWorld::Get();
+    if (m_beingDug || m_state == kInactive || (world && world->GetClickMarker().HasPetTargetFor(this)))
+        return true;
+    const unsigned timer = static_cast<unsigned>(std::max(m_timer, 0));
+    m_timer = elapsedMs >= timer ? 0 : static_cast<int>(timer - elapsedMs);
+    if (m_timer > 0)
+        return true;
+    if (m_state == kGrowing)
+    {
+        MakeReady();
+        return true;
+    }
+    return false;
+}
+
+void TLump::Deactivate()
+{
+    m_state = kInactive;
+    ReleaseSprites();
+    if (TWorld* world = TWorld::Get())
+    {
+        world->RemoveClickable(this, true);
+        world->GetClickMarker().RemoveTargetsOf(this);
+    }
+    Save();
+}
+
+bool TLump::GetHitRect(TRect& rect) const
+{
+    rect = TRect(0, 0, 0, 0);
+    if (!m_sprite)
+        return false;
+    rect = m_sprite->GetRect(TDrawParams(), 0);
+    if (TWorld* world = TWorld::Get())
+        ScaleRectAboutCenter(rect, world->GetHitboxScale(TWorld::kHitboxLump));
+    return true;
+}
+
+int TLump::HitTest(const TPoint& point)
+{
+    TRect rect;
+    if (!GetHitRect(rect) || !rect.Contains(point))
+        return 0;
+    return GetPetDigSkill(PlayerPet()) >= m_level ? 5 : 6;
+}
+
+int TLump::GetCursorMode(bool)
+{
+    return GetPetDigSkill(PlayerPet()) >= m_level ? 4 : 8;
+}
+
+void TLump::GetRollover(TRolloverInfo& info)
+{
+    info.screenSpace = false;
+    info.anchor = m_position;
+    if (m_sprite && m_sprite->GetTexture())
+        info.anchor.y -= static_cast<float>(m_sprite->GetTexture()->GetHeight());
+    info.kind = GetPetDigSkill(PlayerPet()) < m_level ? 1 : 0;
+    TEngineApp* app = TEngineApp::Get();
+    if (TStringTable* strings = app ? app->GetStringTable() : nullptr)
+        info.text = strings->GetString("rollover_lump", TSharedString::Printf("%d", m_level + 1));
+}
+
+void TLump::OnClick(const TPoint&)
+{
+    TWorld* world = TWorld::Get();
+    const bool may = GetPetDigSkill(PlayerPet()) >= m_level;
+    if (may && world)
+        world->GetClickMarker().AddTarget(this, m_position, 2, true);
+    DoWindowScriptString(
+        TSharedString::Printf("OnLumpClicked(%f, %f, %d, %d);", m_position.x, m_position.y, m_level, may ? 1 : 0));
+    if (!may && world && world->GetTutorialManager())
+        world->GetTutorialManager()->PostEvent("lumptootough");
+}
+
+void TLump::GetScreenRect(TRect& rect)
+{
+    GetHitRect(rect);
+}
+
+void TLump::OnArrive()
+{
+    if (TPet* pet = PlayerPet())
+        pet->StartDigging(this);
+}
+
+void TLump::GetApproachPoint(TVec2& out, const TVec2&)
+{
+    const TPet* pet = PlayerPet();
+    const float offset = pet ? pet->GetStats()->GetDigOffset() : 0.0f;
+    out = TVec2(m_position.x - offset, m_approachY);
+}
+
+float TLump::GetDistanceToPlayer()
+{
+    if (m_cleared)
+        return 0.0f;
+    TWorld* world = TWorld::Get();
+    const TVec2 player = world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2();
+    return TVec2(m_position.x - player.x, m_position.y - player.y).Length();
+}
+
+int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats)
+{
+    TSharedString name;
+    int count = 0;
+    int extra = 0;
+    TWorld* world = TWorld::Get();
+    TQuestManager* quests = world ? world->GetQuestManager() : nullptr;
+    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    TEconomy* economy = GetEconomy();
+    if (!quests || !quests->GetLumpLootOverride(m_level, name, count, extra))
+    {
+        float perk = 1.0f;
+        TPetLibrary* pets = TPetLibrary::GetInstance();
+        if (stats.GetStablePerk() == 4)
+        {
+            const TPet* pet = PlayerPet();
+            const int digLevel = pet ? pet->GetStats()->GetDigLevel() : stats.GetDigLevel();
+            perk = pets->GetPerkValue(4, digLevel, pets->GetMaxDigLevel());
+        }
+        economy->RollDigLoot(m_level, name, count, extra, inventory, perk);
+    }
+    if (name.IsEmpty())
+        return extra;
+    count = TPetLibrary::GetInstance()->RollDigFind(stats.GetHappinessFraction(), count);
+    if (count <= 0)
+        return extra;
+    int kind = -1;
+    int made = 0;
+    if (const TRecipe* recipe = economy->FindRecipe(kRecipeAny, name))
+    {
+        if (recipe->type == kRecipeItem || recipe->type == kRecipeCollar)
+        {
+            if (!inventory || !inventory->HasRecipe(name))
+                kind = 2, made = 1;
+        }
+        else if (!inventory || !inventory->HasPattern(name))
+            kind = 3, made = 1;
+    }
+    else if (economy->FindItem(name))
+        kind = 1, made = count;
+    else
+        LogMessage("ERROR: Digging up undefined loot: %s", name);
+    for (int i = 0; i < made; ++i)
+        loot.push_back(new TLoot(world ? world->NextLootId() : 0, kind, name, m_position, false, 0));
+    return extra;
+}
+
+void TLump::Save() const
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings)
+        return;
+    settings->SetIntPreference(LumpKey(m_index, "state"), m_state, false);
+    settings->SetIntPreference(LumpKey(m_index, "level"), m_level, false);
+    settings->SetIntPreference(LumpKey(m_index, "timer"), m_timer, false);
+}
+
+void TLump::Load(const TLumpPictures& pictures)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings)
+        return;
+    const int state = settings->GetIntPreference(LumpKey(m_index, "state"), 0);
+    m_state = state == kGrowing || state == kReady ? state : kInactive;
+    m_level = settings->GetIntPreference(LumpKey(m_index, "level"), 0);
+    m_level = std::min(std::max(m_level, m_minLevel), m_maxLevel);
+    m_timer = settings->GetIntPreference(LumpKey(m_index, "timer"), 0);
+    if (m_state != kInactive)
+        CreateSprites(pictures);
+    if (m_state == kReady)
+        Show();
+}

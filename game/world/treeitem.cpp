@@ -1,0 +1,248 @@
+// One fruit on a tree: its sprite, hit box, click, ageing, fall and saved keys.
+#include "world/treeitem.h"
+
+#include "animals/animalsstandin.h"
+#include "characters/peoplestandin.h"
+#include "core/app/engineapp.h"
+#include "core/files/stringtable.h"
+#include "economy/economy.h"
+#include "quests/questsfake.h"
+#include "shell/gameutils.h"
+#include "shell/playerstats.h"
+#include "shell/scriptstate.h"
+#include "shell/usersettings.h"
+#include "world/tileengine.h"
+#include "world/tree.h"
+#include "world/world.h"
+
+using namespace TS50;
+
+namespace
+{
+TSharedString FruitKey(int treeIndex, int number, const char* field)
+{
+    return TSharedString::Printf("tree_%s_%d_%d_%s", GetCurLevel().CStr(), treeIndex, number, field);
+}
+
+TPet* PlayerPet()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+}
+} // namespace
+
+TTreeItem::TTreeItem(const TEconomyItem* item, TTree* tree, float lifeScale, const TVec2& offset,
+                     const TSpritePtr& parent)
+    : m_item(item), m_tree(tree), m_offset(offset)
+{
+    m_sprite = TSprite::Create(10, GetEconomy()->GetItemSprite(item->name, false, false));
+    m_sprite->GetDrawParams().transform[2].x = offset.x;
+    m_sprite->GetDrawParams().transform[2].y = offset.y;
+    if (parent)
+        parent->AddChild(m_sprite);
+    int priority = static_cast<int>(tree->GetPosition().y + offset.y);
+    if (const TSpritePtr trunk = tree->GetSprite())
+        if (trunk->GetTexture())
+            priority += trunk->GetTexture()->GetHeight();
+    if (TWorld* world = TWorld::Get())
+        world->AddClickable(this, priority);
+    int life = item->minRotTime;
+    if (item->maxRotTime > item->minRotTime)
+        life += static_cast<int>(RandomBelow(static_cast<uint32_t>(item->maxRotTime - item->minRotTime)));
+    m_life = static_cast<int>(static_cast<float>(life) * lifeScale);
+}
+
+TTreeItem::~TTreeItem()
+{
+    if (m_sprite && m_sprite->GetParent())
+        m_sprite->GetParent()->RemoveChild(m_sprite);
+    if (TWorld* world = TWorld::Get())
+    {
+        world->RemoveClickable(this, true);
+        world->GetClickMarker().RemoveTargetsOf(this);
+    }
+}
+
+const TSharedString& TTreeItem::GetItemName() const
+{
+    return m_item->name;
+}
+
+bool TTreeItem::GetHangingRect(TRect& rect) const
+{
+    rect = TRect(0, 0, 0, 0);
+    if (!m_sprite || !m_sprite->GetParent())
+        return false;
+    rect = m_sprite->GetRect(m_sprite->GetParent()->GetDrawParams(), 0);
+    if (TWorld* world = TWorld::Get())
+        ScaleRectAboutCenter(rect, world->GetHitboxScale(TWorld::kHitboxFruit));
+    return true;
+}
+
+bool TTreeItem::PetMayClimb() const
+{
+    return GetPetClimbHeight(PlayerPet()) >= m_tree->GetClimbHeight();
+}
+
+int TTreeItem::HitTest(const TPoint& point)
+{
+    TRect rect;
+    if (!GetHangingRect(rect) || !rect.Contains(point))
+        return 0;
+    TWorld* world = TWorld::Get();
+    return world && world->GetClickMarker().HasPetTargetFor(this) ? 4 : 5;
+}
+
+int TTreeItem::GetCursorMode(bool)
+{
+    return PetMayClimb() ? 3 : 9;
+}
+
+void TTreeItem::GetRollover(TRolloverInfo& info)
+{
+    info.screenSpace = false;
+    TDrawParams params = m_sprite->GetDrawParams();
+    if (TSprite* parent = m_sprite->GetParent())
+        params = params.Concat(parent->GetDrawParams());
+    info.anchor = TVec2(params.transform[2].x, params.transform[2].y);
+    if (m_sprite->GetTexture())
+        info.anchor.y -= static_cast<float>(m_sprite->GetTexture()->GetHeight() / 2);
+    info.kind = PetMayClimb() ? 0 : 1;
+    TEngineApp* app = TEngineApp::Get();
+    TStringTable* strings = app ? app->GetStringTable() : nullptr;
+    if (strings)
+        info.text = strings->GetString("rollover_treeitem", strings->GetString(m_item->name));
+}
+
+void TTreeItem::OnClick(const TPoint&)
+{
+    TWorld* world = TWorld::Get();
+    const bool may = PetMayClimb();
+    TVec2 at;
+    GetTargetPosition(at);
+    if (may && world)
+        world->GetClickMarker().AddTarget(this, at, 2, true);
+    DoWindowScriptString(TSharedString::Printf("OnFruitClicked(%f, %f, %d, %d);", at.x, at.y,
+                                               m_tree->GetClimbHeight(), may ? 1 : 0));
+    if (!may && world && world->GetTutorialManager())
+        world->GetTutorialManager()->PostEvent("treetootall");
+}
+
+void TTreeItem::GetScreenRect(TRect& rect)
+{
+    GetHangingRect(rect);
+}
+
+void TTreeItem::OnArrive()
+{
+    if (TPet* pet = PlayerPet())
+        pet->StartClimbing(m_tree);
+}
+
+void TTreeItem::GetApproachPoint(TVec2& out, const TVec2&)
+{
+    out = m_tree->GetApproachPoint();
+}
+
+float TTreeItem::GetDistanceToPlayer()
+{
+    if (m_cleared)
+        return 0.0f;
+    TVec2 at;
+    GetTargetPosition(at);
+    TWorld* world = TWorld::Get();
+    const TVec2 player = world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2();
+    return TVec2(at.x - player.x, at.y - player.y).Length();
+}
+
+void TTreeItem::GetTargetPosition(TVec2& position)
+{
+    const TVec2 tree = m_tree->GetPosition();
+    position = TVec2(tree.x + m_offset.x, tree.y + m_offset.y);
+}
+
+void TTreeItem::Age(unsigned elapsedMs)
+{
+    TWorld* world = TWorld::Get();
+    if (world && world->GetClickMarker().HasPetTargetFor(this))
+        return;
+    const int64_t life = static_cast<int64_t>(m_life) - static_cast<int64_t>(elapsedMs);
+    m_life = life < INT32_MIN ? INT32_MIN : static_cast<int>(life);
+}
+
+int TTreeItem::TakeHappinessCost(TAnimalStats& stats)
+{
+    stats.AddHappiness(-m_item->happinessCost);
+    TPlayerStats::IncrementStat(eStat_TreeFruitPicked);
+    return m_item->happinessCost;
+}
+
+void TTreeItem::StartFalling()
+{
+    TWorld* world = TWorld::Get();
+    if (world)
+    {
+        world->RemoveClickable(this, true);
+        world->GetClickMarker().RemoveTargetsOf(this);
+    }
+    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    TDrawParams& params = m_sprite->GetDrawParams();
+    if (TSprite* parent = m_sprite->GetParent())
+    {
+        const TSpritePtr keep = m_sprite;
+        params.transform[2].x += parent->GetDrawParams().transform[2].x;
+        params.transform[2].y += parent->GetDrawParams().transform[2].y;
+        m_sprite->SetLayer(static_cast<int32_t>(params.transform[2].y));
+        parent->RemoveChild(keep);
+        if (tiles)
+            tiles->AddObjectSprite(keep);
+    }
+    const float minHeight = world ? world->GetGlobalFloat("fruitdropminheight", 10.0f) : 10.0f;
+    const float maxHeight = world ? world->GetGlobalFloat("fruitdropmaxheight", 10.0f) : 10.0f;
+    m_landingOffset = minHeight;
+    if (maxHeight > minHeight)
+        m_landingOffset = minHeight + static_cast<float>(RandomBelow(static_cast<uint32_t>(
+                                          static_cast<int>(maxHeight + 1.0f - minHeight))));
+    const float treeY = m_tree->GetPosition().y;
+    TVec2 landing(params.transform[2].x, treeY + m_landingOffset);
+    if (tiles && tiles->IsBlockedAt(landing))
+    {
+        const TVec2 free = tiles->FindFreeTileInDirection(TVec2(landing.x, treeY + minHeight), 4);
+        if (free.x >= 0.0f)
+        {
+            const TTileCoord tile = tiles->PointToTile(free.x, free.y);
+            landing.y = tile.IsValid() ? tiles->TileToPoint(tile.row, tile.column).y : free.y;
+        }
+    }
+    m_landingOffset = landing.y - treeY;
+    m_sprite->SetLayer(landing.y > treeY ? static_cast<int32_t>(landing.y) : static_cast<int32_t>(treeY + 1.0f));
+}
+
+void TTreeItem::Save(int treeIndex, int number) const
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings)
+        return;
+    settings->SetStringPreference(FruitKey(treeIndex, number, "type"), m_item->name, false);
+    settings->SetIntPreference(FruitKey(treeIndex, number, "rot"), m_life, false);
+    settings->SetIntPreference(FruitKey(treeIndex, number, "x"),
+                               static_cast<int>(m_sprite->GetDrawParams().transform[2].x), false);
+    settings->SetIntPreference(FruitKey(treeIndex, number, "y"),
+                               static_cast<int>(m_sprite->GetDrawParams().transform[2].y), false);
+}
+
+std::unique_ptr<TTreeItem> TTreeItem::Load(TTree* tree, int treeIndex, int number, const TSpritePtr& parent)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings)
+        return nullptr;
+    const TEconomyItem* item =
+        GetEconomy()->FindItem(settings->GetStringPreference(FruitKey(treeIndex, number, "type"), ""));
+    if (!item)
+        return nullptr;
+    const TVec2 offset(static_cast<float>(settings->GetIntPreference(FruitKey(treeIndex, number, "x"), 0)),
+                       static_cast<float>(settings->GetIntPreference(FruitKey(treeIndex, number, "y"), 0)));
+    auto fruit = std::make_unique<TTreeItem>(item, tree, 1.0f, offset, parent);
+    fruit->m_life = settings->GetIntPreference(FruitKey(treeIndex, number, "rot"), 0);
+    return fruit;
+}
