@@ -151,6 +151,10 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         // stat modifiers.
         if (own == "economy" && (included == "characters" || included == "animals"))
             continue;
+        // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
+        if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||
+                                     path == "quests/questsfake.h"))
+            continue;
         crossings.push_back(Where(line));
     }
     EXPECT_TRUE(crossings.empty()) << "game includes across its boundaries:\n"

@@ -206,13 +206,13 @@ private:
         if (colon >= 0)
         {
             amount.name = word.Substring(0, colon);
-            amount.value = word.Substring(colon + 1).ToInt();
+            amount.variant = word.Substring(colon + 1).ToInt();
         }
         TInventory* inventory = Inventory();
         if (!inventory)
             return kNone;
         TPlayer* player = m_world->GetPlayer();
-        const int added = inventory->AddItem(amount, count, 0, player ? player->GetPosition() : TVec2());
+        const int added = inventory->AddItem(amount, count, player ? player->GetPosition() : TVec2());
         return Answer("inventory_cheat_yes", FormatString("%d", added), amount.name);
     }
 
@@ -222,13 +222,13 @@ private:
         if (word == "full")
         {
             if (inventory)
-                inventory->FillWithApples();
+                inventory->FillBag();
             return kNone;
         }
         if (word == "empty")
         {
             if (inventory)
-                inventory->ClearItems();
+                inventory->ClearBag();
             return kNone;
         }
         return Answer("invalid_cheat");

@@ -44,7 +44,7 @@ void TWorld::Init()
     m_steps.push_back(m_player.get());
     m_stable = std::make_unique<TStable>();
     m_steps.push_back(m_stable.get());
-    m_inventory = std::make_unique<TInventory>(1);
+    m_inventory = std::make_unique<TInventory>(true);
     m_steps.push_back(m_inventory.get());
     m_town = std::make_unique<TTown>();
     m_steps.push_back(m_town.get());

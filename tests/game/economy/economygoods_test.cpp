@@ -182,7 +182,7 @@ TEST_F(EconomyGoodsTest, DigLootSkipsSwitchedOffAndKnownRecipesAndScalesMetals)
     Settings()->CreateNewUser("Ann");
     TWorld::Create("grass", "");
     TEconomy* economy = Load();
-    TInventory inventory;
+    TInventory inventory(false);
     TSharedString name;
     int count = 0, cost = 0;
 

@@ -104,10 +104,12 @@ TEST_F(CheatTest, WordsAreSplitAtSingleSpacesAndCommandsMatchTheirWordCounts)
 
 TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
 {
+    // Bags of 2 and then 4 slots of single pieces.
+    WriteAsset("config/inventory.xml",
+               testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "2", "1"}, {"2", "4", "1"}}}}));
     ASSERT_NO_FATAL_FAILURE(OpenGame());
-    TInventory* inventory = World()->GetInventory();
     LoadEconomy({{"apple", "Garden"}, {"egg:2", "Egg"}, {"egg", "Egg"}}, {{"collar", "Collar"}, {"posy", "Bouquet"}});
-    inventory->SetCapacity(2);
+    TInventory* inventory = World()->GetInventory();
     EXPECT_EQ(Cheat("inv apple 5"), "inventory_cheat_yes[2|apple]");
     EXPECT_EQ(Cheat("inv pear 1"), "inventory_cheat_no[pear|]");
     EXPECT_EQ(Cheat("inv empty"), "");
@@ -115,20 +117,20 @@ TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
     // The whole word names the item; the part after the colon is the amount's value.
     EXPECT_EQ(Cheat("inv egg:2 1"), "inventory_cheat_yes[1|egg]");
     ASSERT_EQ(inventory->GetItems().size(), 1u);
-    EXPECT_EQ(inventory->GetItems()[0].value, 2);
+    EXPECT_EQ(inventory->GetItems()[0].item.variant, 2);
     EXPECT_EQ(Cheat("inv collar 1"), "inventory_cheat_yes[1|collar]");
-    EXPECT_EQ(inventory->GetItems()[1].value, -1);
-    inventory->SetCapacity(4);
+    EXPECT_EQ(inventory->GetItems()[1].item.variant, -1);
+    inventory->UpgradeBag();
     EXPECT_EQ(Cheat("inv full"), "");
     EXPECT_EQ(inventory->GetItems().size(), 4u);
-    EXPECT_EQ(inventory->GetItems()[3].name, TSharedString("apple"));
+    EXPECT_EQ(inventory->GetItems()[3].item.name, TSharedString("apple"));
     EXPECT_EQ(Cheat("recipe collar"), "recipe_cheat_yes[collar|]");
     EXPECT_TRUE(inventory->HasRecipe("collar"));
     EXPECT_EQ(Cheat("recipe cake"), "recipe_cheat_no[cake|]");
     EXPECT_EQ(Cheat("pattern posy"), "pattern_cheat_yes[posy|]");
     EXPECT_EQ(Cheat("pattern collar"), "pattern_cheat_no[collar|]");
     EXPECT_EQ(Cheat("unlockall seed"), "unlockall_cheat_yes[seed|]");
-    EXPECT_EQ(inventory->GetSeedExperience(), 1000000);
+    EXPECT_EQ(inventory->GetSeedExperience(), 0) << "the meadow has no seed shop";
     EXPECT_EQ(Cheat("unlockall pets"), "unlockall_cheat_yes[pets|]");
     EXPECT_EQ(TPetLibrary::GetInstance()->GetStableFillCount(), 1);
     EXPECT_EQ(Cheat("friend molly 3"), "");

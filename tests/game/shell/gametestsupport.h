@@ -36,6 +36,11 @@ protected:
     {
         TShellTest::SetUp();
         WriteAsset("scripts/game.lua", kTestGameScript);
+        // The inventory writes the money through its label.
+        WriteAsset("strings.xml", StringFile({{"windowtitle", "Shell test"},
+                                              {"welcome", "Hello %1%"},
+                                              {"lua_crash", "Script stopped"},
+                                              {"moneydisplay", "%1%"}}));
         WriteAsset("scripts/pause.lua", "gPaused = ( gPaused or 0 ) + 1");
         WriteAsset("scripts/entercheat.lua", "gConsole = ( gConsole or 0 ) + 1");
         WriteAsset("config/global.xml", "<global><musicpause>2.5</musicpause><windowpos><inventory><x>40</x>"

@@ -196,5 +196,5 @@ TEST(WindowUtils, KindCastsAnswerNoneForOtherWindows)
     const TItemAmount seeds("seed", 3);
     const TItemAmount copy(seeds);
     EXPECT_EQ(copy.name, TSharedString("seed"));
-    EXPECT_EQ(copy.value, 3);
+    EXPECT_EQ(copy.variant, 3);
 }

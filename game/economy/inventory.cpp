@@ -1,0 +1,623 @@
+// The player's inventory: bag, money, learning, levels, saved keys, listeners and its Lua globals.
+#include "economy/inventory.h"
+
+#include "core/base/formatstring.h"
+#include "core/base/log.h"
+#include "core/files/prefsdb.h"
+#include "core/files/stringtable.h"
+#include "core/gamestate/gamestate.h"
+#include "core/script/luabind.h"
+#include "core/window/text.h"
+#include "core/app/engineapp.h"
+#include "economy/economy.h"
+#include "economy/seedshopstandin.h"
+#include "quests/questsfake.h"
+#include "shell/fxmanager.h"
+#include "shell/scriptstate.h"
+#include "shell/spreadsheet.h"
+#include "shell/usersettings.h"
+#include "characters/peoplestandin.h"
+#include "world/world.h"
+
+#include <algorithm>
+
+using namespace TS50;
+
+namespace
+{
+TPrefsDB* Prefs(int& user)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings || !settings->GetPrefsDB())
+        return nullptr;
+    user = settings->GetCurrentUser();
+    return settings->GetPrefsDB();
+}
+
+void SaveInt(const TSharedString& key, int value)
+{
+    int user = 0;
+    if (TPrefsDB* prefs = Prefs(user))
+        prefs->SetString(key, FormatString("%d", value), user, false);
+}
+
+void SaveText(const TSharedString& key, const TSharedString& value)
+{
+    int user = 0;
+    if (TPrefsDB* prefs = Prefs(user))
+        prefs->SetString(key, value, user, false);
+}
+
+int LoadInt(const TSharedString& key)
+{
+    int user = 0;
+    TPrefsDB* prefs = Prefs(user);
+    return prefs ? prefs->GetString(key, "", user).ToInt() : 0;
+}
+
+TSharedString LoadText(const TSharedString& key)
+{
+    int user = 0;
+    TPrefsDB* prefs = Prefs(user);
+    return prefs ? prefs->GetString(key, "", user) : TSharedString();
+}
+
+void BumpCounter(const char* name)
+{
+    if (TGameState* state = TGameState::Get())
+        state->SetStateInt(TSharedString("++") + name, 0);
+}
+
+void SaveList(const char* countKey, const char* itemKey, const std::vector<TSharedString>& list)
+{
+    SaveInt(countKey, static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i)
+        SaveText(FormatString(itemKey, static_cast<int>(i)), list[i]);
+}
+
+bool Contains(const std::vector<TSharedString>& list, const TSharedString& name)
+{
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+TSharedString CurrentLevelName()
+{
+    return TWorld::Get() ? GetCurLevel() : TSharedString();
+}
+} // namespace
+
+TInventory::TInventory(bool worldInventory) : m_worldInventory(worldInventory)
+{
+    // The avatar creator's short-lived inventory must not take the globals over.
+    if (m_worldInventory)
+        RegisterLuaApi();
+}
+
+TInventory::~TInventory() { ReleaseLuaBindings(this); }
+
+void TInventory::RegisterLuaApi()
+{
+    lua_State* L = GetWindowScriptState();
+    if (!L)
+        return;
+    BindLuaGlobal(L, "MaxInventorySlots", this, &TInventory::LuaMaxInventorySlots);
+    BindLuaGlobal(L, "HasAllRecipes", this, &TInventory::LuaHasAllRecipes);
+    BindLuaGlobal(L, "GetMoney", this, &TInventory::LuaGetMoney);
+    BindLuaGlobal(L, "NumItemsByName", this, &TInventory::LuaNumItemsByName);
+    BindLuaGlobal(L, "HasRecipe", this, &TInventory::LuaHasRecipe);
+    BindLuaGlobal(L, "HasPattern", this, &TInventory::LuaHasPattern);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Loading and saving
+
+bool TInventory::Load(int& units)
+{
+    units = 1;
+    LoadLevels();
+    LoadSaved();
+    return true;
+}
+
+void TInventory::LoadLevels()
+{
+    m_levels.clear();
+    TXmlSpreadsheet book("config/inventory.xml");
+    if (book.GetSheetCount() == 0)
+        return;
+    book.SelectSheet(book.GetSheetName(0));
+    while (book.NextRow())
+    {
+        book.SetColumn(0);
+        const int number = book.GetCell("").ToInt();
+        book.SetColumn(1);
+        const int slots = book.GetCell("").ToInt();
+        book.SetColumn(2);
+        const int stack = book.GetCell("").ToInt();
+        if (number < 0 || slots < 0 || stack < 1)
+        {
+            // A stack limit below 1 would fill the bag with empty slots.
+            LogMessage("Inventory level %d skipped: %d slots with stack limit %d", number, slots, stack);
+            continue;
+        }
+        m_levels.push_back(TInventoryLevel{slots, stack});
+    }
+}
+
+void TInventory::LoadSaved()
+{
+    TEconomy* economy = GetEconomy();
+    m_level = LoadInt("inv_level");
+    const TSharedString level = CurrentLevelName();
+    m_seedLevel = level.IsEmpty() ? 0 : LoadInt(TSharedString("inv_seed_level_") + level);
+    m_seedExperience = level.IsEmpty() ? 0 : LoadInt(TSharedString("inv_seed_xp_") + level);
+    m_stableLevel = LoadInt("inv_stable_level");
+    m_money = LoadInt("inv_money");
+    m_pendingMoney = 0;
+
+    m_bag.clear();
+    const int bags = LoadInt("inv_bags");
+    const int slots = MaxInventorySlots();
+    const int stack = GetStackLimit();
+    for (int i = 0; i < bags && i < slots; ++i)
+    {
+        const TSharedString text = LoadText(FormatString("inv_item_%d", i));
+        const int colon = text.FindChar(':');
+        TItemAmount item(colon < 0 ? text : text.Substring(0, colon), colon < 0 ? 0 : text.Substring(colon + 1).ToInt());
+        if (!economy->FindItem(item.name) && !economy->FindRecipe(kRecipeAny, item.name))
+            continue;
+        const int count = std::min(LoadInt(FormatString("inv_count_%d", i)), stack);
+        if (count < 1)
+            continue;
+        m_bag.push_back(TBagSlot{item, count});
+    }
+
+    m_seedNames.clear();
+    for (int i = 0, n = LoadInt("inv_seeds"); i < n; ++i)
+    {
+        const TSharedString name = LoadText(FormatString("inv_seed_%d", i));
+        if (economy->FindItem(name))
+            m_seedNames.push_back(name);
+    }
+    m_recipes.clear();
+    for (int i = 0, n = LoadInt("inv_recipes"); i < n; ++i)
+    {
+        const TSharedString name = LoadText(FormatString("inv_recipes_%d", i));
+        if (economy->FindRecipe(kRecipeItem, name) || economy->FindRecipe(kRecipeCollar, name))
+            m_recipes.push_back(name);
+    }
+    m_patterns.clear();
+    for (int i = 0, n = LoadInt("inv_patterns"); i < n; ++i)
+    {
+        const TSharedString name = LoadText(FormatString("inv_patterns_%d", i));
+        if (economy->FindRecipe(kRecipeClothing, name) || economy->FindRecipe(kRecipeBouquet, name))
+            m_patterns.push_back(name);
+    }
+}
+
+void TInventory::SaveMoneyAndSeeds()
+{
+    SaveInt("inv_level", m_level);
+    SaveInt("inv_money", m_money);
+    SaveList("inv_seeds", "inv_seed_%d", m_seedNames);
+}
+
+void TInventory::SaveBag()
+{
+    SaveInt("inv_bags", static_cast<int>(m_bag.size()));
+    for (size_t i = 0; i < m_bag.size(); ++i)
+    {
+        const int index = static_cast<int>(i);
+        SaveText(FormatString("inv_item_%d", index),
+                 m_bag[i].item.name + ":" + FormatString("%d", m_bag[i].item.variant));
+        SaveInt(FormatString("inv_count_%d", index), m_bag[i].count);
+    }
+}
+
+void TInventory::SaveRecipes() { SaveList("inv_recipes", "inv_recipes_%d", m_recipes); }
+void TInventory::SavePatterns() { SaveList("inv_patterns", "inv_patterns_%d", m_patterns); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Money
+
+void TInventory::MoneyChanged()
+{
+    if (TGameState* state = TGameState::Get())
+        state->SetStateInt("Money", m_money);
+    UpdateMoneyDisplays();
+    SaveMoneyAndSeeds();
+    DoWindowScriptString("CheckForMedal(kMedal_Entrepreneur);");
+}
+
+void TInventory::AddMoney(int amount)
+{
+    m_money = std::max(0, m_money + amount);
+    MoneyChanged();
+}
+
+void TInventory::SetMoney(int amount)
+{
+    m_money = amount;
+    MoneyChanged();
+}
+
+void TInventory::AddPendingMoney(int amount)
+{
+    m_pendingMoney += amount;
+    UpdateMoneyDisplays();
+}
+
+void TInventory::ClearPendingMoney()
+{
+    m_pendingMoney = 0;
+    UpdateMoneyDisplays();
+}
+
+void TInventory::AddMoneyDisplay(TText* window)
+{
+    if (!window)
+        return;
+    m_moneyDisplays.push_back(window);
+    UpdateMoneyDisplays();
+}
+
+void TInventory::RemoveMoneyDisplay(TText* window)
+{
+    m_moneyDisplays.erase(std::remove(m_moneyDisplays.begin(), m_moneyDisplays.end(), window), m_moneyDisplays.end());
+}
+
+void TInventory::AddMoneyListener(IMoneyUpdate* listener)
+{
+    if (listener)
+        m_moneyListeners.push_back(listener);
+}
+
+void TInventory::RemoveMoneyListener(IMoneyUpdate* listener)
+{
+    m_moneyListeners.erase(std::remove(m_moneyListeners.begin(), m_moneyListeners.end(), listener),
+                           m_moneyListeners.end());
+}
+
+void TInventory::UpdateMoneyDisplays()
+{
+    TStringTable* strings = TEngineApp::Get() ? TEngineApp::Get()->GetStringTable() : nullptr;
+    const TSharedString amount = FormatString("%d", GetMoney());
+    const TSharedString text = strings ? strings->GetString("moneydisplay", amount) : amount;
+    for (TText* window : std::vector<TText*>(m_moneyDisplays))
+        window->SetText(text);
+    // A snapshot, so a listener leaving during the call is not called again.
+    const std::vector<IMoneyUpdate*> listeners = m_moneyListeners;
+    for (IMoneyUpdate* listener : listeners)
+        if (std::find(m_moneyListeners.begin(), m_moneyListeners.end(), listener) != m_moneyListeners.end())
+            listener->OnMoneyUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Listeners
+
+void TInventory::AddInventoryListener(IInventoryUpdate* listener)
+{
+    if (listener)
+        m_inventoryListeners.push_back(listener);
+}
+
+void TInventory::RemoveInventoryListener(IInventoryUpdate* listener)
+{
+    m_inventoryListeners.erase(std::remove(m_inventoryListeners.begin(), m_inventoryListeners.end(), listener),
+                               m_inventoryListeners.end());
+}
+
+void TInventory::NotifyInventoryUpdate()
+{
+    const std::vector<IInventoryUpdate*> listeners = m_inventoryListeners;
+    for (IInventoryUpdate* listener : listeners)
+        if (std::find(m_inventoryListeners.begin(), m_inventoryListeners.end(), listener) !=
+            m_inventoryListeners.end())
+            listener->OnInventoryUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The bag
+
+int TInventory::MaxInventorySlots() const
+{
+    if (m_levels.empty())
+        return 0;
+    return m_levels[static_cast<size_t>(std::clamp(m_level, 0, static_cast<int>(m_levels.size()) - 1))].slots;
+}
+
+int TInventory::GetStackLimit() const
+{
+    if (m_levels.empty())
+        return 0;
+    return m_levels[static_cast<size_t>(std::clamp(m_level, 0, static_cast<int>(m_levels.size()) - 1))].stackLimit;
+}
+
+void TInventory::UpgradeBag()
+{
+    ++m_level;
+    SaveMoneyAndSeeds();
+    NotifyInventoryUpdate();
+}
+
+void TInventory::FillBag()
+{
+    const int stack = GetStackLimit();
+    while (stack >= 1 && static_cast<int>(m_bag.size()) < MaxInventorySlots())
+        m_bag.push_back(TBagSlot{TItemAmount("apple", -1), 1});
+}
+
+int TInventory::GetItemCount(const TItemAmount& item) const
+{
+    int total = 0;
+    for (const TBagSlot& slot : m_bag)
+        if (slot.item.Matches(item))
+            total += slot.count;
+    return total;
+}
+
+int TInventory::AddItem(const TItemAmount& item, int count, const TVec2& position)
+{
+    TEconomy* economy = GetEconomy();
+    if (!economy->FindItem(item.name) && !economy->FindRecipe(kRecipeItem, item.name) &&
+        !economy->FindRecipe(kRecipeCollar, item.name))
+    {
+        LogMessage("Attempting to pickup item type %s, but that item type does not exist!", item.name);
+        return 0;
+    }
+    const int stack = GetStackLimit();
+    int added = 0;
+    for (TBagSlot& slot : m_bag)
+    {
+        if (count < 1)
+            break;
+        if (!slot.item.Matches(item) || slot.count >= stack)
+            continue;
+        const int put = std::min(count, stack - slot.count);
+        slot.count += put;
+        count -= put;
+        added += put;
+    }
+    while (count >= 1 && stack >= 1 && static_cast<int>(m_bag.size()) < MaxInventorySlots())
+    {
+        const int put = std::min(count, stack);
+        m_bag.push_back(TBagSlot{item, put});
+        count -= put;
+        added += put;
+    }
+    if (m_dryRun)
+        return added;
+    if (added > 0)
+    {
+        NotifyInventoryUpdate();
+        SaveBag();
+        if (position.x >= 0.0f)
+            ShowPickupEffect(item.name, position);
+    }
+    else if (TWorld* world = TWorld::Get())
+    {
+        if (TTutorialManager* tutorial = world->GetTutorialManager())
+            tutorial->PostEvent("pickupinventoryfull");
+    }
+    return added;
+}
+
+void TInventory::ShowPickupEffect(const TSharedString& name, const TVec2& position)
+{
+    const TSharedString picture = GetEconomy()->GetItemSpritePath(name, true, false);
+    TWorld* world = TWorld::Get();
+    TFXManager* fx = world ? world->GetFXManager() : nullptr;
+    if (picture.IsEmpty() || !fx)
+        return;
+    TParticleSpec request;
+    request.x = position.x;
+    request.y = position.y;
+    request.file = "fx/inventory.lua";
+    request.override = GetTexture(picture);
+    fx->StartParticle(request);
+}
+
+void TInventory::RemoveItem(const TItemAmount& item, int slot, int count, bool notify)
+{
+    int remaining = count;
+    const auto take = [&](size_t index) {
+        const int taken = std::min(remaining, m_bag[index].count);
+        m_bag[index].count -= taken;
+        remaining -= taken;
+        if (m_bag[index].count <= 0)
+            m_bag.erase(m_bag.begin() + static_cast<long>(index));
+    };
+    if (slot >= 0 && slot < static_cast<int>(m_bag.size()) && m_bag[static_cast<size_t>(slot)].item.Matches(item) &&
+        m_bag[static_cast<size_t>(slot)].count > 0 && remaining > 0)
+        take(static_cast<size_t>(slot));
+    bool found = true;
+    while (remaining > 0 && found)
+    {
+        found = false;
+        for (size_t i = 0; i < m_bag.size(); ++i)
+            if (m_bag[i].item.Matches(item))
+            {
+                take(i);
+                found = true;
+                break;
+            }
+    }
+    if (remaining < count && !m_dryRun && notify)
+    {
+        NotifyInventoryUpdate();
+        SaveBag();
+    }
+}
+
+bool TInventory::HasRoomFor(const TItemAmount& item, int count) const
+{
+    const int stack = GetStackLimit();
+    long room = 0;
+    for (const TBagSlot& slot : m_bag)
+        if (slot.item.Matches(item))
+            room += stack - slot.count;
+    room += static_cast<long>(MaxInventorySlots() - static_cast<int>(m_bag.size())) * stack;
+    return room >= count;
+}
+
+bool TInventory::CheckItemList(const std::vector<TItemAmount>& take, const std::vector<int>& takeCounts,
+                               const std::vector<TItemAmount>& give, const std::vector<int>& giveCounts)
+{
+    const std::vector<TBagSlot> saved = m_bag;
+    m_dryRun = true;
+    for (size_t i = 0; i < take.size() && i < takeCounts.size(); ++i)
+        RemoveItem(take[i], -1, takeCounts[i], true);
+    bool fits = true;
+    for (size_t i = 0; i < give.size() && i < giveCounts.size(); ++i)
+        if (AddItem(give[i], giveCounts[i], TVec2(-1.0f, -1.0f)) < giveCounts[i])
+            fits = false;
+    m_bag = saved;
+    m_dryRun = false;
+    return fits;
+}
+
+bool TInventory::CanCraft(const TRecipe* recipe, bool checkRoom)
+{
+    if (!recipe || (!HasRecipe(recipe->itemName) && !HasPattern(recipe->itemName)))
+        return false;
+    std::vector<TItemAmount> take;
+    std::vector<int> counts;
+    for (const TIngredient& ingredient : recipe->ingredients)
+    {
+        if (GetItemCount(TItemAmount(ingredient.name, -1)) < ingredient.count)
+            return false;
+        take.emplace_back(ingredient.name, -1);
+        counts.push_back(ingredient.count);
+    }
+    if (!checkRoom)
+        return true;
+    return CheckItemList(take, counts, {TItemAmount(recipe->itemName, -1)}, {1});
+}
+
+int TInventory::FindOrAddItemSlot(const TItemAmount& item, bool add)
+{
+    for (size_t i = 0; i < m_bag.size(); ++i)
+        if (m_bag[i].item.Matches(item))
+            return static_cast<int>(i);
+    if (!add)
+        return 0;
+    TWorld* world = TWorld::Get();
+    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    if (AddItem(item, 1, player ? player->GetPosition() : TVec2(-1.0f, -1.0f)) == 1)
+        return static_cast<int>(m_bag.size()) - 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Recipes and patterns
+
+bool TInventory::HasRecipe(const TSharedString& name) const { return Contains(m_recipes, name); }
+bool TInventory::HasPattern(const TSharedString& name) const { return Contains(m_patterns, name); }
+
+void TInventory::LearnRecipe(const TSharedString& name, bool announce)
+{
+    if (HasRecipe(name))
+        return;
+    TEconomy* economy = GetEconomy();
+    if (economy->FindRecipe(kRecipeItem, name))
+        BumpCounter("RecipesLearned");
+    else if (economy->FindRecipe(kRecipeCollar, name))
+        BumpCounter("CollarsLearned");
+    m_recipes.push_back(name);
+    DoWindowScriptString("CheckForMedal(kMedal_MasterCollarMaker);");
+    NotifyInventoryUpdate();
+    SaveRecipes();
+    if (announce)
+        if (TWorld* world = TWorld::Get())
+            world->ForceOpenCraftMenu(name);
+}
+
+void TInventory::LearnPattern(const TSharedString& name, bool announce)
+{
+    if (HasPattern(name))
+        return;
+    TEconomy* economy = GetEconomy();
+    if (economy->FindRecipe(kRecipeClothing, name))
+        BumpCounter("ClothesLearned");
+    else if (economy->FindRecipe(kRecipeBouquet, name))
+        BumpCounter("BouquetsLearned");
+    else
+    {
+        LogMessage("ERROR: Trying to earn clothing recipe that doesn't exist: %s", name);
+        return;
+    }
+    m_patterns.push_back(name);
+    NotifyInventoryUpdate();
+    DoWindowScriptString("CheckForMedal(kMedal_MasterTailor);");
+    SavePatterns();
+    if (announce)
+        if (TWorld* world = TWorld::Get())
+            world->ForceOpenCraftMenu(name);
+}
+
+bool TInventory::HasAllRecipes(int type) const
+{
+    std::set<TSharedString> names;
+    GetEconomy()->GetRecipeNames(type, names, true);
+    const std::vector<TSharedString>& learned =
+        type == kRecipeClothing || type == kRecipeBouquet ? m_patterns : m_recipes;
+    size_t count = 0;
+    for (const TSharedString& name : learned)
+        if (names.count(name))
+            ++count;
+    return count >= names.size();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Levels
+
+void TInventory::IncreaseStableLevel()
+{
+    ++m_stableLevel;
+    SaveInt("inv_stable_level", m_stableLevel);
+}
+
+void TInventory::AddSeedExperience(int amount)
+{
+    TSeedShopLevels shop;
+    const TSharedString level = CurrentLevelName();
+    if (!LoadSeedShopLevels(level, shop))
+        return;
+    const int levels = static_cast<int>(shop.levels.size());
+    if (m_seedLevel >= levels)
+        return;
+    m_seedExperience += amount;
+    while (m_seedLevel < levels && m_seedExperience >= shop.levels[static_cast<size_t>(m_seedLevel)].first)
+    {
+        m_seedExperience -= shop.levels[static_cast<size_t>(m_seedLevel)].first;
+        ++m_seedLevel;
+        if (m_seedExperience < 1)
+        {
+            m_seedExperience = 0;
+            break;
+        }
+    }
+    SaveInt(TSharedString("inv_seed_level_") + level, m_seedLevel);
+    SaveInt(TSharedString("inv_seed_xp_") + level, m_seedExperience);
+}
+
+TSharedString TInventory::GetSeedLevelText() const
+{
+    TSeedShopLevels shop;
+    if (!LoadSeedShopLevels(CurrentLevelName(), shop))
+        return TSharedString();
+    TStringTable* strings = TEngineApp::Get() ? TEngineApp::Get()->GetStringTable() : nullptr;
+    const TSharedString label = m_seedLevel < static_cast<int>(shop.levels.size())
+                                    ? shop.levels[static_cast<size_t>(m_seedLevel)].second
+                                    : shop.doneText;
+    return strings ? strings->GetString(label) : label;
+}
+
+float TInventory::GetSeedLevelProgress() const
+{
+    TSeedShopLevels shop;
+    if (!LoadSeedShopLevels(CurrentLevelName(), shop) || m_seedLevel >= static_cast<int>(shop.levels.size()))
+        return 1.0f;
+    const int threshold = shop.levels[static_cast<size_t>(m_seedLevel)].first;
+    return threshold > 0 ? static_cast<float>(m_seedExperience) / static_cast<float>(threshold) : 1.0f;
+}

@@ -1,0 +1,353 @@
+// The inventory: stacking and slots, variants, removal order, the dry run, money with pending money, learning, saved keys, listeners and the Lua globals.
+#include "economytestsupport.h"
+
+#include "core/files/prefsdb.h"
+#include "core/gamestate/gamestate.h"
+#include "core/window/text.h"
+#include "economy/inventory.h"
+#include "quests/questsfake.h"
+#include "world/world.h"
+
+#include <memory>
+
+using namespace TS50;
+using economytest::Recipe;
+using economytest::Row;
+using economytest::TEconomyTest;
+
+namespace
+{
+std::vector<std::string> Item(economytest::TFields fields) { return Row(economytest::ItemColumns(), fields); }
+
+struct TCountingListener : IInventoryUpdate, IMoneyUpdate
+{
+    void OnInventoryUpdate() override
+    {
+        ++inventoryCalls;
+        if (leave)
+            leave->RemoveInventoryListener(this);
+    }
+    void OnMoneyUpdate() override { ++moneyCalls; }
+    int inventoryCalls = 0;
+    int moneyCalls = 0;
+    TInventory* leave = nullptr;
+};
+
+// A money display that keeps what it was told (a bare text has no layout to hold it).
+struct TShownText : TText
+{
+    void SetText(const TSharedString& text) override { shown = text.CStr(); }
+    std::string shown;
+};
+
+class InventoryTest : public TEconomyTest
+{
+protected:
+    // Bags of 3 slots of 10, then 4 of 20; the table knows apples, pears, eggs, a pie, a collar, a shirt.
+    void StartWorld(const std::vector<std::vector<std::string>>& bagRows = {{"1", "3", "10"}, {"2", "4", "20"}})
+    {
+        testsupport::TSheetRows rows = {{"level", "slots", "stack"}};
+        rows.insert(rows.end(), bagRows.begin(), bagRows.end());
+        WriteAsset("config/inventory.xml", testsupport::WorkbookXml({{"bags", rows}}));
+        WriteAsset("strings.xml", StringFile({{"windowtitle", "Inventory test"}, {"moneydisplay", "Coins: %1%"}}));
+        WriteAsset("scripts/mainloop.lua", "gMedals = '' function CheckForMedal(m) gMedals = gMedals .. m .. ';' end "
+                                           "kMedal_Entrepreneur = 'E' kMedal_MasterCollarMaker = 'C' "
+                                           "kMedal_MasterTailor = 'T'");
+        WriteEconomy({Item({{"Comm", "apple"}}), Item({{"Comm", "pear"}}), Item({{"Comm", "egg"}, {"Source", "Egg"}})},
+                     {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}}, {{"apple", "3"}}),
+                               Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
+                               Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
+                               Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"AREA", "startup"}}, {})})});
+        StartGame();
+        Settings()->CreateNewUser("Ann");
+        Load();
+        TWorld::Create("grass", "");
+        TWorld::Get()->GetWeight();
+        for (int calls = 0; calls < 1000; ++calls)
+        {
+            int units = 0;
+            if (TWorld::Get()->Load(units))
+                break;
+        }
+        TWorld::Get()->EnterLevel();
+    }
+    void TearDown() override
+    {
+        TWorld::Destroy();
+        TEconomyTest::TearDown();
+    }
+    TInventory* Inventory() const { return TWorld::Get()->GetInventory(); }
+    std::string Saved(const std::string& key)
+    {
+        return Prefs()->GetString(key.c_str(), "-", Settings()->GetCurrentUser()).CStr();
+    }
+    std::string Bag() const
+    {
+        std::string text;
+        for (const TBagSlot& slot : Inventory()->GetItems())
+            text += std::string(slot.item.name.CStr()) + ":" + std::to_string(slot.item.variant) + "x" +
+                    std::to_string(slot.count) + " ";
+        return text;
+    }
+    const TVec2 kNowhere = TVec2(-1.0f, 0.0f);
+};
+} // namespace
+
+TEST_F(InventoryTest, AddingFillsMatchingSlotsThenAppendsUpToTheSlotCount)
+{
+    StartWorld();
+    TInventory* bag = Inventory();
+    EXPECT_EQ(bag->MaxInventorySlots(), 3);
+    EXPECT_EQ(bag->GetStackLimit(), 10);
+    EXPECT_EQ(bag->AddItem(TItemAmount("apple", -1), 8, kNowhere), 8);
+    EXPECT_EQ(bag->AddItem(TItemAmount("apple", -1), 5, kNowhere), 5);
+    EXPECT_EQ(Bag(), "apple:-1x10 apple:-1x3 ");
+    EXPECT_EQ(bag->AddItem(TItemAmount("pear", -1), 25, kNowhere), 10) << "only one slot was left";
+    EXPECT_EQ(bag->AddItem(TItemAmount("apple", -1), 9, kNowhere), 7);
+    EXPECT_EQ(Bag(), "apple:-1x10 apple:-1x10 pear:-1x10 ");
+    EXPECT_TRUE(TWorld::Get()->GetTutorialManager()->GetPendingEvent().IsEmpty()) << "something went in each time";
+    EXPECT_EQ(bag->AddItem(TItemAmount("pear", -1), 1, kNowhere), 0);
+    EXPECT_EQ(TWorld::Get()->GetTutorialManager()->GetPendingEvent(), TSharedString("pickupinventoryfull"));
+    EXPECT_EQ(bag->AddItem(TItemAmount("stone", -1), 1, kNowhere), 0);
+    EXPECT_NE(Log().find("Attempting to pickup item type stone, but that item type does not exist!"), std::string::npos);
+    EXPECT_EQ(bag->AddItem(TItemAmount("redcollar", -1), 1, kNowhere), 0) << "a collar is known, but the bag is full";
+    EXPECT_EQ(bag->GetFreeSlots(), 0);
+    EXPECT_TRUE(bag->CanUpgradeBag());
+    bag->UpgradeBag();
+    EXPECT_FALSE(bag->CanUpgradeBag());
+    EXPECT_EQ(bag->GetStackLimit(), 20);
+    // 10 + 10 in the apple slots and 20 in the new slot.
+    EXPECT_TRUE(bag->HasRoomFor(TItemAmount("apple", -1), 40));
+    EXPECT_FALSE(bag->HasRoomFor(TItemAmount("apple", -1), 41));
+    EXPECT_EQ(Saved("inv_level"), "1");
+}
+
+TEST_F(InventoryTest, VariantsMatchThroughMinusOneAndEggLevelsNeverShare)
+{
+    StartWorld();
+    TInventory* bag = Inventory();
+    bag->AddItem(TItemAmount("egg", 3), 1, kNowhere);
+    bag->AddItem(TItemAmount("egg", 7), 1, kNowhere);
+    EXPECT_EQ(Bag(), "egg:3x1 egg:7x1 ");
+    EXPECT_EQ(bag->GetItemCount(TItemAmount("egg", -1)), 2);
+    EXPECT_EQ(bag->GetItemCount(TItemAmount("egg", 7)), 1);
+    bag->ClearBag();
+    bag->AddItem(TItemAmount("egg", -1), 1, kNowhere);
+    bag->AddItem(TItemAmount("egg", 7), 1, kNowhere);
+    EXPECT_EQ(Bag(), "egg:-1x2 ");
+    ASSERT_TRUE(Lua("gCount = NumItemsByName( 'egg' )"));
+    EXPECT_EQ(Global("gCount"), "2");
+}
+
+TEST_F(InventoryTest, RemovingTakesTheNamedSlotThenFromTheFirstAndNotifiesOnlyWhenAsked)
+{
+    StartWorld({{"1", "6", "10"}});
+    TInventory* bag = Inventory();
+    TCountingListener listener;
+    bag->AddInventoryListener(&listener);
+    const int user = Settings()->GetCurrentUser();
+    Prefs()->SetString("inv_bags", "3", user, false);
+    for (int i = 0; i < 3; ++i)
+    {
+        Prefs()->SetString(TSharedString::Printf("inv_item_%d", i), "apple:-1", user, false);
+        Prefs()->SetString(TSharedString::Printf("inv_count_%d", i), i == 2 ? "5" : "1", user, false);
+    }
+    bag->LoadSaved();
+    EXPECT_EQ(Bag(), "apple:-1x1 apple:-1x1 apple:-1x5 ");
+    const int calls = listener.inventoryCalls;
+    const std::string savedBags = Saved("inv_bags");
+    bag->RemoveItem(TItemAmount("apple", -1), 2, 2, false);
+    EXPECT_EQ(Bag(), "apple:-1x1 apple:-1x1 apple:-1x3 ") << "the named slot goes first";
+    EXPECT_EQ(listener.inventoryCalls, calls);
+    EXPECT_EQ(Saved("inv_bags"), savedBags) << "without the flag nothing is saved";
+    bag->RemoveItem(TItemAmount("apple", -1), -1, 2, true);
+    EXPECT_EQ(Bag(), "apple:-1x3 ");
+    EXPECT_EQ(listener.inventoryCalls, calls + 1);
+    EXPECT_EQ(Saved("inv_bags"), "1");
+    EXPECT_EQ(Saved("inv_item_0"), "apple:-1");
+    EXPECT_EQ(Saved("inv_count_0"), "3");
+    bag->RemoveItem(TItemAmount("apple", -1), -1, 40, true);
+    EXPECT_EQ(Bag(), "");
+    bag->RemoveInventoryListener(&listener);
+}
+
+TEST_F(InventoryTest, TheDryRunChangesNothingAndTellsNobody)
+{
+    StartWorld({{"1", "2", "10"}});
+    TInventory* bag = Inventory();
+    bag->AddItem(TItemAmount("apple", -1), 10, kNowhere);
+    bag->AddItem(TItemAmount("pear", -1), 10, kNowhere);
+    TCountingListener listener;
+    bag->AddInventoryListener(&listener);
+    TWorld::Get()->GetTutorialManager()->ClearPendingEvent();
+    const std::string before = Bag();
+    EXPECT_TRUE(bag->CheckItemList({TItemAmount("apple", -1)}, {10}, {TItemAmount("pie", -1)}, {1}));
+    EXPECT_FALSE(bag->CheckItemList({TItemAmount("apple", -1)}, {3}, {TItemAmount("pie", -1)}, {1}));
+    EXPECT_EQ(Bag(), before);
+    EXPECT_EQ(listener.inventoryCalls, 0);
+    EXPECT_TRUE(TWorld::Get()->GetTutorialManager()->GetPendingEvent().IsEmpty());
+
+    const TRecipe* pie = GetEconomy()->FindRecipe(0, "pie");
+    EXPECT_FALSE(bag->CanCraft(pie, false)) << "not learned";
+    bag->LearnRecipe("pie", false);
+    EXPECT_TRUE(bag->CanCraft(pie, false));
+    EXPECT_FALSE(bag->CanCraft(pie, true)) << "seven apples and the pears leave no slot for the pie";
+    bag->RemoveItem(TItemAmount("pear", -1), -1, 10, true);
+    EXPECT_TRUE(bag->CanCraft(pie, true));
+    bag->RemoveItem(TItemAmount("apple", -1), -1, 8, true);
+    EXPECT_FALSE(bag->CanCraft(pie, false));
+    EXPECT_FALSE(bag->CanCraft(nullptr, false));
+    bag->RemoveInventoryListener(&listener);
+}
+
+TEST_F(InventoryTest, MoneyClampsOnlyWhenAddedAndShowsPendingMoney)
+{
+    StartWorld();
+    TInventory* bag = Inventory();
+    TCountingListener listener;
+    bag->AddMoneyListener(&listener);
+    auto text = std::make_unique<TShownText>();
+    bag->SetMoney(30);
+    bag->AddMoney(-50);
+    EXPECT_EQ(bag->GetMoney(), 0);
+    bag->SetMoney(-5);
+    EXPECT_EQ(bag->GetMoney(), -5);
+    bag->SetMoney(100);
+    bag->AddPendingMoney(-20);
+    bag->AddMoneyDisplay(text.get());
+    EXPECT_EQ(bag->GetMoney(), 80);
+    EXPECT_EQ(text->shown, "Coins: 80");
+    ASSERT_TRUE(Lua("gMoney = GetMoney()"));
+    EXPECT_EQ(Global("gMoney"), "80");
+    EXPECT_EQ(Saved("inv_money"), "100") << "pending money is never saved";
+    EXPECT_EQ(TGameState::Get()->GetState("Money").ToInt(), 100);
+    EXPECT_EQ(listener.moneyCalls, 6);
+    EXPECT_EQ(Global("gMedals"), "E;E;E;E;");
+    bag->ClearPendingMoney();
+    EXPECT_EQ(bag->GetMoney(), 100);
+    bag->RemoveMoneyDisplay(text.get());
+    bag->RemoveMoneyListener(&listener);
+}
+
+TEST_F(InventoryTest, LearningCountsOnceAndUnknownPatternsAreRefused)
+{
+    StartWorld();
+    TInventory* bag = Inventory();
+    TCountingListener listener;
+    bag->AddInventoryListener(&listener);
+    bag->LearnRecipe("pie", true);
+    bag->LearnRecipe("pie", true);
+    bag->LearnRecipe("redcollar", false);
+    bag->LearnRecipe("mystery", false);
+    bag->LearnPattern("top_tshirt_blue", false);
+    bag->LearnPattern("pie", false);
+    EXPECT_EQ(listener.inventoryCalls, 4);
+    EXPECT_EQ(Global("gMedals"), "C;C;C;T;");
+    EXPECT_NE(Log().find("ERROR: Trying to earn clothing recipe that doesn't exist: pie"), std::string::npos);
+    EXPECT_FALSE(bag->HasPattern("pie"));
+    EXPECT_TRUE(bag->HasRecipe("mystery")) << "a recipe name is learned even when unknown";
+    EXPECT_EQ(Saved("inv_recipes"), "3");
+    EXPECT_EQ(Saved("inv_recipes_1"), "redcollar");
+    EXPECT_EQ(Saved("inv_patterns_0"), "top_tshirt_blue");
+    EXPECT_EQ(TGameState::Get()->GetState("RecipesLearned").ToInt(), 1);
+    EXPECT_EQ(TGameState::Get()->GetState("CollarsLearned").ToInt(), 1);
+    EXPECT_EQ(TGameState::Get()->GetState("ClothesLearned").ToInt(), 1);
+    // HasAllRecipes counts the available recipes of the type only (posy is known from the start).
+    EXPECT_TRUE(bag->HasAllRecipes(0));
+    EXPECT_TRUE(bag->HasAllRecipes(3));
+    EXPECT_TRUE(bag->HasAllRecipes(1));
+    ASSERT_TRUE(Lua("gAll = HasAllRecipes( 2 ) gKnown = HasRecipe( 'pie' ) gPattern = HasPattern( 'pie' )"));
+    EXPECT_EQ(Global("gAll"), "true");
+    EXPECT_EQ(Global("gKnown"), "true");
+    EXPECT_EQ(Global("gPattern"), "false");
+    bag->RemoveInventoryListener(&listener);
+}
+
+TEST_F(InventoryTest, TheSavedStateComesBackWithoutUnknownNamesAndClippedCounts)
+{
+    StartWorld();
+    TInventory* bag = Inventory();
+    bag->UpgradeBag();
+    bag->AddItem(TItemAmount("apple", -1), 4, kNowhere);
+    bag->AddItem(TItemAmount("egg", 5), 1, kNowhere);
+    bag->LearnRecipe("pie", false);
+    bag->LearnPattern("posy", false);
+    bag->SetMoney(12);
+    bag->IncreaseStableLevel();
+    const int user = Settings()->GetCurrentUser();
+    Prefs()->SetString("inv_bags", "5", user, false);
+    Prefs()->SetString("inv_item_2", "ghost:-1", user, false);
+    Prefs()->SetString("inv_count_2", "1", user, false);
+    Prefs()->SetString("inv_item_3", "pear", user, false);
+    Prefs()->SetString("inv_count_3", "99", user, false);
+    Prefs()->SetString("inv_recipes", "2", user, false);
+    Prefs()->SetString("inv_recipes_1", "mystery", user, false);
+
+    TInventory again(false);
+    int units = 0;
+    EXPECT_EQ(again.GetWeight(), 1);
+    EXPECT_TRUE(again.Load(units));
+    EXPECT_EQ(units, 1);
+    ASSERT_EQ(again.GetItems().size(), 3u) << "the unknown name is dropped and the slot count cuts the rest";
+    EXPECT_EQ(again.GetItems()[1].item.variant, 5);
+    EXPECT_EQ(again.GetItems()[2].item.name, TSharedString("pear"));
+    EXPECT_EQ(again.GetItems()[2].item.variant, 0) << "a text without a colon is variant 0";
+    EXPECT_EQ(again.GetItems()[2].count, 20);
+    EXPECT_EQ(again.GetRecipes(), (std::vector<TSharedString>{"pie"}));
+    EXPECT_EQ(again.GetPatterns(), (std::vector<TSharedString>{"posy"}));
+    EXPECT_EQ(again.GetMoney(), 12);
+    EXPECT_EQ(again.GetStableLevel(), 1);
+    EXPECT_EQ(again.GetNestCount(), 2);
+}
+
+TEST_F(InventoryTest, BadBagRowsAreSkippedAndListenersLeavingDuringACallAreNotCalledAgain)
+{
+    StartWorld({{"1", "3", "0"}, {"2", "-1", "5"}, {"3", "2", "4"}});
+    TInventory* bag = Inventory();
+    EXPECT_EQ(bag->MaxInventorySlots(), 2) << "only the third row is kept";
+    EXPECT_NE(Log().find("Inventory level 1 skipped"), std::string::npos) << Log();
+
+    TCountingListener twice, leaving, after;
+    leaving.leave = bag;
+    bag->AddInventoryListener(&twice);
+    bag->AddInventoryListener(&leaving);
+    bag->AddInventoryListener(&twice);
+    bag->AddInventoryListener(&leaving);
+    bag->AddInventoryListener(&after);
+    bag->NotifyInventoryUpdate();
+    EXPECT_EQ(twice.inventoryCalls, 2);
+    EXPECT_EQ(leaving.inventoryCalls, 1);
+    EXPECT_EQ(after.inventoryCalls, 1);
+    bag->RemoveInventoryListener(&twice);
+    bag->NotifyInventoryUpdate();
+    EXPECT_EQ(twice.inventoryCalls, 2);
+    EXPECT_EQ(after.inventoryCalls, 2);
+    bag->RemoveInventoryListener(&after);
+}
+
+TEST_F(InventoryTest, TheGlobalsAnswerFromTheWorldsInventoryOnlyAndNilOnceItIsGone)
+{
+    StartWorld();
+    Inventory()->SetMoney(7);
+    {
+        TInventory creator(false);
+        creator.SetMoney(500);
+        ASSERT_TRUE(Lua("gMoney = GetMoney() gSlots = MaxInventorySlots()"));
+        EXPECT_EQ(Global("gMoney"), "7");
+        EXPECT_EQ(Global("gSlots"), "3");
+    }
+    ASSERT_TRUE(Lua("gMoney = GetMoney()"));
+    EXPECT_EQ(Global("gMoney"), "7");
+    TWorld::Destroy();
+    ASSERT_TRUE(Lua("gMoney = GetMoney()"));
+    EXPECT_EQ(Global("gMoney"), "nil");
+}
+
+TEST_F(InventoryTest, WithoutTheBagFileNothingCanBeAdded)
+{
+    StartWorld({});
+    EXPECT_EQ(Inventory()->MaxInventorySlots(), 0);
+    EXPECT_EQ(Inventory()->AddItem(TItemAmount("apple", -1), 1, kNowhere), 0);
+    Inventory()->FillBag();
+    EXPECT_TRUE(Inventory()->GetItems().empty());
+}
