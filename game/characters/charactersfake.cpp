@@ -13,7 +13,6 @@ using namespace TS50;
 namespace
 {
 std::unique_ptr<TAvatarLibrary> g_avatars;
-std::unique_ptr<TNPCLibrary> g_npcs;
 } // namespace
 
 TAvatarLibrary* TAvatarLibrary::GetInstance()
@@ -213,21 +212,6 @@ int TAvatarLibrary::ApplyPart(TModelInstance* instance, int gender, int slot, co
     for (size_t i = 0; i < 4; ++i)
         tints[i] = i == 0 ? SampleTint(slot) : TColor(-1.0f, 0.0f, 0.0f, 1.0f);
     return instance->AddMesh(mesh, layers.data(), tints, static_cast<int>(layers.size()));
-}
-
-TNPCLibrary* TNPCLibrary::GetInstance()
-{
-    if (!g_npcs)
-        g_npcs = std::make_unique<TNPCLibrary>();
-    return g_npcs.get();
-}
-TNPCLibrary* TNPCLibrary::Peek() { return g_npcs.get(); }
-void TNPCLibrary::DestroyInstance() { g_npcs.reset(); }
-
-bool TNPCLibrary::Load(int& units)
-{
-    units = 1;
-    return true;
 }
 
 void TCharacterModel::Load(const TSharedString& name)

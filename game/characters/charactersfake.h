@@ -79,18 +79,6 @@ private:
 void SplitAvatarItemName(const TS50::TSharedString& name, TS50::TSharedString& slot, TS50::TSharedString& model,
                          TS50::TSharedString& texture);
 
-// The NPC library as a loading step of weight 1 that loads nothing.
-class TNPCLibrary : public ILoadingStep
-{
-public:
-    static TNPCLibrary* GetInstance();
-    static TNPCLibrary* Peek();
-    static void DestroyInstance();
-
-    int GetWeight() override { return 1; }
-    bool Load(int& units) override;
-};
-
 // A character's model holder: a shared model sprite, empty until a model is loaded.
 class TCharacterModel
 {

@@ -3,6 +3,7 @@
 
 #include "animals/animalsfake.h"
 #include "characters/charactersfake.h"
+#include "characters/npclibrary.h"
 #include "core/app/engineapp.h"
 #include "core/base/buildsecrets.h"
 #include "core/base/config.h"
@@ -382,7 +383,7 @@ void ReleaseGameSingletons()
     GetStartupAssetMap().Clear();
     TPetLibrary::DestroyInstance();
     DestroyEconomy();
-    TNPCLibrary::DestroyInstance();
+    TNPCLibrary::Destroy();
     TTextureManager::Destroy();
     TAvatarLibrary::DestroyInstance();
     TModelCache::Destroy();

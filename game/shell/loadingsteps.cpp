@@ -3,6 +3,7 @@
 
 #include "animals/animalsfake.h"
 #include "characters/charactersfake.h"
+#include "characters/npclibrary.h"
 #include "core/compat40/assetmap40.h"
 #include "economy/economyfake.h"
 #include "shell/startup.h"

@@ -4,6 +4,7 @@
 
 #include "animals/animalsfake.h"
 #include "characters/charactersfake.h"
+#include "characters/npclibrary.h"
 #include "core/base/buildsecrets.h"
 #include "core/gamestate/gamestatehandler.h"
 #include "core/online/facebooksession.h"
