@@ -76,13 +76,16 @@ public:
     void RollDigLoot(int level, TS50::TSharedString& name, int& count, int& happinessCost,
                      const TInventory* inventory, float metalsFactor) const;
 
-    // The developer's unlocks.
-    void LearnAllPatterns() { LearnAll(kRecipeClothing); }
-    void LearnAllBouquets() { LearnAll(kRecipeBouquet); }
-    void LearnAllRecipes() { LearnAll(kRecipeItem); }
-    void LearnAllCollars() { LearnAll(kRecipeCollar); }
-    void GiveAllClothes();
+    // The developer's unlocks, in developer mode only: each learns every recipe of its kind without
+    // announcing it (clothing patterns only the available ones).
+    void UnlockAllFoodRecipes() { UnlockAll(kRecipeItem, false); }
+    void UnlockAllCollarRecipes() { UnlockAll(kRecipeCollar, false); }
+    void UnlockAllClothingPatterns() { UnlockAll(kRecipeClothing, true); }
+    void UnlockAllBouquetPatterns() { UnlockAll(kRecipeBouquet, false); }
+    void UnlockAllClothes();
     int GetClothesGivenCount() const { return m_clothesGiven; }
+    // The developer-mode check of the loaded data; it only writes log lines.
+    void Validate();
 
 private:
     void Clear();
@@ -93,7 +96,7 @@ private:
     void BuildFlowerTable();
     void BuildGardenList();
     void BuildCollarModifiers();
-    void LearnAll(int type);
+    void UnlockAll(int type, bool onlyAvailable);
     float GetSellValue(const TS50::TSharedString& name, const TS50::TSharedString& zone,
                        std::set<TS50::TSharedString>& visited) const;
     int GetSellPrice(const TS50::TSharedString& name, int count, const TS50::TSharedString& zone, float factor,

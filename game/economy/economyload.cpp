@@ -199,6 +199,7 @@ void TEconomy::LoadItems()
     BuildFlowerTable();
     BuildGardenList();
     BuildCollarModifiers();
+    Validate();
 }
 
 void TEconomy::LoadTreeTypes(TXmlSpreadsheet& book)

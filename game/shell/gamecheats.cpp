@@ -299,17 +299,17 @@ private:
     {
         TEconomy* economy = GetEconomy();
         if (word == "pattern")
-            economy->LearnAllPatterns();
+            economy->UnlockAllClothingPatterns();
         else if (word == "clothes")
-            economy->GiveAllClothes();
+            economy->UnlockAllClothes();
         else if (word == "bouquet")
-            economy->LearnAllBouquets();
+            economy->UnlockAllBouquetPatterns();
         else if (word == "recipe")
-            economy->LearnAllRecipes();
+            economy->UnlockAllFoodRecipes();
         else if (word == "pets")
             TPetLibrary::GetInstance()->AddAllSpeciesToStable();
         else if (word == "collar")
-            economy->LearnAllCollars();
+            economy->UnlockAllCollarRecipes();
         else if (word == "seed")
         {
             if (TInventory* inventory = Inventory())

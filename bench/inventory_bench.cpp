@@ -1,0 +1,127 @@
+// The inventory on a full 32-slot bag: adding, the room test and a dry run; and saving the whole bag into the preferences store.
+#include "core/app/engineapp.h"
+#include "core/gamestate/gamestate.h"
+#include "core/render/renderer.h"
+#include "core/sound/soundmanager.h"
+#include "core/window/windowmanager.h"
+#include "economy/economy.h"
+#include "economy/inventory.h"
+#include "platform/gfxframeworkadapter.h"
+#include "platform/platformdata.h"
+#include "platform/renderersetup.h"
+#include "platform/window/headlesswindowsystem.h"
+#include "shell/gamecallbacks.h"
+#include "shell/gamesettings.h"
+#include "shell/usersettings.h"
+#include "support/programfolder.h"
+#include "support/workbook.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace TS50;
+
+namespace
+{
+// The game's shell on the headless layers with a user, 40 items and a 32-slot bag of 10-piece stacks.
+class TInventoryBench
+{
+public:
+    TInventoryBench() : m_folder("vtinventorybench")
+    {
+        m_folder.Enter();
+        const std::filesystem::path root = m_folder.Root();
+        for (const char* folder : {"assets/scripts", "assets/config", "user", "common"})
+            std::filesystem::create_directories(root / folder);
+        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/scripts/mainloop.lua") << "";
+        testsupport::TSheetRows items = {{"Lvl", "Comm"}};
+        for (int i = 0; i < 40; ++i)
+            items.push_back({"1", "item" + std::to_string(i)});
+        std::ofstream(root / "assets/config/economy.xml")
+            << testsupport::WorkbookXml({{"items", items}, {"recipes", {{"Name", "Type", "type", "count"}, {"cake", "Food", "item0", "3"}}}});
+        std::ofstream(root / "assets/config/inventory.xml")
+            << testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "32", "10"}}}});
+        m_oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+        ConfigureGameSettings();
+        auto windows = std::make_unique<THeadlessWindowSystem>();
+        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+        m_platform = new TPlatformData("", 1, true, std::move(windows), std::move(driver));
+        m_platform->SetupFolders(m_platform->GetGameName());
+        m_app = new TEngineApp(std::unique_ptr<TPlatformData>(m_platform));
+        CreateRenderer(m_platform);
+        new TSoundManager();
+        TGameState::Get();
+        m_platform->RegisterFrameworkCallbacks();
+        vtInit("");
+        TUserSettings::Get()->CreateNewUser("Bench");
+        int units = 0;
+        GetEconomy()->Load(units);
+        m_inventory = std::make_unique<TInventory>(false);
+        m_inventory->Load(units);
+        // Full: 32 slots of 10, each of its own item.
+        for (int i = 0; i < 32; ++i)
+            m_inventory->AddItem(TItemAmount(TSharedString::Printf("item%d", i), -1), 10, TVec2(-1.0f, 0.0f));
+    }
+    ~TInventoryBench()
+    {
+        m_inventory.reset();
+        GameShutdown();
+        if (TWindowManager* windows = m_platform->GetWindowManager())
+            windows->Teardown();
+        TGameState::Destroy();
+        m_platform->GetFramework()->Shutdown();
+        delete m_app;
+        std::filesystem::current_path(m_oldCwd);
+    }
+    TInventory& Inventory() { return *m_inventory; }
+
+private:
+    testsupport::TProgramFolder m_folder;
+    std::filesystem::path m_oldCwd;
+    TPlatformData* m_platform = nullptr;
+    TEngineApp* m_app = nullptr;
+    std::unique_ptr<TInventory> m_inventory;
+};
+} // namespace
+
+void BM_AddToFullBag(benchmark::State& state)
+{
+    TInventoryBench bench;
+    const TItemAmount last("item31", -1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.Inventory().AddItem(last, 1, TVec2(-1.0f, 0.0f)));
+    state.counters["slots"] = static_cast<double>(bench.Inventory().GetItems().size());
+}
+BENCHMARK(BM_AddToFullBag);
+
+void BM_RoomTestOnFullBag(benchmark::State& state)
+{
+    TInventoryBench bench;
+    const TItemAmount last("item31", -1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.Inventory().HasRoomFor(last, 1));
+}
+BENCHMARK(BM_RoomTestOnFullBag);
+
+void BM_DryRunOnFullBag(benchmark::State& state)
+{
+    TInventoryBench bench;
+    const std::vector<TItemAmount> take = {TItemAmount("item0", -1)};
+    const std::vector<TItemAmount> give = {TItemAmount("cake", -1)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.Inventory().CheckItemList(take, {10}, give, {1}));
+}
+BENCHMARK(BM_DryRunOnFullBag);
+
+void BM_SaveFullBag(benchmark::State& state)
+{
+    TInventoryBench bench;
+    for (auto _ : state)
+        bench.Inventory().SaveBag();
+}
+BENCHMARK(BM_SaveFullBag);
