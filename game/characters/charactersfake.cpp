@@ -66,23 +66,6 @@ void TAvatarLibrary::MarkClothingMissing(int gender, const TSharedString& slot, 
     m_missingClothing.insert(TSharedString::Printf("%d:%s:%s:%s", gender, slot.CStr(), model.CStr(), texture.CStr()));
 }
 
-void SplitAvatarItemName(const TSharedString& name, TSharedString& slot, TSharedString& model,
-                         TSharedString& texture)
-{
-    const int first = name.FindChar('_');
-    if (first < 0)
-    {
-        slot = name;
-        model = TSharedString();
-        texture = name;
-        return;
-    }
-    slot = name.Substring(0, first);
-    const int second = name.FindChar('_', TFindFlags(), first + 1);
-    model = second < 0 ? name.Substring(first + 1) : name.Substring(first + 1, second - first - 1);
-    texture = name.Substring(name.FindChar('_', TFindFlags(kFindBackwards), -1) + 1);
-}
-
 void TAvatarLibrary::ApplyLayeredTexture(const TLayeredTextureRecord* record, TModelInstance* instance,
                                          const int* tints, int count)
 {
@@ -158,22 +141,6 @@ TColor SampleTint(int slot)
     }
 }
 } // namespace
-
-void TAvatarLibrary::LoadOutfit(const TSharedString&, TOutfit& out)
-{
-    TUserSettings* settings = TUserSettings::Get();
-    out = TOutfit();
-    out.gender = settings ? settings->GetIntPreference("gender", 0) : 0;
-    const bool male = out.gender == 1;
-    const char* const sample[kOutfitSlots][2] = {
-        {"naked", "generic"}, {"generic", "def"}, {"basic", "def"}, {"smile", "def"}, {"", ""}, {"", ""},
-        {"", ""}, {"pants", "basic"}, {"shirt", "basic"}, {"", ""}, {male ? "short" : "long", "def"}, {"", ""}};
-    for (int slot = 0; slot < kOutfitSlots; ++slot)
-    {
-        out.parts[slot].model = sample[slot][0];
-        out.parts[slot].texture = sample[slot][1];
-    }
-}
 
 void TAvatarLibrary::DressModel(TModelInstance* instance, const TOutfit& outfit, int* meshIds)
 {

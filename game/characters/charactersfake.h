@@ -15,6 +15,7 @@
 class TAnimatedModelSprite;
 class TModelInstance;
 class IDestination;
+struct TOutfit;
 
 // A layered texture registered for a kind of model (2 = animals) and its skeleton, skin and texture names.
 struct TLayeredTextureRecord
@@ -50,8 +51,6 @@ public:
 
     // Stand-in of the dressing until the avatar library lands: a look's worn parts become meshes named
     // after their gender (or "all"), slot and model, wearing the layer files of their texture set.
-    // The saved look: the "gender" preference and the sample parts of that body.
-    static void LoadOutfit(const TS50::TSharedString& character, TOutfit& out);
     // Fills the twelve mesh ids (0 for a slot not dressed) when given.
     void DressModel(TModelInstance* instance, const TOutfit& outfit, int* meshIds);
     // The stand-in blocks nothing.
@@ -66,6 +65,12 @@ public:
 
     const std::vector<int>& GetAppliedTints() const { return m_appliedTints; }
 
+    // The saved look (characters/savedlook.cpp): the gender key (default 0) and a part per slot, where a
+    // missing or empty slot key only clears that part's model; without a current user's store nothing
+    // changes. Saving writes the gender and every slot, unworn ones too, and commits once when asked.
+    static void LoadOutfit(const TS50::TSharedString& characterName, TOutfit& outfit);
+    static void SaveOutfit(const TS50::TSharedString& characterName, const TOutfit& outfit, bool commit);
+
 private:
     TLayeredTextureRecord m_found;
     std::vector<int> m_appliedTints;
@@ -74,10 +79,6 @@ private:
     bool m_started = false;
 };
 
-// A clothing or bouquet name split at "_": the slot before the first, the model between the first and the
-// second, the texture after the last (top_tshirt_long_blue gives top, tshirt and blue).
-void SplitAvatarItemName(const TS50::TSharedString& name, TS50::TSharedString& slot, TS50::TSharedString& model,
-                         TS50::TSharedString& texture);
 
 // A character's model holder: a shared model sprite, empty until a model is loaded.
 class TCharacterModel

@@ -44,3 +44,9 @@ struct TOutfit
 int GetOutfitSlotIndex(const TS50::TSharedString& name);
 // The index must lie in 0..11.
 TS50::TSharedString GetOutfitSlotName(int index);
+// Facial hair, glasses, hat, jacket and held: the creator offers an empty choice for them first.
+bool IsOptionalSlot(int index);
+// An item named slot_model[_more]_texture: hat_cap_big_red gives hat, cap and red; hat alone gives hat three
+// times.
+void SplitAvatarItemName(const TS50::TSharedString& itemName, TS50::TSharedString& slot, TS50::TSharedString& model,
+                         TS50::TSharedString& texture);

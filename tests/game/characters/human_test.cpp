@@ -33,6 +33,21 @@ protected:
         TModelCache::Destroy();
         TWorldTest::TearDown();
     }
+    // The sample body's look: a skin, face, trousers, shirt and the body's hair.
+    static void SampleLook(TOutfit& out, int gender)
+    {
+        out = TOutfit();
+        out.gender = gender;
+        const char* const sample[kOutfitSlots][2] = {
+            {"naked", "generic"}, {"generic", "def"}, {"basic", "def"}, {"smile", "def"}, {"", ""}, {"", ""},
+            {"", ""}, {"pants", "basic"}, {"shirt", "basic"}, {"", ""}, {gender == 1 ? "short" : "long", "def"},
+            {"", ""}};
+        for (int slot = 0; slot < kOutfitSlots; ++slot)
+        {
+            out.parts[slot].model = sample[slot][0];
+            out.parts[slot].texture = sample[slot][1];
+        }
+    }
     // A human with the sample body loaded and dressed in its look.
     std::unique_ptr<THuman> MakeDressed(int gender)
     {
@@ -40,8 +55,7 @@ protected:
         human->SetGender(gender);
         human->Load(gender == 1 ? "3d/avatar/m_skin_naked" : "3d/avatar/f_skin_naked");
         TOutfit outfit;
-        TAvatarLibrary::LoadOutfit("player", outfit);
-        outfit.gender = gender;
+        SampleLook(outfit, gender);
         human->Dress(outfit);
         return human;
     }
@@ -217,8 +231,7 @@ TEST_F(HumanTest, TheToolShowsOnlyWhileWateringAndHidesTheHeldItem)
     can.texture = "def";
     human->SetToolPart(can);
     TOutfit outfit;
-    TAvatarLibrary::LoadOutfit("player", outfit);
-    outfit.gender = 0;
+    SampleLook(outfit, 0);
     human->Dress(outfit);
     const int tool = human->GetToolMesh();
     ASSERT_NE(tool, 0);

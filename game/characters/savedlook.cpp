@@ -1,0 +1,83 @@
+// The saved look: outfits written to and read from the current user's preferences, under a character's
+// name ("player" for the player's avatar).
+#include "characters/characterkeys.h"
+#include "characters/charactersfake.h"
+#include "characters/outfit.h"
+#include "shell/usersettings.h"
+
+#include "core/files/prefsdb.h"
+
+#include <string>
+
+using namespace TS50;
+
+namespace
+{
+TPrefsDB* Store(int& user)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings || !settings->GetPrefsDB())
+        return nullptr;
+    user = settings->GetCurrentUser();
+    return settings->GetPrefsDB();
+}
+
+TSharedString LookKey(const TSharedString& characterName, int slot)
+{
+    return TSharedString::Printf(kLookKeyFormat, characterName.CStr(), GetOutfitSlotName(slot).CStr());
+}
+} // namespace
+
+void TAvatarLibrary::LoadOutfit(const TSharedString& characterName, TOutfit& outfit)
+{
+    int user = -1;
+    TPrefsDB* prefs = Store(user);
+    if (!prefs)
+        return;
+    outfit.gender = prefs->GetInt(kGenderKey, 0, user);
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+    {
+        TClothingPart& part = outfit.parts[slot];
+        const std::string text = prefs->GetString(LookKey(characterName, slot), "", user).CStr();
+        if (text.empty())
+        {
+            part.model = TSharedString();
+            continue;
+        }
+        // Up to eight fields split at ":"; missing ones are empty, anything past the eighth is dropped.
+        std::string fields[8];
+        size_t at = 0;
+        for (int i = 0; i < 8 && at != std::string::npos; ++i)
+        {
+            const size_t colon = text.find(':', at);
+            fields[i] = text.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+            at = colon == std::string::npos ? std::string::npos : colon + 1;
+        }
+        part.name = fields[0].c_str();
+        part.model = fields[1].c_str();
+        part.texture = fields[2].c_str();
+        for (int i = 0; i < 4; ++i)
+            part.tints[i] = TSharedString(fields[3 + i].c_str()).ToInt();
+        part.id = TSharedString(fields[7].c_str()).ToInt();
+    }
+}
+
+void TAvatarLibrary::SaveOutfit(const TSharedString& characterName, const TOutfit& outfit, bool commit)
+{
+    int user = -1;
+    TPrefsDB* prefs = Store(user);
+    if (!prefs)
+        return;
+    prefs->SetInt(kGenderKey, outfit.gender, user, false);
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+    {
+        const TClothingPart& part = outfit.parts[slot];
+        prefs->SetString(LookKey(characterName, slot),
+                         TSharedString::Printf(kLookValueFormat, part.name.CStr(), part.model.CStr(),
+                                               part.texture.CStr(), part.tints[0], part.tints[1], part.tints[2],
+                                               part.tints[3], part.id),
+                         user, false);
+    }
+    if (commit)
+        prefs->Commit();
+}
