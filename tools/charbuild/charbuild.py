@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # charbuild: a procedural low-poly humanoid in the COLLADA subset the game reads. It writes, for a male and
 # a female body, the skinned naked body that carries the skeleton, the eyes, eyebrows, mouth, hair and
-# clothing shells, the held watering can, their textures, and the baked body actions under anims/.
+# clothing shells (shirt, trousers, coat), the cap and the held watering can for both, their textures, and
+# the baked body actions under anims/.
 # Run from the repository root: python3 tools/charbuild/charbuild.py [<assets folder>]
 import math
 import os
@@ -243,6 +244,9 @@ PARTS = {
     "mouth_smile": [((0, 156, 10.4), (7, 1.6, 1), "head")],
     "top_shirt": mirrored([((0, 133, 0), (36, 24, 20), "chest"), ((0, 114, 0), (30, 18, 18), "spine"),
                            ((18, 132, 0), (10, 14, 10), "l_shoulder")]),
+    "jacket_coat": mirrored([((0, 131, 0), (38, 28, 22), "chest"), ((0, 112, 0), (32, 20, 20), "spine"),
+                             ((0, 98, 0), (33, 12, 21), "hips"), ((18, 126, 0), (11, 28, 11), "l_shoulder"),
+                             ((18, 104, 0), (9, 16, 9), "l_elbow")]),
     "bot_pants": mirrored([((0, 97, 0), (32, 18, 20), "hips"), ((9, 71, 0), (14, 42, 14), "l_thigh"),
                            ((9, 31, 0), (12, 38, 12), "l_knee")]),
 }
@@ -251,6 +255,7 @@ HAIR = {
     "f": ("hair_long", [((0, 173, -1), (22, 6, 22), "head"), ((0, 154, -10.5), (23, 34, 3), "head"),
                          ((0, 168, 9), (22, 6, 3), "head")]),
 }
+CAP = [((0, 174, 0), (23, 5, 23), "head"), ((0, 172, 13), (20, 2, 8), "head")]
 CAN = [((-18, 72, 8), (10, 12, 9), "r_prop"), ((-18, 76, 16), (3, 3, 10), "r_prop")]
 
 # ---- textures ----------------------------------------------------------------------------------------
@@ -292,6 +297,7 @@ def textures(gender):
         ("%s_mouth_smile_def_0.png" % gender, 8, lambda x, y: (170, 60, 60, 255)),
         ("%s_top_shirt_basic_0_cloth.png" % gender, 16, stripes(127, 100)),
         ("%s_bot_pants_basic_0_cloth.png" % gender, 16, grey(110)),
+        ("%s_jacket_coat_basic_0_cloth.png" % gender, 16, stripes(120, 100)),
         ("%s_%s_def_0_hair.png" % (gender, hair), 16, stripes(127, 110)),
     ]
 
@@ -448,6 +454,12 @@ def main():
     write("all_held_wateringcan.dae", geometry_document("m", "all_held_wateringcan", shape,
                                                         "all_held_wateringcan_def_0.png"))
     write_png(os.path.join(avatar, "textures", "all_held_wateringcan_def_0.png"), 16, 16, can)
+    # The cap fits either head as well.
+    shape = Shape()
+    for part in CAP:
+        shape.box(lambda p: body_point("m", p), *part)
+    write("all_hat_cap.dae", geometry_document("m", "all_hat_cap", shape, "all_hat_cap_red_0_cloth.png"))
+    write_png(os.path.join(avatar, "textures", "all_hat_cap_red_0_cloth.png"), 16, 16, grey(120))
 
 
 if __name__ == "__main__":
