@@ -162,10 +162,12 @@ void TWorld::EnterLevel()
         if (m_player)
             m_player->CreatePet(m_stable.get());
         int64_t stored = 0;
-        // Only a value of exactly 8 bytes is a stored time.
-        const bool known = settings && settings->GetPrefsDB()->GetBinary(
-                                           TSharedString("last_time_") + m_level, &stored, sizeof(stored),
-                                           settings->GetCurrentUser()) == static_cast<int>(sizeof(stored));
+        // Only a value of exactly 8 bytes is a stored time: its size first, then its bytes.
+        const TSharedString key = TSharedString("last_time_") + m_level;
+        TPrefsDB* prefs = settings ? settings->GetPrefsDB() : nullptr;
+        const int user = settings ? settings->GetCurrentUser() : -1;
+        const bool known = prefs && prefs->GetBinary(key, nullptr, 0, user) == static_cast<int>(sizeof(stored)) &&
+                           prefs->GetBinary(key, &stored, sizeof(stored), user) == 0;
         if (known)
         {
             const int64_t away = static_cast<int64_t>(std::time(nullptr)) - stored;

@@ -1,0 +1,176 @@
+// The world: one update of an empty level (the baseline the level's objects add to), and the hit grid's
+// one-cell test and re-inserts among 3000 objects beside asking every object.
+#include "core/app/engineapp.h"
+#include "core/gamestate/gamestate.h"
+#include "core/render/renderer.h"
+#include "core/sound/soundmanager.h"
+#include "core/window/windowmanager.h"
+#include "platform/gfxframeworkadapter.h"
+#include "platform/platformdata.h"
+#include "platform/renderersetup.h"
+#include "platform/window/headlesswindowsystem.h"
+#include "shell/gamecallbacks.h"
+#include "shell/gamesettings.h"
+#include "support/programfolder.h"
+#include "world/clickable.h"
+#include "world/hitgrid.h"
+#include "world/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+using namespace TS50;
+
+namespace
+{
+// The game's shell on the headless window layer in a program folder of its own, with the world of a level
+// that has no files at all, loaded and entered.
+class TWorldBench
+{
+public:
+    TWorldBench() : m_folder("vtworldbench")
+    {
+        m_folder.Enter();
+        const std::filesystem::path root = m_folder.Root();
+        for (const char* folder : {"assets/scripts", "user", "common"})
+            std::filesystem::create_directories(root / folder);
+        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/scripts/mainloop.lua") << "";
+        m_oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+        ConfigureGameSettings();
+        auto windows = std::make_unique<THeadlessWindowSystem>();
+        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+        m_platform = new TPlatformData("", 1, true, std::move(windows), std::move(driver));
+        m_platform->SetupFolders(m_platform->GetGameName());
+        TPlatformData::TCallbacks callbacks;
+        callbacks.event = &GameOnEvent;
+        callbacks.update = &GameUpdate;
+        callbacks.draw = &GameDraw;
+        m_platform->SetCallbacks(callbacks);
+        m_app = new TEngineApp(std::unique_ptr<TPlatformData>(m_platform));
+        CreateRenderer(m_platform);
+        new TSoundManager();
+        TGameState::Get();
+        m_platform->RegisterFrameworkCallbacks();
+        vtInit("");
+        TWorld::Create("empty", "");
+        TWorld::Get()->GetWeight();
+        int units = 0;
+        for (int calls = 0; calls < 10000 && !TWorld::Get()->Load(units); ++calls)
+        {
+        }
+    }
+    ~TWorldBench()
+    {
+        TWorld::Destroy();
+        GameShutdown();
+        if (TWindowManager* windows = m_platform->GetWindowManager())
+            windows->Teardown();
+        TGameState::Destroy();
+        m_platform->GetFramework()->Shutdown();
+        delete m_app;
+        std::filesystem::current_path(m_oldCwd);
+    }
+
+private:
+    testsupport::TProgramFolder m_folder;
+    std::filesystem::path m_oldCwd;
+    TPlatformData* m_platform = nullptr;
+    TEngineApp* m_app = nullptr;
+};
+
+void BM_WorldUpdateOfAnEmptyLevel(benchmark::State& state)
+{
+    TWorldBench bench;
+    TWorld* world = TWorld::Get();
+    for (auto _ : state)
+        world->Update(16);
+}
+BENCHMARK(BM_WorldUpdateOfAnEmptyLevel)->Unit(benchmark::kMicrosecond);
+
+class TBox : public IClickable
+{
+public:
+    explicit TBox(const TRect& rect) : m_rect(rect) {}
+    int HitTest(const TPoint& point) override { return m_rect.Contains(point) ? 2 : 0; }
+    int GetCursorMode(bool) override { return 0; }
+    void GetRollover(TRolloverInfo&) override {}
+    void OnClick(const TPoint&) override {}
+    void GetScreenRect(TRect& rect) override { rect = m_rect; }
+    void MoveTo(int x, int y) { m_rect = TRect(x, y, x + 60, y + 80); }
+
+private:
+    TRect m_rect;
+};
+
+// 3000 objects of 60 x 80 pixels over a 4000 x 3000 level.
+std::vector<std::unique_ptr<TBox>> MakeBoxes(std::mt19937& random)
+{
+    std::vector<std::unique_ptr<TBox>> boxes;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const int x = int(random() % 3940), y = int(random() % 2920);
+        boxes.push_back(std::make_unique<TBox>(TRect(x, y, x + 60, y + 80)));
+    }
+    return boxes;
+}
+
+// 100k hit tests at random points: through the grid (0) or by asking every object (1).
+void BM_HitTests(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    std::vector<std::unique_ptr<TBox>> boxes = MakeBoxes(random);
+    THitGrid grid(200, 4000, 3000);
+    for (const auto& box : boxes)
+        grid.Insert(box.get(), 0);
+    std::vector<TPoint> points;
+    for (int i = 0; i < 100000; ++i)
+        points.emplace_back(int(random() % 4000), int(random() % 3000));
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (const TPoint& point : points)
+        {
+            if (state.range(0) == 0)
+            {
+                IClickable* found = nullptr;
+                hits += grid.HitTest(point, &found, nullptr) ? 1 : 0;
+            }
+            else
+                for (const auto& box : boxes)
+                    if (box->HitTest(point))
+                    {
+                        ++hits;
+                        break;
+                    }
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetLabel(state.range(0) == 0 ? "hit grid" : "every object");
+}
+BENCHMARK(BM_HitTests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 50 objects move and re-insert themselves in one tick.
+void BM_HitGridReinserts(benchmark::State& state)
+{
+    std::mt19937 random(11);
+    std::vector<std::unique_ptr<TBox>> boxes = MakeBoxes(random);
+    THitGrid grid(200, 4000, 3000);
+    for (const auto& box : boxes)
+        grid.Insert(box.get(), 0);
+    size_t next = 0;
+    for (auto _ : state)
+        for (int i = 0; i < 50; ++i)
+        {
+            TBox* box = boxes[next++ % boxes.size()].get();
+            box->MoveTo(int(random() % 3940), int(random() % 2920));
+            grid.Insert(box, 0);
+        }
+}
+BENCHMARK(BM_HitGridReinserts)->Unit(benchmark::kMicrosecond);
+} // namespace
