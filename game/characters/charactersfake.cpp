@@ -211,3 +211,11 @@ int TNPCManager::GetFriendshipLevel(const TS50::TSharedString& name) const
     auto found = m_friendship.find(name);
     return found == m_friendship.end() ? -1 : found->second;
 }
+
+namespace
+{
+int g_avatarReloads = 0;
+} // namespace
+
+void ReloadAvatar() { ++g_avatarReloads; }
+int GetAvatarReloadCount() { return g_avatarReloads; }

@@ -123,3 +123,7 @@ private:
 DECLARE_PLAIN_WINDOW(TAvatarCreator);
 DECLARE_PLAIN_WINDOW(TAvatarConfirm);
 DECLARE_PLAIN_WINDOW(TAvatarCreatorChoice);
+
+// Rebuilds the player's avatar from the saved look; the stand-in only counts the calls.
+void ReloadAvatar();
+int GetAvatarReloadCount();

@@ -82,8 +82,8 @@ public:
     void UnlockAllCollarRecipes() { UnlockAll(kRecipeCollar, false); }
     void UnlockAllClothingPatterns() { UnlockAll(kRecipeClothing, true); }
     void UnlockAllBouquetPatterns() { UnlockAll(kRecipeBouquet, false); }
+    // Gives a new piece of every clothing and bouquet recipe that the avatar library can dress, every time.
     void UnlockAllClothes();
-    int GetClothesGivenCount() const { return m_clothesGiven; }
     // The developer-mode check of the loaded data; it only writes log lines.
     void Validate();
 
@@ -112,7 +112,6 @@ private:
     std::map<TS50::TSharedString, TCollarModifier> m_collarModifiers;
     // Recipes found needing themselves, each logged once.
     mutable std::set<TS50::TSharedString> m_cyclesLogged;
-    int m_clothesGiven = 0;
 };
 
 // The economy, made (empty) on the first call.

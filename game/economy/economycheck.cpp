@@ -1,6 +1,8 @@
 // The item table's developer tools: the data check run after loading, and the unlock-all operations.
 #include "economy/economy.h"
 
+#include "characters/charactersfake.h"
+#include "characters/outfit.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -97,4 +99,28 @@ void TEconomy::UnlockAll(int type, bool onlyAvailable)
         else
             inventory->LearnRecipe(name, false);
     }
+}
+
+void TEconomy::UnlockAllClothes()
+{
+    TInventory* inventory = WorldInventory();
+    if (!TUserSettings::IsCheatMode() || !inventory)
+        return;
+    TOutfit look;
+    TAvatarLibrary::LoadOutfit("player", look);
+    TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
+    for (int type : {kRecipeClothing, kRecipeBouquet})
+        for (const auto& [name, recipe] : GetRecipes(type))
+        {
+            TSharedString slotName, model, texture;
+            GetClothingParts(name, slotName, model, texture);
+            const int slot = GetOutfitSlotIndex(slotName);
+            if (slot >= kOutfitSlots || !avatars->FindTexture(look.gender, slotName, model, texture))
+                continue;
+            TClothingPart piece(name);
+            piece.model = model;
+            piece.texture = texture;
+            // The library's palettes are not loaded yet, so every layer keeps its first colour.
+            inventory->AddClothing(slot, piece);
+        }
 }

@@ -16,6 +16,7 @@
 #include "shell/scriptstate.h"
 #include "shell/spreadsheet.h"
 #include "shell/usersettings.h"
+#include "characters/charactersfake.h"
 #include "characters/peoplestandin.h"
 #include "world/world.h"
 
@@ -78,6 +79,26 @@ void SaveList(const char* countKey, const char* itemKey, const std::vector<TShar
 bool Contains(const std::vector<TSharedString>& list, const TSharedString& name)
 {
     return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+// Name, model, texture and the four tints; the id is not compared.
+bool SamePiece(const TClothingPart& a, const TClothingPart& b)
+{
+    return a.name == b.name && a.model == b.model && a.texture == b.texture && a.tints[0] == b.tints[0] &&
+           a.tints[1] == b.tints[1] && a.tints[2] == b.tints[2] && a.tints[3] == b.tints[3];
+}
+
+TOutfit SavedLook()
+{
+    TOutfit look;
+    TAvatarLibrary::LoadOutfit("player", look);
+    return look;
+}
+
+void ChangeLook(const TOutfit& look)
+{
+    TAvatarLibrary::SaveOutfit("player", look, false);
+    ReloadAvatar();
 }
 
 TSharedString CurrentLevelName()
@@ -185,6 +206,21 @@ void TInventory::LoadSaved()
         const TSharedString name = LoadText(FormatString("inv_recipes_%d", i));
         if (economy->FindRecipe(kRecipeItem, name) || economy->FindRecipe(kRecipeCollar, name))
             m_recipes.push_back(name);
+    }
+    m_lastClothingId = LoadInt("inv_clothing_id");
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+    {
+        m_clothing[slot].clear();
+        for (int j = 0, n = LoadInt(FormatString("inv_clothing_%d", slot)); j < n; ++j)
+        {
+            TClothingPart piece(LoadText(FormatString("inv_clothing_%d_name_%d", slot, j)));
+            piece.model = LoadText(FormatString("inv_clothing_%d_model_%d", slot, j));
+            piece.texture = LoadText(FormatString("inv_clothing_%d_texture_%d", slot, j));
+            piece.id = LoadInt(FormatString("inv_clothing_%d_id_%d", slot, j));
+            for (int k = 0; k < 4; ++k)
+                piece.tints[k] = LoadInt(FormatString("inv_clothing_%d_tint_%d_%d", slot, j, k));
+            m_clothing[slot].push_back(piece);
+        }
     }
     m_patterns.clear();
     for (int i = 0, n = LoadInt("inv_patterns"); i < n; ++i)
@@ -566,6 +602,140 @@ bool TInventory::HasAllRecipes(int type) const
         if (names.count(name))
             ++count;
     return count >= names.size();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Clothing
+
+const std::vector<TClothingPart>& TInventory::GetClothingList(int slot) const
+{
+    static const std::vector<TClothingPart> kNone;
+    return slot >= 0 && slot < kOutfitSlots ? m_clothing[slot] : kNone;
+}
+
+void TInventory::SaveClothing()
+{
+    SaveInt("inv_clothing_id", m_lastClothingId);
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+    {
+        const std::vector<TClothingPart>& pieces = m_clothing[slot];
+        SaveInt(FormatString("inv_clothing_%d", slot), static_cast<int>(pieces.size()));
+        for (size_t i = 0; i < pieces.size(); ++i)
+        {
+            const int j = static_cast<int>(i);
+            SaveText(FormatString("inv_clothing_%d_name_%d", slot, j), pieces[i].name);
+            SaveText(FormatString("inv_clothing_%d_model_%d", slot, j), pieces[i].model);
+            SaveText(FormatString("inv_clothing_%d_texture_%d", slot, j), pieces[i].texture);
+            SaveInt(FormatString("inv_clothing_%d_id_%d", slot, j), pieces[i].id);
+            for (int k = 0; k < 4; ++k)
+                SaveInt(FormatString("inv_clothing_%d_tint_%d_%d", slot, j, k), pieces[i].tints[k]);
+        }
+    }
+}
+
+int TInventory::AddClothing(int slot, const TClothingPart& piece)
+{
+    if (slot < 0 || slot >= kOutfitSlots)
+        return 0;
+    TClothingPart owned = piece;
+    owned.id = ++m_lastClothingId;
+    m_clothing[slot].push_back(owned);
+    NotifyInventoryUpdate();
+    SaveClothing();
+    return owned.id;
+}
+
+TClothingPart TInventory::TakeClothing(int slot, const TSharedString& model, const TSharedString& texture)
+{
+    if (slot < 0 || slot >= kOutfitSlots)
+        return TClothingPart();
+    TOutfit look = SavedLook();
+    const TClothingPart& worn = look.parts[slot];
+    std::vector<TClothingPart>& pieces = m_clothing[slot];
+    const auto isWorn = [&](const TClothingPart& piece) { return SamePiece(piece, worn) && piece.id == worn.id; };
+    int found = -1;
+    for (size_t i = 0; i < pieces.size() && found < 0; ++i)
+        if (pieces[i].model == model && pieces[i].texture == texture && !isWorn(pieces[i]))
+            found = static_cast<int>(i);
+    for (size_t i = 0; i < pieces.size() && found < 0; ++i)
+        if (pieces[i].model == model && pieces[i].texture == texture)
+            found = static_cast<int>(i);
+    if (found < 0)
+        return TClothingPart();
+    const TClothingPart taken = pieces[static_cast<size_t>(found)];
+    pieces.erase(pieces.begin() + found);
+    if (isWorn(taken))
+    {
+        look.parts[slot].model = TSharedString();
+        ChangeLook(look);
+    }
+    NotifyInventoryUpdate();
+    SaveClothing();
+    return taken;
+}
+
+void TInventory::RemoveClothing(int slot, const TClothingPart& piece, int index)
+{
+    if (slot < 0 || slot >= kOutfitSlots)
+        return;
+    TOutfit look = SavedLook();
+    std::vector<TClothingPart>& pieces = m_clothing[slot];
+    int found = -1;
+    if (index >= 0 && index < static_cast<int>(pieces.size()) && SamePiece(pieces[static_cast<size_t>(index)], piece))
+        found = index;
+    int lastEqual = -1;
+    for (size_t i = 0; i < pieces.size() && found < 0; ++i)
+        if (SamePiece(pieces[i], piece))
+        {
+            if (pieces[i].id != look.parts[slot].id)
+                found = static_cast<int>(i);
+            lastEqual = static_cast<int>(i);
+        }
+    if (found < 0)
+        found = lastEqual;
+    if (found < 0)
+        return;
+    const TClothingPart taken = pieces[static_cast<size_t>(found)];
+    pieces.erase(pieces.begin() + found);
+    if (SamePiece(taken, look.parts[slot]) && taken.id == look.parts[slot].id)
+    {
+        look.parts[slot] = TClothingPart();
+        ChangeLook(look);
+    }
+    NotifyInventoryUpdate();
+    SaveClothing();
+}
+
+void TInventory::TakeOffClothing(int slot)
+{
+    if (slot < 0 || slot >= kOutfitSlots)
+        return;
+    TOutfit look = SavedLook();
+    look.parts[slot] = TClothingPart();
+    ChangeLook(look);
+}
+
+bool TInventory::IsWorn(int slot, const TClothingPart& piece, bool checkId) const
+{
+    if (slot < 0 || slot >= kOutfitSlots)
+        return false;
+    const TOutfit look = SavedLook();
+    return SamePiece(look.parts[slot], piece) && (!checkId || look.parts[slot].id == piece.id);
+}
+
+int TInventory::CountClothing(const TSharedString& name, bool includeWorn) const
+{
+    TSharedString slotName, model, texture;
+    GetEconomy()->GetClothingParts(name, slotName, model, texture);
+    const int slot = GetOutfitSlotIndex(slotName);
+    if (slot >= kOutfitSlots)
+        return 0;
+    const int wornId = SavedLook().parts[slot].id;
+    int count = 0;
+    for (const TClothingPart& piece : m_clothing[slot])
+        if (piece.model == model && piece.texture == texture && (includeWorn || piece.id != wornId))
+            ++count;
+    return count;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // saved per user at each change, with listeners and six Lua globals.
 #pragma once
 
+#include "characters/outfit.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "shell/loadingstep.h"
@@ -119,6 +120,18 @@ public:
     void LearnPattern(const TS50::TSharedString& name, bool announce);
     bool HasAllRecipes(int type) const;
 
+    // Clothing per avatar slot (0..11); the worn piece is the saved look's part of the slot.
+    const std::vector<TClothingPart>& GetClothingList(int slot) const;
+    // The new piece's id.
+    int AddClothing(int slot, const TClothingPart& piece);
+    // Takes a piece of that model and texture, an unworn one first; an empty piece when none.
+    TClothingPart TakeClothing(int slot, const TS50::TSharedString& model, const TS50::TSharedString& texture);
+    void RemoveClothing(int slot, const TClothingPart& piece, int index);
+    void TakeOffClothing(int slot);
+    bool IsWorn(int slot, const TClothingPart& piece, bool checkId) const;
+    int CountClothing(const TS50::TSharedString& name, bool includeWorn) const;
+    void SaveClothing();
+
     // Levels.
     void IncreaseStableLevel();
     int GetStableLevel() const { return m_stableLevel; }
@@ -162,11 +175,13 @@ private:
     std::vector<IInventoryUpdate*> m_inventoryListeners;
     std::vector<IMoneyUpdate*> m_moneyListeners;
     std::vector<TS50::TSharedString> m_patterns;
+    std::vector<TClothingPart> m_clothing[kOutfitSlots];
     int m_level = 0;
     std::vector<TInventoryLevel> m_levels;
     int m_seedLevel = 0;
     int m_seedExperience = 0;
     int m_stableLevel = 0;
     bool m_dryRun = false;
+    int m_lastClothingId = 0;
     bool m_worldInventory;
 };

@@ -4,6 +4,8 @@
 #include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
 #include "core/window/text.h"
+#include "characters/charactersfake.h"
+#include "core/base/config.h"
 #include "economy/inventory.h"
 #include "quests/questsfake.h"
 #include "world/world.h"
@@ -350,4 +352,79 @@ TEST_F(InventoryTest, WithoutTheBagFileNothingCanBeAdded)
     EXPECT_EQ(Inventory()->AddItem(TItemAmount("apple", -1), 1, kNowhere), 0);
     Inventory()->FillBag();
     EXPECT_TRUE(Inventory()->GetItems().empty());
+}
+
+TEST_F(InventoryTest, ClothingIsOwnedPerSlotAndTakingTheWornPieceChangesTheLook)
+{
+    StartWorld();
+    TInventory* bag = Inventory();
+    TClothingPart blue("top_tshirt_blue");
+    blue.model = "tshirt";
+    blue.texture = "blue";
+    const int first = bag->AddClothing(kOutfitTop, blue);
+    const int second = bag->AddClothing(kOutfitTop, blue);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(Saved("inv_clothing_id"), "2");
+    EXPECT_EQ(Saved("inv_clothing_8"), "2");
+    EXPECT_EQ(Saved("inv_clothing_8_model_1"), "tshirt");
+    EXPECT_EQ(Saved("inv_clothing_8_id_1"), "2");
+    EXPECT_EQ(bag->CountClothing("top_tshirt_blue", true), 2);
+
+    // Wear the second piece.
+    TOutfit look;
+    TAvatarLibrary::LoadOutfit("player", look);
+    look.parts[kOutfitTop] = bag->GetClothingList(kOutfitTop)[1];
+    TAvatarLibrary::SaveOutfit("player", look, false);
+    EXPECT_TRUE(bag->IsWorn(kOutfitTop, bag->GetClothingList(kOutfitTop)[1], true));
+    EXPECT_FALSE(bag->IsWorn(kOutfitTop, bag->GetClothingList(kOutfitTop)[0], true));
+    EXPECT_TRUE(bag->IsWorn(kOutfitTop, bag->GetClothingList(kOutfitTop)[0], false));
+    EXPECT_EQ(bag->CountClothing("top_tshirt_blue", false), 1);
+
+    // The unworn piece goes first; the worn one last, and it leaves the look.
+    const int reloads = GetAvatarReloadCount();
+    EXPECT_EQ(bag->TakeClothing(kOutfitTop, "tshirt", "blue").id, first);
+    EXPECT_EQ(GetAvatarReloadCount(), reloads);
+    EXPECT_EQ(bag->TakeClothing(kOutfitTop, "tshirt", "blue").id, second);
+    EXPECT_EQ(GetAvatarReloadCount(), reloads + 1);
+    TAvatarLibrary::LoadOutfit("player", look);
+    EXPECT_TRUE(look.parts[kOutfitTop].model.IsEmpty());
+    EXPECT_TRUE(bag->TakeClothing(kOutfitTop, "tshirt", "blue").name.IsEmpty());
+    EXPECT_TRUE(bag->TakeClothing(12, "tshirt", "blue").name.IsEmpty());
+
+    // Removing the worn piece empties the look's slot.
+    const int third = bag->AddClothing(kOutfitTop, blue);
+    look.parts[kOutfitTop] = bag->GetClothingList(kOutfitTop)[0];
+    TAvatarLibrary::SaveOutfit("player", look, false);
+    bag->RemoveClothing(kOutfitTop, blue, -1);
+    EXPECT_TRUE(bag->GetClothingList(kOutfitTop).empty());
+    TAvatarLibrary::LoadOutfit("player", look);
+    EXPECT_TRUE(look.parts[kOutfitTop].name.IsEmpty()) << third;
+    EXPECT_EQ(Saved("inv_clothing_8"), "0");
+
+    // Loading brings the pieces back with their ids and tints.
+    TClothingPart red("top_vest_red");
+    red.model = "vest";
+    red.texture = "red";
+    red.tints[2] = 5;
+    bag->AddClothing(kOutfitTop, red);
+    TInventory again(false);
+    int units = 0;
+    again.Load(units);
+    ASSERT_EQ(again.GetClothingList(kOutfitTop).size(), 1u);
+    EXPECT_EQ(again.GetClothingList(kOutfitTop)[0].tints[2], 5);
+    EXPECT_EQ(again.GetClothingList(kOutfitTop)[0].id, 4);
+    EXPECT_EQ(again.AddClothing(kOutfitHat, red), 5) << "ids go on from the saved last id";
+}
+
+TEST_F(InventoryTest, UnlockingAllClothesGivesNewPiecesEveryTime)
+{
+    StartWorld();
+    SetConfig("cheatmode", "1");
+    GetEconomy()->UnlockAllClothes();
+    GetEconomy()->UnlockAllClothes();
+    EXPECT_EQ(Inventory()->CountClothing("top_tshirt_blue", true), 2);
+    EXPECT_EQ(Inventory()->GetClothingList(kOutfitTop)[0].model, TSharedString("tshirt"));
+    // "posy" names no avatar slot.
+    EXPECT_TRUE(Inventory()->GetClothingList(kOutfitHeld).empty());
 }
