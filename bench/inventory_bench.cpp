@@ -1,4 +1,4 @@
-// The inventory on a full 32-slot bag: adding, the room test and a dry run; and saving the whole bag into the preferences store.
+// The inventory on a full 32-slot bag: adding, the room test and a dry run; saving the whole bag into the preferences store; reading the saved state with 200 pieces of clothing.
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/renderer.h"
@@ -125,3 +125,17 @@ void BM_SaveFullBag(benchmark::State& state)
         bench.Inventory().SaveBag();
 }
 BENCHMARK(BM_SaveFullBag);
+
+void BM_LoadWith200ClothingPieces(benchmark::State& state)
+{
+    TInventoryBench bench;
+    TClothingPart piece("top_tshirt_blue");
+    piece.model = "tshirt";
+    piece.texture = "blue";
+    for (int i = 0; i < 200; ++i)
+        bench.Inventory().AddClothing(i % kOutfitSlots, piece);
+    for (auto _ : state)
+        bench.Inventory().LoadSaved();
+    state.counters["pieces"] = 200;
+}
+BENCHMARK(BM_LoadWith200ClothingPieces)->Unit(benchmark::kMillisecond);
