@@ -78,16 +78,17 @@ void TCircleTimer::DrawDial(const TDrawParams& params)
     }
 
     const float progress = m_progress;
+    const TTexturePtr fill = m_progressHidden ? TTexturePtr() : (m_warning ? m_fillAlternate : m_fill);
     if (progress > 0.0f && progress < 1.0f)
     {
         const int q = static_cast<int>(progress * 4.0f);
         const float r = 1.0f - (progress * 4.0f - static_cast<float>(q));
-        if (m_fill)
+        if (fill)
         {
             // The partial quarter turned back so that its leading edge stands at the progress angle.
-            TDrawParams p = QuarterParams(params, m_fill);
+            TDrawParams p = QuarterParams(params, fill);
             p.transform.Rotate(static_cast<float>(q) * kQuarterTurn - r * kHalfTurn / 2.0f);
-            m_fill->Draw(p);
+            fill->Draw(p);
         }
         if (q == 0 && m_background)
         {
@@ -97,13 +98,13 @@ void TCircleTimer::DrawDial(const TDrawParams& params)
             m_background->Draw(p);
         }
     }
-    if (m_fill)
+    if (fill)
     {
-        TDrawParams p = QuarterParams(params, m_fill);
+        TDrawParams p = QuarterParams(params, fill);
         const int complete = static_cast<int>(progress * 4.0f);
         for (int i = 0; i < complete; ++i)
         {
-            m_fill->Draw(p);
+            fill->Draw(p);
             p.transform.Rotate(kQuarterTurn);
         }
     }

@@ -6,7 +6,7 @@
 
 // The dial is built of quarter-circle images whose bottom-left corner is the dial's centre (the sprite's
 // position): four background quarters make the ring, the fill quarters follow the progress clockwise from
-// the top, and the hand turns once around. The alternate fill quarter is kept for its owner, not drawn.
+// the top, and the hand turns once around. The alternate fill quarter is drawn in place of the fill while the warning is on.
 class TCircleTimer : public TS50::TSprite
 {
 public:
@@ -24,11 +24,19 @@ public:
     // Clamped to 0..1.
     void SetProgress(float progress);
     float GetProgress() const { return m_progress; }
+    // The alternate (warning) fill drawn in place of the fill.
+    void SetWarning(bool warning) { m_warning = warning; }
+    bool IsWarning() const { return m_warning; }
+    // Neither fill is drawn; the ring and hand stay.
+    void SetProgressHidden(bool hidden) { m_progressHidden = hidden; }
+    bool IsProgressHidden() const { return m_progressHidden; }
 
 private:
     void DrawDial(const TS50::TDrawParams& params);
 
     float m_progress = 0.0f;
+    bool m_warning = false;
+    bool m_progressHidden = false;
     TS50::TTexturePtr m_background;
     TS50::TTexturePtr m_fill;
     TS50::TTexturePtr m_fillAlternate;
