@@ -175,7 +175,8 @@ bool TFlower::Update(int ms, bool quiet)
 
 void TFlower::Save(int index) const
 {
-    const char* zone = Link().GetZone().CStr();
+    const TSharedString zoneName = Link().GetZone();
+    const char* zone = zoneName.CStr();
     gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerState, zone, index), m_state);
     gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerTimer, zone, index), m_timer);
     gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerGrowTimer, zone, index), m_growTotal);
