@@ -1,4 +1,4 @@
-// Stand-in of the garden, flowers and loot the world holds until the economy lands.
+// Stand-in of the loot the world holds until the economy lands.
 #pragma once
 
 #include "core/base/sharedstring.h"
@@ -9,42 +9,6 @@
 
 #include <memory>
 
-
-class TCircleTimer;
-
-// The level's garden. The stand-in plants nothing: it tills the level's farm plots, and its first farm of the
-// layout's "farms" shows a growth dial that counts twenty seconds of growing over and over.
-class TGarden : public ILoadingStep
-{
-public:
-    static constexpr unsigned kSampleGrowthMs = 20000;
-    int GetWeight() override { return 1; }
-    bool Load(int& units) override;
-    void Update(unsigned dtMs);
-    void ApplyOfflineTime(unsigned ms) { m_offline = ms; }
-    unsigned GetOfflineTime() const { return m_offline; }
-    TCircleTimer* GetSampleGrowthDial() const { return m_growthDial.get(); }
-
-private:
-    unsigned m_offline = 0;
-    unsigned m_grown = 0;
-    std::shared_ptr<TCircleTimer> m_growthDial;
-};
-
-// The level's flowers; the stand-in has none. Save advances them by the time (away when the flag is set).
-class TFlowerManager : public ILoadingStep
-{
-public:
-    int GetWeight() override { return 1; }
-    bool Load(int& units) override;
-    void Save(unsigned ms, bool offline);
-    unsigned GetOfflineTime() const { return m_offline; }
-    int GetSaveCount() const { return m_saves; }
-
-private:
-    unsigned m_offline = 0;
-    int m_saves = 0;
-};
 
 // A loot object lying in the world: its number, kind (0 egg, 1 item, 2 recipe, 3 pattern) and item name.
 class TLoot

@@ -102,8 +102,9 @@ void TFarmTile::GetApproachPoint(TVec2& out, const TVec2& clicked)
     out = TVec2(m_position.x, m_position.y - 20.0f);
 }
 
-void TFarmTile::OnClick()
+void TFarmTile::OnClick(const TPoint& point)
 {
+    (void)point;
     IGardenLink& link = m_garden.GetLink();
     if (!link.HasPlayerTargetFor(this))
     {

@@ -234,8 +234,9 @@ void TFlower::GetRollover(TRolloverInfo& info)
     info.kind = ready ? 0 : 1;
 }
 
-void TFlower::OnClick()
+void TFlower::OnClick(const TPoint& point)
 {
+    (void)point;
     Link().AddPlayerTarget(this, m_position, kTargetPlayer | kTargetDropGround);
 }
 

@@ -42,7 +42,7 @@ public:
     int HitTest(const TS50::TPoint& point) override;
     int GetCursorMode(bool rolloverOnly) override;
     void GetRollover(TRolloverInfo& info) override;
-    void OnClick() override;
+    void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
     void OnArrive() override;
     void GetApproachPoint(TS50::TVec2& out, const TS50::TVec2& clicked) override;

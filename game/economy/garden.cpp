@@ -87,7 +87,7 @@ void TGarden::BuildHarvestBoxes()
 void TGarden::CreateFarms()
 {
     m_farms.clear();
-    TS34::TXmlNode* farms = m_link.GetFarmsElement();
+    const TS34::TXmlNode* farms = m_link.GetFarmsElement();
     TTileEngine* tiles = m_link.GetTileEngine();
     if (!farms || !tiles)
         return;

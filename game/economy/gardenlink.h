@@ -1,4 +1,4 @@
-// Stand-in seam between the garden and flowers and the world, the player and the bag: what they ask of them, until the world, the player and the inventory land.
+// What the garden and flowers ask of the world, the player and the bag: one narrow seam the world answers.
 #pragma once
 
 #include "core/base/sharedstring.h"
@@ -30,7 +30,7 @@ public:
     virtual TS50::TSharedString GetZone() = 0;
     virtual TTileEngine* GetTileEngine() = 0;
     // The layout's "terrain" child "farms", or null.
-    virtual TS34::TXmlNode* GetFarmsElement() = 0;
+    virtual const TS34::TXmlNode* GetFarmsElement() = 0;
     virtual float GetGlobalFloat(const TS50::TSharedString& key, float defaultValue) = 0;
     // A statement run in the window script.
     virtual void RunStatement(const TS50::TSharedString& statement) = 0;

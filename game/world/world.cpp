@@ -11,6 +11,9 @@
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
 #include "economy/economystandin.h"
+#include "economy/flowermanager.h"
+#include "economy/garden.h"
+#include "economy/worldgardenlink.h"
 #include "quests/questsfake.h"
 #include "quests/questsstandin.h"
 #include "shell/fxmanager.h"
@@ -124,6 +127,9 @@ TWorld::~TWorld()
     m_fxManager.reset();
     m_tutorialManager.reset();
     m_flowerManager.reset();
+    // Plots and plants leave the ground's layers and the hit grid before those go.
+    m_garden.reset();
+    m_gardenLink.reset();
     m_tileEngine.reset();
     m_town.reset();
     m_forest.reset();
@@ -131,7 +137,6 @@ TWorld::~TWorld()
     m_npcManager.reset();
     m_zoo.reset();
     m_player.reset();
-    m_garden.reset();
     m_questManager.reset();
     m_speechBubble.reset();
     m_inventory.reset();

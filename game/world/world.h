@@ -42,6 +42,7 @@ class TTown;
 class TTutorialManager;
 class TZoo;
 class TGarden;
+class TWorldGardenLink;
 
 // One world at a time, made by the level-loading window for the current level and the level the player came
 // from (empty when he enters at his saved position), deleted when the game window closes. It is itself the
@@ -243,6 +244,7 @@ private:
     std::unique_ptr<TForest> m_forest;
     std::unique_ptr<TZoo> m_zoo;
     std::unique_ptr<TLumpManager> m_lumpManager;
+    std::unique_ptr<TWorldGardenLink> m_gardenLink;
     std::unique_ptr<TGarden> m_garden;
     std::unique_ptr<TQuestManager> m_questManager;
     std::unique_ptr<TFlowerManager> m_flowerManager;

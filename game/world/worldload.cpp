@@ -6,6 +6,9 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economystandin.h"
+#include "economy/flowermanager.h"
+#include "economy/garden.h"
+#include "economy/worldgardenlink.h"
 #include "quests/questsfake.h"
 #include "quests/questsstandin.h"
 #include "shell/fxmanager.h"
@@ -56,9 +59,10 @@ void TWorld::Init()
     m_steps.push_back(m_lumpManager.get());
     m_zoo = std::make_unique<TZoo>();
     m_steps.push_back(m_zoo.get());
-    m_garden = std::make_unique<TGarden>();
+    m_gardenLink = std::make_unique<TWorldGardenLink>(*this);
+    m_garden = std::make_unique<TGarden>(*m_gardenLink);
     m_steps.push_back(m_garden.get());
-    m_flowerManager = std::make_unique<TFlowerManager>();
+    m_flowerManager = std::make_unique<TFlowerManager>(*m_gardenLink);
     m_steps.push_back(m_flowerManager.get());
     m_ownedSteps.push_back(std::make_unique<TWorldFinalSetup>(this));
     m_steps.push_back(m_ownedSteps.back().get());
@@ -178,8 +182,9 @@ void TWorld::EnterLevel()
                 offline = static_cast<uint32_t>(away * 1000);
             else
                 offline = 0xFFFFFFFFu;
+            const int offlineMs = offline > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(offline);
             if (m_garden)
-                m_garden->ApplyOfflineTime(offline);
+                m_garden->AdvanceOffline(offlineMs);
             if (m_forest)
                 m_forest->ApplyOfflineTime(offline);
             if (m_stable)
@@ -189,7 +194,7 @@ void TWorld::EnterLevel()
             if (m_npcManager)
                 m_npcManager->ApplyOfflineTime(offline);
             if (m_flowerManager)
-                m_flowerManager->Save(offline, true);
+                m_flowerManager->Update(offlineMs, true);
         }
     }
     if (m_town)

@@ -7,6 +7,9 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economystandin.h"
+#include "economy/flowermanager.h"
+#include "economy/garden.h"
+#include "economy/worldgardenlink.h"
 #include "quests/questsfake.h"
 #include "quests/questsstandin.h"
 #include "shell/cursormanager.h"
@@ -81,12 +84,14 @@ void TWorld::Update(unsigned dt)
         m_lumpManager->Update(dt);
     if (m_zoo)
         m_zoo->Update(dt);
+    if (m_gardenLink)
+        m_gardenLink->Tick();
     if (m_garden)
-        m_garden->Update(dt);
+        m_garden->Update(static_cast<int>(dt));
     if (m_npcManager)
         m_npcManager->Update(dt);
     if (m_flowerManager)
-        m_flowerManager->Save(dt, false);
+        m_flowerManager->Update(static_cast<int>(dt), false);
     if (m_player)
         m_player->Update(dt, m_clickMarker);
     if (m_questManager)

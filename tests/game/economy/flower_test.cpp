@@ -212,7 +212,7 @@ TEST_F(FlowerTest, AFullBagLeavesTheFlowerReady)
     // A growing flower's walk ends without effect.
     m_link.capacity = 100;
     TFlower* young = Sow(TVec2(300, 100));
-    young->OnClick();
+    young->OnClick(TS50::TPoint());
     EXPECT_EQ(m_link.targets.back().owner, young);
     young->OnArrive();
     EXPECT_FALSE(young->IsPicking());

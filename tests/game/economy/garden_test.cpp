@@ -171,7 +171,7 @@ TEST_F(GardenTest, PlantingReservesPaysAndPlantsOnTheAnimationsEnd)
     m_link.money = 50;
 
     // An empty plot opens the seed menu.
-    plot->OnClick();
+    plot->OnClick(TS50::TPoint());
     EXPECT_EQ(m_link.seedMenus, (std::vector<TFarmTile*>{plot}));
     EXPECT_EQ(m_link.Take(), (std::vector<std::string>{"OnFarmClick(96.000000, 32.000000);"}));
 
@@ -186,7 +186,7 @@ TEST_F(GardenTest, PlantingReservesPaysAndPlantsOnTheAnimationsEnd)
     EXPECT_EQ(m_link.targets.front().flags, 1);
 
     // A second click while walking there only reports the click.
-    plot->OnClick();
+    plot->OnClick(TS50::TPoint());
     EXPECT_EQ(m_link.targets.size(), 1u);
     EXPECT_EQ(m_link.Take(), (std::vector<std::string>{"OnFarmClick(96.000000, 32.000000);"}));
 
@@ -240,7 +240,7 @@ TEST_F(GardenTest, PlantsGrowOnlyWhileWetAndAreHarvestedFromMinUpToMax)
     EXPECT_EQ(PrefInt("gar_village_0_water"), TGardenPlant::kWaterMs);
 
     // A growing plant's click never walks the player.
-    plot->OnClick();
+    plot->OnClick(TS50::TPoint());
     EXPECT_TRUE(m_link.targets.empty());
     EXPECT_EQ(m_link.Take(), (std::vector<std::string>{"OnWaterPlant(96.000000, 32.000000,'carrot',0,false);",
                                                        "OnFarmClick(96.000000, 32.000000);"}));

@@ -39,7 +39,7 @@ public:
 
     TS50::TSharedString GetZone() override { return zone.c_str(); }
     TTileEngine* GetTileEngine() override { return tiles; }
-    TS34::TXmlNode* GetFarmsElement() override { return farms; }
+    const TS34::TXmlNode* GetFarmsElement() override { return farms; }
     float GetGlobalFloat(const TS50::TSharedString& key, float defaultValue) override
     {
         auto found = globals.find(key.CStr());

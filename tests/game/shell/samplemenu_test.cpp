@@ -17,6 +17,9 @@
 #include "shell/mousewatcher.h"
 #include "shell/rolloverwindow.h"
 #include "economy/economystandin.h"
+#include "economy/farmtile.h"
+#include "economy/garden.h"
+#include "economy/gardenplant.h"
 #include "world/clickable.h"
 #include "world/world.h"
 #include "platform/window/windowsystembase.h"
@@ -384,16 +387,29 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
     EXPECT_EQ(Log().find("Sound asset not found"), std::string::npos) << Log();
 }
 
-TEST_F(SampleMenuTest, TheGrowthDialOverThePumpkinPatchCountsDown)
+TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
 {
     StartGame();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
-    TCircleTimer* dial = TWorld::Get()->GetGarden()->GetSampleGrowthDial();
-    ASSERT_NE(dial, nullptr);
-    const float before = dial->GetProgress();
+    TGarden* garden = TWorld::Get()->GetGarden();
+    ASSERT_NE(garden, nullptr);
+    ASSERT_EQ(garden->GetFarms().size(), 3u);
+    TFarmTile* plot = garden->GetFirstBaseFarm();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->IsShown());
+    EXPECT_TRUE(garden->HasLockedFarms());
+    if (!plot->GetPlant())
+    {
+        plot->SetChosenSeed("carrot");
+        plot->OnArrive();
+        EXPECT_EQ(plot->GetPendingAction(), TFarmTile::kPlant);
+        Frames(3);
+    }
+    ASSERT_NE(plot->GetPlant(), nullptr) << plot->GetPendingAction() << " " << plot->GetChosenSeed().CStr();
+    plot->GetPlant()->Water();
+    const int before = plot->GetPlant()->GetGrowthLeft();
     Frames(10);
-    EXPECT_GT(dial->GetProgress(), before);
-    EXPECT_LT(dial->GetProgress(), 1.0f);
+    EXPECT_LT(plot->GetPlant()->GetGrowthLeft(), before);
 }

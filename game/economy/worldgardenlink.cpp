@@ -1,0 +1,176 @@
+// The garden's and flowers' link to the level's world.
+#include "economy/worldgardenlink.h"
+
+#include "characters/animwatcher.h"
+#include "characters/peoplestandin.h"
+#include "core/window/modalwindow.h"
+#include "core/window/window.h"
+#include "core/window/windowmanager.h"
+#include "economy/inventory.h"
+#include "shell/cursormanager.h"
+#include "shell/rollover.h"
+#include "world/clickmarker.h"
+#include "world/world.h"
+
+#include <algorithm>
+
+using namespace TS50;
+
+void TWorldGardenLink::Tick()
+{
+    std::vector<IAnimWatcher*> done;
+    done.swap(m_actions);
+    for (IAnimWatcher* watcher : done)
+        if (watcher)
+            watcher->OnAnimDone();
+}
+
+TSharedString TWorldGardenLink::GetZone()
+{
+    return m_world.GetCurLevel();
+}
+
+TTileEngine* TWorldGardenLink::GetTileEngine()
+{
+    return m_world.GetTileEngine();
+}
+
+const TS34::TXmlNode* TWorldGardenLink::GetFarmsElement()
+{
+    return m_world.GetTerrainSection("farms");
+}
+
+float TWorldGardenLink::GetGlobalFloat(const TSharedString& key, float defaultValue)
+{
+    return m_world.GetGlobalFloat(key, defaultValue);
+}
+
+void TWorldGardenLink::RunStatement(const TSharedString& statement)
+{
+    m_world.QueueScript(statement);
+}
+
+int TWorldGardenLink::AddItem(const TSharedString& name, int count, const TVec2& position)
+{
+    TInventory* inventory = m_world.GetInventory();
+    return inventory ? inventory->AddItem(TItemAmount(name, -1), count, position) : 0;
+}
+
+int TWorldGardenLink::GetItemCount(const TSharedString& name)
+{
+    TInventory* inventory = m_world.GetInventory();
+    return inventory ? inventory->GetItemCount(TItemAmount(name, -1)) : 0;
+}
+
+void TWorldGardenLink::RemoveItem(const TSharedString& name, int slot, int count)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->RemoveItem(TItemAmount(name, -1), slot, count, true);
+}
+
+void TWorldGardenLink::AddMoney(int amount)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->AddMoney(amount);
+}
+
+void TWorldGardenLink::AddPendingMoney(int amount)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->AddPendingMoney(amount);
+}
+
+void TWorldGardenLink::AddSeedExperience(const TSharedString& zone, int points)
+{
+    (void)zone; // the inventory keeps the current zone's seed experience
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->AddSeedExperience(points);
+}
+
+int TWorldGardenLink::AddPlayerTarget(IDestination* owner, const TVec2& point, int flags)
+{
+    return m_world.GetClickMarker().AddTarget(owner, point, flags, true);
+}
+
+bool TWorldGardenLink::HasPlayerTargetFor(IDestination* owner)
+{
+    return m_world.GetClickMarker().HasPlayerTargetFor(owner);
+}
+
+bool TWorldGardenLink::GetPlayerTarget(int& ticket, IDestination*& owner, TVec2& point)
+{
+    return m_world.GetClickMarker().GetPlayerTarget(&ticket, &owner, &point);
+}
+
+void TWorldGardenLink::RemovePlayerTarget()
+{
+    m_world.GetClickMarker().RemovePlayerTarget();
+}
+
+void TWorldGardenLink::RemoveTargetsOf(IDestination* owner)
+{
+    m_world.GetClickMarker().RemoveTargetsOf(owner);
+}
+
+void TWorldGardenLink::QueuePlayerAction(int action, IAnimWatcher* watcher, const TVec2& toward)
+{
+    (void)action;
+    (void)toward;
+    m_actions.push_back(watcher);
+}
+
+void TWorldGardenLink::RemoveAnimWatcher(IAnimWatcher* watcher)
+{
+    std::replace(m_actions.begin(), m_actions.end(), watcher, static_cast<IAnimWatcher*>(nullptr));
+}
+
+TVec2 TWorldGardenLink::GetPlayerPosition()
+{
+    TPlayer* player = m_world.GetPlayer();
+    return player ? player->GetPosition() : TVec2();
+}
+
+void TWorldGardenLink::AddToHitGrid(IClickable* object, int priority)
+{
+    m_world.AddClickable(object, priority);
+}
+
+void TWorldGardenLink::RemoveFromHitGrid(IClickable* object)
+{
+    m_world.RemoveClickable(object, true);
+}
+
+bool TWorldGardenLink::IsRolloverShownFor(IClickable* object)
+{
+    TRollover* rollover = m_world.GetRollover();
+    return rollover && rollover->IsShownFor(object);
+}
+
+void TWorldGardenLink::SetCursorMode(int mode)
+{
+    if (TCursorManager* cursors = TCursorManager::Peek())
+        cursors->SetMode(mode);
+}
+
+void TWorldGardenLink::OpenSeedMenu(TFarmTile* plot)
+{
+    (void)plot; // the seed menu takes the plot once its window lands
+    m_world.CloseOpenWindows();
+    m_world.CloseFloatingWindows();
+    TWindowManager* manager = GetWindowManager();
+    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
+    if (!root)
+        return;
+    TWindow* parent = root->FindChild("game_win");
+    auto* window = new TWindow();
+    if (!parent || !parent->AddChild(window, false))
+    {
+        // Attached nowhere, the window would be lost.
+        delete window;
+        return;
+    }
+    manager->RunScriptInWindow(window, "scripts/seedmenu.lua");
+    window->FitToChildren();
+    window->MoveTo(static_cast<int>((800u - static_cast<unsigned>(window->GetWidth())) / 2u),
+                   static_cast<int>((600u - static_cast<unsigned>(window->GetHeight())) / 2u));
+}
