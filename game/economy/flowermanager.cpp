@@ -86,8 +86,15 @@ void TFlowerManager::OnAnimDone()
         m_requests.clear();
 }
 
-void TFlowerManager::Update(int ms, bool quiet)
+void TFlowerManager::Update(unsigned msIn, bool quiet)
 {
+    if (quiet)
+    {
+        ++m_quietUpdates;
+        m_offlineMs = msIn;
+    }
+    // Steps beyond the int range are cut.
+    const int ms = msIn > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(msIn);
     m_dead.clear();
     for (auto it = m_flowers.begin(); it != m_flowers.end();)
     {

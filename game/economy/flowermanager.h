@@ -34,7 +34,10 @@ public:
     void OnAnimDone() override;
 
     // Every world tick (not quiet), and once with the time away (quiet); saves every flower.
-    void Update(int ms, bool quiet);
+    void Update(unsigned ms, bool quiet);
+    // The quiet updates so far and the time the last one handed on.
+    int GetQuietUpdateCount() const { return m_quietUpdates; }
+    unsigned GetOfflineTime() const { return m_offlineMs; }
     void RemoveFlower(TFlower* flower);
     bool HasFlowers() const { return !m_flowers.empty(); }
     bool HasReadyFlower() const;
@@ -59,4 +62,6 @@ private:
     std::map<int, TRequest> m_requests;
     unsigned m_lastPick = 0;
     int m_counter = 0;
+    int m_quietUpdates = 0;
+    unsigned m_offlineMs = 0;
 };

@@ -118,10 +118,12 @@ void TGarden::Update(int ms)
         farm->Update(ms, false);
 }
 
-void TGarden::AdvanceOffline(int ms)
+void TGarden::AdvanceOffline(unsigned ms)
 {
+    m_offlineMs = ms;
+    const int step = ms > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(ms);
     for (const auto& farm : m_farms)
-        farm->Update(ms, true);
+        farm->Update(step, true);
 }
 
 float TGarden::GetGrowthFactor() const

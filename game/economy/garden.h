@@ -30,8 +30,10 @@ public:
     bool Load(int& units) override;
 
     void Update(int ms);
-    // Time spent away from the level: every plot updated once, quietly.
-    void AdvanceOffline(int ms);
+    // Time spent away from the level: every plot updated once, quietly (steps beyond the int range are cut).
+    void AdvanceOffline(unsigned ms);
+    // The time last handed to AdvanceOffline.
+    unsigned GetOfflineTime() const { return m_offlineMs; }
 
     float GetGrowthFactor() const;
     bool CanUpgradeWater() const;
@@ -62,6 +64,7 @@ private:
     int m_waterLevel = 0;
     int m_gardenLevel = 0;
     int m_flashPeriod = 0;
+    unsigned m_offlineMs = 0;
     std::vector<float> m_factors;
     std::map<TS50::TSharedString, TS50::TRect> m_harvestBoxes;
 };

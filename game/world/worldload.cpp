@@ -182,9 +182,8 @@ void TWorld::EnterLevel()
                 offline = static_cast<uint32_t>(away * 1000);
             else
                 offline = 0xFFFFFFFFu;
-            const int offlineMs = offline > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(offline);
             if (m_garden)
-                m_garden->AdvanceOffline(offlineMs);
+                m_garden->AdvanceOffline(offline);
             if (m_forest)
                 m_forest->ApplyOfflineTime(offline);
             if (m_stable)
@@ -194,7 +193,7 @@ void TWorld::EnterLevel()
             if (m_npcManager)
                 m_npcManager->ApplyOfflineTime(offline);
             if (m_flowerManager)
-                m_flowerManager->Update(offlineMs, true);
+                m_flowerManager->Update(offline, true);
         }
     }
     if (m_town)

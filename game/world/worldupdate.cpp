@@ -91,7 +91,7 @@ void TWorld::Update(unsigned dt)
     if (m_npcManager)
         m_npcManager->Update(dt);
     if (m_flowerManager)
-        m_flowerManager->Update(static_cast<int>(dt), false);
+        m_flowerManager->Update(dt, false);
     if (m_player)
         m_player->Update(dt, m_clickMarker);
     if (m_questManager)

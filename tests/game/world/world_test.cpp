@@ -1,5 +1,7 @@
 // The world of a level: its set-up files, loading steps, level entry, update order, view, input and teleport.
 #include "world/world.h"
+#include "economy/flowermanager.h"
+#include "economy/garden.h"
 
 #include "characters/peoplestandin.h"
 #include "core/compat40/assetmap40.h"
@@ -228,7 +230,7 @@ TEST_F(WorldTest, ANewPlayerStartsAtTheLastNewPlayerStartAndIsSetUpOnce)
     EXPECT_EQ(Settings()->GetIntPreference("need_setup", 1), 0);
     EXPECT_NE(world->GetTutorialManager(), nullptr);
     // A new player has no time away.
-    EXPECT_EQ(world->GetFlowerManager()->GetSaveCount(), 0);
+    EXPECT_EQ(world->GetFlowerManager()->GetQuietUpdateCount(), 0);
 }
 
 TEST_F(WorldTest, AReturningPlayerStandsWhereHeWasOrWhereHeCameFrom)
@@ -271,7 +273,7 @@ TEST_F(WorldTest, TheTimeAwayReachesTheGrowingThingsInMilliseconds)
     {
         StoreLastTime(c.away, c.bytes);
         TWorld* world = Enter();
-        EXPECT_EQ(world->GetFlowerManager()->GetSaveCount(), c.handed ? 1 : 0) << c.away << " " << c.bytes;
+        EXPECT_EQ(world->GetFlowerManager()->GetQuietUpdateCount(), c.handed ? 1 : 0) << c.away << " " << c.bytes;
         const unsigned ms = world->GetGarden()->GetOfflineTime();
         EXPECT_GE(ms, c.lo) << c.away;
         EXPECT_LE(ms, c.hi) << c.away;
