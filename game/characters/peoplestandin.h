@@ -3,6 +3,7 @@
 
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
+#include "core/render/texture.h"
 #include "characters/charactersfake.h"
 #include "shell/loadingstep.h"
 
@@ -54,6 +55,10 @@ public:
     int GetIconRenderCount() const { return m_iconRenders; }
     // Test hook of the stand-in: a pet of that species, none for an empty one.
     void SetPetSpecies(const TS50::TSharedString& species);
+    // The picture kept for the last crafted piece, empty when there is none; the stand-in crafts nothing, so
+    // only its test hook sets one.
+    TS50::TTexturePtr GetLastCraftTexture() const { return m_lastCraftTexture; }
+    void SetLastCraftTexture(const TS50::TTexturePtr& texture) { m_lastCraftTexture = texture; }
 
     int GetWalkCount() const { return m_walkCount; }
     TPlaceholderFigure* GetFigure() const { return m_figure.get(); }
@@ -68,6 +73,7 @@ private:
     int m_iconRenders = 0;
     std::unique_ptr<TPet> m_pet;
     std::unique_ptr<TPlaceholderFigure> m_figure;
+    TS50::TTexturePtr m_lastCraftTexture;
     void PlaceFigure();
 };
 

@@ -10,12 +10,14 @@
 #include "core/files/xmlnode.h"
 #include "core/compat40/animatedtexture40.h"
 #include "shell/gameutils.h"
+#include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
-#include "core/window/windowmanager.h"
-#include "core/window/windowscriptlink.h"
+#include "core/script/script.h"
+#include "animals/animalsstandin.h"
+#include "characters/peoplestandin.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -84,25 +86,18 @@ void WriteState(const TSharedString& key, int value)
     if (settings && settings->GetPrefsDB())
         settings->GetPrefsDB()->SetInt(key, value, settings->GetCurrentUser(), false);
 }
-
-lua_State* WindowScriptState()
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindowScriptLink* link = manager ? manager->GetWindowScript() : nullptr;
-    return link ? link->GetLuaState() : nullptr;
-}
 } // namespace
 
 TFXManager::TFXManager() : m_clock(std::make_shared<TClock>())
 {
     m_assets.SetAutoLoad(false);
-    if (lua_State* L = WindowScriptState())
-        RegisterLuaApi(L);
+    if (TScript* script = TScript::FromState(GetWindowScriptState()))
+        RegisterLuaApi(*script);
 }
 
 TFXManager::~TFXManager()
 {
-    if (lua_State* L = WindowScriptState())
+    if (lua_State* L = GetWindowScriptState())
     {
         lua_pushnil(L);
         lua_setfield(L, LUA_GLOBALSINDEX, "PauseSFX");
@@ -520,10 +515,19 @@ void TFXManager::PlaceCentred(TFxSprite& sprite)
     sprite.GetDrawParams().transform[2] = TVec3(w.x, w.y, 0.0f);
 }
 
-TVec2 TFXManager::GetAttachPoint(const TSharedString&, const TVec2&) const
+TVec2 TFXManager::GetAttachPoint(const TSharedString& attach, const TVec2& offset) const
 {
-    // No player or pet exists yet: every attachment sits at the origin.
-    return TVec2();
+    if (attach != "pet")
+        return TVec2();
+    TWorld* world = TWorld::Get();
+    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    if (!player)
+        return TVec2();
+    // Without a pet the effect follows the player. The stand-in pet has no model sprite to turn the offset,
+    // so (0, offset.x) stays unturned.
+    const TPet* pet = player->GetPet();
+    const TVec2 from = pet ? pet->GetPosition() : player->GetPosition();
+    return TVec2(from.x, from.y + offset.x + offset.y);
 }
 
 void TFXManager::PlaySound(const TSharedString& file, const TSharedString& name, bool loop)
@@ -689,10 +693,9 @@ void TFXManager::DumpVisibleEffects()
     LogMessage("***VISIBLE EFFECTS END***");
 }
 
-void TFXManager::RegisterLuaApi(lua_State* L)
+void TFXManager::RegisterLuaApi(TScript& script)
 {
-    if (!L)
-        return;
+    lua_State* L = script.GetState();
     BindLuaGlobal(L, "FloatingText", this, &TFXManager::LuaFloatingText);
     BindLuaGlobal(L, "StartParticle", this, &TFXManager::LuaStartParticle);
     BindLuaGlobal(L, "KillParticle", this, &TFXManager::LuaKillParticle);
@@ -736,7 +739,13 @@ int TFXManager::LuaStartParticle(lua_State* L)
     request.name = FieldText(L, "name", "");
     request.file = FieldText(L, "file", "");
     const TSharedString override = FieldText(L, "override", "");
-    if (override.NotEmpty() && override != "$LASTCRAFT$")
+    if (override == "$LASTCRAFT$")
+    {
+        TWorld* world = TWorld::Get();
+        if (TPlayer* player = world ? world->GetPlayer() : nullptr)
+            request.override = player->GetLastCraftTexture();
+    }
+    else if (override.NotEmpty())
         request.override = GetTexture(override);
     request.screen = FieldBool(L, "screen", false);
     request.center = FieldBool(L, "center", false);

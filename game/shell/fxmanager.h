@@ -20,6 +20,11 @@
 
 struct lua_State;
 
+namespace TS50
+{
+class TScript;
+}
+
 struct TParticleSpec
 {
     float x = 0.0f, y = 0.0f;
@@ -93,8 +98,8 @@ public:
     // One asset per call over four phases; true once all are done.
     bool Load(int& units) override;
 
-    // Binds the seven script globals to this manager in the state.
-    void RegisterLuaApi(lua_State* L);
+    // Binds the seven script globals to this manager in the script's state.
+    void RegisterLuaApi(TS50::TScript& script);
 
     void StartParticle(TParticleSpec request);
     void KillParticle(const TS50::TSharedString& name);
@@ -130,7 +135,8 @@ public:
         return it == m_levelOverlays.end() ? nullptr : &it->second;
     }
 
-    // The pet's position turned by its model, or (0, 0) for other names and without a pet.
+    // For "pet" the pet's position plus the offset (the player's without a pet, (0, 0) without a player);
+    // (0, 0) for other names.
     TS50::TVec2 GetAttachPoint(const TS50::TSharedString& attach, const TS50::TVec2& offset) const;
     // A centred effect's emitter at the view translation, the sprite on the world point under the screen's
     // centre.

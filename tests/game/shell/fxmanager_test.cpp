@@ -149,7 +149,7 @@ TEST_F(FXManagerTest, ScriptGlobalsCallTheManagerAndGoQuietAfterIt)
     lua_State* L = script.GetState();
     {
         TFXManager fx;
-        fx.RegisterLuaApi(L);
+        fx.RegisterLuaApi(script);
         ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'n', x = 5 }) "
                                    "FloatingText({ text = 'hi', life = 1 }) PlaySound({ file = 'x' }) "
                                    "KillSound('y') PauseSFX(true) PlayRandomNPCSpeech('z')"),
@@ -274,6 +274,94 @@ TEST_F(FXManagerTest, LevelOverlaysShowHideAndTakeTheCounter)
     EXPECT_EQ(fx.GetLevelOverlay("_levelov_5"), nullptr);
     fx.AddLevelOverlay(0, 0, "", "terrain/overlays/rock", 0);
     EXPECT_NE(fx.GetLevelOverlay("0"), nullptr);
+}
+} // namespace
+} // namespace TS50
+
+#include "animals/animalsstandin.h"
+#include "characters/peoplestandin.h"
+#include "core/particles/particlerenderer.h"
+
+namespace TS50
+{
+namespace
+{
+// The texture of a running effect's particle renderer.
+TTexturePtr TextureOf(const TFXManager& fx, const char* name)
+{
+    TFxSpritePtr sprite = fx.GetEffect(name);
+    auto* renderer = sprite ? dynamic_cast<T2dParticleRenderer*>(sprite->GetParticleSystem()->GetRenderer().get())
+                            : nullptr;
+    return renderer ? renderer->GetTexture() : TTexturePtr();
+}
+
+TEST_F(FXManagerTest, ScriptOverridesTakeTheLastCraftPictureOrTheNamedTexture)
+{
+    AddFile("fx/spark.png", "not a picture");
+    TWorld::Create("glen", "");
+    TFXManager* fx = TWorld::Get()->GetFXManager();
+    TPlayer* player = TWorld::Get()->GetPlayer();
+    ASSERT_TRUE(fx && player);
+    TScript script;
+    fx->RegisterLuaApi(script);
+    lua_State* L = script.GetState();
+    auto overrideOf = [&](const char* name) { return TextureOf(*fx, name); };
+
+    // No craft yet: the effect keeps its own texture.
+    ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'none', override = '$LASTCRAFT$' })"), 0);
+    EXPECT_EQ(overrideOf("none"), nullptr);
+    const TTexturePtr craft = CreateTexture(4, 4, true, 3);
+    ASSERT_NE(craft, nullptr);
+    player->SetLastCraftTexture(craft);
+    ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'craft', override = '$LASTCRAFT$' }) "
+                               "StartParticle({ file = 'fx/a.lua', name = 'named', override = 'fx/spark' })"),
+              0);
+    EXPECT_EQ(overrideOf("craft"), craft);
+    ASSERT_NE(overrideOf("named"), nullptr);
+    EXPECT_GE(overrideOf("named")->GetName().Find("fx/spark"), 0) << overrideOf("named")->GetName();
+    TWorld::Destroy();
+
+    // Without a world the last-craft override is simply absent.
+    TFXManager alone;
+    alone.RegisterLuaApi(script);
+    ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'x', override = '$LASTCRAFT$' })"), 0);
+    EXPECT_EQ(TextureOf(alone, "x"), nullptr);
+}
+
+TEST_F(FXManagerTest, PetEffectsFollowThePetOrElseThePlayer)
+{
+    {
+        TFXManager alone;
+        EXPECT_EQ(alone.GetAttachPoint("pet", TVec2(3, 4)).x, 0.0f);
+        EXPECT_EQ(alone.GetAttachPoint("pet", TVec2(3, 4)).y, 0.0f);
+    }
+    TWorld::Create("glen", "");
+    TFXManager* fx = TWorld::Get()->GetFXManager();
+    TPlayer* player = TWorld::Get()->GetPlayer();
+    ASSERT_TRUE(fx && player);
+    player->SetPosition(TVec2(100, 200));
+    player->SetPetSpecies("");
+    // The offset's x is a height above the point, its y a further drop.
+    const TVec2 owner = fx->GetAttachPoint("pet", TVec2(-30, 5));
+    EXPECT_FLOAT_EQ(owner.x, 100.0f);
+    EXPECT_FLOAT_EQ(owner.y, 175.0f);
+    EXPECT_FLOAT_EQ(fx->GetAttachPoint("hat", TVec2(-30, 5)).x, 0.0f);
+
+    player->SetPetSpecies("dog");
+    ASSERT_NE(player->GetPet(), nullptr);
+    player->GetPet()->SetPosition(TVec2(40, 60));
+    TParticleSpec request = Spec("fx/a.lua", "trail");
+    request.attach = "pet";
+    request.x = -10;
+    fx->StartParticle(request);
+    EXPECT_FLOAT_EQ(fx->GetEffect("trail")->GetOffset().x, 40.0f);
+    EXPECT_FLOAT_EQ(fx->GetEffect("trail")->GetOffset().y, 50.0f);
+    // The effect follows the pet on every update.
+    player->GetPet()->SetPosition(TVec2(70, 90));
+    fx->Update(16);
+    EXPECT_FLOAT_EQ(fx->GetEffect("trail")->GetOffset().x, 70.0f);
+    EXPECT_FLOAT_EQ(fx->GetEffect("trail")->GetOffset().y, 80.0f);
+    TWorld::Destroy();
 }
 } // namespace
 } // namespace TS50
