@@ -1,5 +1,6 @@
 // itemart: draws the sample content's item pictures (each item's inventory, world and small picture, the
-// eggs' pictures and the unknown item's) from a few shapes and writes them as PNG files.
+// eggs' pictures and the unknown item's, the growing stages of crops and flowers, the garden's wet patch,
+// seed bump and plot highlight) from a few shapes and writes them as PNG files.
 //
 //   itemart [assets folder]   (default "assets"; pictures go to its "items" and "pets" subfolders)
 //
@@ -215,6 +216,43 @@ int main(int argc, char** argv)
         ok = Draw(item.drawing, 32, base + "world.png") && ok;
         ok = Draw(item.drawing, 24, base + "small.png") && ok;
     }
+    // Growing stages: "seed" and "sprout" while growing, "harvest" when ripe, "shadow" under the plant.
+    const TColour leaf = {80, 170, 60, 255};
+    const TDrawing sprout = {Box(0.47, 0.45, 0.53, 0.98, leaf), Ellipse(0.36, 0.55, 0.14, 0.06, leaf),
+                             Ellipse(0.64, 0.45, 0.14, 0.06, leaf)};
+    const TDrawing shadow = {Ellipse(0.5, 0.5, 0.45, 0.2, {0, 0, 0, 90})};
+    struct TStages
+    {
+        std::string name;
+        TDrawing seed, harvest;
+    };
+    const std::vector<TStages> stages = {
+        {"carrot",
+         {Ellipse(0.5, 0.85, 0.3, 0.12, {120, 85, 50, 255}), Box(0.47, 0.6, 0.53, 0.8, leaf)},
+         {Polygon({{0.38, 0.55}, {0.62, 0.55}, {0.5, 0.98}}, {240, 130, 40, 255}),
+          Polygon({{0.5, 0.55}, {0.25, 0.1}, {0.4, 0.12}, {0.5, 0.45}, {0.62, 0.05}, {0.72, 0.15}}, leaf)}},
+        {"daisy",
+         {Ellipse(0.5, 0.85, 0.25, 0.1, {120, 85, 50, 255}), Disc(0.5, 0.7, 0.08, {250, 250, 250, 255})},
+         Flower({250, 250, 250, 255})},
+        {"tulip",
+         {Ellipse(0.5, 0.85, 0.25, 0.1, {120, 85, 50, 255}), Disc(0.5, 0.7, 0.08, {220, 50, 70, 255})},
+         {Box(0.47, 0.45, 0.53, 0.98, leaf),
+          Polygon({{0.3, 0.15}, {0.4, 0.27}, {0.5, 0.11}, {0.6, 0.27}, {0.7, 0.15}, {0.68, 0.45}, {0.32, 0.45}},
+                  {220, 50, 70, 255})}},
+    };
+    for (const TStages& plant : stages)
+    {
+        const std::string base = folder + "/items/" + plant.name + "/";
+        ok = Draw(plant.seed, 24, base + "seed.png") && ok;
+        ok = Draw(sprout, 32, base + "sprout.png") && ok;
+        ok = Draw(plant.harvest, 48, base + "harvest.png") && ok;
+        ok = Draw(shadow, 32, base + "shadow.png") && ok;
+    }
+    ok = Draw({Ellipse(0.5, 0.5, 0.48, 0.3, {60, 45, 40, 150})}, 48, folder + "/plants/wet.png") && ok;
+    ok = Draw({Ellipse(0.5, 0.7, 0.4, 0.22, {130, 95, 60, 255})}, 32, folder + "/plants/seedbump.png") && ok;
+    // The plot highlight: the plot's diamond in a light wash.
+    ok = Draw({Polygon({{0.0, 0.5}, {0.5, 0.25}, {1.0, 0.5}, {0.5, 0.75}}, {255, 255, 220, 110})}, 64,
+              folder + "/ui/farm_highlight.png") && ok;
     // Eggs are pictured under "pets/", one per species and the default for the others.
     ok = Draw(Egg({245, 235, 215, 255}, {200, 140, 90, 255}), 48, folder + "/pets/cat_egg.png") && ok;
     ok = Draw(Egg({250, 250, 245, 255}, {170, 190, 220, 255}), 48, folder + "/pets/rabbit_egg.png") && ok;

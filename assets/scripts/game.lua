@@ -65,6 +65,70 @@ end
 function OnDialogZoom( opening )
 end
 
+-- The garden and the flowers: each step of planting, watering and picking floats a short note over the spot.
+local function GardenNote( x, y, text )
+	FloatingText{ x = x, y = y - 40, vely = -18, text = text, font = "fonts/default.mvec", size = 15,
+		r = 250, g = 240, b = 200, life = 2, fade = 1, canstack = true }
+end
+
+function OnFarmClick( x, y )
+end
+
+function OnPlantGarden( x, y, seed )
+	GardenNote( x, y, "Planting " .. tostring( seed ) )
+end
+
+function OnWaterPlant( x, y, item, plot, walking )
+	if walking then
+		GardenNote( x, y, "Watering" )
+	else
+		GardenNote( x, y, "Still growing" )
+	end
+end
+
+function OnPlantNeedsWater( x, y, item, plot, entering )
+	GardenNote( x, y, "Thirsty " .. tostring( item ) )
+end
+
+function OnPlantSprout( x, y )
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+end
+
+function OnPlantReady( x, y, item, plot, entering )
+	GardenNote( x, y, tostring( item ) .. " is ready" )
+end
+
+function OnHarvest( x, y, plot, item, count )
+	if count > 0 then
+		GardenNote( x, y, "+" .. count .. " " .. tostring( item ) )
+	else
+		GardenNote( x, y, "The bag is full" )
+	end
+end
+
+function OnPlantFlower( x, y, seed, result )
+	if result == -1 then
+		GardenNote( x, y, "Flowers grow off the farm plots" )
+	elseif result == -2 then
+		GardenNote( x, y, "Nothing grows here" )
+	end
+end
+
+function OnFlowerReady( x, y, flower, id )
+	GardenNote( x, y, tostring( flower ) .. " in bloom" )
+end
+
+function OnFlowerRotten( x, y, id )
+end
+
+function OnFlowerPick( x, y, flower, count, id )
+	if count > 0 then
+		GardenNote( x, y, "+" .. count .. " " .. tostring( flower ) )
+	else
+		GardenNote( x, y, "The bag is full" )
+	end
+end
+
 function OpenPauseMenu()
 	DoModal( "scripts/pause.lua" )
 end

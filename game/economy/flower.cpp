@@ -177,9 +177,19 @@ void TFlower::Save(int index) const
 {
     const TSharedString zoneName = Link().GetZone();
     const char* zone = zoneName.CStr();
-    gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerState, zone, index), m_state);
-    gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerTimer, zone, index), m_timer);
-    gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerGrowTimer, zone, index), m_growTotal);
+    const bool again = m_saved.index == index;
+    if (!again || m_saved.state != m_state)
+        gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerState, zone, index), m_state);
+    if (!again || m_saved.timer != m_timer)
+        gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerTimer, zone, index), m_timer);
+    if (!again || m_saved.growTotal != m_growTotal)
+        gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerGrowTimer, zone, index), m_growTotal);
+    m_saved.state = m_state;
+    m_saved.timer = m_timer;
+    m_saved.growTotal = m_growTotal;
+    if (again)
+        return;
+    m_saved.index = index;
     gardenkeys::WriteString(FormatString(gardenkeys::kFlowerType, zone, index), m_type);
     gardenkeys::WriteString(FormatString(gardenkeys::kFlowerFlower, zone, index), m_flower);
     gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerX, zone, index), static_cast<int>(m_position.x));

@@ -83,4 +83,11 @@ private:
     TS50::TSpritePtr m_root, m_seedSprite, m_sproutSprite, m_harvestSprite, m_shadowSprite;
     std::shared_ptr<TCircleTimer> m_countdown;
     TTutorialTargetFlag m_cleared;
+    // What the last Save wrote, so that a save under the same index writes only what changed.
+    struct TSaved
+    {
+        int index = -1;
+        int state = 0, timer = 0, growTotal = 0;
+    };
+    mutable TSaved m_saved;
 };

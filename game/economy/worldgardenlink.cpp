@@ -163,6 +163,8 @@ void TWorldGardenLink::OpenSeedMenu(TFarmTile* plot)
         return;
     TWindow* parent = root->FindChild("game_win");
     auto* window = new TWindow();
+    // The name the world's closing of floating windows looks for.
+    window->SetName("seedmenu");
     if (!parent || !parent->AddChild(window, false))
     {
         // Attached nowhere, the window would be lost.
