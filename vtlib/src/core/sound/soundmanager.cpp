@@ -270,6 +270,12 @@ size_t TSoundManager::GetInstanceCount()
     return m_registry.size();
 }
 
+std::vector<std::shared_ptr<TSoundInstance>> TSoundManager::GetInstances()
+{
+    TMutexLock lock(*m_mutex);
+    return std::vector<std::shared_ptr<TSoundInstance>>(m_registry.begin(), m_registry.end());
+}
+
 size_t TSoundManager::GetNoticeCount()
 {
     TMutexLock lock(*m_mutex);

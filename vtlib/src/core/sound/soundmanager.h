@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace TS50
 {
@@ -79,6 +80,8 @@ public:
 
     TMutex& GetMutex() { return *m_mutex; }
     size_t GetInstanceCount();
+    // A copy of the registered instances, in no particular order.
+    std::vector<std::shared_ptr<TSoundInstance>> GetInstances();
     size_t GetNoticeCount();
 
 private:
