@@ -387,6 +387,29 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
     EXPECT_EQ(Log().find("Sound asset not found"), std::string::npos) << Log();
 }
 
+TEST_F(SampleMenuTest, AnEmptyVillagePlotOpensTheSeedMenuInTheGameWindow)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TFarmTile* plot = TWorld::Get()->GetGarden()->GetFirstBaseFarm();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->GetPlant(), nullptr);
+    plot->OnClick(TPoint());
+    TWindow* game = GetWindowManager()->GetTopModal()->FindChild("game_win", -1);
+    ASSERT_NE(game, nullptr);
+    TWindow* menu = game->FindChild("seedmenu", 1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->FindChild("seedmenu_win", -1), nullptr);
+    EXPECT_EQ(menu->GetRect().left, (800 - menu->GetWidth()) / 2);
+    Frames(2);
+    EXPECT_EQ(Log().find("OnFarmClick"), std::string::npos) << "the game's script handles the click";
+    TWorld::Get()->CloseFloatingWindows();
+    Frames(1);
+    EXPECT_EQ(game->FindChild("seedmenu", 1), nullptr);
+}
+
 TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
 {
     StartGame();
