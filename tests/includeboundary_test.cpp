@@ -158,6 +158,10 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||
                                      path == "quests/questsfake.h"))
             continue;
+        // The player crafts from the economy's recipes into the inventory; animals are animated
+        // characters like the humans.
+        if ((own == "characters" && included == "economy") || (own == "animals" && included == "characters"))
+            continue;
         crossings.push_back(Where(line));
     }
     EXPECT_TRUE(crossings.empty()) << "game includes across its boundaries:\n"

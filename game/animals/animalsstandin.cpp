@@ -37,7 +37,8 @@ void TStable::ApplyOfflineTime(unsigned ms)
 
 TSharedString TStable::GetCurrentSpecies() const
 {
-    return m_species.empty() ? TSharedString() : m_species.front();
+    return m_current >= 0 && static_cast<size_t>(m_current) < m_species.size() ? m_species[size_t(m_current)]
+                                                                                : TSharedString();
 }
 
 bool TZoo::Load(int& units)

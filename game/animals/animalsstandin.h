@@ -1,6 +1,7 @@
 // Stand-in of the animals the world holds (pet, animal records, stable, zoo) until the animals land.
 #pragma once
 
+#include "characters/animatedcharacter.h"
 #include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
@@ -65,8 +66,8 @@ private:
     int m_climbXP = 0;
 };
 
-// An animal of the world.
-class TAnimal
+// An animal of the world; the stand-in loads no model and stands where it is put.
+class TAnimal : public TAnimatedCharacter
 {
 public:
     explicit TAnimal(const TS50::TSharedString& species) : m_stats(species) {}
@@ -75,10 +76,16 @@ public:
     const TAnimalStats* GetStats() const { return &m_stats; }
     const TS50::TVec2& GetPosition() const { return m_position; }
     void SetPosition(const TS50::TVec2& position) { m_position = position; }
+    // Where it walks to: the stand-in never walks.
+    TS50::TVec2 GetGoalPosition() const { return m_position; }
+    void PlayAction(int action, int loops) { m_action = action, m_actionLoops = loops; }
+    int GetAction() const { return m_action; }
 
 private:
     TAnimalStats m_stats;
     TS50::TVec2 m_position;
+    int m_action = 0;
+    int m_actionLoops = -1;
 };
 
 // The player's active pet: a target it goes for and its return to the player.
@@ -97,11 +104,17 @@ public:
     // With the teleport flag the pet is placed beside the owner at once.
     void ReturnToOwner(bool teleport, const TS50::TVec2& owner);
     int GetReturnCount() const { return m_returns; }
+    void Update(unsigned dtMs) { m_updatedMs += dtMs; }
+    unsigned GetUpdatedMs() const { return m_updatedMs; }
+    // The pace the player walks at, pixels per second.
+    float GetWalkSpeed() const { return 150.0f; }
+    int GetEngagementDistance() const { return 40; }
 
 private:
     TAnimal* m_target = nullptr;
     TTree* m_climbing = nullptr;
     int m_returns = 0;
+    unsigned m_updatedMs = 0;
 };
 
 // The pet's climb height and dig skill: its climb and dig levels in the stand-in; 0 without a pet.
@@ -119,10 +132,15 @@ public:
     // The current animal's species; empty without animals.
     TS50::TSharedString GetCurrentSpecies() const;
     void AddAnimal(const TS50::TSharedString& species) { m_species.push_back(species); }
+    // The skill levels and egg flag are not kept by the stand-in.
+    void AddAnimal(const TS50::TSharedString& species, int, int, int, bool) { m_species.push_back(species); }
+    void SetCurrent(int index) { m_current = index; }
+    int GetAnimalCount() const { return static_cast<int>(m_species.size()); }
     unsigned GetOfflineTime() const { return m_offline; }
 
 private:
     std::vector<TS50::TSharedString> m_species;
+    int m_current = 0;
     unsigned m_offline = 0;
 };
 

@@ -92,6 +92,10 @@ private:
     std::shared_ptr<TAnimatedModelSprite> m_sprite;
 };
 
+// Stand-in of the avatar creator's choice until the creator lands: a look that wears no skin yet (never
+// chosen) becomes the sample body's skin, face, trousers, shirt and hair, keeping its gender.
+void FillUnchosenLook(TOutfit& outfit);
+
 // The NPCs of the current level; the fake's are the sample village's, "molly" and "silas".
 class TNPCManager : public ILoadingStep
 {

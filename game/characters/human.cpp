@@ -1,7 +1,9 @@
 // The walking human: grid walks with eases, smooth turning, the shadow under its feet and its body actions.
 #include "characters/human.h"
 
+#include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
+#include "characters/player.h"
 #include "core/render/enginefunctions.h"
 #include "shell/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
@@ -162,7 +164,10 @@ int THuman::UpdateMovement(unsigned dtMs, bool* wrapped)
 
 float THuman::GetMoveSpeed()
 {
-    return kDefaultWalkSpeed;
+    TWorld* world = TWorld::Get();
+    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    TPet* pet = player ? player->GetPet() : nullptr;
+    return pet ? pet->GetWalkSpeed() : kDefaultWalkSpeed;
 }
 
 void THuman::Stop()

@@ -1,6 +1,8 @@
 // What the garden and flowers ask of the world, the player and the bag: one narrow seam the world answers.
 #pragma once
 
+#include "characters/human.h"
+
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 
@@ -18,8 +20,7 @@ class TXmlNode;
 constexpr int kTargetPlayer = 1;
 constexpr int kTargetDropGround = 16;
 // Player actions: the "harvest" and "waterplant" animations.
-constexpr int kActionHarvest = 2;
-constexpr int kActionWater = 3;
+constexpr int kActionWater = kActionWaterPlant;
 
 class IGardenLink
 {

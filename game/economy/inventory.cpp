@@ -18,6 +18,7 @@
 #include "shell/usersettings.h"
 #include "characters/charactersfake.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "world/world.h"
 
 #include <algorithm>

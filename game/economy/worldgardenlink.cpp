@@ -3,6 +3,7 @@
 
 #include "characters/animwatcher.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "core/window/modalwindow.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"

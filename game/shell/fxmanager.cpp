@@ -18,6 +18,7 @@
 #include "core/script/script.h"
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "world/world.h"

@@ -15,6 +15,8 @@
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "world/tilelibrary.h"
 #include "world/tileengine.h"
 #include "world/world.h"

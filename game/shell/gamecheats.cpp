@@ -5,6 +5,8 @@
 #include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/fileindex.h"
@@ -385,7 +387,7 @@ private:
             {
                 m_world->LoadCameras();
                 if (TPlayer* player = m_world->GetPlayer())
-                    player->RenderIcon();
+                    player->RenderPlayerIcon();
             }
             return Answer("reload_cheat_yes", word);
         }

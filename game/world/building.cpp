@@ -7,6 +7,7 @@
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "world/world.h"
 
 #include <algorithm>

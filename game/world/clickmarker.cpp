@@ -2,6 +2,8 @@
 #include "world/clickmarker.h"
 
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "economy/economystandin.h"
 #include "shell/fxmanager.h"
 #include "world/clickable.h"

@@ -4,6 +4,7 @@
 #include "animals/animalsfake.h"
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"

@@ -3,6 +3,7 @@
 
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"

@@ -3,6 +3,8 @@
 
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "core/base/application.h"
 #include "core/files/prefsdb.h"
 #include "core/script/luabind.h"
@@ -183,7 +185,7 @@ void TWorld::LoadCameras()
     TXmlNode* child = nullptr;
     while (cameras->GetNextChild(name, child))
     {
-        const int slot = FindOutfitSlot(name);
+        const int slot = GetOutfitSlotIndex(name);
         if (slot < kSlotCameras)
         {
             m_slotCameras[slot].Parse(child);

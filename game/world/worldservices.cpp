@@ -1,6 +1,8 @@
 // The world's services: floating windows, the loot registry, speech bubbles and the teleport.
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "core/base/application.h"
 #include "core/files/stringtable.h"
 #include "core/script/luaquote.h"

@@ -1,6 +1,8 @@
 // The world's running side: the ordered update, the view that follows the player, the overlay, the mouse.
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "core/base/application.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"

@@ -280,6 +280,7 @@ TEST_F(FXManagerTest, LevelOverlaysShowHideAndTakeTheCounter)
 
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "core/particles/particlerenderer.h"
 
 namespace TS50
@@ -340,14 +341,15 @@ TEST_F(FXManagerTest, PetEffectsFollowThePetOrElseThePlayer)
     TPlayer* player = TWorld::Get()->GetPlayer();
     ASSERT_TRUE(fx && player);
     player->SetPosition(TVec2(100, 200));
-    player->SetPetSpecies("");
+    player->CreatePet(nullptr);
     // The offset's x is a height above the point, its y a further drop.
     const TVec2 owner = fx->GetAttachPoint("pet", TVec2(-30, 5));
     EXPECT_FLOAT_EQ(owner.x, 100.0f);
     EXPECT_FLOAT_EQ(owner.y, 175.0f);
     EXPECT_FLOAT_EQ(fx->GetAttachPoint("hat", TVec2(-30, 5)).x, 0.0f);
 
-    player->SetPetSpecies("dog");
+    TWorld::Get()->GetStable()->AddAnimal("dog");
+    player->CreatePet(TWorld::Get()->GetStable());
     ASSERT_NE(player->GetPet(), nullptr);
     player->GetPet()->SetPosition(TVec2(40, 60));
     TParticleSpec request = Spec("fx/a.lua", "trail");

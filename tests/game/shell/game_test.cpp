@@ -218,7 +218,8 @@ TEST_F(TGameTest, MessagesAndTheMedalPopupSkipWhatIsMissing)
     EXPECT_EQ(WindowCast<TText>(m_game->FindChild("medals_popup_text"))->GetText(), TSharedString("A medal!"));
     m_game->FindChild("medals_popup_text")->SetName("elsewhere");
     EXPECT_TRUE(Lua("SetMedalPopupText( 'Another' ); gPicture = CreateFacebookImage()"));
-    EXPECT_EQ(Global("gPicture"), "false");
+    // The player's photo is saved for the social network.
+    EXPECT_EQ(Global("gPicture"), "true");
     // Only the root's child modal is left to pop.
     ASSERT_TRUE(Lua("SendGameMessage( 'quit' )"));
     EXPECT_NE(GetWindowManager()->GetTopModal(), GameModal());

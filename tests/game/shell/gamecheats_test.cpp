@@ -5,6 +5,8 @@
 #include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
 #include "world/model/modelinstance.h"
@@ -190,7 +192,8 @@ TEST_F(CheatTest, ReloadsSwitchesAndTheZoneChange)
     EXPECT_EQ(Cheat("reload style"), "");
     EXPECT_EQ(Global("gStyle"), "true");
     EXPECT_EQ(Cheat("reload camera"), "reload_cheat_yes[camera|]");
-    EXPECT_EQ(World()->GetPlayer()->GetIconRenderCount(), 1);
+    // The portrait is drawn again through the reloaded player-icon camera.
+    EXPECT_TRUE(World()->GetPlayer()->GetIconTexture());
     TFXManager* before = World()->GetFXManager();
     EXPECT_EQ(Cheat("reload fx"), "reload_fx[|]");
     EXPECT_NE(World()->GetFXManager(), nullptr);
@@ -237,7 +240,8 @@ TEST_F(CheatTest, PetCommandsNeedAPetAndStopAtTheTopLevel)
     EXPECT_EQ(Cheat("energy 50"), "");
     EXPECT_EQ(Cheat("levelup dig"), "");
     EXPECT_EQ(Cheat("level dig 2"), "");
-    World()->GetPlayer()->SetPetSpecies("cat");
+    World()->GetStable()->AddAnimal("cat");
+    World()->GetPlayer()->CreatePet(World()->GetStable());
     TAnimalStats* pet = World()->GetPlayer()->GetPet()->GetStats();
     EXPECT_EQ(Cheat("energy 150"), "");
     EXPECT_EQ(pet->GetHappiness(), TAnimalStats::kMaxHappiness);

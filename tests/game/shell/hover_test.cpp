@@ -6,6 +6,8 @@
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "core/base/task.h"
 #include "core/render/enginefunctions.h"
 #include "core/script/luaobjectwrapper.h"
@@ -20,6 +22,7 @@
 #include "shell/rolloverwindow.h"
 #include "shell/textbubble.h"
 #include "world/tileengine.h"
+#include "animals/animalsstandin.h"
 #include "world/world.h"
 
 #include <vector>
@@ -597,7 +600,8 @@ TEST_F(RolloverTest, OnlyTheFirstPetSpeciesPlaceholderIsReplaced)
     RestartGame();
     BubbleTextures("yes");
     TWorld* world = MakeWorld();
-    world->GetPlayer()->SetPetSpecies("bunny");
+    world->GetStable()->AddAnimal("bunny");
+    world->GetPlayer()->CreatePet(world->GetStable());
     TTestClickable a;
     a.info.text = "Feed your $PETSPECIES$ ($PETSPECIES$)";
     world->GetRollover()->Show(&a);

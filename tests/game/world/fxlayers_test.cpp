@@ -78,8 +78,8 @@ TEST_F(FxLayersTest, EffectsGoToTheLayerOfTheirKind)
     EXPECT_EQ(m_fx->GetEffect("front")->GetParent(), m_tiles->GetLayer(8));
     EXPECT_EQ(m_fx->GetEffect("screen")->GetParent(), nullptr) << "drawn by the manager";
     m_fx->AddLevelAnim(40, 60, "windmill", "anims/nosuch.xml");
-    // The animation's sprite is the only child of the object layer besides the effect.
-    EXPECT_EQ(m_tiles->GetLayer(7)->GetChildren().Size(), 2);
+    // Besides the effect, the object layer holds the animation's sprite and the player's figure.
+    EXPECT_EQ(m_tiles->GetLayer(7)->GetChildren().Size(), 3);
 }
 
 TEST_F(FxLayersTest, CentredEffectsStandUnderTheScreenCentreOfTheScrolledView)
@@ -122,7 +122,7 @@ TEST_F(FxLayersTest, DecorationOverlaysMarkTheirTilesAndGiveThemBack)
     EXPECT_TRUE(m_tiles->IsBlockedAt(at)) << "overlay 0 is not this one";
     m_fx->RemoveLevelOverlay("fence");
     EXPECT_EQ(Counts(), before);
-    EXPECT_EQ(m_tiles->GetLayer(7)->GetChildren().Size(), 0);
+    EXPECT_EQ(m_tiles->GetLayer(7)->GetChildren().Size(), 1) << "only the player's figure";
     EXPECT_EQ(m_tiles->GetLayer(3)->GetChildren().Size(), 0);
 
     m_fx->AddLevelOverlay(at.x, at.y, "_levelov_4", "terrain/overlays/fence", 0);

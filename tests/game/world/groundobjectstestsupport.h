@@ -8,6 +8,7 @@
 
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "core/base/vtlist.h"
 #include "core/render/sprite.h"
 #include "economy/economy.h"
@@ -133,7 +134,9 @@ protected:
     TAnimalStats* GivePet(int climb, int dig)
     {
         TPlayer* player = TWorld::Get()->GetPlayer();
-        player->SetPetSpecies("cat");
+        TWorld::Get()->GetStable()->AddAnimal("cat");
+        TWorld::Get()->GetStable()->SetCurrent(TWorld::Get()->GetStable()->GetAnimalCount() - 1);
+        player->CreatePet(TWorld::Get()->GetStable());
         TAnimalStats* stats = player->GetPet()->GetStats();
         stats->SetClimbLevel(climb);
         stats->SetDigLevel(dig);

@@ -87,7 +87,8 @@ TEST_F(SampleLevelTest, TheVillageGroundLoadsDrawsAndBlocksTheWater)
     EXPECT_TRUE(fx->IsLevelAnimRunning(2));
     ASSERT_NE(fx->GetLevelOverlay("_levelov_3"), nullptr);
     EXPECT_EQ(fx->GetLevelOverlay("_levelov_3")->sprite->GetParent(), tiles->GetLayer(7));
-    EXPECT_EQ(tiles->GetLayer(7)->GetChildren().Size(), 2);
+    // With them the player's figure.
+    EXPECT_EQ(tiles->GetLayer(7)->GetChildren().Size(), 3);
     EXPECT_TRUE(tiles->IsBlockedAt(TVec2(980, 430)));
     EXPECT_EQ(tiles->GetOverlays().size(), 8u);
     EXPECT_EQ(tiles->GetLayer(3)->GetChildren().Size(), 9) << "every boulder casts its shadow";

@@ -4,6 +4,8 @@
 #include "economy/garden.h"
 
 #include "characters/peoplestandin.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
@@ -415,15 +417,18 @@ TEST_F(WorldTest, AHeldWalkReAimsAfterHalfASecondOrNearItsGoal)
     world->GetTileEngine()->Resize(189, 33);
     world->GetPlayer()->SetPosition(TVec2(100, 100));
     world->CenterViewOn(TVec2(400, 300));
+    // Each walk the player starts runs OnPlayerMove.
+    ASSERT_TRUE(Lua("gWalks = 0; function OnPlayerMove() gWalks = gWalks + 1 end"));
+    auto walkCount = [&] { return std::stoi(Global("gWalks")); };
     world->OnMouseDown(TPoint(700, 100));
     world->Update(16); // the player takes the ground target
-    const int walks = world->GetPlayer()->GetWalkCount();
+    const int walks = walkCount();
     world->OnMouseMove(TPoint(700, 500), true);
     world->Update(16);
-    EXPECT_EQ(world->GetPlayer()->GetWalkCount(), walks) << "within 500 ms and far from the goal";
+    EXPECT_EQ(walkCount(), walks) << "within 500 ms and far from the goal";
     m_windows->AdvanceTime(501000);
     world->Update(16);
-    EXPECT_EQ(world->GetPlayer()->GetWalkCount(), walks + 1);
+    EXPECT_EQ(walkCount(), walks + 1);
     EXPECT_EQ(world->GetPlayer()->GetGoalPosition(), TVec2(700, 500));
     EXPECT_EQ(world->GetHeldWalkTime(), 48);
     world->OnMouseLeave();

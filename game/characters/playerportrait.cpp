@@ -1,0 +1,231 @@
+// The player's set-up as a new player, the avatar's reload after a change of clothes, and the portrait and
+// social photo rendered off screen.
+#include "characters/player.h"
+
+#include "animals/animalsstandin.h"
+#include "characters/charactersfake.h"
+#include "core/base/application.h"
+#include "core/base/log.h"
+#include "core/files/xmlnode.h"
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
+#include "economy/economystandin.h"
+#include "economy/inventory.h"
+#include "world/model/animatedmodelsprite.h"
+#include "world/model/camerasettings.h"
+#include "world/world.h"
+
+using namespace TS50;
+using TS34::TXmlNode;
+
+// What posing changes on a sprite, to be put back afterwards.
+struct TPlayer::TPose
+{
+    std::shared_ptr<TAnimatedModelSprite> sprite;
+    TMat3 transform;
+    float yaw = 0.0f;
+    TCameraSettings* camera = nullptr;
+};
+
+namespace
+{
+// Posing for a picture: the idle pose facing the viewer, through the camera at the point; the animation
+// state, yaw, transform and camera are kept in the pose.
+void PoseSprite(const std::shared_ptr<TAnimatedModelSprite>& sprite, const TSharedString& idle,
+                TCameraSettings* camera, const TVec2& at, TMat3& transform, float& yaw, TCameraSettings*& saved)
+{
+    sprite->GetModel()->StoreAnimation();
+    if (!idle.IsEmpty())
+        sprite->GetModel()->PlayAnimation(idle, 1.0f);
+    yaw = sprite->GetYaw();
+    sprite->SetYaw(0.0f);
+    saved = sprite->GetCamera();
+    sprite->SetCamera(camera);
+    transform = sprite->GetDrawParams().transform;
+    SetSpritePosition(sprite.get(), at);
+}
+
+void UnposeSprite(const std::shared_ptr<TAnimatedModelSprite>& sprite, const TMat3& transform, float yaw,
+                  TCameraSettings* camera)
+{
+    sprite->GetDrawParams().transform = transform;
+    sprite->SetYaw(yaw);
+    sprite->GetModel()->RestoreAnimation();
+    sprite->SetCamera(camera);
+}
+
+// Draws into the whole target under its own viewport; false when drawing into it cannot begin.
+template <class TDraw> bool DrawInto(const TTexturePtr& target, int mode, TDraw draw)
+{
+    TRenderer* renderer = GetFrontRenderer();
+    if (!renderer || !target)
+        return false;
+    const TRect all(0, 0, target->GetWidth(), target->GetHeight());
+    renderer->PushViewport(all);
+    renderer->PushClipRect(all);
+    const bool began = TRenderer_BeginRenderTarget(mode, target);
+    if (began)
+    {
+        draw(renderer);
+        renderer->EndRenderTarget();
+    }
+    renderer->PopClipRect();
+    renderer->PopViewport();
+    return began;
+}
+
+TCameraSettings* CharacterCamera()
+{
+    TWorld* world = TWorld::Get();
+    return world ? world->GetCharacterCamera() : nullptr;
+}
+} // namespace
+
+void TPlayer::Pose(TPose& pose, TCameraSettings* camera, const TVec2& at)
+{
+    pose.sprite = m_sprite;
+    if (!m_sprite)
+        return;
+    SetEyesOpen(true);
+    PoseSprite(m_sprite, GetActionAnimationName(GetGender(), kActionIdle), camera, at, pose.transform, pose.yaw,
+               pose.camera);
+}
+
+void TPlayer::Unpose(const TPose& pose)
+{
+    if (pose.sprite)
+        UnposeSprite(pose.sprite, pose.transform, pose.yaw, pose.camera ? pose.camera : CharacterCamera());
+}
+
+bool TPlayer::SetUpNewPlayer()
+{
+    TXmlNode document;
+    const TXmlNode* newUser = ParseXmlFile("config/newcharacter.xml", document) ? document.FindChild("newuser")
+                                                                                 : nullptr;
+    if (!newUser)
+    {
+        LogMessage("Error: config/newcharacter.xml has no \"newuser\" element; the new player's set-up waits");
+        return false;
+    }
+    TWorld* world = TWorld::Get();
+    TStable* stable = world ? world->GetStable() : nullptr;
+    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    for (size_t i = 0; i < newUser->GetChildCount(); ++i)
+    {
+        const TXmlNode* child = newUser->GetChild(i);
+        if (child->GetName() == "pet")
+        {
+            if (!stable)
+                continue;
+            stable->AddAnimal(child->GetChildValue("species"), 0, 0, 0, false);
+            stable->SetCurrent(0);
+            CreatePet(stable);
+        }
+        else if (child->GetName() == "money")
+        {
+            if (inventory)
+                inventory->SetMoney(child->GetValue().ToInt());
+        }
+        else if (child->GetName() == "inventory")
+        {
+            if (inventory)
+                inventory->AddItem(TItemAmount(child->GetChildValue("item"), -1), child->GetChildValue("count").ToInt(), TVec2(-1.0f, -1.0f));
+        }
+    }
+    return true;
+}
+
+void TPlayer::ReloadAvatar()
+{
+    m_clothesChangeTime = GetTimer();
+    TOutfit outfit;
+    TAvatarLibrary::LoadOutfit("player", outfit);
+    outfit.gender = outfit.gender == 1 ? 1 : 0;
+    FillUnchosenLook(outfit);
+    SetGender(outfit.gender);
+    Dress(outfit);
+    PlayAction(kActionIdle, -1);
+    if (m_sprite)
+        m_sprite->GetScreenRect(m_screenRect, 800, 600);
+    RenderPlayerIcon();
+}
+
+void TPlayer::RenderPlayerIcon()
+{
+    TTexturePtr work = CreateTexture(kIconWorkSize, kIconWorkSize, true, 1);
+    if (!work)
+        return;
+    TWorld* world = TWorld::Get();
+    TPose pose;
+    Pose(pose, world ? world->GetPlayerIconCamera() : nullptr,
+         TVec2(kIconWorkSize / 2.0f, static_cast<float>(kIconWorkSize)));
+    FillRenderTarget(work, TColor(0.0f, 0.0f, 0.0f, 0.0f));
+    const std::shared_ptr<TAnimatedModelSprite> sprite = m_sprite;
+    if (!DrawInto(work, 3, [&](TRenderer*) {
+            if (sprite)
+                sprite->Draw(TDrawParams(), -1);
+        }))
+        work.reset();
+    Unpose(pose);
+    if (!work)
+        return;
+    if (!m_iconTexture)
+        m_iconTexture = CreateTexture(kIconSize, kIconSize, true, 1);
+    if (!m_iconTexture)
+        return;
+    FillRenderTarget(m_iconTexture, TColor(0.0f, 0.0f, 0.0f, 0.0f));
+    if (!DrawInto(m_iconTexture, 3, [&](TRenderer* renderer) {
+            TRender2dScope scope(renderer);
+            work->DrawAt(0.0f, 0.0f, 1.0f, 0.5f, 0.0f, kDrawRegistration);
+        }))
+        m_iconTexture.reset();
+}
+
+bool TPlayer::CreateSocialPhoto()
+{
+    TTexturePtr work = CreateTexture(800, 600, true, 1);
+    TCameraSettings camera;
+    camera.Load("facebook/extra/facebookcamera.xml");
+    if (!work)
+        return false;
+    TPose pose;
+    Pose(pose, &camera, TVec2(400.0f, 600.0f));
+    // Without a pet the photo shows the player alone.
+    std::shared_ptr<TAnimatedModelSprite> petSprite = m_pet ? m_pet->GetSprite() : nullptr;
+    TMat3 petTransform;
+    float petYaw = 0.0f;
+    TCameraSettings* petCamera = nullptr;
+    if (petSprite)
+    {
+        m_pet->PlayAction(0, -1);
+        PoseSprite(petSprite, TSharedString(), &camera, TVec2(100.0f, 600.0f), petTransform, petYaw, petCamera);
+    }
+    FillRenderTarget(work, TColor(0.0f, 0.0f, 0.0f, 0.0f));
+    const std::shared_ptr<TAnimatedModelSprite> sprite = m_sprite;
+    if (!DrawInto(work, 3, [&](TRenderer* renderer) {
+            TRender2dScope scope(renderer);
+            if (sprite)
+                sprite->Draw(TDrawParams(), -1);
+            if (petSprite)
+                petSprite->Draw(TDrawParams(), -1);
+        }))
+        work.reset();
+    Unpose(pose);
+    if (petSprite)
+        UnposeSprite(petSprite, petTransform, petYaw, petCamera ? petCamera : CharacterCamera());
+    if (!work)
+        return false;
+    TTexturePtr photo = CreateTexture(400, 300, true, 1);
+    if (!photo)
+        return false;
+    FillRenderTarget(photo, TColor(0.0f, 0.0f, 0.0f, 1.0f));
+    const TTexturePtr background = LoadTexture("facebook/game/facebook_background");
+    if (!DrawInto(photo, 1, [&](TRenderer* renderer) {
+            TRender2dScope scope(renderer);
+            if (background && EnsureAssetLoaded(background))
+                background->DrawAt(200.0f, 150.0f, 1.0f, 1.0f, 0.0f, 0);
+            work->DrawAt(0.0f, 0.0f, 1.0f, 0.5f, 0.0f, kDrawRegistration);
+        }))
+        return false;
+    return photo->Save("user:facebook.jpg", 1.0f);
+}
