@@ -6,6 +6,8 @@
 #include "characters/peoplestandin.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
+#include "economy/economytypes.h"
+#include "economy/inventory.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
@@ -516,4 +518,35 @@ TEST_F(WorldTest, LootKilledDuringItsOwnUpdateLeavesTheOthersUpdating)
     EXPECT_EQ(world->FindLootId("pear"), 0);
     world->Update(16);
     EXPECT_EQ(second->updates, 2);
+}
+
+TEST_F(WorldTest, ThePlayerQueuesOneCraftOrderPerRecipeAndSavesWhereHeIsPlaced)
+{
+    Start();
+    TWorld* world = Enter();
+    TPlayer* player = world->GetPlayer();
+    player->SetPosition(TVec2(123.7f, 456.2f));
+    EXPECT_EQ(Settings()->GetIntPreference("player_pos_x", -1), 123);
+    EXPECT_EQ(Settings()->GetIntPreference("player_pos_y", -1), 456);
+    TRecipe soup;
+    soup.itemName = "soup";
+    TRecipe stew;
+    stew.itemName = "stew";
+    player->Craft(&soup, 0, 0, 0, 0);
+    player->Craft(&soup, 0, 0, 0, 0);
+    ASSERT_EQ(player->GetCrafts().size(), 1u);
+    EXPECT_EQ(player->GetCrafts().front().count, 2);
+    ASSERT_EQ(player->GetActions().size(), 1u);
+    EXPECT_EQ(player->GetActions().front().action, kActionCraft);
+    // Another recipe is a new order with its own craft action, as the first has not started playing.
+    player->Craft(&stew, 1, 2, 3, 4);
+    EXPECT_EQ(player->GetCrafts().size(), 2u);
+    EXPECT_EQ(player->GetActions().size(), 2u);
+    // A forgotten watcher leaves its entries queued.
+    EXPECT_TRUE(player->HasAnimWatcher(player));
+    player->ForgetAnimWatcher(player);
+    EXPECT_FALSE(player->HasAnimWatcher(player));
+    EXPECT_EQ(player->GetActions().size(), 2u);
+    player->ReturnUnfinishedCrafts(*world->GetInventory());
+    EXPECT_TRUE(player->GetCrafts().empty());
 }
