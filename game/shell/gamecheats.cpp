@@ -328,7 +328,7 @@ private:
         if (!FileExists(path))
             return Answer("quest_cheat_no", path);
         if (TQuestManager* quests = Quests())
-            quests->GotoQuest(name, all);
+            quests->JumpToQuest(name, all);
         RestartTutorial();
         return kNone;
     }
@@ -431,7 +431,7 @@ private:
         if (!FileExists(path))
             return Answer("quest_cheat_no", path);
         TQuestManager* quests = Quests();
-        return Answer(quests && quests->CompleteQuest(name) ? "questdone_cheat_yes" : "questdone_cheat_no", path);
+        return Answer(quests && quests->CompleteActiveQuest(name) ? "questdone_cheat_yes" : "questdone_cheat_no", path);
     }
 
     TSharedString StartQuest(const TSharedString& name)
@@ -443,7 +443,7 @@ private:
             if (m_world)
                 m_world->CloseSpeechBubble();
             if (TQuestManager* quests = Quests())
-                quests->ForceStartQuest(name, true);
+                quests->ReplayQuest(path, true);
             RestartTutorial();
             return answer;
         }

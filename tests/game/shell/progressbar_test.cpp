@@ -6,6 +6,7 @@
 #include "core/window/image.h"
 #include "core/window/text.h"
 #include "quests/questsfake.h"
+#include "support/workbook.h"
 #include "shell/meterwindow.h"
 #include "shell/progressbar.h"
 #include "shell/rolloverwindow.h"
@@ -133,13 +134,33 @@ GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
         const std::string path = std::string(m_root) + "/assets/ui/quest/medal_" + std::to_string(i) + "_small.png";
         ASSERT_TRUE(GfxWritePng(path, pixels.data(), 4, 4, 4, true));
     }
+    // Quests a to o: e gives medal 1 after a to d, o gives medal 2 after f to n, which follow e.
+    testsupport::TSheetRows rows = {{"note", "name", "medal"}};
+    for (char c = 'a'; c <= 'o'; ++c)
+    {
+        const std::string name(1, c);
+        WriteAsset("quests/" + name + ".lua", "return function() coroutine.yield(); coroutine.yield() end");
+        std::vector<std::string> row = {"", name, c == 'e' ? "1" : (c == 'o' ? "2" : "")};
+        if (c == 'e')
+            row.insert(row.end(), {"a", "b", "c", "d"});
+        else if (c == 'o')
+            for (char p = 'f'; p <= 'n'; ++p)
+                row.push_back(std::string(1, p));
+        else if (c > 'e')
+            row.push_back("e");
+        rows.push_back(row);
+    }
+    WriteAsset("quests/quests.xml", testsupport::WorkbookXml({{"quests", rows}}));
     StartGame();
     TWorld::Create("grass", "");
     TQuestManager* quests = TWorld::Get()->GetQuestManager();
-    quests->SetProgressMedals({{"a", "b", "c", "d", "e"}, {"f", "g", "h", "i", "j", "k", "l", "m", "n", "o"}});
+    const auto markComplete = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            Settings()->SetIntPreference(TSharedString("quest_complete_") + name, 1, false);
+        quests->LoadQuests();
+    };
     quests->ResetQuests();
-    for (const char* done : {"a", "b", "c", "d"})
-        quests->MarkComplete(done);
+    markComplete({"a", "b", "c", "d"});
     ASSERT_TRUE(Lua("ReadFile( 'scripts/game.lua' )")) << Log();
     auto* bar = WindowCast<TProgressBar>(GetWindowManager()->GetTopModal()->FindChild("progressbar"));
     ASSERT_NE(bar, nullptr);
@@ -155,8 +176,7 @@ GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
     EXPECT_EQ(icon->GetTexture(), GetTexture("ui/quest/medal_1_small"));
 
     // The first medal is won and one of the second's ten chores is done.
-    quests->MarkComplete("e");
-    quests->MarkComplete("f");
+    markComplete({"e", "f"});
     Settings()->SetIntPreference("progress_medal_1", 1, false);
     bar->Refresh(50, true);
     EXPECT_NEAR(meter->GetValue(), 0.9f, 1e-4);
@@ -182,7 +202,7 @@ GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
 
     // One chore done reads in the singular.
     quests->ResetQuests();
-    quests->MarkComplete("a");
+    markComplete({"a"});
     bar->Refresh(0, false);
     EXPECT_EQ(text->GetText(), TSharedString("1 chore"));
 }
@@ -192,7 +212,7 @@ TEST_F(TGameTest, AProgressBarWithoutMedalsOrChildrenHidesItsPictureAndSkipsTheR
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     auto* bar = WindowCast<TProgressBar>(m_game->FindChild("progressbar"));
     ASSERT_NE(bar, nullptr);
-    World()->GetQuestManager()->SetProgressMedals({});
+    World()->GetQuestManager()->ResetQuests(); // no quests.xml: no medals
     bar->RefreshMedal();
     EXPECT_EQ(bar->FindChild("progressicon")->GetFlags() & (kWinEnabled | kWinVisible), 0u);
     bar->Refresh(16, true);

@@ -1,4 +1,5 @@
 // The sample content's main menu driven as a player would: clicks, typing and the window's close button.
+#include "quests/questmanager.h"
 #include "shelltestsupport.h"
 
 #include "core/sound/soundmanager.h"
@@ -190,10 +191,13 @@ TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesA
     auto* game = TopFind<TGame>("game_win");
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(TextOf("mainmoney"), "0");
-    EXPECT_EQ(TextOf("progresstext"), "1 chore done");
+    // A new player has done no chore yet; the welcome chore is under way.
+    EXPECT_EQ(TextOf("progresstext"), "0 chores done");
     auto* meter = DynamicCastMeterWindow(game->FindChild("progressmeter"));
     ASSERT_NE(meter, nullptr);
-    EXPECT_FLOAT_EQ(meter->GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(meter->GetValue(), 0.0f);
+    ASSERT_NE(TWorld::Get()->GetQuestManager(), nullptr);
+    EXPECT_TRUE(TWorld::Get()->GetQuestManager()->IsQuestActive("q_intro"));
     EXPECT_EQ(game->GetMusicTracks().size(), 1u);
     EXPECT_EQ(game->GetAmbientTracks().size(), 2u);
     // The greeting drifts for three seconds of game time, then goes.

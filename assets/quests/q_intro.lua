@@ -1,0 +1,9 @@
+-- The welcome: Molly greets the newcomer, the animals come to the glen, and a little money for the start.
+return function()
+	coroutine.yield() -- set-up done
+	_Enable( "animals" )
+	_AddMoneyReward( 10 )
+	_Speech( "molly", "q_intro_hello" )
+	if not _InReplayMode() then coroutine.yield() end
+	-- The end after the speech pays the step.
+end
