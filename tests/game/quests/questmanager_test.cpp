@@ -74,9 +74,9 @@ TEST_F(QuestManagerTest, MedalsLandByNumberAndCountTheirOpenPrerequisites)
     EXPECT_EQ(medals[3].name, TSharedString("one"));
     // A complete medal quest has nothing left: 1.0.
     EXPECT_FLOAT_EQ(m_manager->GetProgressMedalFraction(0), 1.0f);
-    // two after q after p: q is collected, p (complete, its row not read) stops the chain.
-    EXPECT_EQ(medals[2].prerequisites, (std::vector<TSharedString>{"q"}));
-    EXPECT_FLOAT_EQ(m_manager->GetProgressMedalFraction(2), 0.0f);
+    // two after q after p: both are collected, p (complete) counting as done.
+    EXPECT_EQ(medals[2].prerequisites, (std::vector<TSharedString>{"p", "q"}));
+    EXPECT_FLOAT_EQ(m_manager->GetProgressMedalFraction(2), 1.0f / 3.0f);
     // one stops at two, which awards a medal itself.
     EXPECT_TRUE(medals[3].prerequisites.empty());
     EXPECT_FLOAT_EQ(m_manager->GetProgressMedalFraction(9), 1.0f);
