@@ -154,6 +154,9 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         // The villagers' rewards and the friendship points of gifts are looked up in the item and recipe table.
         if (own == "characters" && path == "economy/economy.h")
             continue;
+        // Quests pay and show the villagers' shared reward record.
+        if (own == "quests" && path == "characters/rewardentry.h")
+            continue;
         // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
         if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||
                                      path == "quests/questsfake.h"))

@@ -1,7 +1,10 @@
 -- The welcome: Molly greets the newcomer, the animals come to the glen, and a little money for the start.
 return function()
+	_SetStartNPC( "molly" )
 	coroutine.yield() -- set-up done
 	_Enable( "animals" )
+	_TalkTo( "molly" )
+	if not _InReplayMode() then coroutine.yield() end
 	_AddMoneyReward( 10 )
 	_Speech( "molly", "q_intro_hello" )
 	if not _InReplayMode() then coroutine.yield() end

@@ -7,6 +7,12 @@
 // Clothing rewards carry the palette index of each texture layer (-1 none).
 struct TRewardEntry
 {
+    static constexpr int kItem = 0;
+    static constexpr int kRecipe = 1;
+    static constexpr int kMoney = 2;
+    static constexpr int kFriendship = 3;
+    static constexpr int kClothing = 4;
+
     int kind = 0;
     bool hidden = false;
     TS50::TSharedString name;

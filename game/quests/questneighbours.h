@@ -1,7 +1,7 @@
 // The quests' one seam into their neighbours: NPCs, zoo, inventory, economy, effects, view, speech, tutorial.
 #pragma once
 
-#include "world/rewardentry.h"
+#include "characters/rewardentry.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 

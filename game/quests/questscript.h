@@ -1,7 +1,7 @@
 // One active quest: its script's coroutine in a Lua state of its own, its steps, waits, deliveries and rewards.
 #pragma once
 
-#include "world/rewardentry.h"
+#include "characters/rewardentry.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "quests/questdelivery.h"

@@ -1,4 +1,4 @@
-// Stand-in of the tutorial's completion marks until the quests land.
+// Stand-in of the tutorial's completion marks until the tutorial lands.
 #include "quests/questsstandin.h"
 
 #include "core/gamestate/gamestate.h"

@@ -1,7 +1,7 @@
 // The world's queue of reward presentations: one batch of rewards at a time in the reward dialog.
 #pragma once
 
-#include "world/rewardentry.h"
+#include "characters/rewardentry.h"
 #include "core/base/sharedstring.h"
 #include "quests/questdelivery.h"
 

@@ -233,7 +233,7 @@ int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats)
     TQuestManager* quests = world ? world->GetQuestManager() : nullptr;
     TInventory* inventory = world ? world->GetInventory() : nullptr;
     TEconomy* economy = GetEconomy();
-    if (!quests || !quests->GetLumpLootOverride(m_level, name, count, extra))
+    if (!quests || !quests->ChooseLumpLoot(m_level, name, count, extra))
     {
         float perk = 1.0f;
         TPetLibrary* pets = TPetLibrary::GetInstance();

@@ -1,5 +1,6 @@
 // The world of a level: construction, destruction, set-up and configuration files, features, Lua globals.
 #include "world/world.h"
+#include "world/worldquestneighbours.h"
 
 #include "animals/animalsstandin.h"
 #include "characters/peoplestandin.h"
@@ -78,7 +79,7 @@ TWorld::TWorld(const TSharedString& level, const TSharedString& entry) : m_level
     LoadCameras();
     LoadGlobalConfig();
     m_rollover = std::make_unique<TRollover>(ParseTextSettings(m_textSettings));
-    m_rewardScene = std::make_unique<TRewardScene>();
+    m_rewardScene = std::make_unique<TRewardScene>(std::make_shared<TWorldQuestNeighbours>(*this));
     // Missing files leave empty documents and no elements; nothing is reported.
     ParseXmlFile(TSharedString("levels/") + level + "/setup.xml", m_setupDocument);
     m_levelElement = m_setupDocument.FindChild("level");
@@ -315,7 +316,7 @@ void TWorld::RestartEffects()
         if (step == old)
             step = m_fxManager.get();
     if (m_questManager)
-        m_questManager->RegisterEffects(m_fxManager.get());
+        m_questManager->RegisterFXFunctions();
 }
 
 TSharedString TWorld::GetCurLevel()

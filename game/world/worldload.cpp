@@ -19,6 +19,7 @@
 #include "world/tileengine.h"
 #include "world/hitgrid.h"
 #include "world/world.h"
+#include "world/worldquestneighbours.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
@@ -70,7 +71,7 @@ void TWorld::Init()
     m_steps.push_back(m_ownedSteps.back().get());
     m_ownedSteps.push_back(std::make_unique<TWorldTexturePreloader>("ui/", &m_preloaded));
     m_steps.push_back(m_ownedSteps.back().get());
-    m_questManager = std::make_unique<TQuestManager>();
+    m_questManager = std::make_unique<TQuestManager>(std::make_shared<TWorldQuestNeighbours>(*this));
     m_steps.push_back(m_questManager.get());
 }
 
@@ -219,7 +220,7 @@ void TWorld::AttachToGame()
         if (TWindow* found = top->FindChild("questticker", -1))
             m_questTicker = WindowCast<TQuestTicker>(found);
     if (m_questManager)
-        m_questManager->AnnounceQuests(m_questTicker);
+        m_questManager->ReannounceTicker();
 }
 
 void TWorld::MarkTeleportArrival()

@@ -181,7 +181,7 @@ void TWorld::CloseSpeechBubble()
     if (TQuestScript* quest = m_speechQuest)
     {
         m_speechQuest = nullptr;
-        quest->ContinueAfterSpeech();
+        quest->ResumeAfterSpeech();
         if (quest->IsFinished() && m_questManager)
             m_questManager->UpdateQuests(false, false);
     }

@@ -73,9 +73,9 @@ void TWorld::Update(unsigned dt)
         loot->Update(dt);
     }
     if (m_rewardScene)
-        m_rewardScene->Update(dt);
+        m_rewardScene->Update(static_cast<int>(dt));
     if (m_questManager)
-        m_questManager->Update(dt);
+        m_questManager->Update(static_cast<int>(dt));
     if (m_stable)
         m_stable->Update(dt);
     if (m_town)

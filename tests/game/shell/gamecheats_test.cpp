@@ -8,6 +8,7 @@
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "economy/economyfake.h"
+#include "quests/questscript.h"
 #include "quests/questsfake.h"
 #include "world/model/modelinstance.h"
 #include "support/workbook.h"
@@ -38,8 +39,17 @@ protected:
             rows.emplace_back(key, std::string(key) + "[%1%|%2%]");
         rows.emplace_back("activequests_cheat", "Active: %1%");
         WriteAsset("strings.xml", StringFile(rows));
-        WriteAsset("quests/chores.lua", "");
-        WriteAsset("quests/welcome.lua", "");
+        // Each quest waits to be talked to after its set-up.
+        for (const char* quest : {"first", "second", "chores", "welcome"})
+            WriteAsset(std::string("quests/") + quest + ".lua",
+                       "return function() coroutine.yield(); _TalkTo('molly'); coroutine.yield() end");
+        WriteAsset("quests/quests.xml",
+                   testsupport::WorkbookXml({{"quests",
+                                              {{"note", "name", "medal"},
+                                               {"", "first", "1"},
+                                               {"", "second", "", "first"},
+                                               {"", "chores", "2", "second"},
+                                               {"", "welcome", "", "chores"}}}}));
         WriteAsset("scripts/events.lua", "gEvents = ( gEvents or 0 ) + 1");
         WriteAsset("scripts/tutorial.lua", "gTutorial = ( gTutorial or 0 ) + 1");
         WriteAsset("scripts/style.lua", "gStyle = true");
@@ -144,13 +154,12 @@ TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     TQuestManager* quests = World()->GetQuestManager();
-    quests->SetProgressMedals({{"first", "second", "chores"}});
     quests->ResetQuests();
     EXPECT_EQ(Cheat("goto missing"), "quest_cheat_no[quests/missing.lua|]");
     EXPECT_EQ(Cheat("goto chores all"), "");
-    EXPECT_TRUE(quests->IsComplete("first"));
-    EXPECT_TRUE(quests->IsComplete("second"));
-    EXPECT_TRUE(quests->IsActive("chores"));
+    EXPECT_TRUE(quests->IsQuestComplete("first"));
+    EXPECT_TRUE(quests->IsQuestComplete("second"));
+    EXPECT_TRUE(quests->IsQuestActive("chores"));
     // Once at level entry, once after the jump.
     EXPECT_EQ(Global("gTutorial"), "2");
     EXPECT_EQ(Cheat("questdone chores"), "questdone_cheat_yes[quests/chores.lua|]");
@@ -160,7 +169,8 @@ TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
     World()->OpenSpeechBubble("player", "", "Hello");
     ASSERT_NE(World()->GetSpeechBubble(), nullptr);
     EXPECT_EQ(Cheat("quest welcome"), "quest_cheat_yes[quests/welcome.lua|]");
-    EXPECT_EQ(quests->GetActiveQuests(), std::vector<TSharedString>{"welcome"});
+    ASSERT_EQ(quests->GetActiveQuests().size(), 1u);
+    EXPECT_EQ(quests->GetActiveQuests()[0]->GetName(), TSharedString("welcome"));
     EXPECT_EQ(World()->GetSpeechBubble(), nullptr);
     // The list of active quests shows at the end of the world's next update.
     ASSERT_TRUE(Lua("function DisplayDialog( t ) gDialogFile = t[1]; gDialogBody = t.body end"));
@@ -171,6 +181,7 @@ TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
     EXPECT_EQ(Global("gDialogBody"), "#Active: welcome");
     EXPECT_EQ(Cheat("quest reset"), "");
     EXPECT_EQ(quests->GetCompletedCount(), 0);
+    EXPECT_EQ(Settings()->GetIntPreference("quest_complete_first", 1), 0);
     EXPECT_EQ(Cheat("progress 2"), "");
     EXPECT_EQ(Settings()->GetIntPreference("progress_medal_2", 0), 1);
     EXPECT_EQ(Cheat("deliveries off"), "delivery_cheat_off[|]");

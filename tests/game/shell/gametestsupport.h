@@ -1,6 +1,7 @@
 // The game's dialog on the headless engine: a world of the level, the game window with its HUD children and the game's dialog scripts.
 #pragma once
 
+#include "quests/rewardscene.h"
 #include "shelltestsupport.h"
 
 #include "core/window/modalwindow.h"
@@ -80,8 +81,19 @@ protected:
     // The game time the world was advanced by: a walk held over the ground counts every update's step.
     void HoldWalk() { World()->OnGroundPress(TS50::TPoint(400, 300)); }
     unsigned WorldTime() const { return static_cast<unsigned>(World()->GetHeldWalkTime()); }
-    // Input is blocked while the quests wait; the bars then dim the screen from the next update.
-    void BlockInput(bool blocked) { World()->GetQuestManager()->SetBusy(blocked); }
+    // Input is blocked while the reward scene shows; the bars then dim the screen from the next update.
+    void BlockInput(bool blocked)
+    {
+        TRewardScene* scene = World()->GetRewardScene();
+        if (blocked && !scene->IsShowing())
+        {
+            TRewardEntry coin;
+            coin.kind = TRewardEntry::kMoney;
+            scene->AddRewards("molly", true, -1, {coin}, {});
+        }
+        while (!blocked && scene->IsShowing())
+            scene->Close();
+    }
 
     TGame* m_game = nullptr;
 };

@@ -1,0 +1,214 @@
+// The quests' calls into the world of the level: its inventory, item table, effects, view and speech bubble.
+#include "world/worldquestneighbours.h"
+
+#include "characters/charactersfake.h"
+#include "characters/peoplestandin.h"
+#include "economy/economy.h"
+#include "economy/inventory.h"
+#include "quests/questsstandin.h"
+#include "shell/fxmanager.h"
+#include "world/town.h"
+#include "world/world.h"
+
+using namespace TS50;
+
+namespace
+{
+TEconomy* Economy() { return TEconomy::Peek(); }
+} // namespace
+
+bool TWorldQuestNeighbours::HasNPC(const TSharedString& npc)
+{
+    return npc.NotEmpty() && m_world.GetNPCManager() && m_world.GetNPCManager()->GetFriendshipLevel(npc) >= 0;
+}
+
+int TWorldQuestNeighbours::GetItemCount(const TSharedString& item)
+{
+    return m_world.GetInventory() ? m_world.GetInventory()->GetItemCount(TItemAmount(item, -1)) : 0;
+}
+
+bool TWorldQuestNeighbours::CheckItemList(const TItemList& take, const TItemList& give)
+{
+    TInventory* inventory = m_world.GetInventory();
+    if (!inventory)
+        return false;
+    std::vector<TItemAmount> takeItems, giveItems;
+    std::vector<int> takeCounts, giveCounts;
+    for (const auto& [name, count] : take)
+    {
+        takeItems.emplace_back(name, -1);
+        takeCounts.push_back(count);
+    }
+    for (const auto& [name, count] : give)
+    {
+        giveItems.emplace_back(name, -1);
+        giveCounts.push_back(count);
+    }
+    return inventory->CheckItemList(takeItems, takeCounts, giveItems, giveCounts);
+}
+
+void TWorldQuestNeighbours::RemoveItem(const TSharedString& item, int count)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->RemoveItem(TItemAmount(item, -1), -1, count, true);
+}
+
+void TWorldQuestNeighbours::AddItem(const TSharedString& item, int count)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->AddItem(TItemAmount(item, -1), count, GetPlayerPosition());
+}
+
+void TWorldQuestNeighbours::AddMoney(int amount)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->AddMoney(amount);
+}
+
+bool TWorldQuestNeighbours::HasRecipe(const TSharedString& name)
+{
+    return m_world.GetInventory() && m_world.GetInventory()->HasRecipe(name);
+}
+
+bool TWorldQuestNeighbours::HasPattern(const TSharedString& name)
+{
+    return m_world.GetInventory() && m_world.GetInventory()->HasPattern(name);
+}
+
+void TWorldQuestNeighbours::LearnRecipe(const TSharedString& name)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->LearnRecipe(name, false);
+}
+
+void TWorldQuestNeighbours::LearnPattern(const TSharedString& name)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->LearnPattern(name, false);
+}
+
+void TWorldQuestNeighbours::NotifyInventoryUpdate()
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->NotifyInventoryUpdate();
+}
+
+int TWorldQuestNeighbours::FindRecipeType(const TSharedString& name)
+{
+    const TRecipe* recipe = Economy() ? Economy()->FindRecipe(4, name) : nullptr;
+    return recipe ? recipe->type : -1;
+}
+
+int TWorldQuestNeighbours::GetSellPrice(const TSharedString& item, int count)
+{
+    return Economy() ? Economy()->GetSellPrice(item, count, m_world.GetLevel(), 1.0f) : 0;
+}
+
+bool TWorldQuestNeighbours::IsFlowerSeed(const TSharedString& item) { return Economy() && Economy()->IsFlowerSeed(item); }
+
+int TWorldQuestNeighbours::GetDigHappinessCost(int level)
+{
+    return Economy() ? Economy()->GetDigHappinessCost(level) : 0;
+}
+
+void TWorldQuestNeighbours::RegisterFXFunctions(lua_State* L)
+{
+    if (m_world.GetFXManager() && L)
+        m_world.GetFXManager()->RegisterLuaApi(L);
+}
+
+void TWorldQuestNeighbours::SetSuppressSounds(bool suppress)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->SetOneShotSoundsMuted(suppress);
+}
+
+void TWorldQuestNeighbours::ShowOverlay(int id, const TSharedString& zone)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->ShowLevelOverlay(id, zone);
+}
+
+void TWorldQuestNeighbours::HideOverlay(int id, const TSharedString& zone)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->HideLevelOverlay(id, zone);
+}
+
+void TWorldQuestNeighbours::ChangeOverlay(int id, const TSharedString& image, const TSharedString& zone)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->ChangeLevelOverlay(id, image, zone);
+}
+
+void TWorldQuestNeighbours::PlayAnimation(int id, const TSharedString& zone)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->StartLevelAnim(id, zone);
+}
+
+void TWorldQuestNeighbours::StopAnimation(int id, const TSharedString& zone)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->StoreLevelAnimState(id, zone);
+}
+
+bool TWorldQuestNeighbours::IsAnimationPlaying(int id)
+{
+    return m_world.GetFXManager() && m_world.GetFXManager()->IsLevelAnimRunning(id);
+}
+
+void TWorldQuestNeighbours::PlayFX(int id, const TSharedString& zone, bool remember)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->StartLevelFx(id, zone, remember);
+}
+
+void TWorldQuestNeighbours::StopFX(int id, const TSharedString& zone)
+{
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->StoreLevelFxState(id, zone);
+}
+
+bool TWorldQuestNeighbours::IsFXPlaying(int id)
+{
+    return m_world.GetFXManager() && m_world.GetFXManager()->IsLevelFxRunning(id);
+}
+
+TSharedString TWorldQuestNeighbours::GetCurrentZone() { return m_world.GetLevel(); }
+
+void TWorldQuestNeighbours::Enable(const TSharedString& name) { m_world.Enable(name); }
+
+void TWorldQuestNeighbours::EnablePortal(const TSharedString& name)
+{
+    if (TTown* town = m_world.GetTown())
+        town->EnablePortal(name);
+}
+
+bool TWorldQuestNeighbours::IsDeliveryCheatOn() { return m_world.GetFreeDeliveries(); }
+
+TVec2 TWorldQuestNeighbours::GetPlayerPosition()
+{
+    return m_world.GetPlayer() ? m_world.GetPlayer()->GetPosition() : TVec2();
+}
+
+TVec2 TWorldQuestNeighbours::GetViewCenter() { return m_world.GetViewCenter(); }
+
+bool TWorldQuestNeighbours::CenterViewOn(const TVec2& centre) { return m_world.CenterViewOn(centre); }
+
+void TWorldQuestNeighbours::ShowQuestSpeech(const TSharedString& npc, const TSharedString& speaker,
+                                            const TSharedString& text, TQuestScript* quest)
+{
+    m_world.OpenQuestSpeechBubble(npc == "player" ? npc : speaker, npc, text, quest);
+}
+
+void TWorldQuestNeighbours::CloseFloatingWindows() { m_world.CloseOpenWindows(); }
+
+void TWorldQuestNeighbours::QueueScript(const TSharedString& statement) { m_world.QueueScript(statement); }
+
+TRewardScene* TWorldQuestNeighbours::GetRewardScene() { return m_world.GetRewardScene(); }
+
+bool TWorldQuestNeighbours::IsTutorialDone(const TSharedString& name)
+{
+    return m_world.GetTutorialManager() && m_world.GetTutorialManager()->IsDone(name);
+}

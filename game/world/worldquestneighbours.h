@@ -1,0 +1,58 @@
+// The quests' neighbours as the world of the level holds them.
+#pragma once
+
+#include "quests/questneighbours.h"
+
+class TWorld;
+
+// Reaches the world's inventory, item table, effects, view, town, speech bubble, reward scene and
+// tutorial; the NPC manager answers only which villagers exist, and the zoo, NPC walks and clothing are
+// not there yet, so those calls answer as an empty level.
+class TWorldQuestNeighbours : public TQuestNeighbours
+{
+public:
+    explicit TWorldQuestNeighbours(TWorld& world) : m_world(world) {}
+
+    bool HasNPC(const TS50::TSharedString& npc) override;
+    int GetItemCount(const TS50::TSharedString& item) override;
+    bool CheckItemList(const TItemList& take, const TItemList& give) override;
+    void RemoveItem(const TS50::TSharedString& item, int count) override;
+    void AddItem(const TS50::TSharedString& item, int count) override;
+    void AddMoney(int amount) override;
+    bool HasRecipe(const TS50::TSharedString& name) override;
+    bool HasPattern(const TS50::TSharedString& name) override;
+    void LearnRecipe(const TS50::TSharedString& name) override;
+    void LearnPattern(const TS50::TSharedString& name) override;
+    void NotifyInventoryUpdate() override;
+    int FindRecipeType(const TS50::TSharedString& name) override;
+    int GetSellPrice(const TS50::TSharedString& item, int count) override;
+    bool IsFlowerSeed(const TS50::TSharedString& item) override;
+    int GetDigHappinessCost(int level) override;
+    void RegisterFXFunctions(lua_State* L) override;
+    void SetSuppressSounds(bool suppress) override;
+    void ShowOverlay(int id, const TS50::TSharedString& zone) override;
+    void HideOverlay(int id, const TS50::TSharedString& zone) override;
+    void ChangeOverlay(int id, const TS50::TSharedString& image, const TS50::TSharedString& zone) override;
+    void PlayAnimation(int id, const TS50::TSharedString& zone) override;
+    void StopAnimation(int id, const TS50::TSharedString& zone) override;
+    bool IsAnimationPlaying(int id) override;
+    void PlayFX(int id, const TS50::TSharedString& zone, bool remember) override;
+    void StopFX(int id, const TS50::TSharedString& zone) override;
+    bool IsFXPlaying(int id) override;
+    TS50::TSharedString GetCurrentZone() override;
+    void Enable(const TS50::TSharedString& name) override;
+    void EnablePortal(const TS50::TSharedString& name) override;
+    bool IsDeliveryCheatOn() override;
+    TS50::TVec2 GetPlayerPosition() override;
+    TS50::TVec2 GetViewCenter() override;
+    bool CenterViewOn(const TS50::TVec2& centre) override;
+    void ShowQuestSpeech(const TS50::TSharedString& npc, const TS50::TSharedString& speaker,
+                         const TS50::TSharedString& text, TQuestScript* quest) override;
+    void CloseFloatingWindows() override;
+    void QueueScript(const TS50::TSharedString& statement) override;
+    TRewardScene* GetRewardScene() override;
+    bool IsTutorialDone(const TS50::TSharedString& name) override;
+
+private:
+    TWorld& m_world;
+};
