@@ -8,6 +8,7 @@
 #include "characters/speechbubble.h"
 #include "economy/economytypes.h"
 #include "economy/inventory.h"
+#include "quests/rewardscene.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
@@ -398,12 +399,15 @@ TEST_F(WorldTest, PressesClickObjectsOrWalkAndAreSwallowedWhileBlocked)
     EXPECT_FALSE(world->OnMouseMove(TPoint(150, 150), false));
     EXPECT_EQ(TCursorManager::Get()->GetMode(), 0);
     // While blocked or teleporting a press is swallowed with the default cursor.
-    world->GetQuestManager()->SetBusy(true);
+    TRewardEntry coin;
+    coin.kind = TRewardEntry::kMoney;
+    world->GetRewardScene()->AddRewards("molly", true, -1, {coin}, {});
+    ASSERT_TRUE(world->IsInputBlocked());
     world->OnMouseMove(TPoint(150, 150), true);
     EXPECT_TRUE(world->OnMouseDown(TPoint(150, 150)));
     EXPECT_EQ(taker.clicks.size(), 1u);
     EXPECT_EQ(TCursorManager::Get()->GetMode(), 0);
-    world->GetQuestManager()->SetBusy(false);
+    world->GetRewardScene()->Close();
     world->StartTeleport("tropics");
     EXPECT_TRUE(world->OnMouseDown(TPoint(150, 150)));
     EXPECT_EQ(taker.clicks.size(), 1u);
