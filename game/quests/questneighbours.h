@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
-struct lua_State;
+namespace TS50
+{
+class TScript;
+}
 class TQuestScript;
 class TRewardScene;
 
@@ -80,7 +83,7 @@ public:
     virtual int GetDigHappinessCost(int /*level*/) { return 0; }
 
     // The level's decorations and sounds.
-    virtual void RegisterFXFunctions(lua_State* /*L*/) {}
+    virtual void RegisterFXFunctions(TS50::TScript& /*script*/) {}
     virtual void SetSuppressSounds(bool /*suppress*/) {}
     virtual void ShowOverlay(int /*id*/, const TS50::TSharedString& /*zone*/) {}
     virtual void HideOverlay(int /*id*/, const TS50::TSharedString& /*zone*/) {}

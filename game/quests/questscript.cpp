@@ -236,7 +236,7 @@ void TQuestScript::DetachFromNPCs()
             m_neighbours.RemoveQuestMarker(delivery.npc, this);
 }
 
-void TQuestScript::RegisterFXFunctions() { m_neighbours.RegisterFXFunctions(m_script->GetState()); }
+void TQuestScript::RegisterFXFunctions() { m_neighbours.RegisterFXFunctions(*m_script); }
 
 bool TQuestScript::OnTalkTo(const TSharedString& npc)
 {

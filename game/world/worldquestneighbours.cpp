@@ -111,10 +111,10 @@ int TWorldQuestNeighbours::GetDigHappinessCost(int level)
     return Economy() ? Economy()->GetDigHappinessCost(level) : 0;
 }
 
-void TWorldQuestNeighbours::RegisterFXFunctions(lua_State* L)
+void TWorldQuestNeighbours::RegisterFXFunctions(TScript& script)
 {
-    if (m_world.GetFXManager() && L)
-        m_world.GetFXManager()->RegisterLuaApi(L);
+    if (TFXManager* fx = m_world.GetFXManager())
+        fx->RegisterLuaApi(script);
 }
 
 void TWorldQuestNeighbours::SetSuppressSounds(bool suppress)

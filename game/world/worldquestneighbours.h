@@ -28,7 +28,7 @@ public:
     int GetSellPrice(const TS50::TSharedString& item, int count) override;
     bool IsFlowerSeed(const TS50::TSharedString& item) override;
     int GetDigHappinessCost(int level) override;
-    void RegisterFXFunctions(lua_State* L) override;
+    void RegisterFXFunctions(TS50::TScript& script) override;
     void SetSuppressSounds(bool suppress) override;
     void ShowOverlay(int id, const TS50::TSharedString& zone) override;
     void HideOverlay(int id, const TS50::TSharedString& zone) override;
