@@ -2,7 +2,7 @@
 #include "world/worldquestneighbours.h"
 
 #include "characters/charactersfake.h"
-#include "characters/peoplestandin.h"
+#include "characters/player.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "quests/questsstandin.h"
