@@ -1,7 +1,7 @@
 // The saved look: outfits written to and read from the current user's preferences, under a character's
 // name ("player" for the player's avatar).
 #include "characters/characterkeys.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/outfit.h"
 #include "shell/usersettings.h"
 

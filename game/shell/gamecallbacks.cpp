@@ -385,7 +385,7 @@ void ReleaseGameSingletons()
     DestroyEconomy();
     TNPCLibrary::Destroy();
     TTextureManager::Destroy();
-    TAvatarLibrary::DestroyInstance();
+    TAvatarLibrary::DeleteInstance();
     TModelCache::Destroy();
     TUserSettings::Destroy();
     TCursorManager::Destroy();

@@ -52,7 +52,7 @@ bool TPetPreLoader::Load(int& units)
         if (std::shared_ptr<TAnimatedModelSprite> sprite = model.GetSprite())
         {
             TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
-            if (const TLayeredTextureRecord* texture =
+            if (const TAvatarTexture* texture =
                     avatars->FindTexture(2, species->skeleton, species->skin, species->texture))
                 avatars->ApplyLayeredTexture(texture, sprite->GetModel(), species->tints, 4);
             std::vector<TTexturePtr> collected;
@@ -77,7 +77,7 @@ std::shared_ptr<TAnimatedModelSprite> CreatePetModel(const TSharedString& name, 
         return nullptr;
     std::shared_ptr<TAnimatedModelSprite> sprite = TAnimatedModelSprite::Create(0, PetModelName(*species));
     TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
-    if (const TLayeredTextureRecord* texture =
+    if (const TAvatarTexture* texture =
             avatars->FindTexture(2, species->skeleton, species->skin, species->texture))
         avatars->ApplyLayeredTexture(texture, sprite->GetModel(), species->tints, 4);
     const TSharedString played =

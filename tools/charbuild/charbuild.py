@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # charbuild: a procedural low-poly humanoid in the COLLADA subset the game reads. It writes, for a male and
 # a female body, the skinned naked body that carries the skeleton, the eyes, eyebrows, mouth, hair and
-# clothing shells (shirt, trousers, coat), the cap and the held watering can for both, their textures, and
-# the baked body actions under anims/.
+# clothing shells (shirt, t-shirt, trousers, coat), the cap, the held watering can and daisies for both,
+# their textures, and the baked body actions under anims/.
 # Run from the repository root: python3 tools/charbuild/charbuild.py [<assets folder>]
 import math
 import os
@@ -244,6 +244,7 @@ PARTS = {
     "mouth_smile": [((0, 156, 10.4), (7, 1.6, 1), "head")],
     "top_shirt": mirrored([((0, 133, 0), (36, 24, 20), "chest"), ((0, 114, 0), (30, 18, 18), "spine"),
                            ((18, 132, 0), (10, 14, 10), "l_shoulder")]),
+    "top_tshirt": mirrored([((0, 133, 0), (35, 24, 19), "chest"), ((0, 114, 0), (29, 18, 17), "spine")]),
     "jacket_coat": mirrored([((0, 131, 0), (38, 28, 22), "chest"), ((0, 112, 0), (32, 20, 20), "spine"),
                              ((0, 98, 0), (33, 12, 21), "hips"), ((18, 126, 0), (11, 28, 11), "l_shoulder"),
                              ((18, 104, 0), (9, 16, 9), "l_elbow")]),
@@ -256,6 +257,7 @@ HAIR = {
                          ((0, 168, 9), (22, 6, 3), "head")]),
 }
 CAP = [((0, 174, 0), (23, 5, 23), "head"), ((0, 172, 13), (20, 2, 8), "head")]
+BOUQUET = [((-18, 78, 8), (4, 10, 4), "r_prop"), ((-18, 86, 8), (9, 6, 9), "r_prop")]
 CAN = [((-18, 72, 8), (10, 12, 9), "r_prop"), ((-18, 76, 16), (3, 3, 10), "r_prop")]
 
 # ---- textures ----------------------------------------------------------------------------------------
@@ -280,6 +282,10 @@ def eye(x, y):
     return (20, 20, 30, 255) if d < 12 else (250, 250, 250, 255)
 
 
+def daisy(x, y):
+    return (250, 240, 120, 255) if abs(x - 7.5) + abs(y - 7.5) < 3 else (245, 245, 245, 255)
+
+
 def can(x, y):
     return (80, 150, 90, 255) if (x + y) % 8 else (60, 120, 70, 255)
 
@@ -296,6 +302,7 @@ def textures(gender):
         ("%s_eyebrows_basic_def_0_hair.png" % gender, 8, grey(90)),
         ("%s_mouth_smile_def_0.png" % gender, 8, lambda x, y: (170, 60, 60, 255)),
         ("%s_top_shirt_basic_0_cloth.png" % gender, 16, stripes(127, 100)),
+        ("%s_top_tshirt_blue_0_cloth.png" % gender, 16, grey(125)),
         ("%s_bot_pants_basic_0_cloth.png" % gender, 16, grey(110)),
         ("%s_jacket_coat_basic_0_cloth.png" % gender, 16, stripes(120, 100)),
         ("%s_%s_def_0_hair.png" % (gender, hair), 16, stripes(127, 110)),
@@ -454,6 +461,12 @@ def main():
     write("all_held_wateringcan.dae", geometry_document("m", "all_held_wateringcan", shape,
                                                         "all_held_wateringcan_def_0.png"))
     write_png(os.path.join(avatar, "textures", "all_held_wateringcan_def_0.png"), 16, 16, can)
+    # The daisies fit either hand too.
+    shape = Shape()
+    for part in BOUQUET:
+        shape.box(lambda p: body_point("m", p), *part)
+    write("all_held_bouquet.dae", geometry_document("m", "all_held_bouquet", shape, "all_held_bouquet_daisy_0.png"))
+    write_png(os.path.join(avatar, "textures", "all_held_bouquet_daisy_0.png"), 16, 16, daisy)
     # The cap fits either head as well.
     shape = Shape()
     for part in CAP:

@@ -25,6 +25,7 @@ protected:
         std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "3d", Path("assets/3d"),
                               std::filesystem::copy_options::recursive);
         StartGame();
+        ScanAvatarArt();
         m_tiles.SetTileSize(64, 32);
         m_tiles.Resize(40, 20);
     }
@@ -301,7 +302,8 @@ TEST_F(HumanTest, DressedFaceBlinksBetweenItsOpenAndClosedEyes)
     human->UpdateMovement(10);
     EXPECT_FALSE(visible(open));
     EXPECT_TRUE(visible(closed));
-    human->UpdateMovement(TAvatarLibrary::GetInstance()->GetEyeClosedTime());
+    // The sample's eyes stay closed below 180 ms.
+    human->UpdateMovement(180);
     EXPECT_TRUE(visible(open));
     EXPECT_FALSE(visible(closed));
 }

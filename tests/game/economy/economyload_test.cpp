@@ -126,10 +126,11 @@ TEST_F(TEconomyTest, RecipesAreCheckedInOrderAndTheFirstOfANameWithinATypeStays)
                            Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}}, {}),
                            Recipe({{"Name", "top_vest_red"}, {"Type", "Clothing"}}, {}),
                            Recipe({{"Name", "held_bouquet_rose"}, {"Type", "Bouquet"}}, {})})});
+    // The vest has art for the female body only; the rose has none.
+    WriteAsset("3d/avatar/f_top_vest.dae", "");
+    WriteAsset("3d/avatar/textures/f_top_vest_red_0.png", "");
+    BuildFileIndex();
     StartGame();
-    TAvatarLibrary::GetInstance()->MarkClothingMissing(1, "top", "vest", "red");
-    TAvatarLibrary::GetInstance()->MarkClothingMissing(1, "held", "bouquet", "rose");
-    TAvatarLibrary::GetInstance()->MarkClothingMissing(0, "held", "bouquet", "rose");
     TEconomy* economy = Load();
 
     const TRecipe* pie = economy->FindRecipe(0, "pie");

@@ -19,7 +19,7 @@ protected:
         TEconomyTest::SetUp();
         const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
         const std::filesystem::path target = std::filesystem::path(m_root) / "assets";
-        for (const char* part : {"config/economy.xml", "items", "pets", "strings.xml"})
+        for (const char* part : {"config/economy.xml", "items", "pets", "strings.xml", "3d/avatar"})
         {
             std::filesystem::create_directories((target / part).parent_path());
             std::filesystem::copy(source / part, target / part,

@@ -81,7 +81,7 @@ protected:
         std::vector<TS50::testsupport::TSheet> sheets = {{"items", rows}};
         sheets.insert(sheets.end(), others.begin(), others.end());
         WriteAsset("config/economy.xml", TS50::testsupport::WorkbookXml(sheets));
-        TS50::BuildFileIndex();
+        WriteClothingArt({"top_tshirt_blue", "held_bouquet_daisy", "posy_posy_posy"});
     }
     static TS50::testsupport::TSheet Recipes(const std::vector<std::vector<std::string>>& rows)
     {
@@ -95,6 +95,7 @@ protected:
         if (!m_app)
             StartGame();
         DestroyEconomy();
+        ScanAvatarArt();
         TEconomy* economy = GetEconomy();
         int units = 0;
         EXPECT_EQ(economy->GetWeight(), 1);

@@ -61,7 +61,8 @@ protected:
                      const std::vector<std::pair<std::string, std::string>>& recipes)
     {
         WriteAsset("config/economy.xml", testsupport::EconomyWorkbook(items, recipes));
-        BuildFileIndex();
+        WriteClothingArt({"posy_posy_posy"});
+        ScanAvatarArt();
         int units = 0;
         GetEconomy()->Load(units);
     }

@@ -2,12 +2,14 @@
 #include "shelltestsupport.h"
 
 #include "characters/charactersfake.h"
+#include "support/workbook.h"
 
 #include "animals/animalsfake.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "shell/loading.h"
 #include "shell/playerstats.h"
+#include "world/model/modelinstance.h"
 #include "world/world.h"
 
 #include <set>
@@ -70,9 +72,17 @@ protected:
     }
     void StartWithPets()
     {
+        // The cat's art: layer 0 tinted from "fur", layer 1 untinted.
+        WriteAsset("3d/palettes.xml", TS50::testsupport::WorkbookXml(
+                                          {{"palettes", {{"", "Name"}, {"", "fur", "0-0-0", "255-0-0"}}}}));
+        WriteAsset("3d/cat/pet_cat_tabby.p3d", "");
+        WriteAsset("3d/cat/textures/pet_cat_tabby_coat_0_fur.png", "");
+        WriteAsset("3d/cat/textures/pet_cat_tabby_coat_1.png", "");
+        BuildFileIndex();
         StartGame();
         int units = 0;
         TPetLibrary::GetInstance()->Load(units);
+        TAvatarLibrary::GetInstance()->Load(units);
     }
     void Open()
     {
@@ -143,10 +153,14 @@ TEST_F(LoadingTest, TheTeleporterMarksTheArrivalAndThePetModelFollowsTheStyle)
     TAnimatedModelSprite* model = m_loading->GetModelSprite();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetModel()->GetSkeletonName(), TSharedString("3d/cat/pet_cat_tabby"));
-    EXPECT_FLOAT_EQ(model->GetModel()->GetSpeed(), 24.0f);
-    EXPECT_FLOAT_EQ(m_loading->GetFrameRate(), 24.0f);
-    EXPECT_EQ(TAvatarLibrary::GetInstance()->GetAppliedTints(), (std::vector<int>{1, 1, 0, 0}));
+    EXPECT_FLOAT_EQ(model->GetModel()->GetSpeed(), 30.0f) << "the default rate";
+    EXPECT_FLOAT_EQ(m_loading->GetFrameRate(), 30.0f);
     EXPECT_EQ(model->GetModel()->GetMeshName(0), TSharedString("3d/cat/pet_cat_tabby"));
+    const TModelInstanceMesh* coat = model->GetModel()->GetMesh(0);
+    ASSERT_NE(coat, nullptr);
+    ASSERT_EQ(coat->layerTints.size(), 2u);
+    EXPECT_FLOAT_EQ(coat->layerTints[0].r, 1.0f) << "tint 1 of the fur palette";
+    EXPECT_FLOAT_EQ(coat->layerTints[1].r, -1.0f);
     EXPECT_FLOAT_EQ(model->GetDrawParams().transform[2].x, 5.0f);
     EXPECT_NEAR(model->GetYaw(), 3.1415927f, 1e-5f);
     EXPECT_NE(model->GetCamera(), nullptr);

@@ -86,7 +86,8 @@ TEST_F(PlayerStatsTest, TheSnapshotCountsLearnedRecipesAndPatternsTheEconomyKnow
     WriteAsset("config/economy.xml",
                testsupport::EconomyWorkbook(
                    {}, {{"pie", "Food"}, {"bell_collar", "Collar"}, {"scarf", "Clothing"}, {"posy", "Bouquet"}}));
-    BuildFileIndex();
+    WriteClothingArt({"scarf_scarf_scarf", "posy_posy_posy"});
+    ScanAvatarArt();
     int units = 0;
     GetEconomy()->Load(units);
     Settings()->CreateNewUser("Ann");

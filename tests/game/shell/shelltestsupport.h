@@ -3,10 +3,12 @@
 
 #include "../../vtlib/core/files/filetestfolder.h"
 
+#include "characters/avatarlibrary.h"
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/base/thread.h"
+#include "core/files/fileindex.h"
 #include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
@@ -139,6 +141,23 @@ protected:
         const std::filesystem::path path = std::filesystem::path(m_root) / "assets" / name;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << text;
+    }
+    // Empty art for clothing items named slot_model_set, one geometry for both bodies and an untinted layer 0.
+    void WriteClothingArt(const std::vector<std::string>& items)
+    {
+        for (const std::string& item : items)
+        {
+            WriteAsset("3d/avatar/all_" + item.substr(0, item.rfind('_')) + ".dae", "");
+            WriteAsset("3d/avatar/textures/all_" + item + "_0.png", "");
+        }
+        TS50::BuildFileIndex();
+    }
+    // A fresh avatar library that has scanned the art written so far.
+    static void ScanAvatarArt()
+    {
+        TAvatarLibrary::DeleteInstance();
+        int units = 0;
+        TAvatarLibrary::GetInstance()->Load(units);
     }
     static std::string StringFile(const std::vector<std::pair<std::string, std::string>>& rows)
     {

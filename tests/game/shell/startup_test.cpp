@@ -56,7 +56,12 @@ protected:
         WriteAsset("scripts/mainloop.lua", kStartupLoop);
         WriteAsset("config/camera.xml", "<camera><z>10</z><fov>30</fov><yaw>90</yaw></camera>");
         WriteAsset("config/pets.xml", PetsBook({"cat", "dog"}));
-        WriteAsset("3d/cat/textures/pet_cat_plain_coat_0.png", "not really a picture");
+        WriteAsset("3d/cat/pet_cat_plain.p3d", "");
+        // A real picture: the layer is composed with its untinted marker.
+        std::ifstream picture(std::string(VT_SOURCE_DIR) + "/assets/3d/cat/textures/pet_cat_tabby_coat_0_fur.png",
+                              std::ios::binary);
+        WriteAsset("3d/cat/textures/pet_cat_plain_coat_0.png",
+                   std::string(std::istreambuf_iterator<char>(picture), std::istreambuf_iterator<char>()));
         WriteAsset("audio/sfx/chime.ogg", "x");
         WriteAsset("audio/sfx/pop.ogg", "x");
         WriteAsset("audio/sfx/ambient/wind.ogg", "x");
@@ -82,9 +87,9 @@ TEST_F(StartupTest, RunsTheSevenStepsInOrderAndPopsItselfWithItsLogLines)
     EXPECT_STREQ(m_startup->GetClassName(), "TStartup");
     const TLoadingSteps& steps = m_startup->GetSteps();
     ASSERT_EQ(steps.GetCount(), 7);
-    // Avatar library 1 + the three files under "3d"... here one; economy, pets, NPCs 1 each; pets 40;
+    // Avatar library 1 + the files under "3d", here the cat's two; economy, pets, NPCs 1 each; pets 40;
     // two sounds directly in "audio/sfx"; three files below "items/".
-    EXPECT_EQ(steps.GetCumulativeWeights(), (std::vector<int>{2, 3, 4, 5, 45, 47, 50}));
+    EXPECT_EQ(steps.GetCumulativeWeights(), (std::vector<int>{3, 4, 5, 6, 46, 48, 51}));
     ASSERT_TRUE(FramesUntil("gStartupDone", "true")) << Log();
     const std::string log = Log();
     size_t at = log.find("Starting startup load...");
@@ -205,6 +210,8 @@ TEST_F(StartupTest, ThePetPreLoaderTakesOneSpeciesACallAndKeepsItsAssets)
     StartGame();
     int units = 0;
     ASSERT_TRUE(TPetLibrary::GetInstance()->Load(units));
+    ScanAvatarArt();
+    EXPECT_NE(TAvatarLibrary::GetInstance()->FindTexture(2, "cat", "plain", "coat"), nullptr);
     const TPetSpecies* cat = TPetLibrary::GetInstance()->FindSpecies("cat");
     ASSERT_NE(cat, nullptr);
     EXPECT_EQ(cat->skeleton, TSharedString("cat"));
