@@ -1,6 +1,6 @@
 // 3D figures among the 2D sprites: a frame of 20 model sprites of about 3,000 skinned triangles each on the
-// software device with and without the full-target depth clear per sprite, a four-layer 512 x 512 texture
-// compose, and rebuilding 100 composed stacks after a device reset.
+// software device clearing the whole depth target, the rectangle under each sprite or nothing per sprite; a
+// four-layer 512 x 512 texture compose; and rebuilding 100 composed stacks after a device reset.
 #include "core/app/engineapp.h"
 #include "core/render/renderer.h"
 #include "platform/graphics/headlesspresenter.h"
@@ -120,7 +120,7 @@ TFigureFixture& Fixture()
     return fixture;
 }
 
-void DrawFigures(benchmark::State& state, bool clearDepth)
+void DrawFigures(benchmark::State& state, TClearDepth clearDepth)
 {
     TFigureFixture& fixture = Fixture();
     std::vector<std::shared_ptr<TAnimatedModelSprite>> figures;
@@ -145,19 +145,25 @@ void DrawFigures(benchmark::State& state, bool clearDepth)
         renderer->EndDraw();
     }
     state.counters["triangles"] = float(ModelTrianglesDrawn);
-    state.SetLabel(clearDepth ? "clearing the whole depth target per sprite; target <= 8 ms"
-                              : "no depth clear between sprites");
+    state.SetLabel(clearDepth == kClearDepthWhole   ? "clearing the whole depth target per sprite"
+                   : clearDepth == kClearDepthUnder ? "clearing the rectangle under each sprite; target <= 8 ms"
+                                                    : "no depth clear between sprites");
 }
 void BM_TwentyFiguresClearDepth(benchmark::State& state)
 {
-    DrawFigures(state, true);
+    DrawFigures(state, kClearDepthWhole);
+}
+void BM_TwentyFiguresClearUnder(benchmark::State& state)
+{
+    DrawFigures(state, kClearDepthUnder);
 }
 void BM_TwentyFiguresNoDepthClear(benchmark::State& state)
 {
-    DrawFigures(state, false);
+    DrawFigures(state, kClearDepthNone);
 }
-BENCHMARK(BM_TwentyFiguresClearDepth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwentyFiguresNoDepthClear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwentyFiguresClearDepth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwentyFiguresClearUnder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwentyFiguresNoDepthClear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComposeFourLayers512(benchmark::State& state)
 {

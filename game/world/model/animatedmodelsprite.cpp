@@ -40,8 +40,6 @@ void TAnimatedModelSprite::Draw(const TDrawParams& parentParams, int32_t depth)
         renderer->End2d();
     if (!was3d)
         Begin3d();
-    if (m_clearDepth)
-        renderer->ClearDepth(1.0f);
     if (m_camera)
         m_camera->ApplyAt(TVec2(params.transform[2].x, params.transform[2].y));
     SetDefaultCullMode(2);
@@ -49,7 +47,15 @@ void TAnimatedModelSprite::Draw(const TDrawParams& parentParams, int32_t depth)
     world.Scale(m_scale, m_scale, m_scale);
     world.RotateAxis(TVec3(0.0f, 1.0f, 0.0f), m_yaw);
     renderer->SetWorldTransform(world);
-    m_model.Draw();
+    m_model.Pose();
+    // Earlier sprites' depth matters only under this one's pixels, so only the rectangle its posed box
+    // covers is cleared.
+    TVec3 low, high;
+    if (m_clearDepth == kClearDepthWhole)
+        renderer->ClearDepth(1.0f);
+    else if (m_clearDepth == kClearDepthUnder && m_model.GetPosedBounds(low, high))
+        renderer->ClearDepthUnder(1.0f, low, high);
+    m_model.DrawPosed();
     if (!was3d)
         End3d();
     if (was2d)

@@ -10,6 +10,15 @@
 
 class TCameraSettings;
 
+// What a model sprite clears of the depth target before drawing: nothing, the whole target, or only the
+// rectangle its posed model can cover (the same pixels as the whole target, for far fewer writes).
+enum TClearDepth
+{
+    kClearDepthNone,
+    kClearDepthWhole,
+    kClearDepthUnder,
+};
+
 // Sorts and nests like any sprite, so a 3D figure takes its place among the depth-sorted 2D layers. Its
 // own texture is never drawn.
 class TAnimatedModelSprite : public TS50::TSprite
@@ -31,7 +40,7 @@ public:
     // Not owned; without a camera the renderer's current view and projection are used.
     void SetCamera(TCameraSettings* camera) { m_camera = camera; }
     TCameraSettings* GetCamera() const { return m_camera; }
-    void SetClearDepth(bool on) { m_clearDepth = on; }
+    void SetClearDepth(TClearDepth clear) { m_clearDepth = clear; }
     TModelInstance* GetModel() { return &m_model; }
 
     // The model's extent on screen in pixels around the point where the camera places its origin.
@@ -44,7 +53,7 @@ private:
     TCameraSettings* m_camera = nullptr;
     float m_scale = 1.0f;
     float m_yaw = 0.0f;
-    bool m_clearDepth = true;
+    TClearDepth m_clearDepth = kClearDepthUnder;
 };
 
 // Sets the x and y translation of the sprite's transform.

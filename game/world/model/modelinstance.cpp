@@ -175,7 +175,43 @@ void TModelInstance::Draw()
     if (!ModelDrawingEnabled)
         return;
     Pose();
+    DrawPosed();
+}
+
+void TModelInstance::DrawPosed()
+{
     for (const TModelInstanceMesh& record : m_meshes)
         if (record.visible)
             ModelTrianglesDrawn += record.mesh->Draw(record.texture);
+}
+
+bool TModelInstance::GetPosedBounds(TVec3& min, TVec3& max) const
+{
+    bool any = false;
+    for (const TModelInstanceMesh& record : m_meshes)
+    {
+        if (!record.visible)
+            continue;
+        for (int m = 0; m < record.mesh->GetCount(); ++m)
+        {
+            const TModelMesh* mesh = record.mesh->GetMesh(m);
+            const TModelVertex* vertices = mesh->GetVertices();
+            for (int i = 0; i < mesh->GetVertexCount(); ++i)
+            {
+                const TVec3& p = vertices[i].position;
+                if (!any)
+                {
+                    min = max = p;
+                    any = true;
+                    continue;
+                }
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    min[axis] = std::min(min[axis], p[axis]);
+                    max[axis] = std::max(max[axis], p[axis]);
+                }
+            }
+        }
+    }
+    return any;
 }

@@ -67,7 +67,11 @@ public:
 
     // Poses the skeleton from the clock and skins the visible meshes.
     void Pose();
-    // Poses, then draws the visible meshes with their textures, counting their triangles.
+    // The box of the visible meshes' current positions, as the last Pose left them; false without any.
+    bool GetPosedBounds(TS50::TVec3& min, TS50::TVec3& max) const;
+    // Draws the visible meshes as the last Pose left them, with their textures, counting their triangles.
+    void DrawPosed();
+    // Poses, then draws.
     void Draw();
 
     TModelSkeleton* GetSkeleton() const { return m_skeleton; }

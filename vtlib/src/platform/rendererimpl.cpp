@@ -8,6 +8,7 @@
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -592,6 +593,51 @@ void TRendererImpl::ClearDepth(float z)
     VT_DXCHECK(device->SetViewport(whole));
     VT_DXCHECK(device->Clear(0, nullptr, GFXCLEAR_ZBUFFER, 0, z, 0));
     VT_DXCHECK(device->SetViewport(saved));
+}
+
+void TRendererImpl::ClearDepthUnder(float z, const TVec3& min, const TVec3& max)
+{
+    IGfxDevice* device = GetDevice();
+    if (!device)
+        return;
+    GfxViewport vp;
+    VT_DXCHECK(device->GetViewport(&vp));
+    TMat4 worldView, m;
+    TMat4::Multiply(worldView, GetWorldTransform(), GetViewTransform());
+    TMat4::Multiply(m, worldView, GetProjectionTransform());
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        const TVec4 corner(i & 4 ? max.x : min.x, i & 2 ? max.y : min.y, i & 1 ? max.z : min.z, 1.0f);
+        const TVec4 p = TMat4::Transform(corner, m);
+        if (!(p.w > 1e-6f))
+        {
+            ClearDepth(z); // the box reaches behind the eye: its projection is unbounded
+            return;
+        }
+        const float x = float(vp.X) + (p.x / p.w + 1.0f) * (float(vp.Width) * 0.5f);
+        const float y = float(vp.Y) + (1.0f - p.y / p.w) * (float(vp.Height) * 0.5f);
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    // A pixel of margin each side for rounding; clamped to the target before the float to int step.
+    const float tw = float(std::max(m_target.right, 0)), th = float(std::max(m_target.bottom, 0));
+    GfxRect rect;
+    rect.left = int32_t(std::clamp(std::floor(left) - 1.0f, 0.0f, tw));
+    rect.top = int32_t(std::clamp(std::floor(top) - 1.0f, 0.0f, th));
+    rect.right = int32_t(std::clamp(std::ceil(right) + 1.0f, 0.0f, tw));
+    rect.bottom = int32_t(std::clamp(std::ceil(bottom) + 1.0f, 0.0f, th));
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    GfxViewport whole = vp;
+    whole.X = whole.Y = 0;
+    whole.Width = uint32_t(tw);
+    whole.Height = uint32_t(th);
+    VT_DXCHECK(device->SetViewport(whole));
+    VT_DXCHECK(device->Clear(1, &rect, GFXCLEAR_ZBUFFER, 0, z, 0));
+    VT_DXCHECK(device->SetViewport(vp));
 }
 
 TMat4 TRendererImpl::GetTransform(uint32_t state) const

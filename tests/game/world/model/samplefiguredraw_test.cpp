@@ -126,3 +126,51 @@ TEST_F(SampleFigureDrawTest, TheCatStandsOnItsAnchor)
     EXPECT_GT(Covered(pixels, 80, 170, 160, 202), 100);
     EXPECT_EQ(Covered(pixels, 0, 210, kSize, kSize), 0);
 }
+
+// Overlapping figures draw the same pixels whether each clears the whole depth target or only the rectangle
+// its posed model covers. The target starts with its depth full, so any pixel a figure draws outside what it
+// cleared goes missing, and without a clear nothing shows.
+TEST_F(SampleFigureDrawTest, ClearingTheRectangleUnderEachFigureDrawsWhatTheWholeClearDraws)
+{
+    std::vector<std::shared_ptr<TAnimatedModelSprite>> sprites;
+    const float yaws[3] = {0.0f, 2.5f, -0.7f}, scales[3] = {1.0f, 1.3f, 0.8f}, xs[3] = {112, 120, 128};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto sprite = TAnimatedModelSprite::Create(i, i == 1 ? "3d/cat/pet_cat_tabby" : "3d/avatar/f_skin_naked");
+        sprite->SetCamera(&m_camera);
+        sprite->SetYaw(yaws[i]);
+        sprite->SetScale(scales[i]);
+        sprite->GetModel()->AddMesh(i == 1 ? "3d/cat/pet_cat_tabby" : "3d/avatar/f_skin_naked", nullptr, nullptr, 0);
+        if (i != 1)
+        {
+            sprite->GetModel()->PlayAnimation("3d/avatar/anims/f_skin_naked_idle1", 24.0f);
+            sprite->GetModel()->AdvanceAnimation(0.3f * float(i + 1));
+        }
+        sprites.push_back(sprite);
+    }
+    const auto frame = [&](TClearDepth clear) {
+        TTexturePtr target = CreateTexture(kSize, kSize, true, 1);
+        EXPECT_TRUE(target);
+        if (!target)
+            return std::vector<uint32_t>();
+        FillRenderTarget(target, TColor(0, 0, 0, 1));
+        EXPECT_TRUE(m_renderer->BeginRenderTarget(target));
+        m_renderer->ClearDepth(0.0f);
+        const bool began = m_renderer->Begin2d();
+        for (int i = 0; i < 3; ++i)
+        {
+            sprites[size_t(i)]->SetClearDepth(clear);
+            SetSpritePosition(sprites[size_t(i)].get(), TVec2(xs[i], 200.0f));
+            sprites[size_t(i)]->Draw(TDrawParams(), -1);
+        }
+        if (began)
+            m_renderer->End2d();
+        m_renderer->EndRenderTarget();
+        return ReadPixels(target);
+    };
+    const std::vector<uint32_t> whole = frame(kClearDepthWhole);
+    ASSERT_EQ(whole.size(), size_t(kSize) * kSize);
+    EXPECT_GT(Covered(whole, 0, 0, kSize, kSize), 2000);
+    EXPECT_TRUE(frame(kClearDepthUnder) == whole);
+    EXPECT_FALSE(frame(kClearDepthNone) == whole);
+}

@@ -301,6 +301,12 @@ void TRenderer::ClearDepth(float value)
     m_impl->ClearDepth(value);
 }
 
+void TRenderer::ClearDepthUnder(float value, const TVec3& min, const TVec3& max)
+{
+    Flush();
+    m_impl->ClearDepthUnder(value, min, max);
+}
+
 // ---- Effects and textures -------------------------------------------------------------------------
 
 void TRenderer::SetEffect(const TEffectPtr& effect)

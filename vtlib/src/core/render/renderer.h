@@ -86,6 +86,9 @@ public:
     TMat4 GetViewTransform() const;
     TMat4 GetProjectionTransform() const;
     void ClearDepth(float value);
+    // Clears the depth only over the target pixels a world-space box can cover under the current transforms
+    // and viewport; the whole target when the box reaches behind the eye.
+    void ClearDepthUnder(float value, const TVec3& min, const TVec3& max);
 
     void SetEffect(const TEffectPtr& effect);
     TEffectPtr GetCurrentEffect() const { return m_state->currentEffect; }

@@ -83,6 +83,7 @@ public:
     void SetClipRect(const TRect& rect);
     TRect GetClipRect() const { return m_clip; }
     void ClearDepth(float z);
+    void ClearDepthUnder(float z, const TVec3& min, const TVec3& max);
     TMat4 GetWorldTransform() const { return GetTransform(GFXTS_WORLD); }
     TMat4 GetViewTransform() const { return GetTransform(GFXTS_VIEW); }
     TMat4 GetProjectionTransform() const { return GetTransform(GFXTS_PROJECTION); }
