@@ -100,8 +100,9 @@ void TPlayer::Unpose(const TPose& pose)
 bool TPlayer::SetUpNewPlayer()
 {
     TXmlNode document;
-    const TXmlNode* newUser = ParseXmlFile("config/newcharacter.xml", document) ? document.FindChild("newuser")
-                                                                                 : nullptr;
+    ParseXmlFile("config/newcharacter.xml", document);
+    const TXmlNode* root = document.FindChild("newcharacter");
+    const TXmlNode* newUser = root ? root->FindChild("newuser") : nullptr;
     if (!newUser)
     {
         LogMessage("Error: config/newcharacter.xml has no \"newuser\" element; the new player's set-up waits");

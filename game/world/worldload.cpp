@@ -150,9 +150,9 @@ void TWorld::EnterLevel()
     if (needSetup == 1)
     {
         PlaceAtStarts("new_player");
-        if (m_player)
-            m_player->SetUpNewPlayer();
-        if (settings)
+        // A set-up that could not run stays owed, so the player still gets his starting things next time.
+        const bool setUp = m_player && m_player->SetUpNewPlayer();
+        if (settings && setUp)
             settings->SetIntPreference("need_setup", 0, false);
     }
     else

@@ -229,13 +229,24 @@ TEST_F(WorldTest, ThePreloaderLoadsOneImageACallAndCountsEveryFile)
 
 TEST_F(WorldTest, ANewPlayerStartsAtTheLastNewPlayerStartAndIsSetUpOnce)
 {
+    WriteAsset("config/newcharacter.xml", "<newcharacter><newuser><money>250</money></newuser></newcharacter>");
     Start();
     TWorld* world = Enter();
     EXPECT_EQ(world->GetPlayer()->GetPosition(), TVec2(400, 260));
     EXPECT_EQ(Settings()->GetIntPreference("need_setup", 1), 0);
+    EXPECT_EQ(world->GetInventory()->GetMoney(), 250);
     EXPECT_NE(world->GetTutorialManager(), nullptr);
     // A new player has no time away.
     EXPECT_EQ(world->GetFlowerManager()->GetQuietUpdateCount(), 0);
+}
+
+TEST_F(WorldTest, ANewPlayerWhoseSetUpCannotRunStillOwesIt)
+{
+    // No config/newcharacter.xml: no starting things, and the set-up is still owed for the next entry.
+    Start();
+    TWorld* world = Enter();
+    EXPECT_EQ(Settings()->GetIntPreference("need_setup", 1), 1);
+    EXPECT_EQ(world->GetInventory()->GetMoney(), 0);
 }
 
 TEST_F(WorldTest, AReturningPlayerStandsWhereHeWasOrWhereHeCameFrom)
