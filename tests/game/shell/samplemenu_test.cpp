@@ -190,7 +190,8 @@ TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesA
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
     auto* game = TopFind<TGame>("game_win");
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(TextOf("mainmoney"), "0");
+    // A new player starts with the coins of config/newcharacter.xml.
+    EXPECT_EQ(TextOf("mainmoney"), "250");
     // A new player has done no chore yet; the welcome chore is under way.
     EXPECT_EQ(TextOf("progresstext"), "0 chores done");
     auto* meter = DynamicCastMeterWindow(game->FindChild("progressmeter"));
