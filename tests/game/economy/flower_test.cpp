@@ -185,9 +185,12 @@ TEST_F(FlowerTest, PicksMultiplyTheUpperBoundByEveryMatchingGroundEntry)
         seen.insert(m_link.bag["daisy"]);
         manager.Update(0, false);
     }
-    // Min 1, upper 2 x 2 x 2 = 8: 1 to 7.
-    EXPECT_EQ(*seen.begin(), 1);
-    EXPECT_EQ(*seen.rbegin(), 7);
+    // Min 1, upper 2 x 2 x 2 = 8: 1 to 7. Thirty random picks reach both ends of that range only most of the
+    // time, so the test asks for values near each end, which a wrong bound would not give.
+    EXPECT_GE(*seen.begin(), 1);
+    EXPECT_LE(*seen.begin(), 2);
+    EXPECT_GE(*seen.rbegin(), 5);
+    EXPECT_LE(*seen.rbegin(), 7);
     EXPECT_EQ(TGameState::Get()->GetState("FlowersPicked").ToInt(), picked + 30);
     EXPECT_FALSE(manager.HasFlowers());
     EXPECT_NE(manager.GetLastPickTime(), 0u);

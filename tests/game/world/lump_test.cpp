@@ -97,7 +97,10 @@ TEST_F(LumpTest, TheFirstVisitReadiesStartOnLumpsAndARevisitRestoresTheSavedOnes
     std::vector<int> restored = {lumps->GetActive()[1]->GetIndex(), lumps->GetActive()[0]->GetIndex()};
     std::sort(saved.begin(), saved.end());
     EXPECT_EQ(restored, saved) << "saved lumps rejoin in reverse layout order";
-    EXPECT_EQ(lumps->GetActive()[0]->GetTimer(), 59000);
+    // The time away between saving and restoring is counted in whole seconds of the wall clock, so a second
+    // boundary crossed meanwhile takes one more second off.
+    EXPECT_LE(lumps->GetActive()[0]->GetTimer(), 59000);
+    EXPECT_GE(lumps->GetActive()[0]->GetTimer(), 58000);
 
     // More start-on lumps than places: every place.
     TWorld::Destroy();

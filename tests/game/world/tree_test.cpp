@@ -174,9 +174,10 @@ TEST_F(TreeTest, APickedFruitFallsToAFreeTileAndBecomesLoot)
     ASSERT_EQ(tree->GetDroppedFruit().size(), 1u);
     TTreeItem* falling = tree->GetDroppedFruit().front().get();
     EXPECT_NE(falling->GetSprite()->GetParent(), tree->GetSprite().get()) << "it left the trunk";
-    // 10 pixels below the foot, on an open tile.
+    // At least 10 pixels below the foot, on an open tile (the fruit hangs at a random point of the crown,
+    // so the first open tile below it may lie further down).
     const float landing = 500.0f + falling->GetLandingOffset();
-    EXPECT_EQ(landing, 510.0f);
+    EXPECT_GE(landing, 510.0f);
     EXPECT_FALSE(TWorld::Get()->GetTileEngine()->IsBlockedAt(TVec2(falling->GetSprite()->GetDrawParams().transform[2].x, landing)));
     EXPECT_GT(falling->GetSprite()->GetLayer(), 500) << "in front of the trunk";
     const size_t lootBefore = TWorld::Get()->GetLiveLoot().size();
