@@ -12,46 +12,18 @@
 #include <filesystem>
 
 using namespace TS50;
-using shelltest::TGameTest;
+using shelltest::TSteppedSoundGameTest;
 
 namespace
 {
-class FXSoundTest : public TGameTest
+class FXSoundTest : public TSteppedSoundGameTest
 {
 protected:
     void SetUp() override
     {
-        TGameTest::SetUp();
+        TSteppedSoundGameTest::SetUp();
         for (const char* name : {"sfx/chime.ogg", "sfx/splash.ogg", "speech/molly_1.ogg"})
-        {
-            const std::filesystem::path to = std::filesystem::path(m_root) / "assets/audio" / name;
-            std::filesystem::create_directories(to.parent_path());
-            std::filesystem::copy_file(std::string(VT_SOURCE_DIR) + "/tests/vtlib/core/sound/data/"
-                                                                    "tone_22050_mono_1.5.ogg",
-                                       to);
-        }
-        TSoundDeviceOptions options;
-        options.kind = TSoundDeviceKind::Stepped;
-        options.outputRate = 44100;
-        SetDefaultSoundDeviceOptions(options);
-        m_soundThread = false;
-    }
-    void TearDown() override
-    {
-        TGameTest::TearDown();
-        SetDefaultSoundDeviceOptions(TSoundDeviceOptions());
-    }
-    // One 20 ms frame of the mixer and the sound thread.
-    void Step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            if (std::shared_ptr<ISoundDevice> device = GetDirectSound())
-                if (ISteppedSoundDevice* stepped = device->GetStepped())
-                    stepped->Advance(882);
-            GetSoundManager()->ThreadUpdate();
-            Frames(1);
-        }
+            CopyTone("tone_22050_mono_1.5.ogg", std::string("audio/") + name);
     }
     // The playing instances of the manager's sound effect of that file.
     std::vector<std::shared_ptr<TSoundInstance>> Playing(const char* file)

@@ -10,49 +10,20 @@
 #include <filesystem>
 
 using namespace TS50;
-using shelltest::TGameTest;
+using shelltest::TSteppedSoundGameTest;
 
 namespace
 {
-class GameMusicTest : public TGameTest
+class GameMusicTest : public TSteppedSoundGameTest
 {
 protected:
     void SetUp() override
     {
-        TGameTest::SetUp();
+        TSteppedSoundGameTest::SetUp();
         // 0.3 s tones under the names the game sorts by.
         for (const char* name : {"grass_music_01.ogg", "grass_env_birds.ogg", "grass_env_brook.ogg",
                                  "grass_other.ogg", "tropics_music_01.ogg", "sub/grass_music_02.ogg"})
-        {
-            const std::filesystem::path to = std::filesystem::path(m_root) / "assets/audio/music" / name;
-            std::filesystem::create_directories(to.parent_path());
-            std::filesystem::copy_file(std::string(VT_SOURCE_DIR) + "/tests/vtlib/core/sound/data/"
-                                                                    "tone_22050_mono_0.3.ogg",
-                                       to);
-        }
-        TSoundDeviceOptions options;
-        options.kind = TSoundDeviceKind::Stepped;
-        options.outputRate = 44100;
-        SetDefaultSoundDeviceOptions(options);
-        m_soundThread = false;
-    }
-    void TearDown() override
-    {
-        TGameTest::TearDown();
-        SetDefaultSoundDeviceOptions(TSoundDeviceOptions());
-    }
-    // One 20 ms frame: the mixer takes its frames, the sound thread's pass runs, the frame delivers the notices
-    // and the game window ticks.
-    void Step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            if (std::shared_ptr<ISoundDevice> device = GetDirectSound())
-                if (ISteppedSoundDevice* stepped = device->GetStepped())
-                    stepped->Advance(882);
-            GetSoundManager()->ThreadUpdate();
-            Frames(1);
-        }
+            CopyTone("tone_22050_mono_0.3.ogg", std::string("audio/music/") + name);
     }
 };
 } // namespace

@@ -4,10 +4,16 @@
 #include "quests/rewardscene.h"
 #include "shelltestsupport.h"
 
+#include "core/sound/soundmanager.h"
 #include "core/window/modalwindow.h"
+#include "platform/sound/sounddevice.h"
+#include "platform/soundmanagerdata.h"
 #include "quests/questsfake.h"
 #include "shell/game.h"
 #include "world/world.h"
+
+#include <filesystem>
+#include <string>
 
 namespace shelltest
 {
@@ -96,5 +102,45 @@ protected:
     }
 
     TGame* m_game = nullptr;
+};
+
+// The game on the stepped mixer: sounds advance only when a test steps them.
+class TSteppedSoundGameTest : public TGameTest
+{
+protected:
+    void SetUp() override
+    {
+        TGameTest::SetUp();
+        TS50::TSoundDeviceOptions options;
+        options.kind = TS50::TSoundDeviceKind::Stepped;
+        options.outputRate = 44100;
+        TS50::SetDefaultSoundDeviceOptions(options);
+        m_soundThread = false;
+    }
+    void TearDown() override
+    {
+        TGameTest::TearDown();
+        TS50::SetDefaultSoundDeviceOptions(TS50::TSoundDeviceOptions());
+    }
+    // One of the engine's test tones copied to the asset path.
+    void CopyTone(const char* tone, const std::string& assetPath)
+    {
+        const std::filesystem::path to = std::filesystem::path(m_root) / "assets" / assetPath;
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(std::string(VT_SOURCE_DIR) + "/tests/vtlib/core/sound/data/" + tone, to);
+    }
+    // One 20 ms frame: the mixer takes its frames, the sound thread's pass runs, the frame delivers the
+    // notices and the game window ticks.
+    void Step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (std::shared_ptr<TS50::ISoundDevice> device = TS50::GetDirectSound())
+                if (TS50::ISteppedSoundDevice* stepped = device->GetStepped())
+                    stepped->Advance(882);
+            TS50::GetSoundManager()->ThreadUpdate();
+            Frames(1);
+        }
+    }
 };
 } // namespace shelltest

@@ -31,10 +31,6 @@ TFlashControlFactory& Factory()
 // Set by a left click on the blocker; the movie counts as ended from then on.
 bool g_blockerClicked = false;
 
-bool IsDxBroken()
-{
-    return IsEnabled("dxbroken");
-}
 
 bool IsFile(const TSharedString& path)
 {
@@ -151,21 +147,9 @@ bool TFlashHost::Open(bool loop, bool textVariables, bool exclusive)
         return false;
     if (IsOpen())
         Close();
-    if (exclusive)
-        window->ReleaseMouseCapture();
-    if (IsDxBroken())
-        return false;
-
     TFlashHostRecord& record = *m_record;
-    record.savedCursorShown = window->IsEngineCursorShown();
-    window->ShowEngineCursor(false);
-    if (exclusive)
-        window->ShowSystemArrow();
-    if (IsDxBroken())
-    {
-        window->ShowEngineCursor(record.savedCursorShown);
+    if (!PrepareNativeOverlay(*window, exclusive, record.savedCursorShown))
         return false;
-    }
 
     window->GetLetterboxOffset(&record.left, &record.top);
     window->GetRequestedSize(&record.width, &record.height);

@@ -67,10 +67,6 @@ std::shared_ptr<TNavigation> StartNavigation(const TSharedString& url)
     return navigation;
 }
 
-bool IsDxBroken()
-{
-    return IsEnabled("dxbroken");
-}
 } // namespace
 
 ICloseListener::ICloseListener()
@@ -160,21 +156,9 @@ bool THTMLHost::Open(bool exclusive, bool cancelButton, int buttonX, int buttonY
         return false;
     if (IsOpen())
         Close();
-    if (exclusive)
-        window->ReleaseMouseCapture();
-    if (IsDxBroken())
-        return false;
-
     THTMLHostData& data = *m_data;
-    data.savedCursorShown = window->IsEngineCursorShown();
-    window->ShowEngineCursor(false);
-    if (exclusive)
-        window->ShowSystemArrow();
-    if (IsDxBroken())
-    {
-        window->ShowEngineCursor(data.savedCursorShown);
+    if (!PrepareNativeOverlay(*window, exclusive, data.savedCursorShown))
         return false;
-    }
 
     window->GetClientSize(&data.width, &data.height);
     if (!exclusive)

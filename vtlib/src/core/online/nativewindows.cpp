@@ -1,6 +1,8 @@
 // The installed game window and the mouse routing of native windows.
 #include "core/online/nativewindows.h"
 
+#include "core/base/config.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -20,6 +22,29 @@ IGameWindow* GetGameWindow()
 void SetGameWindow(IGameWindow* window)
 {
     g_gameWindow = window;
+}
+
+bool IsDxBroken()
+{
+    return IsEnabled("dxbroken");
+}
+
+bool PrepareNativeOverlay(IGameWindow& window, bool exclusive, bool& savedCursorShown)
+{
+    if (exclusive)
+        window.ReleaseMouseCapture();
+    if (IsDxBroken())
+        return false;
+    savedCursorShown = window.IsEngineCursorShown();
+    window.ShowEngineCursor(false);
+    if (exclusive)
+        window.ShowSystemArrow();
+    if (IsDxBroken())
+    {
+        window.ShowEngineCursor(savedCursorShown);
+        return false;
+    }
+    return true;
 }
 
 void AddNativeMouseTarget(INativeMouseTarget* target)

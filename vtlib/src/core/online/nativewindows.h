@@ -37,6 +37,13 @@ public:
     virtual bool IsPortalQueryMode() const = 0;
 };
 
+// The "dxbroken" setting: the device cannot share the screen with a native window, so none opens.
+bool IsDxBroken();
+// The first half of opening a native window over the game: an exclusive one takes the mouse capture,
+// the engine cursor's shown state is kept in savedCursorShown and the cursor hidden (the system arrow
+// shown for an exclusive one). False, with the cursor as it was, when the device refuses native windows.
+bool PrepareNativeOverlay(IGameWindow& window, bool exclusive, bool& savedCursorShown);
+
 // The installed game window, or null; not owned.
 IGameWindow* GetGameWindow();
 void SetGameWindow(IGameWindow* window);
