@@ -115,13 +115,18 @@ void TWorldGardenLink::RemoveTargetsOf(IDestination* owner)
 
 void TWorldGardenLink::QueuePlayerAction(int action, IAnimWatcher* watcher, const TVec2& toward)
 {
-    (void)action;
-    (void)toward;
-    m_actions.push_back(watcher);
+    // The player plays the action and tells the watcher when it is done; without a player it ends at the
+    // next tick so the plot or flower does not wait for ever.
+    if (TPlayer* player = m_world.GetPlayer())
+        player->QueueAction(action, watcher, toward);
+    else
+        m_actions.push_back(watcher);
 }
 
 void TWorldGardenLink::RemoveAnimWatcher(IAnimWatcher* watcher)
 {
+    if (TPlayer* player = m_world.GetPlayer())
+        player->ForgetAnimWatcher(watcher);
     std::replace(m_actions.begin(), m_actions.end(), watcher, static_cast<IAnimWatcher*>(nullptr));
 }
 

@@ -433,7 +433,9 @@ TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
         plot->SetChosenSeed("carrot");
         plot->OnArrive();
         EXPECT_EQ(plot->GetPendingAction(), TFarmTile::kPlant);
-        Frames(3);
+        // The player plays his planting action first; the seed goes in when it is done.
+        for (int i = 0; i < 600 && !plot->GetPlant(); ++i)
+            Frames(1);
     }
     ASSERT_NE(plot->GetPlant(), nullptr) << plot->GetPendingAction() << " " << plot->GetChosenSeed().CStr();
     plot->GetPlant()->Water();
