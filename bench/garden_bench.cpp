@@ -1,4 +1,5 @@
 // The garden and flowers: hit tests of 30 plots per mouse move, and one tick of 30 growing plots and 100 flowers with their saves.
+#include "headlessgame.h"
 #include "characters/animwatcher.h"
 #include "core/app/engineapp.h"
 #include "core/files/xmlnode.h"
@@ -19,7 +20,6 @@
 #include "shell/gamecallbacks.h"
 #include "shell/gamesettings.h"
 #include "shell/usersettings.h"
-#include "support/programfolder.h"
 #include "support/workbook.h"
 #include "world/tileengine.h"
 
@@ -93,10 +93,9 @@ public:
 class TGardenBench
 {
 public:
-    TGardenBench() : m_folder("vtgardenbench")
+    TGardenBench() : m_game("vtgardenbench")
     {
-        m_folder.Enter();
-        const std::filesystem::path root = m_folder.Root();
+        const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "assets/config", "assets/terrain", "assets/levels/b", "user",
                                    "common"})
             std::filesystem::create_directories(root / folder);
@@ -123,19 +122,7 @@ public:
                "<width>64</width><height>32</height><dynwidth>32</dynwidth><dynheight>16</dynheight>"
                "<columns>20</columns><rows>80</rows><dyntiles>"
             << dyntiles << "</dyntiles></tiles>";
-        m_oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        ConfigureGameSettings();
-        auto windows = std::make_unique<THeadlessWindowSystem>();
-        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
-        m_platform = new TPlatformData("", 1, true, std::move(windows), std::move(driver));
-        m_platform->SetupFolders(m_platform->GetGameName());
-        m_app = new TEngineApp(std::unique_ptr<TPlatformData>(m_platform));
-        CreateRenderer(m_platform);
-        new TSoundManager();
-        TGameState::Get();
-        m_platform->RegisterFrameworkCallbacks();
-        vtInit("");
+        m_game.Start(false);
         TUserSettings::Get()->CreateNewUser("Bench");
         int units = 0;
         GetEconomy()->Load(units);
@@ -181,22 +168,12 @@ public:
         m_flowers.reset();
         m_garden.reset();
         m_tiles.reset();
-        GameShutdown();
-        if (TWindowManager* windows = m_platform->GetWindowManager())
-            windows->Teardown();
-        TGameState::Destroy();
-        m_platform->GetFramework()->Shutdown();
-        delete m_app;
-        std::filesystem::current_path(m_oldCwd);
     }
     TGarden& Garden() { return *m_garden; }
     TFlowerManager& Flowers() { return *m_flowers; }
 
 private:
-    testsupport::TProgramFolder m_folder;
-    std::filesystem::path m_oldCwd;
-    TPlatformData* m_platform = nullptr;
-    TEngineApp* m_app = nullptr;
+    THeadlessGame m_game;
     TBenchLink m_link;
     TS34::TXmlNode m_farms;
     std::unique_ptr<TTileEngine> m_tiles;

@@ -1,5 +1,6 @@
 // Benchmarks of what stands on the ground: one tick of the town, the forest and the lumps with 50 trees of
 // 10 fruit and 30 lumps, and a thirty-day catch-up of the trees and lumps.
+#include "headlessgame.h"
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/renderer.h"
@@ -13,7 +14,6 @@
 #include "shell/gamecallbacks.h"
 #include "shell/gamesettings.h"
 #include "shell/usersettings.h"
-#include "support/programfolder.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
@@ -36,10 +36,9 @@ namespace
 class TGroundObjectsBench
 {
 public:
-    TGroundObjectsBench() : m_folder("vtgroundobjectsbench")
+    TGroundObjectsBench() : m_game("vtgroundobjectsbench")
     {
-        m_folder.Enter();
-        const std::filesystem::path root = m_folder.Root();
+        const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "user", "common"})
             std::filesystem::create_directories(root / folder);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
@@ -61,24 +60,7 @@ public:
             layout += "<lump><minlevel>1</minlevel><maxlevel>2</maxlevel><x>" + std::to_string(350 + (i % 10) * 300) +
                       "</x><y>" + std::to_string(420 + (i / 10) * 300) + "</y></lump>";
         std::ofstream(root / "assets/levels/bench/layout.xml") << layout + "</lumps></layout>";
-        m_oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        ConfigureGameSettings();
-        auto windows = std::make_unique<THeadlessWindowSystem>();
-        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
-        m_platform = new TPlatformData("", 1, true, std::move(windows), std::move(driver));
-        m_platform->SetupFolders(m_platform->GetGameName());
-        TPlatformData::TCallbacks callbacks;
-        callbacks.event = &GameOnEvent;
-        callbacks.update = &GameUpdate;
-        callbacks.draw = &GameDraw;
-        m_platform->SetCallbacks(callbacks);
-        m_app = new TEngineApp(std::unique_ptr<TPlatformData>(m_platform));
-        CreateRenderer(m_platform);
-        new TSoundManager();
-        TGameState::Get();
-        m_platform->RegisterFrameworkCallbacks();
-        vtInit("");
+        m_game.Start(true);
         int loaded = 0;
         GetEconomy()->Load(loaded);
         TUserSettings::Get()->SetIntPreference("forest_enabled", 1, false);
@@ -100,20 +82,10 @@ public:
     ~TGroundObjectsBench()
     {
         TWorld::Destroy();
-        GameShutdown();
-        if (TWindowManager* windows = m_platform->GetWindowManager())
-            windows->Teardown();
-        TGameState::Destroy();
-        m_platform->GetFramework()->Shutdown();
-        delete m_app;
-        std::filesystem::current_path(m_oldCwd);
     }
 
 private:
-    testsupport::TProgramFolder m_folder;
-    std::filesystem::path m_oldCwd;
-    TPlatformData* m_platform = nullptr;
-    TEngineApp* m_app = nullptr;
+    THeadlessGame m_game;
 };
 
 

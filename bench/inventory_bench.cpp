@@ -1,4 +1,5 @@
 // The inventory on a full 32-slot bag: adding, the room test and a dry run; saving the whole bag into the preferences store; reading the saved state with 200 pieces of clothing.
+#include "headlessgame.h"
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/renderer.h"
@@ -13,7 +14,6 @@
 #include "shell/gamecallbacks.h"
 #include "shell/gamesettings.h"
 #include "shell/usersettings.h"
-#include "support/programfolder.h"
 #include "support/workbook.h"
 
 #include <benchmark/benchmark.h>
@@ -30,10 +30,9 @@ namespace
 class TInventoryBench
 {
 public:
-    TInventoryBench() : m_folder("vtinventorybench")
+    TInventoryBench() : m_game("vtinventorybench")
     {
-        m_folder.Enter();
-        const std::filesystem::path root = m_folder.Root();
+        const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "assets/config", "user", "common"})
             std::filesystem::create_directories(root / folder);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
@@ -45,19 +44,7 @@ public:
             << testsupport::WorkbookXml({{"items", items}, {"recipes", {{"Name", "Type", "type", "count"}, {"cake", "Food", "item0", "3"}}}});
         std::ofstream(root / "assets/config/inventory.xml")
             << testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "32", "10"}}}});
-        m_oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        ConfigureGameSettings();
-        auto windows = std::make_unique<THeadlessWindowSystem>();
-        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
-        m_platform = new TPlatformData("", 1, true, std::move(windows), std::move(driver));
-        m_platform->SetupFolders(m_platform->GetGameName());
-        m_app = new TEngineApp(std::unique_ptr<TPlatformData>(m_platform));
-        CreateRenderer(m_platform);
-        new TSoundManager();
-        TGameState::Get();
-        m_platform->RegisterFrameworkCallbacks();
-        vtInit("");
+        m_game.Start(false);
         TUserSettings::Get()->CreateNewUser("Bench");
         int units = 0;
         GetEconomy()->Load(units);
@@ -70,21 +57,11 @@ public:
     ~TInventoryBench()
     {
         m_inventory.reset();
-        GameShutdown();
-        if (TWindowManager* windows = m_platform->GetWindowManager())
-            windows->Teardown();
-        TGameState::Destroy();
-        m_platform->GetFramework()->Shutdown();
-        delete m_app;
-        std::filesystem::current_path(m_oldCwd);
     }
     TInventory& Inventory() { return *m_inventory; }
 
 private:
-    testsupport::TProgramFolder m_folder;
-    std::filesystem::path m_oldCwd;
-    TPlatformData* m_platform = nullptr;
-    TEngineApp* m_app = nullptr;
+    THeadlessGame m_game;
     std::unique_ptr<TInventory> m_inventory;
 };
 } // namespace

@@ -1,5 +1,6 @@
 // The world: one update of an empty level (the baseline the level's objects add to), and the hit grid's
 // one-cell test and re-inserts among 3000 objects beside asking every object.
+#include "headlessgame.h"
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/renderer.h"
@@ -11,7 +12,6 @@
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
 #include "shell/gamesettings.h"
-#include "support/programfolder.h"
 #include "world/clickable.h"
 #include "world/hitgrid.h"
 #include "world/world.h"
@@ -32,32 +32,14 @@ namespace
 class TWorldBench
 {
 public:
-    TWorldBench() : m_folder("vtworldbench")
+    TWorldBench() : m_game("vtworldbench")
     {
-        m_folder.Enter();
-        const std::filesystem::path root = m_folder.Root();
+        const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "user", "common"})
             std::filesystem::create_directories(root / folder);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
-        m_oldCwd = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-        ConfigureGameSettings();
-        auto windows = std::make_unique<THeadlessWindowSystem>();
-        auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
-        m_platform = new TPlatformData("", 1, true, std::move(windows), std::move(driver));
-        m_platform->SetupFolders(m_platform->GetGameName());
-        TPlatformData::TCallbacks callbacks;
-        callbacks.event = &GameOnEvent;
-        callbacks.update = &GameUpdate;
-        callbacks.draw = &GameDraw;
-        m_platform->SetCallbacks(callbacks);
-        m_app = new TEngineApp(std::unique_ptr<TPlatformData>(m_platform));
-        CreateRenderer(m_platform);
-        new TSoundManager();
-        TGameState::Get();
-        m_platform->RegisterFrameworkCallbacks();
-        vtInit("");
+        m_game.Start(true);
         TWorld::Create("empty", "");
         TWorld::Get()->GetWeight();
         int units = 0;
@@ -68,20 +50,10 @@ public:
     ~TWorldBench()
     {
         TWorld::Destroy();
-        GameShutdown();
-        if (TWindowManager* windows = m_platform->GetWindowManager())
-            windows->Teardown();
-        TGameState::Destroy();
-        m_platform->GetFramework()->Shutdown();
-        delete m_app;
-        std::filesystem::current_path(m_oldCwd);
     }
 
 private:
-    testsupport::TProgramFolder m_folder;
-    std::filesystem::path m_oldCwd;
-    TPlatformData* m_platform = nullptr;
-    TEngineApp* m_app = nullptr;
+    THeadlessGame m_game;
 };
 
 void BM_WorldUpdateOfAnEmptyLevel(benchmark::State& state)

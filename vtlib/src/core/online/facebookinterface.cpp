@@ -58,7 +58,7 @@ int GetModalWindowTime(TSharedString name)
 }
 
 // The game window binds the working global of this name when it is built, after this one.
-bool CreateFacebookImagePlaceholder()
+bool CreateFacebookImageBeforeTheGame()
 {
     return false;
 }
@@ -293,7 +293,7 @@ void RegisterSocialInterface()
         return;
     BindLuaGlobal(L, "IsModalWindowOpen", &IsModalWindowOpen);
     BindLuaGlobal(L, "GetModalWindowTime", &GetModalWindowTime);
-    BindLuaGlobal(L, "CreateFacebookImage", &CreateFacebookImagePlaceholder);
+    BindLuaGlobal(L, "CreateFacebookImage", &CreateFacebookImageBeforeTheGame);
     BindLuaGlobal(L, "Facebook_PostNewsStream", &PostNewsStream);
     BindLuaGlobal(L, "Facebook_PostPhoto", &PostPhoto);
     BindLuaGlobal(L, "Facebook_FriendList", &FriendList);

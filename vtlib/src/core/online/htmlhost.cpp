@@ -93,7 +93,7 @@ int GetCloseListenerCount()
     return int(Registry().size());
 }
 
-// The page's state: the stand-ins of the browser window, the blocker and the cancel button. It closes the
+// The page's state: what the browser window, the blocker and the cancel button amount to here. It closes the
 // page when the game's window closes, and takes the mouse buttons while the page covers the window.
 struct THTMLHostData final : public ICloseListener, public INativeMouseTarget
 {
