@@ -1,19 +1,7 @@
-// Stand-in (fake) of the NPC manager and character models: a loading step that reads nothing, models that hold a name.
+// Stand-in (fake) of the NPC manager: a loading step that reads nothing.
 #include "characters/charactersfake.h"
 
-#include "world/model/animatedmodelsprite.h"
-
 using namespace TS50;
-
-void TCharacterModel::Load(const TSharedString& name)
-{
-    m_sprite = TAnimatedModelSprite::Create(0, name);
-}
-
-void TCharacterModel::Release()
-{
-    m_sprite.reset();
-}
 
 bool TNPCManager::Load(int& units)
 {

@@ -1,4 +1,4 @@
-// Stand-in (fake) of the characters' services the shell calls (the NPC manager, character models, creator windows), until the characters land.
+// Stand-in (fake) of the characters' services the shell calls (the NPC manager, creator windows), until the characters land.
 #pragma once
 
 #include "characters/avatarlibrary.h"
@@ -13,18 +13,6 @@
 
 class TAnimatedModelSprite;
 class IDestination;
-
-// A character's model holder: a shared model sprite, empty until a model is loaded.
-class TCharacterModel
-{
-public:
-    void Load(const TS50::TSharedString& name);
-    void Release();
-    std::shared_ptr<TAnimatedModelSprite> GetSprite() const { return m_sprite; }
-
-private:
-    std::shared_ptr<TAnimatedModelSprite> m_sprite;
-};
 
 // Stand-in of the avatar creator's choice until the creator lands: a look that wears no skin yet (never
 // chosen) becomes the sample body's skin, face, trousers, shirt and hair, keeping its gender.

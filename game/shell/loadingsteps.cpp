@@ -2,7 +2,8 @@
 #include "shell/loadingsteps.h"
 
 #include "animals/animalsfake.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
+#include "characters/charactermodel.h"
 #include "characters/npclibrary.h"
 #include "core/compat40/assetmap40.h"
 #include "economy/economyfake.h"

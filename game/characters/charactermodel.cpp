@@ -1,35 +1,35 @@
-// The walking character's model sprite and its blinking eyes.
-#include "characters/animatedcharacter.h"
+// The character model holder: one model sprite and its blinking eyes.
+#include "characters/charactermodel.h"
 
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "world/model/animatedmodelsprite.h"
 
 using namespace TS50;
 
-TAnimatedCharacter::TAnimatedCharacter() = default;
+TCharacterModel::TCharacterModel() = default;
 
-TAnimatedCharacter::~TAnimatedCharacter()
+TCharacterModel::~TCharacterModel()
 {
     Release();
 }
 
-std::shared_ptr<TAnimatedModelSprite> TAnimatedCharacter::GetSprite() const
+std::shared_ptr<TAnimatedModelSprite> TCharacterModel::GetSprite() const
 {
     return m_sprite;
 }
 
-bool TAnimatedCharacter::IsVisible() const
+bool TCharacterModel::IsVisible() const
 {
     return m_sprite && m_sprite->IsVisible();
 }
 
-void TAnimatedCharacter::SetVisible(bool visible)
+void TCharacterModel::SetVisible(bool visible)
 {
     if (m_sprite)
         m_sprite->SetVisible(visible);
 }
 
-void TAnimatedCharacter::Load(const TSharedString& model)
+void TCharacterModel::Load(const TSharedString& model)
 {
     m_sprite = TAnimatedModelSprite::Create(0, model);
     m_blinking = false;
@@ -37,7 +37,7 @@ void TAnimatedCharacter::Load(const TSharedString& model)
     m_blinkTimer = 0;
 }
 
-void TAnimatedCharacter::Release()
+void TCharacterModel::Release()
 {
     if (m_sprite)
         if (TSprite* parent = m_sprite->GetParent())
@@ -45,14 +45,14 @@ void TAnimatedCharacter::Release()
     m_sprite.reset();
 }
 
-void TAnimatedCharacter::SetEyeMeshes(int openMesh, int closedMesh)
+void TCharacterModel::SetEyeMeshes(int openMesh, int closedMesh)
 {
     m_openEyeMesh = openMesh;
     m_closedEyeMesh = closedMesh;
     m_blinking = true;
 }
 
-void TAnimatedCharacter::SetEyesOpen(bool open)
+void TCharacterModel::SetEyesOpen(bool open)
 {
     if (!m_blinking)
         return;
@@ -67,7 +67,7 @@ void TAnimatedCharacter::SetEyesOpen(bool open)
         model->SetMeshVisible(m_closedEyeMesh, !open);
 }
 
-void TAnimatedCharacter::UpdateBlink(int elapsedMs)
+void TCharacterModel::UpdateBlink(int elapsedMs)
 {
     if (!m_blinking)
         return;
