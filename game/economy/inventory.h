@@ -72,8 +72,6 @@ public:
     int GetWeight() override { return 1; }
     bool Load(int& units) override;
     void LoadSaved();
-    // Empties the inventory window's cache of icon textures (the windows keep none yet).
-    static void ClearIconCache() {}
 
     // Money: money + pending money.
     int GetMoney() const { return m_money + m_pendingMoney; }

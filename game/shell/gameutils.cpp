@@ -3,6 +3,7 @@
 
 #include "core/app/engineapp.h"
 #include "core/base/matrix.h"
+#include "core/files/stringtable.h"
 #include "core/files/fileindex.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -182,4 +183,11 @@ int RandomInt(TMersenneTwister& generator, int lo, int hi)
     const uint32_t a = generator.Next();
     const uint32_t b = generator.Next();
     return lo + static_cast<int>(RandomReal53(a, b) * (hi - lo + 1));
+}
+
+TSharedString GetLabelText(const TSharedString& label, const TSharedString& a1, const TSharedString& a2)
+{
+    TEngineApp* app = TEngineApp::Get();
+    TStringTable* strings = app ? app->GetStringTable() : nullptr;
+    return strings ? strings->GetString(label, a1, a2) : TSharedString();
 }

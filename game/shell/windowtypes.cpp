@@ -5,6 +5,7 @@
 #include "characters/charactersfake.h"
 #include "core/window/windowmanager.h"
 #include "economy/economyfake.h"
+#include "economy/iconwindow.h"
 #include "quests/questsfake.h"
 #include "shell/animatedspritewindow.h"
 #include "shell/animwindow.h"

@@ -14,6 +14,7 @@
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
 #include "economy/economystandin.h"
+#include "economy/iconwindow.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 #include "economy/worldgardenlink.h"
@@ -110,7 +111,7 @@ TWorld::~TWorld()
     TUserSettings* settings = TUserSettings::Get();
     if (settings)
         settings->CommitQueuedSaves();
-    TInventory::ClearIconCache();
+    TIconWindow::ClearModelCache();
     m_clickMarker.ClearPlayerTargets();
     m_clickMarker.ClearPetTargets();
     if (m_player && m_inventory)

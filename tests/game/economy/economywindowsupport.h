@@ -1,0 +1,106 @@
+// The economy windows' fixture: a world of the meadow with a small item table, labels and shop workbook, and windows built under the root.
+#pragma once
+
+#include "economytestsupport.h"
+
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "economy/inventory.h"
+#include "world/world.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace economytest
+{
+inline std::vector<std::string> ItemRow(TFields fields) { return Row(ItemColumns(), fields); }
+
+// The labels the windows read: each expands to its name and its arguments, so a test sees which label
+// was used with what.
+inline std::vector<std::pair<std::string, std::string>> WindowLabels()
+{
+    std::vector<std::pair<std::string, std::string>> rows = {{"windowtitle", "Economy windows"}};
+    for (const char* label :
+         {"rollover_clothing", "rollover_collar", "rollover_money", "rollover_friendship", "rollover_recipe",
+          "rollover_pattern", "rollover_item", "findhint_clothing", "findhint_collar", "findhint_item_grow",
+          "findhint_item_pick", "findhint_item_dig", "findhint_item_befriend", "findhint_item_buy",
+          "findhint_item_flower", "findhint_recipe", "findhint_bouquet", "shop_recipe", "shop_pattern",
+          "shop_price", "shop_buyback", "seedcost", "store_general"})
+        rows.push_back({label, std::string(label) + "(%1%)"});
+    rows.push_back({"rollover_sell", "rollover_sell(%1%|%2%)"});
+    for (const char* plain : {"rollover_farm", "rollover_inventory", "rollover_water", "shop_farm", "shop_inventory",
+                              "shop_water", "shop_notenoughmoney", "shop_notenoughspace", "general_level1",
+                              "general_level2", "general_done", "seed_level1", "seed_level2", "seed_done"})
+        rows.push_back({plain, plain});
+    for (const char* name : {"apple", "pear", "stone", "egg", "sword", "daisy", "pie", "redcollar", "top_tshirt_blue",
+                             "posy", "wool", "letter", "appleseed", "pearseed"})
+        rows.push_back({name, std::string("T:") + name});
+    return rows;
+}
+
+class TEconomyWindowTest : public TEconomyTest
+{
+protected:
+    // Bags of 4 slots of 10, then 6; apple (garden), pear (tree), stone (lump), wool (animal), sword (shop),
+    // daisy (flower), egg (egg), letter (quest); recipes pie, redcollar, the shirt and the posy.
+    void StartWorld(const std::string& shops = "")
+    {
+        WriteAsset("config/inventory.xml",
+                   TS50::testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "4", "10"}, {"2", "6", "10"}}}}));
+        WriteAsset("strings.xml", StringFile(WindowLabels()));
+        if (!shops.empty())
+            WriteAsset("levels/grass/shops.xml", shops);
+        WriteEconomy({ItemRow({{"Comm", "apple"}, {"Gold C", "4"}}), ItemRow({{"Comm", "pear"}, {"Source", "Tree"}}),
+                      ItemRow({{"Comm", "stone"}, {"Source", "Lump"}}), ItemRow({{"Comm", "wool"}, {"Source", "Animal"}}),
+                      ItemRow({{"Comm", "sword"}, {"Source", "Shop"}, {"Gold C", "30"}}),
+                      ItemRow({{"Comm", "daisy"}, {"Source", "Flower"}}), ItemRow({{"Comm", "egg"}, {"Source", "Egg"}}),
+                      ItemRow({{"Comm", "letter"}, {"Source", "Quest"}, {"Gold C", "9"}}),
+                      ItemRow({{"Comm", "appleseed"}, {"Gold C", "5"}}), ItemRow({{"Comm", "pearseed"}, {"Gold C", "50"}})},
+                     {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"RECIPE C", "20"}}, {{"apple", "3"}}),
+                               Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
+                               Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}, {"RECIPE C", "15"}}, {}),
+                               Recipe({{"Name", "posy"}, {"Type", "Bouquet"}}, {})})});
+        StartGame();
+        Settings()->CreateNewUser("Ann");
+        Load();
+        TWorld::Create("grass", "");
+        TWorld::Get()->GetWeight();
+        for (int calls = 0; calls < 1000; ++calls)
+        {
+            int units = 0;
+            if (TWorld::Get()->Load(units))
+                break;
+        }
+        TWorld::Get()->EnterLevel();
+    }
+    void TearDown() override
+    {
+        TWorld::Destroy();
+        TEconomyTest::TearDown();
+    }
+    TInventory* Inventory() const { return TWorld::Get()->GetInventory(); }
+    TS50::TWindow* Root() const { return TS50::GetWindowManager()->GetRootWindow(); }
+    // A window of the given class added under the root at the size, its children made by the script.
+    template <class T> T* Add(int w, int h, const char* name = "")
+    {
+        auto* window = new T();
+        window->SetName(name);
+        window->SetSize(w, h);
+        window->AddFlags(TS50::kWinEnabled | TS50::kWinVisible);
+        Root()->AddChild(window, false);
+        return window;
+    }
+    // Runs dialog code with the window as the current window, as a dialog script building inside it would.
+    bool BuildIn(TS50::TWindow* window, const std::string& lua)
+    {
+        return TS50::GetWindowManager()->DoLuaStringInWindow(window, TS50::TSharedString(lua.c_str()));
+    }
+    static bool Shown(TS50::TWindow* window)
+    {
+        return window && (window->GetFlags() & (TS50::kWinEnabled | TS50::kWinVisible)) ==
+                             (TS50::kWinEnabled | TS50::kWinVisible);
+    }
+    const TS50::TVec2 kNowhere = TS50::TVec2(-1.0f, 0.0f);
+};
+} // namespace economytest
