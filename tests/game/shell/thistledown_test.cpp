@@ -4,6 +4,7 @@
 #include "core/files/fileindex.h"
 #include "core/files/prefsdb.h"
 #include "shell/gameinfo.h"
+#include "support/childprocess.h"
 #include "support/programfolder.h"
 
 #include <gtest/gtest.h>
@@ -77,41 +78,18 @@ protected:
 
     pid_t Start(const std::vector<std::string>& args)
     {
-        std::vector<std::string> env = m_folder.Environment();
-        std::vector<std::string> argv = {Program().string()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> a, e;
-        for (std::string& s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        for (std::string& s : env)
-            e.push_back(s.data());
-        e.push_back(nullptr);
-        pid_t pid = 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int r = posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(r, 0);
+        const pid_t pid = TS50::testsupport::SpawnProgram(Program().string(), args, m_folder.Environment());
+        EXPECT_NE(pid, -1);
         running.push_back(pid);
         return pid;
     }
     // The exit status, or -1000 when the process did not end within the time.
     int Wait(pid_t pid, int seconds = 20)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until)
-        {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-            {
-                running.erase(std::remove(running.begin(), running.end(), pid), running.end());
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1000;
+        const int status = TS50::testsupport::WaitForProgram(pid, seconds);
+        if (status != TS50::testsupport::kProgramTimedOut)
+            running.erase(std::remove(running.begin(), running.end(), pid), running.end());
+        return status;
     }
     int Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
     std::string Log() const

@@ -160,7 +160,7 @@ TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int sho
 
 int PlatformMain(void* instance, void* previousInstance, const char* commandLine, int showFlag,
                  TGameInitFn init, TGameEventFn event, TGameDrawFn draw, TGameUpdateFn update,
-                 TGameShutdownFn shutdown, bool allowMultiple)
+                 TGameShutdownFn shutdown, bool allowMultiple, std::unique_ptr<IWindowSystem> windows)
 {
     RegisterDxErrorTexts(&GfxResultName, &GfxResultDescription, "GFXERR_UNKNOWN");
     RegisterDxErrorTexts(&GetSoundResultName, &GetSoundResultDescription, "SOUND_E_UNKNOWN");
@@ -184,7 +184,8 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
             return -1;
     }
 
-    TPlatformData* platform = CreatePlatformData(instance, previousInstance, line, showFlag, allowMultiple);
+    TPlatformData* platform =
+        CreatePlatformData(instance, previousInstance, line, showFlag, allowMultiple, std::move(windows));
     TPlatformData::TCallbacks callbacks;
     callbacks.draw = draw;
     callbacks.update = update;

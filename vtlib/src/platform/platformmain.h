@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/window/platformevent.h"
+#include "platform/window/windowsystem.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,10 +15,12 @@ class TPlatformData;
 
 // The engine's main program: reads the switches, builds the engine in its fixed order, hands control to
 // the game's initialise callback, runs the frame loop and tears everything down again. Answers the process
-// exit code.
+// exit code. windows may be given (a test's own window layer); otherwise it is chosen as CreatePlatformData
+// says.
 int PlatformMain(void* instance, void* previousInstance, const char* commandLine, int showFlag,
                  TGameInitFn init, TGameEventFn event, TGameDrawFn draw, TGameUpdateFn update,
-                 TGameShutdownFn shutdown, bool allowMultiple);
+                 TGameShutdownFn shutdown, bool allowMultiple,
+                 std::unique_ptr<IWindowSystem> windows = nullptr);
 
 // Offers the test harness the command line. The harness is loaded only from the absolute path in the
 // environment variable VT_HARNESS; its "TestHook" receives the address of the command-line pointer and may

@@ -1,0 +1,535 @@
+// The scenario player: its Lua functions, its waits and the input it puts into the window layer.
+#include "scenario/scenariorunner.h"
+
+#include "core/base/log.h"
+#include "core/window/modalwindow.h"
+#include "core/window/window.h"
+#include "core/window/windowmanager.h"
+#include "platform/window/headlesswindowsystem.h"
+#include "shell/scriptstate.h"
+#include "shell/usersettings.h"
+#include "world/world.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+using namespace TS50;
+
+namespace
+{
+TScenarioPlayer* g_player = nullptr;
+
+// The frames a press takes: the button goes down on one, up on the next, and the game has seen both when
+// the scenario goes on.
+constexpr int kPressFrames = 2;
+
+TScenarioPlayer& Player()
+{
+    return *g_player;
+}
+
+// The named window, looked for from the top dialog down to the root; null when it is not there or not
+// shown.
+TWindow* FindShownWindow(const char* name)
+{
+    TWindowManager* manager = GetWindowManager();
+    if (!manager || !name)
+        return nullptr;
+    const TSharedString wanted(name);
+    std::vector<TModalWindow*> trees(manager->GetModalStack().begin(), manager->GetModalStack().end());
+    if (manager->GetRootWindow())
+        trees.push_back(manager->GetRootWindow());
+    for (TModalWindow* tree : trees)
+    {
+        TWindow* found = tree->GetName() == wanted ? tree : tree->FindChild(wanted);
+        if (found && found->IsEnabledAndVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+bool WindowCentre(const char* name, int* x, int* y)
+{
+    TWindow* window = FindShownWindow(name);
+    if (!window)
+        return false;
+    const TRect rect = window->GetVisibleScreenRect();
+    *x = (rect.left + rect.right) / 2;
+    *y = (rect.top + rect.bottom) / 2;
+    return true;
+}
+
+// A world point on the screen, through the view; false when there is no world or the point is off screen.
+bool WorldToScreen(double worldX, double worldY, int* x, int* y)
+{
+    TWorld* world = TWorld::Get();
+    if (!world)
+        return false;
+    const TVec2& view = world->GetViewTranslation();
+    *x = int(std::lround(worldX + view.x));
+    *y = int(std::lround(worldY + view.y));
+    int width = 0, height = 0;
+    Player().GetWindows()->GetClientSize(&width, &height);
+    return *x >= 0 && *y >= 0 && *x < width && *y < height;
+}
+
+int Yield(lua_State* L, int frames)
+{
+    Player().WaitFrames(frames);
+    return lua_yield(L, 0);
+}
+
+int LuaLog(lua_State* L)
+{
+    LogMessage("Scenario: %s", luaL_checkstring(L, 1));
+    return 0;
+}
+
+int LuaOk(lua_State* L)
+{
+    Player().ReportOk(luaL_checkstring(L, 1));
+    return 0;
+}
+
+// Fail(step, reason): reports and ends the run; the scenario does not go on.
+int LuaFail(lua_State* L)
+{
+    Player().ReportFailure(luaL_checkstring(L, 1), luaL_optstring(L, 2, ""));
+    return lua_yield(L, 0);
+}
+
+int LuaWaitFrames(lua_State* L)
+{
+    return Yield(L, int(luaL_optinteger(L, 1, 1)));
+}
+
+// WaitFor(expression, timeoutFrames): true once the window-script expression holds, false at the time-out.
+int LuaWaitFor(lua_State* L)
+{
+    Player().WaitFor(luaL_checkstring(L, 1), int(luaL_optinteger(L, 2, 600)));
+    return lua_yield(L, 0);
+}
+
+// Eval(expression): the expression's value in the window script (strings, numbers, booleans; other
+// values as their text); nil when it fails.
+int LuaEval(lua_State* L)
+{
+    bool truth = false;
+    std::string text;
+    if (!Player().Evaluate(luaL_checkstring(L, 1), &truth, &text))
+        return 0;
+    lua_pushstring(L, text.c_str());
+    return 1;
+}
+
+int LuaFrame(lua_State* L)
+{
+    lua_pushinteger(L, Player().GetFrame());
+    return 1;
+}
+
+// ViewCentre(): the world point at the middle of the screen; nothing without a world.
+int LuaViewCentre(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    if (!world)
+        return 0;
+    int width = 0, height = 0;
+    Player().GetWindows()->GetClientSize(&width, &height);
+    const TVec2& view = world->GetViewTranslation();
+    lua_pushnumber(L, width / 2.0 - view.x);
+    lua_pushnumber(L, height / 2.0 - view.y);
+    return 2;
+}
+
+int LuaIsShown(lua_State* L)
+{
+    lua_pushboolean(L, FindShownWindow(luaL_checkstring(L, 1)) != nullptr);
+    return 1;
+}
+
+void PressAt(int x, int y)
+{
+    THeadlessWindowSystem* windows = Player().GetWindows();
+    windows->InputMouseMove(x, y);
+    windows->InputMouseButton(TWindowSystemBase::kButtonLeft, true);
+    Player().ReleaseNextFrame();
+}
+
+// Press(name): a left click at the centre of the shown window; false (and no input) when it is not shown.
+int LuaPress(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WindowCentre(luaL_checkstring(L, 1), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    PressAt(x, y);
+    return Yield(L, kPressFrames);
+}
+
+// ClickWorld(x, y): a left click on a world point; false when the point is not on screen.
+int LuaClickWorld(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WorldToScreen(luaL_checknumber(L, 1), luaL_checknumber(L, 2), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    PressAt(x, y);
+    return Yield(L, kPressFrames);
+}
+
+// DragFrom(name): the button goes down on the window's centre and the mouse moves a little, as a hand
+// starting a drag does; the button stays down until a Drop.
+int LuaDragFrom(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WindowCentre(luaL_checkstring(L, 1), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    THeadlessWindowSystem* windows = Player().GetWindows();
+    windows->InputMouseMove(x, y);
+    windows->InputMouseButton(TWindowSystemBase::kButtonLeft, true);
+    windows->InputMouseMove(x + 4, y + 4);
+    windows->InputMouseMove(x + 8, y + 8);
+    return Yield(L, 1);
+}
+
+void DropAt(int x, int y)
+{
+    THeadlessWindowSystem* windows = Player().GetWindows();
+    windows->InputMouseMove(x, y);
+    windows->InputMouseButton(TWindowSystemBase::kButtonLeft, false);
+}
+
+// DropOnWorld(x, y) and DropOn(name): the dragged thing let go there; false when the place is not on
+// screen (the button is then let go where the mouse is, so the drag ends).
+int LuaDropOnWorld(lua_State* L)
+{
+    int x = 0, y = 0;
+    const bool onScreen = WorldToScreen(luaL_checknumber(L, 1), luaL_checknumber(L, 2), &x, &y);
+    if (!onScreen)
+    {
+        Player().GetWindows()->InputMouseButton(TWindowSystemBase::kButtonLeft, false);
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    DropAt(x, y);
+    return Yield(L, 1);
+}
+
+int LuaDropOn(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WindowCentre(luaL_checkstring(L, 1), &x, &y))
+    {
+        Player().GetWindows()->InputMouseButton(TWindowSystemBase::kButtonLeft, false);
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    DropAt(x, y);
+    return Yield(L, 1);
+}
+
+// Key(virtualKey): down on this frame, up on the next.
+int LuaKey(lua_State* L)
+{
+    const uint32_t key = uint32_t(luaL_checkinteger(L, 1));
+    THeadlessWindowSystem* windows = Player().GetWindows();
+    windows->InputKey(key, true, false, false);
+    windows->InputKey(key, false, false, false);
+    return Yield(L, 1);
+}
+
+// Type(text): the characters as typed text.
+int LuaType(lua_State* L)
+{
+    Player().GetWindows()->InputText(luaL_checkstring(L, 1));
+    return Yield(L, 1);
+}
+
+// PrefInt(key, default) and PrefString(key, default): the current player's stored value; the
+// install-wide one with GlobalPrefInt.
+int LuaPrefInt(lua_State* L)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    const int fallback = int(luaL_optinteger(L, 2, 0));
+    lua_pushinteger(L, settings ? settings->GetIntPreference(luaL_checkstring(L, 1), fallback) : fallback);
+    return 1;
+}
+
+int LuaPrefString(lua_State* L)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    const char* fallback = luaL_optstring(L, 2, "");
+    lua_pushstring(L, settings ? settings->GetStringPreference(luaL_checkstring(L, 1), fallback).CStr() : fallback);
+    return 1;
+}
+
+int LuaGlobalPrefInt(lua_State* L)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    const int fallback = int(luaL_optinteger(L, 2, 0));
+    lua_pushinteger(L, settings ? settings->GetGlobalIntPreference(luaL_checkstring(L, 1), fallback) : fallback);
+    return 1;
+}
+
+int LuaQuit(lua_State* L)
+{
+    Player().Quit();
+    return lua_yield(L, 0);
+}
+
+// ExpectQuit(step, frames): the last input has asked the game to quit; the step passes when the game ends
+// within the frames, and fails when it is still running then.
+int LuaExpectQuit(lua_State* L)
+{
+    Player().ExpectQuit(luaL_checkstring(L, 1), int(luaL_optinteger(L, 2, 600)));
+    return lua_yield(L, 0);
+}
+
+const luaL_Reg kFunctions[] = {
+    {"Log", &LuaLog},
+    {"Ok", &LuaOk},
+    {"Fail", &LuaFail},
+    {"WaitFrames", &LuaWaitFrames},
+    {"WaitFor", &LuaWaitFor},
+    {"Eval", &LuaEval},
+    {"Frame", &LuaFrame},
+    {"IsShown", &LuaIsShown},
+    {"ViewCentre", &LuaViewCentre},
+    {"Press", &LuaPress},
+    {"ClickWorld", &LuaClickWorld},
+    {"DragFrom", &LuaDragFrom},
+    {"DropOnWorld", &LuaDropOnWorld},
+    {"DropOn", &LuaDropOn},
+    {"Key", &LuaKey},
+    {"Type", &LuaType},
+    {"PrefInt", &LuaPrefInt},
+    {"PrefString", &LuaPrefString},
+    {"GlobalPrefInt", &LuaGlobalPrefInt},
+    {"Quit", &LuaQuit},
+    {"ExpectQuit", &LuaExpectQuit},
+};
+
+// Step(name, body): runs the body; it passes unless it answers false (with an optional reason) or fails.
+// The name is kept so that an error inside names its step.
+const char* const kPrelude = R"(
+gScenarioStep = "start"
+function Step( name, body )
+	gScenarioStep = name
+	local ok, reason = body()
+	if ok == false then
+		Fail( name, reason or "the step answered false" )
+	end
+	Ok( name )
+	gScenarioStep = "between steps"
+end
+function WaitShown( name, frames )
+	for i = 1, frames or 600 do
+		if IsShown( name ) then
+			return true
+		end
+		WaitFrames( 1 )
+	end
+	return false
+end
+function ExpectShown( step, name, frames )
+	gScenarioStep = step
+	if not WaitShown( name, frames ) then
+		Fail( step, "the window " .. name .. " was not shown" )
+	end
+	Ok( step )
+end
+function Expect( name, expression, frames )
+	gScenarioStep = name
+	if not WaitFor( expression, frames ) then
+		Fail( name, "timed out waiting for " .. expression )
+	end
+	Ok( name )
+end
+)";
+} // namespace
+
+TScenarioPlayer::TScenarioPlayer(const std::string& file, THeadlessWindowSystem* windows)
+    : m_file(file), m_windows(windows)
+{
+    g_player = this;
+}
+
+TScenarioPlayer::~TScenarioPlayer()
+{
+    if (m_lua)
+        lua_close(m_lua);
+    if (g_player == this)
+        g_player = nullptr;
+}
+
+TScenarioPlayer* TScenarioPlayer::Get()
+{
+    return g_player;
+}
+
+bool TScenarioPlayer::Start()
+{
+    m_lua = luaL_newstate();
+    luaL_openlibs(m_lua);
+    for (const luaL_Reg& function : kFunctions)
+        lua_register(m_lua, function.name, function.func);
+    if (luaL_dostring(m_lua, kPrelude) != 0)
+    {
+        ReportFailure("load", lua_tostring(m_lua, -1));
+        return false;
+    }
+    m_thread = lua_newthread(m_lua);
+    lua_setfield(m_lua, LUA_REGISTRYINDEX, "scenario_thread");
+    if (luaL_loadfile(m_thread, m_file.c_str()) != 0)
+    {
+        ReportFailure("load", lua_tostring(m_thread, -1));
+        m_thread = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void TScenarioPlayer::Frame()
+{
+    ++m_frame;
+    if (m_releasePending)
+    {
+        m_releasePending = false;
+        m_windows->InputMouseButton(TWindowSystemBase::kButtonLeft, false);
+    }
+    // The game's clock moves only with the frames, so waits count frames and not the machine's speed.
+    m_windows->AdvanceTime(uint64_t(kFrameMicroseconds));
+    if (!m_quitStep.empty() && m_frame >= m_quitDeadline && !m_failed)
+    {
+        ReportFailure(m_quitStep, "the game did not end");
+        return;
+    }
+    if (!m_thread || m_finished || m_quitAsked)
+        return;
+    if (m_waitFrames > 0)
+    {
+        if (--m_waitFrames > 0)
+            return;
+        // What waited answers true: the press, click or drop it belongs to has been made.
+        lua_pushboolean(m_thread, 1);
+        Resume(1);
+        return;
+    }
+    if (!m_waitExpression.empty())
+    {
+        bool truth = false;
+        std::string text;
+        const bool holds = Evaluate(m_waitExpression, &truth, &text) && truth;
+        if (!holds && m_frame < m_waitDeadline)
+            return;
+        m_waitExpression.clear();
+        lua_pushboolean(m_thread, holds);
+        Resume(1);
+        return;
+    }
+    Resume(0);
+}
+
+void TScenarioPlayer::Resume(int arguments)
+{
+    const int status = lua_resume(m_thread, arguments);
+    if (status == LUA_YIELD)
+        return;
+    if (status != 0)
+    {
+        lua_getglobal(m_lua, "gScenarioStep");
+        const std::string step = lua_isstring(m_lua, -1) ? lua_tostring(m_lua, -1) : "script";
+        lua_pop(m_lua, 1);
+        const char* error = lua_tostring(m_thread, -1);
+        ReportFailure(step, error ? error : "error without a message");
+        return;
+    }
+    // The scenario ran to its end without quitting: the game is asked to quit all the same.
+    m_finished = true;
+    Quit();
+}
+
+void TScenarioPlayer::ReportOk(const std::string& step)
+{
+    LogMessage("SCENARIO %s: ok", step.c_str());
+}
+
+void TScenarioPlayer::ReportFailure(const std::string& step, const std::string& reason)
+{
+    LogMessage("SCENARIO %s: FAILED %s", step.c_str(), reason.c_str());
+    std::fprintf(stderr, "SCENARIO %s: FAILED %s\n", step.c_str(), reason.c_str());
+    m_failed = true;
+    m_finished = true;
+    Quit();
+}
+
+void TScenarioPlayer::WaitFrames(int frames)
+{
+    m_waitFrames = frames < 1 ? 1 : frames;
+}
+
+void TScenarioPlayer::WaitFor(const std::string& expression, int timeoutFrames)
+{
+    m_waitExpression = expression.empty() ? std::string("false") : expression;
+    m_waitDeadline = m_frame + (timeoutFrames < 1 ? 1 : timeoutFrames);
+}
+
+void TScenarioPlayer::ExpectQuit(const std::string& step, int frames)
+{
+    m_quitStep = step;
+    m_quitDeadline = m_frame + (frames < 1 ? 1 : frames);
+    m_finished = true;
+}
+
+void TScenarioPlayer::GameEnded()
+{
+    if (!m_failed && !m_quitStep.empty())
+        ReportOk(m_quitStep);
+}
+
+void TScenarioPlayer::Quit()
+{
+    if (m_quitAsked)
+        return;
+    m_quitAsked = true;
+    // The menu's own quit: queued saves are committed and the engine is asked to end.
+    if (!DoWindowScriptString("QuitGame()"))
+        m_windows->InputClose();
+}
+
+bool TScenarioPlayer::Evaluate(const std::string& expression, bool* truth, std::string* text)
+{
+    lua_State* script = GetWindowScriptState();
+    if (!script)
+        return false;
+    const int top = lua_gettop(script);
+    const std::string chunk = "return " + expression;
+    bool ok = luaL_loadstring(script, chunk.c_str()) == 0 && lua_pcall(script, 0, 1, 0) == 0;
+    if (ok)
+    {
+        *truth = lua_toboolean(script, -1) != 0;
+        if (lua_isboolean(script, -1))
+            *text = *truth ? "true" : "false";
+        else if (lua_isnil(script, -1))
+            *text = "nil";
+        else if (const char* value = lua_tostring(script, -1))
+            *text = value;
+        else
+            *text = luaL_typename(script, -1);
+    }
+    lua_settop(script, top);
+    return ok;
+}

@@ -1,0 +1,78 @@
+// The scenario player: a Lua script that plays the running game through its input queue, one frame at a time.
+#pragma once
+
+#include <string>
+
+struct lua_State;
+
+namespace TS50
+{
+class THeadlessWindowSystem;
+}
+
+// Runs a scenario file as a coroutine beside the real game. Each frame, after the game's own update, the
+// player finishes the input it started, moves the manual clock one frame on and resumes the scenario when
+// its wait is over. The scenario reaches the game only as a player would: presses, clicks, drags and keys
+// put into the window layer's queue. It may read the window script's globals and the preferences store to
+// decide what to do and whether a step worked.
+class TScenarioPlayer
+{
+public:
+    static constexpr double kFrameMicroseconds = 1000000.0 / 60.0;
+
+    TScenarioPlayer(const std::string& file, TS50::THeadlessWindowSystem* windows);
+    ~TScenarioPlayer();
+    TScenarioPlayer(const TScenarioPlayer&) = delete;
+    TScenarioPlayer& operator=(const TScenarioPlayer&) = delete;
+
+    static TScenarioPlayer* Get();
+
+    // False when the file did not load (the reason is logged as a failed step "load").
+    bool Start();
+    // One frame, after the game's update.
+    void Frame();
+
+    bool HasFailed() const { return m_failed; }
+    bool HasFinished() const { return m_finished; }
+    int GetFrame() const { return m_frame; }
+    TS50::THeadlessWindowSystem* GetWindows() const { return m_windows; }
+
+    // The step reports: "SCENARIO <step>: ok" and "SCENARIO <step>: FAILED <reason>". A failure ends the run
+    // through the game's quit path.
+    void ReportOk(const std::string& step);
+    void ReportFailure(const std::string& step, const std::string& reason);
+
+    // What a yield asked for; the scenario resumes when it is over.
+    void WaitFrames(int frames);
+    void WaitFor(const std::string& expression, int timeoutFrames);
+    // Releases the left button on the next frame (the second half of a press or click).
+    void ReleaseNextFrame() { m_releasePending = true; }
+    // Asks the game to quit the way its own menu does.
+    void Quit();
+    // The scenario's last step has asked the game to quit; it fails when the game still runs after the
+    // frames.
+    void ExpectQuit(const std::string& step, int frames);
+    // After the frame loop: reports the quit step, when one was expected.
+    void GameEnded();
+
+    // The value of an expression in the window script, as Lua sees it; false when it fails.
+    bool Evaluate(const std::string& expression, bool* truth, std::string* text);
+
+private:
+    void Resume(int arguments);
+
+    std::string m_file;
+    TS50::THeadlessWindowSystem* m_windows;
+    lua_State* m_lua = nullptr;
+    lua_State* m_thread = nullptr;
+    int m_frame = 0;
+    int m_waitFrames = 0;
+    std::string m_waitExpression;
+    int m_waitDeadline = 0;
+    bool m_releasePending = false;
+    bool m_failed = false;
+    bool m_finished = false;
+    bool m_quitAsked = false;
+    std::string m_quitStep;
+    int m_quitDeadline = 0;
+};
