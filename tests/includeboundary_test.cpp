@@ -161,6 +161,11 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||
                                      path == "quests/questsfake.h"))
             continue;
+        // The villagers ask the quests that involve them about deliveries and talks, and queue their
+        // friendship rewards on the reward scene.
+        if (own == "characters" && (path == "quests/questscript.h" || path == "quests/questmanager.h" ||
+                                    path == "quests/rewardscene.h"))
+            continue;
         // The player crafts from the economy's recipes into the inventory; animals are animated
         // characters like the humans.
         if ((own == "characters" && included == "economy") || (own == "animals" && included == "characters"))

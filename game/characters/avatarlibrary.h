@@ -74,7 +74,7 @@ public:
 
     // The saved look (characters/savedlook.cpp): the gender key (default 0) and a part per slot, where a
     // missing or empty slot key only clears that part's model; without a current user's store nothing
-    // changes. Saving writes the gender and every slot, unworn ones too, and commits once when asked.
+    // changes. Saving writes every slot (the gender only for "player"), unworn ones too, and commits once when asked.
     static void LoadOutfit(const TS50::TSharedString& characterName, TOutfit& outfit);
     static void SaveOutfit(const TS50::TSharedString& characterName, const TOutfit& outfit, bool commit);
 

@@ -1,28 +1,7 @@
-// Stand-in (fake) of the NPC manager: a loading step that reads nothing.
+// Stand-in (fake) of the avatar reload and the creator's choice of an unchosen look.
 #include "characters/charactersfake.h"
 
 using namespace TS50;
-
-bool TNPCManager::Load(int& units)
-{
-    units = 1;
-    return true;
-}
-
-bool TNPCManager::SetFriendshipLevel(const TS50::TSharedString& name, int level)
-{
-    auto found = m_friendship.find(name);
-    if (found == m_friendship.end())
-        return false;
-    found->second = level;
-    return true;
-}
-
-int TNPCManager::GetFriendshipLevel(const TS50::TSharedString& name) const
-{
-    auto found = m_friendship.find(name);
-    return found == m_friendship.end() ? -1 : found->second;
-}
 
 namespace
 {

@@ -1,6 +1,7 @@
 // The villagers' library: reading config/npcs.xml, the friendship level arithmetic and its Lua queries.
 #include "characters/npclibrary.h"
 
+#include "characters/characterkeys.h"
 #include "economy/economy.h"
 #include "shell/scriptstate.h"
 #include "shell/spreadsheet.h"
@@ -203,7 +204,7 @@ std::vector<int> TNPCLibrary::SavedPoints() const
     std::vector<int> points;
     TUserSettings* settings = TUserSettings::Get();
     for (const auto& [name, info] : m_infos)
-        points.push_back(settings ? settings->GetIntPreference(TSharedString::Printf("npc_%s_friendship", name.CStr()), 0)
+        points.push_back(settings ? settings->GetIntPreference(TSharedString::Printf(NPCKeys::kFriendship, name.CStr()), 0)
                                   : 0);
     return points;
 }

@@ -68,7 +68,9 @@ void TAvatarLibrary::SaveOutfit(const TSharedString& characterName, const TOutfi
     TPrefsDB* prefs = Store(user);
     if (!prefs)
         return;
-    prefs->SetInt(kGenderKey, outfit.gender, user, false);
+    // The one gender key is the player's: a villager's look must not change it.
+    if (characterName == "player")
+        prefs->SetInt(kGenderKey, outfit.gender, user, false);
     for (int slot = 0; slot < kOutfitSlots; ++slot)
     {
         const TClothingPart& part = outfit.parts[slot];

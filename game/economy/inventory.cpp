@@ -17,7 +17,7 @@
 #include "shell/spreadsheet.h"
 #include "shell/usersettings.h"
 #include "characters/charactersfake.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "world/world.h"
 

@@ -2,7 +2,7 @@
 #include "economy/worldgardenlink.h"
 
 #include "characters/animwatcher.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/window/modalwindow.h"
 #include "core/window/window.h"

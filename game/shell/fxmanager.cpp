@@ -17,7 +17,7 @@
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"

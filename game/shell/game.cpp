@@ -14,7 +14,7 @@
 #include "quests/questsfake.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "world/tilelibrary.h"

@@ -4,7 +4,7 @@
 #include "animals/animalsfake.h"
 #include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/app/engineapp.h"

@@ -6,7 +6,7 @@
 #include "shell/gameutils.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "world/world.h"
 

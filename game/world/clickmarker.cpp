@@ -1,7 +1,7 @@
 // The click marker: queueing, taking and deleting the player's and the pet's walk targets and their marks.
 #include "world/clickmarker.h"
 
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "economy/economystandin.h"
@@ -73,7 +73,7 @@ int TClickMarker::AddTarget(IDestination* owner, const TVec2& position, int flag
         if (world && m_currentPlayer->owner == static_cast<IDestination*>(world))
             m_currentPlayer.reset();
         if (m_currentPlayer && world && world->GetNPCManager() &&
-            world->GetNPCManager()->IsNPC(m_currentPlayer->owner))
+            world->GetNPCManager()->IsNPCDestination(m_currentPlayer->owner))
             m_currentPlayer.reset();
     }
     if (flags & 1)

@@ -2,7 +2,7 @@
 #include "world/lumpmanager.h"
 
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"

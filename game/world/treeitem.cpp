@@ -2,7 +2,7 @@
 #include "world/treeitem.h"
 
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"

@@ -3,7 +3,7 @@
 #include "world/worldquestneighbours.h"
 
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/application.h"

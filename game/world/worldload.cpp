@@ -1,6 +1,6 @@
 // The world's fifteen loading sub-steps, level entry and the attachment to the game window.
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/log.h"

@@ -1,7 +1,8 @@
 // The quests' calls into the world of the level: its inventory, item table, effects, view and speech bubble.
 #include "world/worldquestneighbours.h"
 
-#include "characters/charactersfake.h"
+#include "characters/npcmanager.h"
+#include "characters/outfit.h"
 #include "characters/player.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
@@ -17,9 +18,108 @@ namespace
 TEconomy* Economy() { return TEconomy::Peek(); }
 } // namespace
 
-bool TWorldQuestNeighbours::HasNPC(const TSharedString& npc)
+TNPC* TWorldQuestNeighbours::FindNPC(const TSharedString& npc) const
 {
-    return npc.NotEmpty() && m_world.GetNPCManager() && m_world.GetNPCManager()->GetFriendshipLevel(npc) >= 0;
+    return npc.NotEmpty() && m_world.GetNPCManager() ? m_world.GetNPCManager()->GetNPC(npc) : nullptr;
+}
+
+bool TWorldQuestNeighbours::HasNPC(const TSharedString& npc) { return FindNPC(npc) != nullptr; }
+
+void TWorldQuestNeighbours::AddQuestMarker(const TSharedString& npc, TQuestScript* quest)
+{
+    if (TNPC* found = FindNPC(npc))
+        found->AddQuest(quest);
+}
+
+void TWorldQuestNeighbours::RemoveQuestMarker(const TSharedString& npc, TQuestScript* quest)
+{
+    if (TNPC* found = FindNPC(npc))
+        found->RemoveQuest(quest);
+}
+
+void TWorldQuestNeighbours::SetFacePlayer(const TSharedString& npc, bool face)
+{
+    if (TNPC* found = FindNPC(npc))
+        found->SetFacePlayer(face);
+}
+
+int TWorldQuestNeighbours::GetGiftFriendship(const TSharedString& npc, const TSharedString& item)
+{
+    TNPC* found = FindNPC(npc);
+    return found ? found->GetFeedPoints(item) : 0;
+}
+
+bool TWorldQuestNeighbours::AddFriendship(const TSharedString& npc, int points)
+{
+    TNPC* found = FindNPC(npc);
+    if (found)
+        found->AddFriendship(points);
+    return found != nullptr;
+}
+
+void TWorldQuestNeighbours::WearClothing(const TSharedString& npc, const TSharedString& item, const int* tints)
+{
+    TNPC* found = FindNPC(npc);
+    if (!found || !Economy())
+        return;
+    TSharedString slot, model, texture;
+    Economy()->GetClothingParts(item, slot, model, texture);
+    TClothingPart part(item);
+    part.model = model;
+    part.texture = texture;
+    for (int c = 0; c < 4 && tints; ++c)
+        part.tints[c] = tints[c];
+    found->WearClothing(GetOutfitSlotIndex(slot), part);
+}
+
+bool TWorldQuestNeighbours::IsFriendshipMaxed(const TSharedString& npc)
+{
+    TNPC* found = FindNPC(npc);
+    return found && found->IsFriendshipMaxed();
+}
+
+void TWorldQuestNeighbours::SetNPCScale(const TSharedString& npc, float scale, float time)
+{
+    if (TNPC* found = FindNPC(npc))
+        found->SetScale(scale, time);
+}
+
+bool TWorldQuestNeighbours::WalkNPC(const TSharedString& npc, const TVec2& to, float speed, TVec2& home, TVec2& goal)
+{
+    TNPC* found = FindNPC(npc);
+    if (!found)
+        return false;
+    home = found->GetPosition();
+    found->SetSpeedOverride(speed);
+    found->WalkTo(to);
+    found->SetFreeRoam(false);
+    goal = found->GetGoalPosition();
+    return true;
+}
+
+void TWorldQuestNeighbours::ReturnNPC(const TSharedString& npc, const TVec2& home, float speed)
+{
+    if (TNPC* found = FindNPC(npc))
+    {
+        found->SetFreeRoam(true);
+        found->SetSpeedOverride(speed);
+        found->WalkTo(home);
+    }
+}
+
+bool TWorldQuestNeighbours::IsNPCWalking(const TSharedString& npc)
+{
+    TNPC* found = FindNPC(npc);
+    return found && found->IsWalking();
+}
+
+void TWorldQuestNeighbours::PlaceNPC(const TSharedString& npc, const TVec2& goal)
+{
+    if (TNPC* found = FindNPC(npc))
+    {
+        found->SetSpeedOverride(-1.0f);
+        found->SetPosition(goal);
+    }
 }
 
 int TWorldQuestNeighbours::GetItemCount(const TSharedString& item)

@@ -3,17 +3,30 @@
 
 #include "quests/questneighbours.h"
 
+class TNPC;
 class TWorld;
 
-// Reaches the world's inventory, item table, effects, view, town, speech bubble, reward scene and
-// tutorial; the NPC manager answers only which villagers exist, and the zoo, NPC walks and clothing are
-// not there yet, so those calls answer as an empty level.
+// Reaches the world's villagers, inventory, item table, effects, view, town, speech bubble, reward scene
+// and tutorial; the zoo and the player's clothing are not there yet, so those calls answer as an empty level.
 class TWorldQuestNeighbours : public TQuestNeighbours
 {
 public:
     explicit TWorldQuestNeighbours(TWorld& world) : m_world(world) {}
 
     bool HasNPC(const TS50::TSharedString& npc) override;
+    void AddQuestMarker(const TS50::TSharedString& npc, TQuestScript* quest) override;
+    void RemoveQuestMarker(const TS50::TSharedString& npc, TQuestScript* quest) override;
+    void SetFacePlayer(const TS50::TSharedString& npc, bool face) override;
+    int GetGiftFriendship(const TS50::TSharedString& npc, const TS50::TSharedString& item) override;
+    bool AddFriendship(const TS50::TSharedString& npc, int points) override;
+    void WearClothing(const TS50::TSharedString& npc, const TS50::TSharedString& item, const int* tints) override;
+    bool IsFriendshipMaxed(const TS50::TSharedString& npc) override;
+    void SetNPCScale(const TS50::TSharedString& npc, float scale, float time) override;
+    bool WalkNPC(const TS50::TSharedString& npc, const TS50::TVec2& to, float speed, TS50::TVec2& home,
+                 TS50::TVec2& goal) override;
+    void ReturnNPC(const TS50::TSharedString& npc, const TS50::TVec2& home, float speed) override;
+    bool IsNPCWalking(const TS50::TSharedString& npc) override;
+    void PlaceNPC(const TS50::TSharedString& npc, const TS50::TVec2& goal) override;
     int GetItemCount(const TS50::TSharedString& item) override;
     bool CheckItemList(const TItemList& take, const TItemList& give) override;
     void RemoveItem(const TS50::TSharedString& item, int count) override;
@@ -54,5 +67,7 @@ public:
     bool IsTutorialDone(const TS50::TSharedString& name) override;
 
 private:
+    TNPC* FindNPC(const TS50::TSharedString& npc) const;
+
     TWorld& m_world;
 };

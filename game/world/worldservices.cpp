@@ -1,6 +1,7 @@
 // The world's services: floating windows, the loot registry, speech bubbles and the teleport.
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
+#include "characters/npctalk.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/application.h"
@@ -147,10 +148,10 @@ void TWorld::OpenSpeechBubble(const TSharedString& speaker, const TSharedString&
     if (speaker == "player")
     {
         anchor = playerPoint;
-        other = m_npcManager ? m_npcManager->GetSpeechPoint(partner) : TVec2();
+        other = m_npcManager ? m_npcManager->GetNPCHeadPosition(partner) : TVec2();
     }
     else
-        anchor = other = m_npcManager ? m_npcManager->GetSpeechPoint(speaker) : TVec2();
+        anchor = other = m_npcManager ? m_npcManager->GetNPCHeadPosition(speaker) : TVec2();
     const int x = static_cast<int>(anchor.x) + static_cast<int>(m_viewTranslation.x);
     const int y = static_cast<int>(anchor.y) + static_cast<int>(m_viewTranslation.y);
     const bool facing = (speaker != "player") != (other.x > playerPoint.x);
@@ -188,7 +189,7 @@ void TWorld::CloseSpeechBubble()
     if (TNPCTalk* talk = m_speechTalk)
     {
         m_speechTalk = nullptr;
-        talk->Continue();
+        talk->SayNextLine();
     }
 }
 

@@ -1,6 +1,6 @@
 // The world's running side: the ordered update, the view that follows the player, the overlay, the mouse.
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/application.h"
@@ -150,7 +150,7 @@ bool TWorld::CenterViewOn(const TVec2& point)
         scroll.y = height - kViewHeight, clamped = true;
     m_viewTranslation = TVec2(-scroll.x, -scroll.y);
     if (m_npcManager)
-        m_npcManager->SetViewPosition(scroll);
+        m_npcManager->UpdateVisibility(scroll.x, scroll.y);
     if (m_zoo)
         m_zoo->SetViewPosition(scroll);
     return clamped;

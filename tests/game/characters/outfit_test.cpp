@@ -98,11 +98,12 @@ TEST_F(OutfitTest, ASavedLookLoadsBackAndMissingSlotsOnlyLoseTheirModel)
     EXPECT_TRUE(molly.parts[8].model.IsEmpty());
     EXPECT_EQ(molly.parts[8].name, TSharedString("shirt"));
     EXPECT_EQ(molly.parts[8].tints[0], 5);
-    // Every look shares the one gender key.
+    // Every look reads the one gender key, but only the player's look writes it.
+    EXPECT_EQ(molly.gender, 1);
     molly.gender = 0;
     TAvatarLibrary::SaveOutfit("molly", molly, false);
     TAvatarLibrary::LoadOutfit("player", back);
-    EXPECT_EQ(back.gender, 0);
+    EXPECT_EQ(back.gender, 1);
 }
 
 TEST_F(OutfitTest, PalettesCountTheirMainColoursFirst)

@@ -279,7 +279,7 @@ TEST_F(FXManagerTest, LevelOverlaysShowHideAndTakeTheCounter)
 } // namespace TS50
 
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/particles/particlerenderer.h"
 

@@ -4,7 +4,8 @@
 #include "animals/animalsfake.h"
 #include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
-#include "characters/peoplestandin.h"
+#include "characters/npclibrary.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "economy/economyfake.h"
@@ -50,6 +51,10 @@ protected:
                                                {"", "second", "", "first"},
                                                {"", "chores", "2", "second"},
                                                {"", "welcome", "", "chores"}}}}));
+        // One villager, who lives in another level, and three friendship levels.
+        WriteAsset("config/npcs.xml",
+                   testsupport::WorkbookXml({{"npcs", {{"name"}, {"molly", "npc_molly", "female"}}},
+                                             {"levels", {{"label"}, {"a", "10"}, {"b", "30"}, {"c", "60"}}}}));
         WriteAsset("scripts/events.lua", "gEvents = ( gEvents or 0 ) + 1");
         WriteAsset("scripts/tutorial.lua", "gTutorial = ( gTutorial or 0 ) + 1");
         WriteAsset("scripts/style.lua", "gStyle = true");
@@ -146,9 +151,11 @@ TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
     EXPECT_EQ(inventory->GetSeedExperience(), 0) << "the meadow has no seed shop";
     EXPECT_EQ(Cheat("unlockall pets"), "unlockall_cheat_yes[pets|]");
     EXPECT_EQ(TPetLibrary::GetInstance()->GetStableFillCount(), 1);
+    TNPCLibrary::GetInstance()->Read("config/npcs.xml");
     EXPECT_EQ(Cheat("friend molly 3"), "");
-    EXPECT_EQ(World()->GetNPCManager()->GetFriendshipLevel("molly"), 3);
+    EXPECT_EQ(Settings()->GetIntPreference("npc_molly_friendship", 0), 60);
     EXPECT_EQ(Cheat("friend nobody 3"), "npc_friend_no[nobody|]");
+    TNPCLibrary::Destroy();
 }
 
 TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)

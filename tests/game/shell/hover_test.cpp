@@ -5,7 +5,7 @@
 #include "core/asset/assetmanager.h"
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/task.h"

@@ -7,7 +7,7 @@
 #include "worldtestsupport.h"
 
 #include "animals/animalsstandin.h"
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/base/vtlist.h"
 #include "core/render/sprite.h"

@@ -3,7 +3,7 @@
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 
-#include "characters/peoplestandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "economy/economytypes.h"
