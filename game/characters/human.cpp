@@ -7,7 +7,7 @@
 #include "core/render/enginefunctions.h"
 #include "shell/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/pathmoverstandin.h"
+#include "world/pathmover.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 
@@ -91,8 +91,8 @@ void THuman::SetPosition(const TVec2& position)
 void THuman::WalkTo(const TVec2& target)
 {
     m_goal = target;
-    m_pathMover->StartMove(m_position, target);
-    if (m_pathMover->GetState() == TPathMover::kWalking)
+    const int state = m_pathMover->StartMove(m_position, target);
+    if (state == TPathMover::kWalking || state == TPathMover::kSearching)
         m_walking = true;
     m_pathMover->SetSearchAtOnce(false);
 }
@@ -100,7 +100,8 @@ void THuman::WalkTo(const TVec2& target)
 int THuman::UpdateMovement(unsigned dtMs, bool* wrapped)
 {
     int result = kMoveIdle;
-    if (m_pathMover->GetState() == TPathMover::kWalking)
+    const int walkState = m_pathMover->GetState();
+    if (walkState == TPathMover::kWalking || walkState == TPathMover::kSearching)
     {
         const float easeStart = m_easeOut ? WorldFloat("moveeaseoutdist", 0.0f) : 0.0f;
         const float easeEnd = m_easeIn ? WorldFloat("moveeaseindist", 0.0f) : 0.0f;
@@ -112,7 +113,7 @@ int THuman::UpdateMovement(unsigned dtMs, bool* wrapped)
             result = state == TPathMover::kArrived ? kMoveArrived : kMoveStopped;
             m_pathMover->ClearState();
         }
-        else if (state == TPathMover::kWalking)
+        else if (state == TPathMover::kWalking || state == TPathMover::kSearching)
             result = kMoveWalking;
         const TVec2 moved(m_position.x - before.x, m_position.y - before.y);
         if (moved.x != 0.0f || moved.y != 0.0f)

@@ -91,6 +91,8 @@ public:
     int GetToolMesh() const { return m_toolMesh; }
     const TS50::TSpritePtr& GetShadow() const { return m_shadow; }
     TPathMover* GetPathMover() const { return m_pathMover.get(); }
+    // The point the last walk was asked to reach (the walk may end short of it).
+    TS50::TVec2 GetWalkTarget() const { return m_goal; }
 
 protected:
     TTileEngine* m_tiles;

@@ -1,8 +1,18 @@
 // The path finder: a budgeted, resumable A* search over the ground's tile grid.
 #include "world/pathfinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+
+namespace
+{
+// Fibonacci hashing spreads the packed row and column over the table.
+size_t Slot(uint32_t key, size_t mask)
+{
+    return size_t((key * 2654435769u) >> 7) & mask;
+}
+} // namespace
 
 TPathFinder::TPathFinder(TTileEngine* tiles) : m_tiles(tiles) {}
 
@@ -18,8 +28,17 @@ float TPathFinder::Distance(const TTileCoord& a, const TTileCoord& b) const
 
 void TPathFinder::Reset()
 {
-    m_open.clear();
-    m_nodes.clear();
+    m_open.Clear();
+    // Emptying just the slots in use keeps a table grown by a long search cheap to reset.
+    const size_t mask = m_slots.size() - 1;
+    for (size_t n = 0; n < m_used; ++n)
+    {
+        size_t i = Slot(Key(m_pool[n].tile.row, m_pool[n].tile.column), mask);
+        while (m_slots[i] != &m_pool[n])
+            i = (i + 1) & mask;
+        m_slots[i] = nullptr;
+    }
+    m_used = 0;
     m_path.clear();
     m_cutShort = false;
     m_start = nullptr;
@@ -35,13 +54,9 @@ int TPathFinder::FindPath(int32_t startRow, int32_t startColumn, int32_t goalRow
     if (start == goal)
         return kReached;
     m_goal = goal;
-    auto node = std::make_unique<TNode>();
-    node->tile = start;
-    node->h = Distance(start, goal);
-    node->closed = true;
-    m_start = node.get();
+    m_start = NodeOf(start);
+    m_start->closed = true;
     m_best = m_start;
-    m_nodes[Key(startRow, startColumn)] = std::move(node);
     Expand(m_start, nullptr);
     return Search(budget, resumable);
 }
@@ -49,9 +64,9 @@ int TPathFinder::FindPath(int32_t startRow, int32_t startColumn, int32_t goalRow
 int TPathFinder::Search(int budget, bool resumable)
 {
     int result = kExhaustedOpen;
-    for (int i = 0; !m_open.empty(); ++i)
+    for (int i = 0; !m_open.IsEmpty(); ++i)
     {
-        TNode* q = Pop();
+        TNode* q = m_open.Pop();
         q->closed = true;
         q->open = false;
         if (!m_best || m_best->h > q->h)
@@ -68,7 +83,7 @@ int TPathFinder::Search(int budget, bool resumable)
             return kPaused;
         if (exhausted)
             result = kOutOfBudget;
-        if (exhausted || m_open.empty())
+        if (exhausted || m_open.IsEmpty())
         {
             if (i >= budget)
                 m_cutShort = true;
@@ -88,15 +103,43 @@ void TPathFinder::Expand(TNode* current, const TNode* excluded)
             continue;
         if (excluded && excluded->tile == n)
             continue;
-        std::unique_ptr<TNode>& slot = m_nodes[Key(n.row, n.column)];
-        if (!slot)
-        {
-            slot = std::make_unique<TNode>();
-            slot->tile = n;
-            slot->h = Distance(n, m_goal);
-        }
-        Relax(slot.get(), current);
+        Relax(NodeOf(n), current);
     }
+}
+
+TPathFinder::TNode* TPathFinder::NodeOf(const TTileCoord& tile)
+{
+    // Kept at most half full.
+    if (2 * (m_used + 1) > m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t key = Key(tile.row, tile.column);
+    size_t i = Slot(key, mask);
+    for (; m_slots[i]; i = (i + 1) & mask)
+        if (m_slots[i]->tile == tile)
+            return m_slots[i];
+    if (m_used == m_pool.size())
+        m_pool.emplace_back();
+    TNode* node = &m_pool[m_used++];
+    *node = TNode();
+    node->tile = tile;
+    node->h = Distance(tile, m_goal);
+    m_slots[i] = node;
+    return node;
+}
+
+void TPathFinder::Grow()
+{
+    std::vector<TNode*> slots(std::max<size_t>(64, 2 * m_slots.size()), nullptr);
+    const size_t mask = slots.size() - 1;
+    for (size_t n = 0; n < m_used; ++n)
+    {
+        size_t i = Slot(Key(m_pool[n].tile.row, m_pool[n].tile.column), mask);
+        while (slots[i])
+            i = (i + 1) & mask;
+        slots[i] = &m_pool[n];
+    }
+    m_slots.swap(slots);
 }
 
 void TPathFinder::Relax(TNode* node, TNode* from)
@@ -114,68 +157,9 @@ void TPathFinder::Relax(TNode* node, TNode* from)
     node->parent = from;
     node->f = g + node->h;
     if (node->open)
-        SiftUp(node->heapIndex);
+        m_open.Decreased(node);
     else
-        Push(node);
-}
-
-void TPathFinder::Push(TNode* node)
-{
-    node->open = true;
-    m_open.push_back(node);
-    node->heapIndex = m_open.size() - 1;
-    SiftUp(node->heapIndex);
-}
-
-TPathFinder::TNode* TPathFinder::Pop()
-{
-    TNode* top = m_open.front();
-    TNode* last = m_open.back();
-    m_open.pop_back();
-    if (!m_open.empty())
-    {
-        Place(0, last);
-        SiftDown(0);
-    }
-    return top;
-}
-
-void TPathFinder::Place(size_t i, TNode* node)
-{
-    m_open[i] = node;
-    node->heapIndex = i;
-}
-
-void TPathFinder::SiftUp(size_t i)
-{
-    TNode* node = m_open[i];
-    while (i > 0)
-    {
-        const size_t parent = (i - 1) / 2;
-        if (!(node->f < m_open[parent]->f))
-            break;
-        Place(i, m_open[parent]);
-        i = parent;
-    }
-    Place(i, node);
-}
-
-void TPathFinder::SiftDown(size_t i)
-{
-    TNode* node = m_open[i];
-    const size_t size = m_open.size();
-    for (;;)
-    {
-        const size_t left = 2 * i + 1, right = left + 1;
-        if (left >= size)
-            break;
-        const size_t child = right < size && m_open[right]->f < m_open[left]->f ? right : left;
-        if (!(m_open[child]->f < node->f))
-            break;
-        Place(i, m_open[child]);
-        i = child;
-    }
-    Place(i, node);
+        m_open.Push(node);
 }
 
 void TPathFinder::BuildPath(const TNode* from)
@@ -208,4 +192,63 @@ TTileCoord TPathFinder::PopNextStep()
     const TTileCoord step = m_path.back();
     m_path.pop_back();
     return step;
+}
+
+void TPathOpenList::Push(TPathNode* node)
+{
+    node->open = true;
+    m_heap.push_back(node);
+    node->heapIndex = m_heap.size() - 1;
+    SiftUp(node->heapIndex);
+}
+
+TPathNode* TPathOpenList::Pop()
+{
+    TPathNode* top = m_heap.front();
+    TPathNode* last = m_heap.back();
+    m_heap.pop_back();
+    if (!m_heap.empty())
+    {
+        Place(0, last);
+        SiftDown(0);
+    }
+    return top;
+}
+
+void TPathOpenList::Place(size_t i, TPathNode* node)
+{
+    m_heap[i] = node;
+    node->heapIndex = i;
+}
+
+void TPathOpenList::SiftUp(size_t i)
+{
+    TPathNode* node = m_heap[i];
+    while (i > 0)
+    {
+        const size_t parent = (i - 1) / 2;
+        if (!(node->f < m_heap[parent]->f))
+            break;
+        Place(i, m_heap[parent]);
+        i = parent;
+    }
+    Place(i, node);
+}
+
+void TPathOpenList::SiftDown(size_t i)
+{
+    TPathNode* node = m_heap[i];
+    const size_t size = m_heap.size();
+    for (;;)
+    {
+        const size_t left = 2 * i + 1, right = left + 1;
+        if (left >= size)
+            break;
+        const size_t child = right < size && m_heap[right]->f < m_heap[left]->f ? right : left;
+        if (!(m_heap[child]->f < node->f))
+            break;
+        Place(i, m_heap[child]);
+        i = child;
+    }
+    Place(i, node);
 }

@@ -102,13 +102,6 @@ TTileCoord TTileEngine::PointToTile(float x, float y) const
     return t;
 }
 
-TVec2 TTileEngine::TileToPoint(int32_t row, int32_t column) const
-{
-    // In 64 bits: dynamic tiles may name any row or column.
-    const int64_t x = int64_t(column) * m_w + ((row & 1) ? m_hw : 0);
-    return TVec2(float(x), float(int64_t(row) * m_hh));
-}
-
 TTileCoord TTileEngine::GetNeighbour(int32_t row, int32_t column, int32_t direction) const
 {
     // A tile far off the grid has no neighbour in it (and its row and column never overflow below).

@@ -50,7 +50,13 @@ public:
 
     // Geometry and grid.
     TTileCoord PointToTile(float x, float y) const;
-    TS50::TVec2 TileToPoint(int32_t row, int32_t column) const;
+    // Inline: the path finder asks it for every step cost.
+    TS50::TVec2 TileToPoint(int32_t row, int32_t column) const
+    {
+        // In 64 bits: dynamic tiles may name any row or column.
+        const int64_t x = int64_t(column) * m_w + ((row & 1) ? m_hw : 0);
+        return TS50::TVec2(float(x), float(int64_t(row) * m_hh));
+    }
     TTileCoord GetNeighbour(int32_t row, int32_t column, int32_t direction) const;
     static int32_t DirectionOf(const TS50::TVec2& v);
     int32_t GetTileWidth() const { return m_w; }

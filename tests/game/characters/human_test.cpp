@@ -133,17 +133,18 @@ TEST_F(HumanTest, WalksToTheTargetFacingItsWayWithShadowAndSortLayerFollowing)
     auto human = MakeDressed(1);
     ASSERT_TRUE(human->GetSprite());
     m_tiles.AddObjectSprite(human->GetSprite());
-    human->SetPosition(TVec2(100.0f, 100.0f));
-    EXPECT_EQ(human->GetSprite()->GetLayer(), 100);
-    human->WalkTo(TVec2(100.0f, 300.0f));
+    // Tile centres straight down the screen, so the way keeps one x.
+    human->SetPosition(TVec2(128.0f, 96.0f));
+    EXPECT_EQ(human->GetSprite()->GetLayer(), 96);
+    human->WalkTo(TVec2(128.0f, 288.0f));
     EXPECT_TRUE(human->IsWalking());
-    EXPECT_EQ(human->GetGoalPosition().y, 300.0f);
+    EXPECT_EQ(human->GetGoalPosition().y, 288.0f);
     EXPECT_EQ(human->UpdateMovement(100), THuman::kMoveWalking);
     EXPECT_TRUE(human->IsPlayingAction(kActionWalk));
     // Down the screen is yaw 0.
     EXPECT_EQ(human->GetTargetFacing(), 0.0f);
     const TVec2 at = human->GetPosition();
-    EXPECT_GT(at.y, 100.0f);
+    EXPECT_GT(at.y, 96.0f);
     EXPECT_EQ(human->GetShadow()->GetDrawParams().transform[2].y, at.y);
     EXPECT_EQ(human->GetSprite()->GetDrawParams().transform[2].y, at.y);
     EXPECT_EQ(human->GetSprite()->GetLayer(), static_cast<int>(at.y));
@@ -152,7 +153,7 @@ TEST_F(HumanTest, WalksToTheTargetFacingItsWayWithShadowAndSortLayerFollowing)
         result = human->UpdateMovement(100);
     EXPECT_EQ(result, THuman::kMoveArrived);
     EXPECT_FALSE(human->IsWalking());
-    EXPECT_EQ(human->GetPosition().y, 300.0f);
+    EXPECT_EQ(human->GetPosition(), TVec2(128.0f, 288.0f));
     // The walk gives way to idle as soon as it ends.
     EXPECT_TRUE(human->IsPlayingAction(kActionIdle));
     EXPECT_EQ(human->UpdateMovement(100), THuman::kMoveIdle);
@@ -161,25 +162,28 @@ TEST_F(HumanTest, WalksToTheTargetFacingItsWayWithShadowAndSortLayerFollowing)
 TEST_F(HumanTest, WalksThatCannotStartOrEndShortAnswerTheirResult)
 {
     THuman human(&m_tiles);
-    human.SetPosition(TVec2(100.0f, 100.0f));
+    // A tile centre, with the tiles to the east on the same line.
+    human.SetPosition(TVec2(128.0f, 96.0f));
     // Outside the grid: never starts.
-    human.WalkTo(TVec2(-50.0f, 100.0f));
+    human.WalkTo(TVec2(-50.0f, 96.0f));
     EXPECT_FALSE(human.IsWalking());
     EXPECT_EQ(human.UpdateMovement(50), THuman::kMoveIdle);
-    EXPECT_EQ(human.GetPosition().x, 100.0f);
-    // In the tile under the feet: arrives on the next update.
-    human.WalkTo(TVec2(102.0f, 101.0f));
+    EXPECT_EQ(human.GetPosition().x, 128.0f);
+    // In the tile under the feet: arrives on the next update without a step toward the target.
+    human.WalkTo(TVec2(130.0f, 97.0f));
     EXPECT_EQ(human.UpdateMovement(50), THuman::kMoveArrived);
-    // A capped walk stops after 50 more pixels.
-    human.WalkTo(TVec2(600.0f, 100.0f));
+    EXPECT_EQ(human.GetPosition(), TVec2(128.0f, 96.0f));
+    // A capped walk stops once 50 more pixels are walked, within the frame that used them up (7.5 pixels).
+    human.WalkTo(TVec2(600.0f, 96.0f));
     human.CapRemainingWalk();
     int result = THuman::kMoveWalking;
     for (int i = 0; i < 100 && result == THuman::kMoveWalking; ++i)
         result = human.UpdateMovement(50);
     EXPECT_EQ(result, THuman::kMoveStopped);
-    EXPECT_NEAR(human.GetPosition().x, 150.0f, 0.01f);
+    EXPECT_GE(human.GetPosition().x, 178.0f - 0.01f);
+    EXPECT_LT(human.GetPosition().x, 178.0f + 7.5f);
     // Stop ends a walk at once.
-    human.WalkTo(TVec2(600.0f, 100.0f));
+    human.WalkTo(TVec2(600.0f, 96.0f));
     EXPECT_TRUE(human.IsWalking());
     human.Stop();
     EXPECT_FALSE(human.IsWalking());
@@ -266,12 +270,13 @@ TEST_F(HumanTest, WithoutAModelItStillWalksTurnsAndMovesItsShadow)
     EXPECT_EQ(human.GetToolPart().name, "dynamicitem");
     // The shadow layer just below the objects.
     EXPECT_EQ(human.GetShadow()->GetParent(), m_tiles.GetLayer(6));
-    human.SetPosition(TVec2(200.0f, 200.0f));
-    human.WalkTo(TVec2(400.0f, 200.0f));
+    // Along a row of tile centres.
+    human.SetPosition(TVec2(192.0f, 192.0f));
+    human.WalkTo(TVec2(448.0f, 192.0f));
     bool wrapped = true;
     EXPECT_EQ(human.UpdateMovement(100, &wrapped), THuman::kMoveWalking);
     EXPECT_FALSE(wrapped);
-    EXPECT_GT(human.GetPosition().x, 200.0f);
+    EXPECT_GT(human.GetPosition().x, 192.0f);
     EXPECT_EQ(human.GetShadow()->GetDrawParams().transform[2].x, human.GetPosition().x);
     // Facing right is -pi/2, reached by turning.
     EXPECT_NEAR(human.GetTargetFacing(), -1.5707964f, 1e-5f);

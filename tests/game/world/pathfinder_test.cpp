@@ -196,3 +196,50 @@ TEST(PathFinder, SearchAppendsToTheCutShortPath)
     EXPECT_EQ(all[extra - 1], TTileCoord({29, 29}));
     ExpectWalkable(*tiles, {0, 0}, std::vector<TTileCoord>(all.begin(), all.begin() + long(extra)));
 }
+
+TEST(PathFinder, OpenNodesOfEqualFPopInTheHeapsOwnOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> f; // pushed in this order, named a, b, c...
+        std::string popped;
+    } cases[] = {
+        // A push never passes an equal parent; the last node refills the root and stays on a tie.
+        {"all equal", {1, 1, 1, 1}, "adcb"},
+        // The refilled root goes down the left of two equal children.
+        {"equal children", {1, 2, 2, 9}, "abcd"},
+        {"a smaller f still overtakes", {3, 3, 1, 3, 2}, "cedab"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<TPathNode> nodes(c.f.size());
+        TPathOpenList open;
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            nodes[i].f = c.f[i];
+            open.Push(&nodes[i]);
+        }
+        std::string popped;
+        while (!open.IsEmpty())
+            popped += char('a' + (open.Pop() - nodes.data()));
+        EXPECT_EQ(popped, c.popped);
+    }
+
+    // A node whose f drops to a tie with the root stays below it; below the root it moves up.
+    std::vector<TPathNode> nodes(3);
+    TPathOpenList open;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        nodes[i].f = float(i + 1);
+        open.Push(&nodes[i]);
+    }
+    nodes[2].f = 1;
+    open.Decreased(&nodes[2]);
+    EXPECT_EQ(open.Pop(), &nodes[0]);
+    nodes[1].f = 0.5f;
+    open.Decreased(&nodes[1]);
+    EXPECT_EQ(open.Pop(), &nodes[1]);
+    EXPECT_EQ(open.Pop(), &nodes[2]);
+}

@@ -446,7 +446,7 @@ TEST_F(WorldTest, AHeldWalkReAimsAfterHalfASecondOrNearItsGoal)
     m_windows->AdvanceTime(501000);
     world->Update(16);
     EXPECT_EQ(walkCount(), walks + 1);
-    EXPECT_EQ(world->GetPlayer()->GetGoalPosition(), TVec2(700, 500));
+    EXPECT_EQ(world->GetPlayer()->GetWalkTarget(), TVec2(700, 500));
     EXPECT_EQ(world->GetHeldWalkTime(), 48);
     world->OnMouseLeave();
     EXPECT_FALSE(world->IsWalkHeld());
