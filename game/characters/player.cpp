@@ -16,6 +16,7 @@
 #include "shell/usersettings.h"
 #include "world/clickable.h"
 #include "world/clickmarker.h"
+#include "world/minimap.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -370,4 +371,14 @@ bool TPlayer::ContainsPoint(const TPoint& point) const
 TVec2 TPlayer::GetHeadPoint() const
 {
     return TVec2(GetPosition().x, GetPosition().y + static_cast<float>(m_screenRect.top));
+}
+
+void TPlayer::AddMiniMapMarker(std::vector<TMiniMapMarker>& markers) const
+{
+    TMiniMapMarker marker;
+    marker.icon = m_miniMapIcon;
+    marker.position = GetPosition();
+    if (TUserSettings* settings = TUserSettings::Get())
+        marker.name = settings->GetCurrentUserName();
+    markers.push_back(marker);
 }

@@ -10,12 +10,14 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 class TCameraSettings;
 class TClickMarker;
 class TInventory;
 class TPet;
 class TStable;
+struct TMiniMapMarker;
 struct TRecipe;
 
 // One entry of the action queue: the action, the unit direction toward its target taken when queued,
@@ -85,6 +87,8 @@ public:
     bool CreateSocialPhoto();
     const TS50::TTexturePtr& GetIconTexture() const { return m_iconTexture; }
     const TS50::TTexturePtr& GetMiniMapIcon() const { return m_miniMapIcon; }
+    // The player's mark on the mini map: his icon at his position under the current user's name.
+    void AddMiniMapMarker(std::vector<TMiniMapMarker>& markers) const;
     // The picture of the last crafted piece, empty before the first.
     const TS50::TTexturePtr& GetLastCraftTexture() const { return m_lastCraftIcon; }
     void SetLastCraftTexture(const TS50::TTexturePtr& texture) { m_lastCraftIcon = texture; }

@@ -22,6 +22,7 @@
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
+#include "world/minimap.h"
 #include "world/worldobjectsstandin.h"
 
 using namespace TS50;

@@ -28,18 +28,6 @@ private:
     TS50::TSprite::TSpritePtr m_sprite;
 };
 
-// The mini map; the stand-in counts its refreshes.
-class TMiniMap : public TPlainWindow<TMiniMap>
-{
-public:
-    static constexpr const char* kClassName = "TMiniMap";
-    void RefreshMarkers() { ++m_refreshes; }
-    int GetRefreshCount() const { return m_refreshes; }
-
-private:
-    int m_refreshes = 0;
-};
-
 // A dialog that zooms in and out; the stand-in's zoom-out closes its parent at once.
 class TZoomWindow : public TPlainWindow<TZoomWindow>
 {

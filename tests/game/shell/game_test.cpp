@@ -10,6 +10,7 @@
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
+#include "world/minimap.h"
 #include "world/worldobjectsstandin.h"
 
 using namespace TS50;
@@ -64,6 +65,7 @@ TEST_F(TGameTest, ConstructionTakesTheFocusStartsTheTimerAndBindsTheHud)
 
 TEST_F(TGameTest, TheFirstTickOnlyRecordsTheClockAndStallsAreCappedAtASecond)
 {
+    WritePicture("levels/grass/minimap.png", 40, 30);
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     HoldWalk();
     TickAt(500);
@@ -79,7 +81,7 @@ TEST_F(TGameTest, TheFirstTickOnlyRecordsTheClockAndStallsAreCappedAtASecond)
     // The HUD windows are refreshed with the same steps.
     EXPECT_EQ(m_game->GetPetHud()->GetElapsedTotal(), 1016u);
     EXPECT_EQ(WindowCast<TPetProfile>(m_game->FindChild("petprofile_win"))->GetElapsedTotal(), 1016u);
-    EXPECT_EQ(WindowCast<TMiniMap>(m_game->FindChild("minimap"))->GetRefreshCount(), 2);
+    EXPECT_EQ(WindowCast<TMiniMap>(m_game->FindChild("minimap"))->GetMarkers().size(), 1u);
 }
 
 TEST_F(TGameTest, TheSpeedFactorCountsOnlyInDeveloperModeAndIsTruncated)
@@ -93,6 +95,7 @@ TEST_F(TGameTest, TheSpeedFactorCountsOnlyInDeveloperModeAndIsTruncated)
     for (const TCase& c : {TCase{true, 2.5f, 37u}, TCase{false, 2.5f, 15u}, TCase{true, 0.0f, 0u}})
     {
         m_lateSettings = {{"cheatmode", c.developer ? "1" : "0"}};
+        WritePicture("levels/grass/minimap.png", 40, 30);
         ASSERT_NO_FATAL_FAILURE(OpenGame());
         m_game->SetSpeedFactor(c.factor);
         HoldWalk();
@@ -100,7 +103,7 @@ TEST_F(TGameTest, TheSpeedFactorCountsOnlyInDeveloperModeAndIsTruncated)
         TickAt(115);
         EXPECT_EQ(WorldTime(), c.expected) << c.developer << " " << c.factor;
         // A frozen world still refreshes the HUD.
-        EXPECT_EQ(WindowCast<TMiniMap>(m_game->FindChild("minimap"))->GetRefreshCount(), 1);
+        EXPECT_EQ(WindowCast<TMiniMap>(m_game->FindChild("minimap"))->GetMarkers().size(), 1u);
         StopGame();
         TWorld::Destroy();
     }

@@ -6,6 +6,7 @@
 
 #include "core/sound/soundmanager.h"
 #include "core/window/modalwindow.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "platform/sound/sounddevice.h"
 #include "platform/soundmanagerdata.h"
 #include "quests/questsfake.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace shelltest
 {
@@ -77,6 +79,14 @@ protected:
         ASSERT_NE(m_game, nullptr) << Log();
     }
     TS50::TModalWindow* GameModal() const { return m_game->GetModalParent(); }
+    // A one-colour PNG under assets.
+    void WritePicture(const std::string& name, int w, int h, uint32_t colour = 0xFF6A8F4Eu)
+    {
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h), colour);
+        const std::filesystem::path path = std::filesystem::path(m_root) / "assets" / name;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(TS50::GfxWritePng(path.string(), pixels.data(), uint32_t(w), uint32_t(h), uint32_t(w), true));
+    }
     // Sets the game's modal clock and runs one tick.
     void TickAt(int ms)
     {
