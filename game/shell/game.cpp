@@ -24,6 +24,7 @@
 #include "world/lumpmanager.h"
 #include "world/town.h"
 #include "world/worldobjectsstandin.h"
+#include "world/zoomwindow.h"
 
 #include "lua.h"
 

@@ -36,6 +36,7 @@
 #include "world/town.h"
 #include "world/minimap.h"
 #include "world/worldobjectsstandin.h"
+#include "world/zoomwindow.h"
 
 using namespace TS50;
 

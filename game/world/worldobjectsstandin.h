@@ -1,4 +1,4 @@
-// Stand-in of the dragged items and the world's windows until they land.
+// Stand-in of the dragged items until they land.
 #pragma once
 
 #include "core/base/point.h"
@@ -26,12 +26,4 @@ public:
 
 private:
     TS50::TSprite::TSpritePtr m_sprite;
-};
-
-// A dialog that zooms in and out; the stand-in's zoom-out closes its parent at once.
-class TZoomWindow : public TPlainWindow<TZoomWindow>
-{
-public:
-    static constexpr const char* kClassName = "TZoomWindow";
-    void ZoomOut();
 };
