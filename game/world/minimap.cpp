@@ -10,7 +10,7 @@
 #include "quests/rewardscene.h"
 #include "shell/rollover.h"
 #include "shell/usersettings.h"
-#include "world/pathmoverstandin.h"
+#include "world/pathmover.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 
