@@ -40,6 +40,11 @@ public:
     bool suppressed = false;
     TQuestScript* speaking = nullptr;
     TS50::TSharedString speechText;
+    // Recipe name to its type; learned ones, and the finished tutorials.
+    std::map<TS50::TSharedString, int> recipes;
+    std::set<TS50::TSharedString> learned;
+    std::set<TS50::TSharedString> tutorialsDone;
+    std::set<TS50::TSharedString> seeds;
 
     bool HasNPC(const TS50::TSharedString& npc) override { return npcs.count(npc) != 0; }
     void AddQuestMarker(const TS50::TSharedString& npc, TQuestScript*) override { Call("marker+", npc); }
@@ -105,6 +110,25 @@ public:
     {
         return (prices.count(item) ? prices[item] : 0) * count;
     }
+    int FindRecipeType(const TS50::TSharedString& name) override
+    {
+        return recipes.count(name) ? recipes[name] : -1;
+    }
+    bool HasRecipe(const TS50::TSharedString& name) override { return learned.count(name) != 0; }
+    bool HasPattern(const TS50::TSharedString& name) override { return learned.count(name) != 0; }
+    void LearnRecipe(const TS50::TSharedString& name) override
+    {
+        learned.insert(name);
+        Call("recipe", name);
+    }
+    void LearnPattern(const TS50::TSharedString& name) override
+    {
+        learned.insert(name);
+        Call("pattern", name);
+    }
+    bool IsTutorialDone(const TS50::TSharedString& name) override { return tutorialsDone.count(name) != 0; }
+    bool IsFlowerSeed(const TS50::TSharedString& item) override { return seeds.count(item) != 0; }
+    int GetDigHappinessCost(int level) override { return 10 * level; }
     void SetSuppressSounds(bool suppress) override { suppressed = suppress; }
     bool IsAnimationPlaying(int id) override { return animationsPlaying.count(id) != 0; }
     void Enable(const TS50::TSharedString& name) override { Call("enable", name); }
