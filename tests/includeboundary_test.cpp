@@ -159,7 +159,10 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
             continue;
         // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
         if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||
-                                     path == "quests/questsfake.h"))
+                                     path == "quests/tutorialmanager.h" || path == "quests/questsfake.h"))
+            continue;
+        // The tutorial watches the whole game: its script functions query every area.
+        if (own == "quests" && StartsWith(line.file, "game/quests/tutorial"))
             continue;
         // The villagers ask the quests that involve them about deliveries and talks, and queue their
         // friendship rewards on the reward scene.

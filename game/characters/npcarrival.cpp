@@ -8,6 +8,7 @@
 #include "core/script/luaquote.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/scriptstate.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"

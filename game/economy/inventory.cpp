@@ -12,6 +12,7 @@
 #include "economy/economy.h"
 #include "economy/seedshopstandin.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "shell/scriptstate.h"
 #include "shell/spreadsheet.h"

@@ -14,6 +14,7 @@
 #include "core/script/luaquote.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"

@@ -11,6 +11,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/fxsprite.h"
 #include "shell/gameutils.h"
 #include "shell/progressbar.h"
@@ -52,7 +53,7 @@ void TGame::UpdateHudVisibility()
     if (TWindow* skip = FindChild("skiptutorial"))
     {
         TTutorialManager* tutorial = world ? world->GetTutorialManager() : nullptr;
-        ShowAndEnable(skip, tutorial && tutorial->IsRunning() && !world->IsScreenDimmed());
+        ShowAndEnable(skip, tutorial && tutorial->IsShowing() && !world->IsScreenDimmed());
     }
     if (TWindow* hud = FindChild("uihud"))
         ShowAndEnable(hud, world && !world->IsInputBlocked());

@@ -12,6 +12,7 @@
 #include "economy/economyfake.h"
 #include "economy/economystandin.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/gameutils.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"

@@ -6,6 +6,7 @@
 #include "core/script/luaquote.h"
 #include "core/files/stringtable.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "world/world.h"

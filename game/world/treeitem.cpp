@@ -8,6 +8,7 @@
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/gameutils.h"
 #include "shell/playerstats.h"
 #include "shell/scriptstate.h"

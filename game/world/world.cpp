@@ -19,7 +19,10 @@
 #include "economy/garden.h"
 #include "economy/worldgardenlink.h"
 #include "quests/questsfake.h"
-#include "quests/questsstandin.h"
+#include "quests/questscript.h"
+#include "quests/questsfake.h"
+#include "quests/rewardscene.h"
+#include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "shell/rollover.h"
 #include "shell/scriptstate.h"
@@ -285,7 +288,7 @@ void TWorld::SkipTutorial()
 {
     if (!m_tutorialManager || m_tutorialManager->GetCurrentTutorial().IsEmpty())
         return;
-    MarkDone(m_tutorialManager->GetCurrentTutorial(), true, false);
+    m_tutorialManager->MarkDone(m_tutorialManager->GetCurrentTutorial(), true, false);
     m_tutorialManager->Restart();
 }
 

@@ -8,6 +8,7 @@
 #include "core/base/config.h"
 #include "economy/inventory.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "world/world.h"
 
 #include <memory>

@@ -7,6 +7,8 @@
 #include "core/window/text.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
+#include "core/script/script.h"
+#include "quests/tutorialmanager.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
@@ -238,7 +240,7 @@ TEST_F(TGameTest, TheHudFollowsTheTutorialTheDimmingAndTheBlockedInput)
     TickAt(100);
     EXPECT_FALSE(IsShown(skip));
     EXPECT_TRUE(IsShown(hud));
-    World()->GetTutorialManager()->SetRunning(true);
+    ASSERT_EQ(World()->GetTutorialManager()->GetScript()->DoLuaString("DisplayTutorial{ target = 11 }"), 0);
     TickAt(116);
     EXPECT_TRUE(IsShown(skip));
     EXPECT_TRUE(IsShown(hud));

@@ -11,6 +11,8 @@
 #include "economy/economyfake.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"
+#include "core/script/script.h"
+#include "quests/tutorialmanager.h"
 #include "world/model/modelinstance.h"
 #include "support/workbook.h"
 #include "world/tileengine.h"
@@ -56,7 +58,7 @@ protected:
                    testsupport::WorkbookXml({{"npcs", {{"name"}, {"molly", "npc_molly", "female"}}},
                                              {"levels", {{"label"}, {"a", "10"}, {"b", "30"}, {"c", "60"}}}}));
         WriteAsset("scripts/events.lua", "gEvents = ( gEvents or 0 ) + 1");
-        WriteAsset("scripts/tutorial.lua", "gTutorial = ( gTutorial or 0 ) + 1");
+        WriteAsset("scripts/tutorial.lua", "StartTutorial( 'first' )");
         WriteAsset("scripts/style.lua", "gStyle = true");
         m_lateSettings = {{"cheatmode", "1"}};
     }
@@ -163,13 +165,14 @@ TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     TQuestManager* quests = World()->GetQuestManager();
     quests->ResetQuests();
+    ASSERT_EQ(World()->GetTutorialManager()->GetScript()->DoLuaString("StartTutorial( 'other' )"), 0);
     EXPECT_EQ(Cheat("goto missing"), "quest_cheat_no[quests/missing.lua|]");
     EXPECT_EQ(Cheat("goto chores all"), "");
     EXPECT_TRUE(quests->IsQuestComplete("first"));
     EXPECT_TRUE(quests->IsQuestComplete("second"));
     EXPECT_TRUE(quests->IsQuestActive("chores"));
-    // Once at level entry, once after the jump.
-    EXPECT_EQ(Global("gTutorial"), "2");
+    // The jump restarts the tutorial: it runs again from its beginning.
+    EXPECT_EQ(World()->GetTutorialManager()->GetCurrentTutorial(), "first");
     EXPECT_EQ(Cheat("questdone chores"), "questdone_cheat_yes[quests/chores.lua|]");
     EXPECT_EQ(Cheat("questdone chores"), "questdone_cheat_no[quests/chores.lua|]");
     EXPECT_EQ(Cheat("questdone nothing"), "quest_cheat_no[quests/nothing.lua|]");
@@ -198,8 +201,10 @@ TEST_F(CheatTest, QuestCommandsCheckTheQuestFileFirst)
     EXPECT_FALSE(World()->GetFreeDeliveries());
     EXPECT_EQ(Cheat("tutorial off"), "");
     EXPECT_FALSE(World()->GetTutorialManager()->IsEnabled());
+    World()->GetTutorialManager()->MarkDone("walk", false, false);
+    EXPECT_EQ(Settings()->GetIntPreference("tutorial_walk", 0), 1);
     EXPECT_EQ(Cheat("tutorial reset"), "");
-    EXPECT_EQ(World()->GetTutorialManager()->GetResetCount(), 1);
+    EXPECT_EQ(Settings()->GetIntPreference("tutorial_walk", 1), 0);
 }
 
 TEST_F(CheatTest, ReloadsSwitchesAndTheZoneChange)

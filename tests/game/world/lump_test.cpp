@@ -7,6 +7,7 @@
 #include "world/tree.h"
 #include <algorithm>
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"

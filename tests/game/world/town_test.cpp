@@ -3,6 +3,7 @@
 
 #include "economy/shopstandin.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "world/portal.h"
 #include "world/tileengine.h"
 #include "world/town.h"

@@ -5,6 +5,7 @@
 #include "core/gamestate/gamestate.h"
 #include "economy/economystandin.h"
 #include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "shell/usersettings.h"
 #include "world/forest.h"
 #include "world/tileengine.h"

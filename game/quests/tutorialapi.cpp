@@ -1,0 +1,764 @@
+// The tutorial script's functions: its control, tips, input restrictions and its queries over the whole game.
+#include "quests/tutorialmanager.h"
+
+#include "animals/animalsstandin.h"
+#include "characters/player.h"
+#include "core/base/formatstring.h"
+#include "core/base/log.h"
+#include "core/script/luabind.h"
+#include "core/script/luaquote.h"
+#include "core/script/script.h"
+#include "core/window/button.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "economy/economy.h"
+#include "economy/economystandin.h"
+#include "economy/farmtile.h"
+#include "economy/flowermanager.h"
+#include "economy/garden.h"
+#include "economy/gardenplant.h"
+#include "economy/inventory.h"
+#include "quests/questmanager.h"
+#include "quests/questneighbours.h"
+#include "quests/questscript.h"
+#include "quests/tutorialbuttonblocker.h"
+#include "quests/tutorialtarget.h"
+#include "shell/scriptstate.h"
+#include "world/portal.h"
+#include "world/town.h"
+#include "world/world.h"
+
+#include <cctype>
+
+using namespace TS50;
+
+namespace
+{
+// The script sees "" rather than nil for an empty answer.
+TSharedString ScriptString(const TSharedString& text) { return text.Data() ? text : TSharedString(""); }
+
+TWindow* FindWindow(const TSharedString& name)
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
+    return root ? root->FindChild(name, -1) : nullptr;
+}
+
+TInventory* Inventory()
+{
+    TWorld* world = TWorld::Get();
+    return world ? world->GetInventory() : nullptr;
+}
+
+TQuestManager* Quests()
+{
+    TWorld* world = TWorld::Get();
+    return world ? world->GetQuestManager() : nullptr;
+}
+
+TPet* Pet()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+}
+
+TFarmTile* FirstPlot()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetGarden() ? world->GetGarden()->GetFirstBaseFarm() : nullptr;
+}
+
+bool FirstPlotPlantIn(int state)
+{
+    TFarmTile* plot = FirstPlot();
+    return plot && plot->GetPlant() && plot->GetPlant()->GetState() == state;
+}
+
+bool IsRecipeOf(int type, const TSharedString& name)
+{
+    TEconomy* economy = TEconomy::Peek();
+    return economy && economy->FindRecipe(type, name) != nullptr;
+}
+
+bool IsFlowerSeedItem(const TSharedString& name)
+{
+    TEconomy* economy = TEconomy::Peek();
+    return economy && economy->IsFlowerSeed(name);
+}
+
+// The index of the first bag stack that passes the test; the fallback when none does.
+template <typename TTest> int FindBagSlot(TTest test, int fallback)
+{
+    if (TInventory* inventory = Inventory())
+    {
+        const std::vector<TBagSlot>& bag = inventory->GetItems();
+        for (size_t i = 0; i < bag.size(); ++i)
+            if (test(bag[i].item.name))
+                return static_cast<int>(i);
+    }
+    return fallback;
+}
+
+// The delivery check of an active quest of that name for the villager; 0 when there is none.
+int DeliveryState(const TSharedString& npc, const TSharedString& quest, bool reward)
+{
+    TQuestManager* quests = Quests();
+    if (!quests || !quests->GetNeighbours().HasNPC(npc))
+        return 0;
+    for (const std::unique_ptr<TQuestScript>& script : quests->GetActiveQuests())
+        if (script->GetName() == quest)
+            return reward ? script->CheckRewardRoom(npc) : script->CheckDeliveries(npc, true);
+    return 0;
+}
+} // namespace
+
+void TTutorialManager::RegisterApi()
+{
+    lua_State* L = m_script->GetState();
+    // Control and tips.
+    BindLuaGlobal(L, "StartTutorial", this, &TTutorialManager::StartTutorial);
+    BindLuaGlobal(L, "EndTutorial", this, &TTutorialManager::EndTutorialLua);
+    BindLuaGlobal(L, "MarkDone", this, &TTutorialManager::MarkDoneLua);
+    BindLuaGlobal(L, "IsDone", this, &TTutorialManager::IsDoneLua);
+    BindLuaGlobal(L, "TutorialEnabled", this, &TTutorialManager::TutorialEnabled);
+    BindLuaGlobal(L, "CanTriggerNextTutorial", this, &TTutorialManager::CanTriggerNextTutorial);
+    BindLuaGlobal(L, "GetTutorialTime", this, &TTutorialManager::GetTutorialTime);
+    BindLuaGlobal(L, "GetTutorialEvent", this, &TTutorialManager::GetTutorialEvent);
+    BindLuaGlobal(L, "TutorialErrorWrite", this, &TTutorialManager::TutorialErrorWrite);
+    BindLuaGlobal(L, "_EnableNPCRollovers", this, &TTutorialManager::EnableNPCRollovers);
+    BindLuaGlobal(L, "DisplayTutorial", this, &TTutorialManager::DisplayTutorialLua);
+    BindLuaGlobal(L, "HideTutorial", this, &TTutorialManager::HideTutorialLua);
+    // Input restrictions.
+    BindLuaGlobal(L, "StartButtonBlocker", this, &TTutorialManager::StartButtonBlocker);
+    BindLuaGlobal(L, "StartStrictButtonBlocker", this, &TTutorialManager::StartStrictButtonBlocker);
+    BindLuaGlobal(L, "StartItemButtonBlocker", this, &TTutorialManager::StartItemButtonBlocker);
+    BindLuaGlobal(L, "AddButtonBlocker", this, &TTutorialManager::AddButtonBlocker);
+    BindLuaGlobal(L, "KillButtonBlocker", this, &TTutorialManager::KillButtonBlockerLua);
+    BindLuaGlobal(L, "BlockClicks", this, &TTutorialManager::BlockClicks);
+    BindLuaGlobal(L, "UnblockClicks", this, &TTutorialManager::UnblockClicks);
+    BindLuaGlobal(L, "BlockDrops", this, &TTutorialManager::BlockDrops);
+    BindLuaGlobal(L, "UnblockDrops", this, &TTutorialManager::UnblockDrops);
+    BindLuaGlobal(L, "CloseOpenWindows", this, &TTutorialManager::CloseOpenWindows);
+    BindLuaGlobal(L, "LockTickerToQuest", this, &TTutorialManager::LockTickerToQuest);
+    BindLuaGlobal(L, "LockTickerToNPC", this, &TTutorialManager::LockTickerToNPC);
+    // Windows.
+    BindLuaGlobal(L, "WindowOpen", this, &TTutorialManager::WindowOpen);
+    BindLuaGlobal(L, "ButtonOn", this, &TTutorialManager::ButtonOn);
+    BindLuaGlobal(L, "ShowingSpeech", this, &TTutorialManager::ShowingSpeech);
+    BindLuaGlobal(L, "IsQuestTickerRolloverActive", this, &TTutorialManager::IsQuestTickerRolloverActive);
+    BindLuaGlobal(L, "GetCurrentStore", this, &TTutorialManager::GetCurrentStore);
+    // Quests.
+    BindLuaGlobal(L, "IsQuestActive", this, &TTutorialManager::IsQuestActive);
+    BindLuaGlobal(L, "IsQuestComplete", this, &TTutorialManager::IsQuestComplete);
+    BindLuaGlobal(L, "NPCWaitingForDelivery", this, &TTutorialManager::NPCWaitingForDelivery);
+    BindLuaGlobal(L, "NPCReadyForDelivery", this, &TTutorialManager::NPCReadyForDelivery);
+    BindLuaGlobal(L, "NPCHasNewQuest", this, &TTutorialManager::NPCHasNewQuest);
+    BindLuaGlobal(L, "HasQuestItem", this, &TTutorialManager::HasQuestItem);
+    // Inventory and crafting.
+    BindLuaGlobal(L, "InventoryCount", this, &TTutorialManager::InventoryCount);
+    BindLuaGlobal(L, "FreeInventorySlots", this, &TTutorialManager::FreeInventorySlots);
+    BindLuaGlobal(L, "ForceFindInventorySlot", this, &TTutorialManager::ForceFindInventorySlot);
+    BindLuaGlobal(L, "ForceMoneyAmount", this, &TTutorialManager::ForceMoneyAmount);
+    BindLuaGlobal(L, "ScrollInventoryToSlot", this, &TTutorialManager::ScrollInventoryToSlot);
+    BindLuaGlobal(L, "GetNonWornSlot", this, &TTutorialManager::GetNonWornSlot);
+    BindLuaGlobal(L, "HasClothingPattern", this, &TTutorialManager::HasClothingPattern);
+    BindLuaGlobal(L, "HasAnimalEgg", this, &TTutorialManager::HasAnimalEgg);
+    BindLuaGlobal(L, "HasFlowerSeed", this, &TTutorialManager::HasFlowerSeed);
+    BindLuaGlobal(L, "GetFlowerSeedSlot", this, &TTutorialManager::GetFlowerSeedSlot);
+    BindLuaGlobal(L, "HasBouquet", this, &TTutorialManager::HasBouquet);
+    BindLuaGlobal(L, "HasCollarPattern", this, &TTutorialManager::HasCollarPattern);
+    BindLuaGlobal(L, "HasBouquetPattern", this, &TTutorialManager::HasBouquetPattern);
+    BindLuaGlobal(L, "GetCollarInvSlot", this, &TTutorialManager::GetCollarInvSlot);
+    BindLuaGlobal(L, "CanMakeRecipe", this, &TTutorialManager::CanMakeRecipe);
+    BindLuaGlobal(L, "GetCompleteCollarPattern", this, &TTutorialManager::GetCompleteCollarPattern);
+    BindLuaGlobal(L, "ForceSelectRecipeByName", this, &TTutorialManager::ForceSelectRecipeByName);
+    BindLuaGlobal(L, "GetRecipeSlot", this, &TTutorialManager::GetRecipeSlot);
+    BindLuaGlobal(L, "ForceSelectRecipe", this, &TTutorialManager::ForceSelectRecipe);
+    // Loot.
+    BindLuaGlobal(L, "GroundLootCount", this, &TTutorialManager::GroundLootCount);
+    BindLuaGlobal(L, "GetLatestLootId", this, &TTutorialManager::GetLatestLootId);
+    BindLuaGlobal(L, "IsLootGone", this, &TTutorialManager::IsLootGone);
+    BindLuaGlobal(L, "GetLastLoot", this, &TTutorialManager::GetLastLoot);
+    // Garden and flowers.
+    BindLuaGlobal(L, "SeedPlanted", this, &TTutorialManager::SeedPlanted);
+    BindLuaGlobal(L, "IsSeed", this, &TTutorialManager::IsSeed);
+    BindLuaGlobal(L, "IsGrowing", this, &TTutorialManager::IsGrowing);
+    BindLuaGlobal(L, "IsHarvestable", this, &TTutorialManager::IsHarvestable);
+    BindLuaGlobal(L, "DoingPlayerAction", this, &TTutorialManager::DoingPlayerAction);
+    BindLuaGlobal(L, "FlowerPlanted", this, &TTutorialManager::FlowerPlanted);
+    BindLuaGlobal(L, "FlowerReady", this, &TTutorialManager::FlowerReady);
+    // Pet and stable.
+    BindLuaGlobal(L, "IsPetUnhappy", this, &TTutorialManager::IsPetUnhappy);
+    BindLuaGlobal(L, "GetDigLevel", this, &TTutorialManager::GetDigLevel);
+    BindLuaGlobal(L, "GetClimbLevel", this, &TTutorialManager::GetClimbLevel);
+    BindLuaGlobal(L, "GetBefriendLevel", this, &TTutorialManager::GetBefriendLevel);
+    BindLuaGlobal(L, "NumCollarSlots", this, &TTutorialManager::NumCollarSlots);
+    BindLuaGlobal(L, "NumAvailablePets", this, &TTutorialManager::NumAvailablePets);
+    BindLuaGlobal(L, "NumIncubatingPets", this, &TTutorialManager::NumIncubatingPets);
+    BindLuaGlobal(L, "GetAvailablePetSlot", this, &TTutorialManager::GetAvailablePetSlot);
+    // Times.
+    BindLuaGlobal(L, "GetPetFedTime", this, &TTutorialManager::GetPetFedTime);
+    BindLuaGlobal(L, "GetDigDoneTime", this, &TTutorialManager::GetDigDoneTime);
+    BindLuaGlobal(L, "GetCollarWornTime", this, &TTutorialManager::GetCollarWornTime);
+    BindLuaGlobal(L, "GetClothesChangeTime", this, &TTutorialManager::GetClothesChangeTime);
+    BindLuaGlobal(L, "GetCraftTime", this, &TTutorialManager::GetCraftTime);
+    BindLuaGlobal(L, "GetCraftCompleteTime", this, &TTutorialManager::GetCraftCompleteTime);
+    BindLuaGlobal(L, "GetBefriendTime", this, &TTutorialManager::GetBefriendTime);
+    BindLuaGlobal(L, "GetBefriendCallTime", this, &TTutorialManager::GetBefriendCallTime);
+    BindLuaGlobal(L, "GetFlowerPickTime", this, &TTutorialManager::GetFlowerPickTime);
+    // World.
+    BindLuaGlobal(L, "NumTeleports", this, &TTutorialManager::NumTeleports);
+    BindLuaGlobal(L, "GetHoldMoveTime", this, &TTutorialManager::GetHoldMoveTime);
+    BindLuaGlobal(L, "PortalEnabled", this, &TTutorialManager::PortalEnabled);
+}
+
+// ---- control ----
+
+bool TTutorialManager::CanTriggerNextTutorial()
+{
+    TWorld* world = TWorld::Get();
+    return !world || !world->IsScreenDimmed();
+}
+
+TSharedString TTutorialManager::GetTutorialEvent() { return ScriptString(GetPendingEvent()); }
+
+void TTutorialManager::TutorialErrorWrite(TSharedString text) { LogMessage("%s", text); }
+
+// ---- input restrictions ----
+
+void TTutorialManager::StartButtonBlocker(TSharedString name)
+{
+    if (!m_enabled)
+        return;
+    KillButtonBlocker();
+    InstallButtonBlocker(std::make_unique<TTutorialButtonBlocker>(name, false));
+}
+
+void TTutorialManager::StartStrictButtonBlocker(TSharedString name)
+{
+    if (!m_enabled)
+        return;
+    KillButtonBlocker();
+    InstallButtonBlocker(std::make_unique<TTutorialButtonBlocker>(name, true));
+}
+
+void TTutorialManager::StartItemButtonBlocker(TSharedString item, bool strict)
+{
+    if (!m_enabled)
+        return;
+    KillButtonBlocker();
+    auto blocker = std::make_unique<TTutorialButtonBlocker>(TSharedString(), strict);
+    if (item == "flowerseed")
+        if (TInventory* inventory = Inventory())
+        {
+            const std::vector<TBagSlot>& bag = inventory->GetItems();
+            for (size_t i = 0; i < bag.size(); ++i)
+                if (IsFlowerSeedItem(bag[i].item.name))
+                    blocker->AddAllowedWindow(FormatString("slot%d", static_cast<int>(i)));
+        }
+    InstallButtonBlocker(std::move(blocker));
+}
+
+void TTutorialManager::AddButtonBlocker(TSharedString name)
+{
+    if (!m_enabled)
+        return;
+    if (TTutorialButtonBlocker* blocker = FindButtonBlocker())
+        blocker->AddAllowedWindow(name);
+}
+
+TTutorialButtonBlocker* TTutorialManager::FindButtonBlocker()
+{
+    TWindow* window = FindWindow(TTutorialButtonBlocker::kName);
+    return WindowCast<TButton>(window) ? static_cast<TTutorialButtonBlocker*>(window) : nullptr;
+}
+
+void TTutorialManager::InstallButtonBlocker(std::unique_ptr<TTutorialButtonBlocker> blocker)
+{
+    TWindow* game = FindWindow("thegame");
+    // Never attached, it would never be freed either.
+    if (!game || !blocker)
+        return;
+    TBlockerEnableSpider spider;
+    game->WalkChildren(spider);
+    TTutorialButtonBlocker* installed = blocker.release();
+    // The window tree owns it from here on.
+    game->AddChild(installed, true);
+    for (const char* name : {"speechbubble", "rewardwindow"})
+        if (TWindow* window = game->FindChild(name, -1))
+            if (window != game)
+                window->MoveInParent(4, installed);
+}
+
+void TTutorialManager::KillButtonBlocker()
+{
+    TWindow* blocker = FindWindow(TTutorialButtonBlocker::kName);
+    if (!blocker)
+        return;
+    if (TWindow* parent = blocker->GetParent())
+        parent->RemoveChild(blocker);
+    if (TWindowManager* manager = GetWindowManager())
+        manager->SafeDestroyWindow(blocker);
+}
+
+void TTutorialManager::BlockDrops(TSharedString text)
+{
+    if (m_enabled)
+        SetDropBlock(text);
+}
+
+void TTutorialManager::BlockClicks(TSharedString kind, TSharedString name)
+{
+    TWorld* world = TWorld::Get();
+    if (!m_enabled || !world)
+        return;
+    if (kind == "npc")
+    {
+        if (IClickable* npc = NPCClickable(name))
+            world->SetClickFilter(npc);
+    }
+    else if (kind == "garden")
+    {
+        if (TFarmTile* plot = FirstPlot())
+            world->SetClickFilter(plot);
+        else
+            world->ClearClickFilter();
+    }
+}
+
+void TTutorialManager::UnblockClicks()
+{
+    if (TWorld* world = TWorld::Get())
+        world->ClearClickFilter();
+}
+
+void TTutorialManager::CloseOpenWindows()
+{
+    if (TWorld* world = TWorld::Get())
+    {
+        world->CloseFloatingWindows();
+        world->CloseOpenWindows();
+    }
+}
+
+void TTutorialManager::LockTickerToQuest(bool lock, TSharedString quest)
+{
+    (void)quest;
+    m_tickerLocked = lock;
+}
+
+void TTutorialManager::LockTickerToNPC(bool lock, TSharedString npc)
+{
+    (void)npc;
+    m_tickerLocked = lock;
+}
+
+void TTutorialManager::UnlockTicker()
+{
+    m_tickerLocked = false;
+}
+
+// ---- windows ----
+
+bool TTutorialManager::WindowOpen(TSharedString name) { return FindWindow(name) != nullptr; }
+
+bool TTutorialManager::ButtonOn(TSharedString name)
+{
+    TButton* button = WindowCast<TButton>(FindWindow(name));
+    return button && button->IsOn();
+}
+
+bool TTutorialManager::ShowingSpeech()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetSpeechBubble() != nullptr;
+}
+
+bool TTutorialManager::IsQuestTickerRolloverActive(int index)
+{
+    (void)index;
+    return false;
+}
+
+TSharedString TTutorialManager::GetCurrentStore() { return ScriptString(TSharedString()); }
+
+// ---- quests ----
+
+bool TTutorialManager::IsQuestActive(TSharedString quest)
+{
+    TQuestManager* quests = Quests();
+    return quests && quests->IsQuestActive(quest);
+}
+
+bool TTutorialManager::IsQuestComplete(TSharedString quest)
+{
+    TQuestManager* quests = Quests();
+    return quests && quests->IsQuestComplete(quest);
+}
+
+bool TTutorialManager::NPCWaitingForDelivery(TSharedString npc, TSharedString quest)
+{
+    return DeliveryState(npc, quest, false) == 1;
+}
+
+bool TTutorialManager::NPCReadyForDelivery(TSharedString npc, TSharedString quest)
+{
+    const int state = DeliveryState(npc, quest, false);
+    return state == 2 || state == 3;
+}
+
+bool TTutorialManager::NPCHasNewQuest(TSharedString npc, TSharedString quest)
+{
+    return DeliveryState(npc, quest, true) != 0;
+}
+
+int TTutorialManager::HasQuestItem(TSharedString item)
+{
+    TQuestManager* quests = Quests();
+    if (!quests)
+        return 0;
+    std::vector<TQuestScript*> delivering;
+    quests->GetDeliveryQuests(delivering);
+    int total = 0;
+    for (TQuestScript* quest : delivering)
+        total += quest->CountQuestItem(item);
+    return total;
+}
+
+// ---- inventory and crafting ----
+
+int TTutorialManager::InventoryCount(TSharedString item)
+{
+    TInventory* inventory = Inventory();
+    return inventory ? inventory->GetItemCount(TItemAmount(item, -1)) : 0;
+}
+
+int TTutorialManager::FreeInventorySlots()
+{
+    TInventory* inventory = Inventory();
+    return inventory ? inventory->GetFreeSlots() : 0;
+}
+
+int TTutorialManager::ForceFindInventorySlot(TSharedString item)
+{
+    TInventory* inventory = Inventory();
+    return inventory ? inventory->FindOrAddItemSlot(TItemAmount(item, -1), true) : 0;
+}
+
+void TTutorialManager::ForceMoneyAmount(int amount)
+{
+    TInventory* inventory = Inventory();
+    if (inventory && inventory->GetMoney() < amount)
+        inventory->SetMoney(amount);
+}
+
+void TTutorialManager::ScrollInventoryToSlot(int slot) { (void)slot; }
+
+int TTutorialManager::GetNonWornSlot()
+{
+    TInventory* inventory = Inventory();
+    if (!inventory)
+        return 0;
+    const std::vector<TClothingPart>& tops = inventory->GetClothingList(kOutfitTop);
+    for (size_t i = 0; i < tops.size(); ++i)
+        if (!inventory->IsWorn(kOutfitTop, tops[i], true))
+            return static_cast<int>(i);
+    return 0;
+}
+
+bool TTutorialManager::HasClothingPattern(TSharedString name)
+{
+    TInventory* inventory = Inventory();
+    return inventory && inventory->HasPattern(name);
+}
+
+bool TTutorialManager::HasAnimalEgg()
+{
+    TEconomy* economy = TEconomy::Peek();
+    return economy && FindBagSlot(
+                          [economy](const TSharedString& name) {
+                              const TEconomyItem* item = economy->FindItem(name);
+                              return item && item->source == kSourceEgg;
+                          },
+                          -1) >= 0;
+}
+
+bool TTutorialManager::HasFlowerSeed() { return FindBagSlot(IsFlowerSeedItem, -1) >= 0; }
+
+int TTutorialManager::GetFlowerSeedSlot() { return FindBagSlot(IsFlowerSeedItem, 0); }
+
+bool TTutorialManager::HasBouquet()
+{
+    TInventory* inventory = Inventory();
+    if (!inventory)
+        return false;
+    for (const TClothingPart& piece : inventory->GetClothingList(kOutfitHeld))
+        if (IsRecipeOf(kRecipeBouquet, piece.name))
+            return true;
+    return false;
+}
+
+bool TTutorialManager::HasCollarPattern()
+{
+    TInventory* inventory = Inventory();
+    if (!inventory)
+        return false;
+    for (const TSharedString& recipe : inventory->GetRecipes())
+        if (IsRecipeOf(kRecipeCollar, recipe))
+            return true;
+    return false;
+}
+
+bool TTutorialManager::HasBouquetPattern()
+{
+    TInventory* inventory = Inventory();
+    if (!inventory)
+        return false;
+    for (const TSharedString& pattern : inventory->GetPatterns())
+        if (IsRecipeOf(kRecipeBouquet, pattern))
+            return true;
+    return false;
+}
+
+int TTutorialManager::GetCollarInvSlot()
+{
+    return FindBagSlot([](const TSharedString& name) { return IsRecipeOf(kRecipeCollar, name); }, -1);
+}
+
+bool TTutorialManager::CanMakeRecipe(TSharedString name)
+{
+    TEconomy* economy = TEconomy::Peek();
+    TInventory* inventory = Inventory();
+    const TRecipe* recipe = economy ? economy->FindRecipe(kRecipeAny, name) : nullptr;
+    if (!recipe || !inventory)
+        return false;
+    for (const TIngredient& ingredient : recipe->ingredients)
+        if (inventory->GetItemCount(TItemAmount(ingredient.name, -1)) < ingredient.count)
+            return false;
+    return true;
+}
+
+int TTutorialManager::GetCompleteCollarPattern()
+{
+    TInventory* inventory = Inventory();
+    if (!inventory)
+        return -1;
+    int index = 0;
+    for (const TSharedString& recipe : inventory->GetRecipes())
+    {
+        if (!IsRecipeOf(kRecipeCollar, recipe))
+            continue;
+        if (CanMakeRecipe(recipe))
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+void TTutorialManager::ForceSelectRecipeByName(TSharedString name)
+{
+    DoWindowScriptString(TSharedString("ForceOpenCraftMenu(") + LuaQuote(name) + ");");
+}
+
+int TTutorialManager::GetRecipeSlot(TSharedString name)
+{
+    (void)name;
+    return -1;
+}
+
+void TTutorialManager::ForceSelectRecipe(int slot) { (void)slot; }
+
+// ---- loot ----
+
+int TTutorialManager::GroundLootCount(TSharedString item)
+{
+    TWorld* world = TWorld::Get();
+    return world ? world->CountLoot(1, item) : 0;
+}
+
+unsigned TTutorialManager::GetLatestLootId(TSharedString item)
+{
+    TWorld* world = TWorld::Get();
+    unsigned id = 0;
+    if (world)
+        for (const std::unique_ptr<TLoot>& loot : world->GetLiveLoot())
+            if (loot->GetName() == item)
+                id = static_cast<unsigned>(loot->GetId());
+    return id;
+}
+
+bool TTutorialManager::IsLootGone(unsigned id)
+{
+    TWorld* world = TWorld::Get();
+    return !world || world->IsLootGone(static_cast<int>(id));
+}
+
+unsigned TTutorialManager::GetLastLoot()
+{
+    TWorld* world = TWorld::Get();
+    return world ? static_cast<unsigned>(world->GetLastLootId()) : 0u;
+}
+
+void TTutorialManager::CollectLootTargets(const TSharedString& param, std::vector<ITutorialTarget*>& targets) const
+{
+    TWorld* world = TWorld::Get();
+    if (!world)
+        return;
+    const bool byId = param.NotEmpty() && std::isdigit(static_cast<unsigned char>(param.CStr()[0]));
+    const int id = byId ? param.ToInt() : 0;
+    for (const std::unique_ptr<TLoot>& loot : world->GetLiveLoot())
+    {
+        const bool wanted = byId ? loot->GetId() == id : loot->GetKind() == 1 && loot->GetName() == param;
+        if (wanted)
+            if (ITutorialTarget* target = dynamic_cast<ITutorialTarget*>(loot.get()))
+                targets.push_back(target);
+    }
+}
+
+// ---- garden and flowers ----
+
+bool TTutorialManager::SeedPlanted(TSharedString seed)
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetGarden() && world->GetGarden()->HasPlantOf(seed);
+}
+
+bool TTutorialManager::IsSeed() { return FirstPlotPlantIn(TGardenPlant::kPlanted); }
+bool TTutorialManager::IsGrowing() { return FirstPlotPlantIn(TGardenPlant::kGrowing); }
+bool TTutorialManager::IsHarvestable() { return FirstPlotPlantIn(TGardenPlant::kReady); }
+
+bool TTutorialManager::DoingPlayerAction(TSharedString kind)
+{
+    TWorld* world = TWorld::Get();
+    TFarmTile* plot = FirstPlot();
+    if (kind != "garden" || !world || !plot)
+        return false;
+    if (world->GetClickMarker().HasPlayerTargetFor(plot))
+        return true;
+    TPlayer* player = world->GetPlayer();
+    return player && player->HasAnimWatcher(plot);
+}
+
+bool TTutorialManager::FlowerPlanted()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetFlowerManager() && world->GetFlowerManager()->HasFlowers();
+}
+
+bool TTutorialManager::FlowerReady()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetFlowerManager() && world->GetFlowerManager()->HasReadyFlower();
+}
+
+// ---- pet and stable: without a pet every answer is 0 or false ----
+
+bool TTutorialManager::IsPetUnhappy() { return false; }
+
+int TTutorialManager::GetDigLevel()
+{
+    TPet* pet = Pet();
+    return pet ? pet->GetStats()->GetDigLevel() : 0;
+}
+
+int TTutorialManager::GetClimbLevel()
+{
+    TPet* pet = Pet();
+    return pet ? pet->GetStats()->GetClimbLevel() : 0;
+}
+
+int TTutorialManager::GetBefriendLevel()
+{
+    TPet* pet = Pet();
+    return pet ? pet->GetStats()->GetCharmLevel() : 0;
+}
+
+int TTutorialManager::NumCollarSlots() { return 0; }
+
+int TTutorialManager::NumAvailablePets()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetStable() ? world->GetStable()->GetAnimalCount() : 0;
+}
+
+int TTutorialManager::NumIncubatingPets() { return 0; }
+int TTutorialManager::GetAvailablePetSlot() { return 0; }
+
+void TTutorialManager::CollectWildAnimalTargets(int charmBound, std::vector<ITutorialTarget*>& targets) const
+{
+    (void)charmBound, (void)targets;
+}
+
+// ---- times ----
+
+unsigned TTutorialManager::GetPetFedTime() { return 0; }
+unsigned TTutorialManager::GetDigDoneTime() { return 0; }
+unsigned TTutorialManager::GetCollarWornTime() { return 0; }
+
+unsigned TTutorialManager::GetClothesChangeTime()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetPlayer() ? static_cast<unsigned>(world->GetPlayer()->GetClothesChangeTime()) : 0u;
+}
+
+unsigned TTutorialManager::GetCraftTime()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetPlayer() ? static_cast<unsigned>(world->GetPlayer()->GetCraftRequestTime()) : 0u;
+}
+
+unsigned TTutorialManager::GetCraftCompleteTime()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetPlayer() ? static_cast<unsigned>(world->GetPlayer()->GetCraftDoneTime()) : 0u;
+}
+
+unsigned TTutorialManager::GetBefriendTime() { return 0; }
+unsigned TTutorialManager::GetBefriendCallTime() { return 0; }
+
+unsigned TTutorialManager::GetFlowerPickTime()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetFlowerManager() ? world->GetFlowerManager()->GetLastPickTime() : 0u;
+}
+
+// ---- world ----
+
+int TTutorialManager::NumTeleports()
+{
+    TWorld* world = TWorld::Get();
+    return world ? world->GetTeleportCount() : 0;
+}
+
+float TTutorialManager::GetHoldMoveTime()
+{
+    TWorld* world = TWorld::Get();
+    return world ? float(world->GetHeldWalkTime()) / 1000.0f : 0.0f;
+}
+
+bool TTutorialManager::PortalEnabled()
+{
+    TWorld* world = TWorld::Get();
+    TPortal* portal = world && world->GetTown() ? world->GetTown()->FindPortal("tropics") : nullptr;
+    return portal && portal->IsEnabled();
+}
+
+// ---- villagers ----
+
+bool TTutorialManager::HasNPC(const TSharedString& name) const
+{
+    TQuestManager* quests = Quests();
+    return quests && quests->GetNeighbours().HasNPC(name);
+}
+
+TVec2 TTutorialManager::NPCPosition(const TSharedString& name) const
+{
+    (void)name;
+    return TVec2();
+}
+
+IClickable* TTutorialManager::NPCClickable(const TSharedString& name) const
+{
+    (void)name;
+    return nullptr;
+}

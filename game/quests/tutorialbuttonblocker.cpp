@@ -1,0 +1,86 @@
+// The tutorial's button blocker: its pass-through list, its open-ground test and its hand-over to the world.
+#include "quests/tutorialbuttonblocker.h"
+
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "shell/game.h"
+#include "world/world.h"
+
+using namespace TS50;
+
+namespace
+{
+// The enabled and visible flags.
+constexpr uint32_t kEnabledVisible = 0x300;
+} // namespace
+
+TTutorialButtonBlocker::TTutorialButtonBlocker(const TSharedString& name, bool strict) : m_strict(strict)
+{
+    SetName(kName);
+    SetPosition(0, 0);
+    SetSize(TWorld::kViewWidth, TWorld::kViewHeight);
+    if (name.NotEmpty())
+        m_allowed.push_back(name);
+    for (const char* standard : {"pause", "skiptutorial", "rewardwindow", "fb_connect_post"})
+        m_allowed.push_back(standard);
+}
+
+bool TTutorialButtonBlocker::HitsAllowedWindow(const TPoint& point) const
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
+    if (!root)
+        return false;
+    for (const TSharedString& name : m_allowed)
+        if (TWindow* window = root->FindChild(name, -1))
+        {
+            const TRect rect = window->GetScreenRect();
+            if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom)
+                return true;
+        }
+    return false;
+}
+
+bool TTutorialButtonBlocker::IsGameWindowUnder(const TPoint& point)
+{
+    TWindow* parent = GetParent();
+    if (!parent)
+        return false;
+    const uint32_t flags = GetFlags() & kEnabledVisible;
+    RemoveFlags(kEnabledVisible);
+    TWindow* under = parent->FindChildAt(ClientToParent(point), -1);
+    AddFlags(flags);
+    if (!under)
+        under = parent;
+    return WindowCast<TGame>(under) != nullptr;
+}
+
+template <typename THandOn> bool TTutorialButtonBlocker::Filter(const TPoint& point, THandOn handOn)
+{
+    if (HitsAllowedWindow(point))
+        return false;
+    if (m_strict)
+        return true;
+    if (IsGameWindowUnder(point))
+        if (TWorld* world = TWorld::Get())
+            handOn(*world);
+    return true;
+}
+
+bool TTutorialButtonBlocker::OnMouseDown(const TPoint& point)
+{
+    return Filter(point, [&point](TWorld& world) { world.OnGroundPress(point); });
+}
+
+bool TTutorialButtonBlocker::OnMouseMove(const TPoint& point)
+{
+    return Filter(point, [&point](TWorld& world) { world.OnMouseMove(point, false); });
+}
+
+bool TBlockerEnableSpider::Visit(TWindow* window)
+{
+    window->OnMouseLeave();
+    TBlockerEnableSpider children;
+    window->WalkChildren(children);
+    return true;
+}

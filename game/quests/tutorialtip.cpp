@@ -1,0 +1,197 @@
+// A tutorial tip: building its bubbles and effects, placing, aiming and drawing them.
+#include "quests/tutorialtip.h"
+
+#include "core/base/application.h"
+#include "core/base/matrix.h"
+#include "core/files/stringtable.h"
+#include "core/render/renderer.h"
+#include "shell/gameutils.h"
+#include "shell/textbubble.h"
+#include "world/world.h"
+
+using namespace TS50;
+
+namespace
+{
+const char* const kEffectFiles[TTutorialTip::kModeCount] = {"fx/tutorial_arrow.lua", "fx/tutorial_circle.lua",
+                                                            "fx/tutorial_bigcircle.lua", "fx/tutorial_longcircle.lua"};
+const char* const kOffscreenFile = "fx/tutorial_arrow_offscreen.lua";
+
+std::unique_ptr<TTextBubble> MakeBubble(const TTutorialFont& font)
+{
+    return std::make_unique<TTextBubble>("ui/tutorial_top", "ui/tutorial_middle", "ui/tutorial_bottom", font.file,
+                                         font.size, font.colour);
+}
+
+void MoveEffect(const TFxSpritePtr& effect, const TVec2& at)
+{
+    if (effect)
+        effect->SetPosition(TVec3(at.x, at.y, 0.0f));
+}
+
+void DrawEffect(const TFxSpritePtr& effect)
+{
+    if (effect)
+        effect->Draw(TDrawParams(), -1);
+}
+
+// Where the off-screen arrow sits relative to the view centre.
+TVec2 WalkOffset(const TWorld* world)
+{
+    return TVec2(world ? world->GetGlobalFloat("tutorialwalkarrowx", 0.0f) : 0.0f,
+                 world ? world->GetGlobalFloat("tutorialwalkarrowy", 0.0f) : 0.0f);
+}
+} // namespace
+
+TTutorialTip::TTutorialTip(const TTutorialFont& font)
+    : m_font(font), m_textBubble(MakeBubble(font)), m_walkBubble(MakeBubble(font))
+{
+    IApplication* app = GetApplication();
+    TStringTable* strings = app ? app->GetStringTable() : nullptr;
+    m_walkBubble->SetText(strings ? strings->GetString("tut_overhere") : TSharedString("tut_overhere"));
+    LoadEffects();
+}
+
+TTutorialTip::~TTutorialTip() = default;
+
+void TTutorialTip::LoadEffects()
+{
+    for (int mode = 0; mode < kModeCount; ++mode)
+        m_effects[mode] = CreateFxSprite(0, kEffectFiles[mode], false, 0.0f);
+    m_offscreenEffect = CreateFxSprite(0, kOffscreenFile, false, 0.0f);
+    m_age = 0;
+}
+
+void TTutorialTip::Reset()
+{
+    m_screenSpace = false;
+    m_hideArrow = false;
+    m_hideText = false;
+    m_targetKind = 3;
+    m_range = 0.0f;
+    m_maxDraw = 0;
+    m_multiTarget = false;
+    m_mode = kModeArrow;
+    m_offscreenActive = false;
+}
+
+void TTutorialTip::CopyFrom(const TTutorialTip& parent)
+{
+    SetText(parent.m_text);
+    m_mode = parent.m_mode;
+    m_font = parent.m_font;
+    m_targetKind = parent.m_targetKind;
+    m_param = parent.m_param;
+    m_anchor = parent.m_anchor;
+    m_range = parent.m_range;
+    m_maxDraw = parent.m_maxDraw;
+    m_screenSpace = parent.m_screenSpace;
+    m_textPos = parent.m_textPos;
+    m_targetPos = parent.m_targetPos;
+    m_arrowPos = parent.m_arrowPos;
+    m_textOffset = parent.m_textOffset;
+    m_arrowOffset = parent.m_arrowOffset;
+    m_hideArrow = parent.m_hideArrow;
+    m_hideText = parent.m_hideText;
+    m_multiTarget = false;
+}
+
+void TTutorialTip::SetText(const TSharedString& text)
+{
+    m_text = text;
+    m_textBubble->SetText(text);
+}
+
+void TTutorialTip::SetPosition(const TVec2& target)
+{
+    m_textPos = target + m_textOffset;
+    m_targetPos = target;
+    m_arrowPos = target + m_arrowOffset;
+    MoveEffect(GetCurrentEffect(), m_arrowPos);
+    MoveEffect(m_offscreenEffect, m_arrowPos);
+    if (m_mode == kModeArrow)
+        AimArrow(m_arrowPos, m_targetPos, GetCurrentEffect());
+}
+
+void TTutorialTip::UpdateEffects(unsigned dtMs, const TVec2& scroll)
+{
+    if (const TFxSpritePtr& effect = GetCurrentEffect())
+        effect->Update(dtMs, scroll);
+    if (m_offscreenEffect)
+        m_offscreenEffect->Update(dtMs, scroll);
+}
+
+void TTutorialTip::Age(unsigned dtMs)
+{
+    m_age += static_cast<int>(dtMs);
+    if (m_age >= kEffectLifetimeMs)
+        LoadEffects();
+}
+
+void TTutorialTip::AimArrow(const TVec2& from, const TVec2& to, const TFxSpritePtr& effect)
+{
+    if (!effect)
+        return;
+    TDrawParams params;
+    params.transform.SetIdentity();
+    if (from.x != to.x || from.y != to.y)
+    {
+        TVec2 d = from - to;
+        d.y = -d.y;
+        d.Normalize();
+        params.transform.Rotate(GetHeadingAngle(d));
+    }
+    effect->SetEmitterTransform(params);
+}
+
+bool TTutorialTip::IsOffScreen(const TVec2& screen, float margin)
+{
+    return screen.x < margin || screen.x > float(TWorld::kViewWidth) - margin || screen.y < margin ||
+           screen.y > float(TWorld::kViewHeight) - margin;
+}
+
+void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
+{
+    if (m_screenSpace)
+    {
+        if (!m_hideText)
+            m_textBubble->Draw(m_textPos, 1.0f, 0, true, nullptr);
+        if (!m_hideArrow)
+            DrawEffect(GetCurrentEffect());
+        return;
+    }
+    if (m_hideArrow)
+    {
+        if (!m_hideText)
+            m_textBubble->Draw(m_textPos, 1.0f, 0, false, nullptr);
+        return;
+    }
+    const float margin = world ? world->GetGlobalFloat("tutorialoffscreen", 10.0f) : 10.0f;
+    const TVec2 screen = TMat3::TransformPoint(m_arrowPos, view.transform);
+    if (IsOffScreen(screen, margin))
+    {
+        const TVec2 walk = WalkOffset(world);
+        const TVec2 from = (world ? world->GetViewCenter() : TVec2()) + walk;
+        AimArrow(from, m_arrowPos, m_offscreenEffect);
+        TVec2 dir = m_arrowPos - from;
+        dir.Normalize();
+        const TVec2 centre(float(TWorld::kViewWidth / 2), float(TWorld::kViewHeight / 2));
+        const float textRadius = world ? world->GetGlobalFloat("tutorialwalktextradius", 0.0f) : 0.0f;
+        const float arrowRadius = world ? world->GetGlobalFloat("tutorialwalkradius", 0.0f) : 0.0f;
+        m_walkBubble->Draw(centre + walk + dir * textRadius, 1.0f, 4, true, nullptr);
+        MoveEffect(m_offscreenEffect, centre + walk + dir * arrowRadius);
+        if (!m_hideText)
+            m_textBubble->Draw(m_textPos, 1.0f, 0, false, nullptr);
+        DrawEffect(m_offscreenEffect);
+        m_offscreenActive = true;
+        if (m_mode == kModeArrow)
+            AimArrow(m_arrowPos, m_targetPos, GetCurrentEffect());
+        return;
+    }
+    if (m_mode == kModeArrow)
+        AimArrow(m_arrowPos, m_targetPos, GetCurrentEffect());
+    if (!m_hideText)
+        m_textBubble->Draw(m_textPos, 1.0f, 0, false, nullptr);
+    MoveEffect(GetCurrentEffect(), screen);
+    DrawEffect(GetCurrentEffect());
+}
