@@ -6,6 +6,7 @@
 #include "characters/npclibrary.h"
 #include "characters/npctalk.h"
 #include "characters/player.h"
+#include "economy/iconwindow.h"
 #include "core/app/engineapp.h"
 #include "core/base/log.h"
 #include "core/files/prefsdb.h"

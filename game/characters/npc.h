@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class TIconWindow;
 class TNPCTalk;
 class TQuestScript;
 
@@ -209,6 +210,7 @@ private:
     bool m_facePlayer = false;
     bool m_speechFace = false;
     float m_meterFraction = 0.0f;
+    std::unique_ptr<TIconWindow> m_rewardIconWindow;
     TS50::TSpritePtr m_rewardIcon;
     TS50::TSharedString m_rewardText;
     int m_pinTimer = 0;

@@ -3,13 +3,13 @@
 
 #include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
-#include "characters/npcstandin.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
 #include "economy/economy.h"
+#include "economy/iconwindow.h"
 #include "quests/questscript.h"
 #include "shell/rollover.h"
 #include "world/model/animatedmodelsprite.h"
@@ -236,8 +236,12 @@ void TNPC::UpdateFriendshipMeter(int elapsedMs, bool animate)
 
 void TNPC::RefreshRewardPreview()
 {
+    if (!m_rewardIconWindow)
+        m_rewardIconWindow = std::make_unique<TIconWindow>();
+    TIconWindow& window = *m_rewardIconWindow;
+    window.Clear();
+    window.SetSize(32, 32);
     m_rewardText = TSharedString();
-    TTexturePtr icon;
     const std::vector<TRewardEntry>& rewards = m_info->rewards;
     const bool hasNext = m_rewardLevel >= 0 && m_rewardLevel < static_cast<int>(rewards.size());
     if (hasNext)
@@ -247,32 +251,36 @@ void TNPC::RefreshRewardPreview()
         {
             const TEconomy* economy = TEconomy::Peek();
             const TRecipe* recipe = economy ? economy->FindRecipe(4, entry.name) : nullptr;
-            if (recipe)
+            const TSharedString name = Text(entry.name);
+            if (recipe && (recipe->type == 0 || recipe->type == 2))
             {
-                const TSharedString name = Text(entry.name);
-                if (recipe->type == 0)
-                    m_rewardText = Text("reward_recipe", name);
-                else if (recipe->type == 2)
-                    m_rewardText = Text("reward_collar_pattern", name);
-                else
+                window.SetRecipe(entry.name);
+                m_rewardText = Text(recipe->type == 0 ? "reward_recipe" : "reward_collar_pattern", name);
+            }
+            else if (recipe)
+            {
+                // A pattern shows only when the player's body has that clothing.
+                TSharedString slot, model, texture;
+                economy->GetClothingParts(entry.name, slot, model, texture);
+                TWorld* world = TWorld::Get();
+                const int gender = world && world->GetPlayer() ? world->GetPlayer()->GetGender() : 0;
+                TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
+                if (const TAvatarTexture* found = avatars->FindTexture(gender, slot, model, texture))
                 {
-                    // A clothing pattern shows only when the player's body has that clothing.
-                    TSharedString slot, model, texture;
-                    economy->GetClothingParts(entry.name, slot, model, texture);
-                    TWorld* world = TWorld::Get();
-                    const int gender = world && world->GetPlayer() ? world->GetPlayer()->GetGender() : 0;
-                    if (TAvatarLibrary::GetInstance()->FindTexture(gender, slot, model, texture))
-                        m_rewardText = Text(recipe->type == 1 ? "reward_clothing_pattern" : "reward_bouquet_pattern",
-                                            name);
+                    TClothingPart part(entry.name);
+                    part.model = model;
+                    part.texture = texture;
+                    avatars->RandomizeTints(*found, part);
+                    window.SetPattern(entry.name, gender, GetOutfitSlotIndex(slot), part, false);
+                    m_rewardText =
+                        Text(recipe->type == 1 ? "reward_clothing_pattern" : "reward_bouquet_pattern", name);
                 }
-                if (m_rewardText.NotEmpty())
-                    icon = RenderRewardIcon(entry);
             }
         }
         else if (entry.kind == TRewardEntry::kMoney)
         {
+            window.SetMoney(entry.amount);
             m_rewardText = Text("friendship_reward_money", TSharedString::Printf("%d", entry.amount));
-            icon = RenderRewardIcon(entry);
         }
     }
 
@@ -282,7 +290,7 @@ void TNPC::RefreshRewardPreview()
             parent->RemoveChild(m_meterBack);
     if (hasNext)
     {
-        m_rewardIcon = TSprite::Create(0, icon);
+        m_rewardIcon = TSprite::Create(0, window.RenderToTexture());
         m_overlayRoot->AddChild(m_rewardIcon);
         m_overlayRoot->AddChild(m_meterBack);
         if (const TTexturePtr& back = m_meterBack->GetTexture())
