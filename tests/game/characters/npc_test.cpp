@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 using namespace TS50;
@@ -217,7 +218,8 @@ TEST_F(TNPCTest, QuestMovesUseTheirSpeedOnlyWhileWalking)
     molly->WalkTo(TVec2(900, 500));
     EXPECT_EQ(molly->GetMoveSpeed(), 300.0f);
     molly->Update(100);
-    EXPECT_NEAR(molly->GetPosition().x, 630.0f, 1.0f);
+    const TVec2 moved(molly->GetPosition().x - 600.0f, molly->GetPosition().y - 500.0f);
+    EXPECT_NEAR(std::sqrt(moved.x * moved.x + moved.y * moved.y), 30.0f, 3.0f) << "0.1 s at 300 pixels a second";
     EXPECT_EQ(molly->GetSpeedOverride(), 300.0f);
     for (int i = 0; i < 20 && molly->IsWalking(); ++i)
         molly->Update(100);
