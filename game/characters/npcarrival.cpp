@@ -7,7 +7,7 @@
 #include "core/files/stringtable.h"
 #include "core/script/luaquote.h"
 #include "quests/questscript.h"
-#include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "quests/tutorialmanager.h"
 #include "shell/scriptstate.h"
 #include "world/model/animatedmodelsprite.h"

@@ -3,7 +3,7 @@
 #include "npctestsupport.h"
 
 #include "economy/inventory.h"
-#include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "world/tileengine.h"
 #include "world/tilecell.h"
 
