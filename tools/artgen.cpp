@@ -106,6 +106,62 @@ TDrawing Shop()
             Box(50, 106, 54, 124, beam),     Box(146, 106, 150, 124, beam)};
 }
 
+// The eave over the shop's right window, drawn over whoever stands in front of it.
+TDrawing ShopAwning()
+{
+    const TColour red{200, 60, 50, 255}, white{245, 235, 220, 255}, pole{110, 74, 44, 255};
+    return {Box(0, 0, 60, 8, pole),    Box(0, 8, 12, 30, red),  Box(12, 8, 24, 30, white),
+            Box(24, 8, 36, 30, red),   Box(36, 8, 48, 30, white), Box(48, 8, 60, 30, red),
+            Box(54, 30, 58, 40, pole)};
+}
+
+// The menus' pictures: money, a farm plot, the bag, water, and the recipe and pattern cards.
+TDrawing Coin()
+{
+    return {Ellipse(24, 24, 20, 20, {170, 120, 20, 255}), Ellipse(24, 24, 16, 16, {240, 200, 60, 255}),
+            Box(21, 14, 27, 34, {200, 150, 30, 255})};
+}
+
+TDrawing FarmPlot()
+{
+    const TColour soil{120, 85, 50, 255}, leaf{80, 170, 60, 255};
+    return {Triangle(2, 30, 24, 18, 46, 30, soil), Triangle(2, 30, 24, 42, 46, 30, soil),
+            Box(23, 14, 25, 30, leaf),           Ellipse(18, 18, 6, 3, leaf), Ellipse(30, 14, 6, 3, leaf)};
+}
+
+TDrawing Sack()
+{
+    const TColour cloth{190, 150, 100, 255}, tie{120, 80, 40, 255};
+    return {Ellipse(24, 30, 17, 15, cloth), Triangle(14, 18, 24, 6, 34, 18, cloth), Box(16, 14, 32, 18, tie)};
+}
+
+TDrawing Drop()
+{
+    return {Triangle(24, 4, 11, 28, 37, 28, {70, 140, 230, 255}), Ellipse(24, 30, 13, 13, {70, 140, 230, 255}),
+            Ellipse(19, 29, 3, 5, {200, 230, 255, 255})};
+}
+
+TDrawing Card(bool pattern)
+{
+    const TColour edge{150, 110, 70, 255}, paper{245, 232, 200, 255}, mark{200, 80, 60, 255};
+    TDrawing d = {Box(2, 2, 46, 46, edge), Box(5, 5, 43, 43, paper)};
+    if (pattern)
+        for (int x = 8; x < 40; x += 8)
+            d.push_back(Box(x, 40, x + 4, 42, mark));
+    else
+        d.push_back(Box(8, 38, 40, 40, mark));
+    return d;
+}
+
+// The general store's shopkeeper, as the shop menu shows her.
+TDrawing Shopkeeper()
+{
+    const TColour hair{120, 70, 40, 255}, skin{240, 200, 170, 255}, apron{90, 140, 90, 255};
+    return {Ellipse(32, 26, 20, 22, hair), Ellipse(32, 30, 15, 17, skin), Ellipse(26, 28, 2, 2, {40, 30, 30, 255}),
+            Ellipse(38, 28, 2, 2, {40, 30, 30, 255}), Box(26, 38, 38, 40, {190, 90, 90, 255}),
+            Box(12, 48, 52, 64, apron)};
+}
+
 TDrawing Portal(bool on)
 {
     const TColour stone{128, 124, 118, 255}, dark{86, 82, 78, 255};
@@ -151,6 +207,14 @@ int main(int argc, char** argv)
     const std::vector<TPicture> pictures = {
         {"buildings/shop_general", 200, 150, Shop()},
         {"buildings/shop_general_shadow", 120, 40, ShadowOval(120, 40)},
+        {"buildings/shop_general_clip", 60, 40, ShopAwning()},
+        {"ui/icon_money", 48, 48, Coin()},
+        {"ui/icon_farm", 48, 48, FarmPlot()},
+        {"ui/icon_bag", 48, 48, Sack()},
+        {"ui/icon_water", 48, 48, Drop()},
+        {"ui/icon_recipe", 48, 48, Card(false)},
+        {"ui/icon_pattern", 48, 48, Card(true)},
+        {"npcs/hazel", 64, 64, Shopkeeper()},
         {"buildings/portal_tropics_off", 120, 132, Portal(false)},
         {"buildings/portal_tropics_on", 120, 132, Portal(true)},
         {"buildings/portal_tropics_off_shadow", 80, 30, ShadowOval(80, 30)},

@@ -10,7 +10,7 @@
 #include "core/window/text.h"
 #include "core/app/engineapp.h"
 #include "economy/economy.h"
-#include "economy/seedshopstandin.h"
+#include "economy/shop.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
@@ -20,6 +20,7 @@
 #include "characters/charactersfake.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "world/town.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -101,6 +102,14 @@ void ChangeLook(const TOutfit& look)
 {
     TAvatarLibrary::SaveOutfit("player", look, false);
     ReloadAvatar();
+}
+
+// The zone's "seed" shop type, through the town's shop table; none before the town has loaded.
+const TShopType* ZoneSeedShop()
+{
+    TWorld* world = TWorld::Get();
+    const TShopTable* shops = world && world->GetTown() ? world->GetTown()->GetShops() : nullptr;
+    return shops ? shops->FindShop("seed") : nullptr;
 }
 
 TSharedString CurrentLevelName()
@@ -751,17 +760,17 @@ void TInventory::IncreaseStableLevel()
 
 void TInventory::AddSeedExperience(int amount)
 {
-    TSeedShopLevels shop;
+    const TShopType* shop = ZoneSeedShop();
     const TSharedString level = CurrentLevelName();
-    if (!LoadSeedShopLevels(level, shop))
+    if (!shop)
         return;
-    const int levels = static_cast<int>(shop.levels.size());
+    const int levels = static_cast<int>(shop->levelXP.size());
     if (m_seedLevel >= levels)
         return;
     m_seedExperience += amount;
-    while (m_seedLevel < levels && m_seedExperience >= shop.levels[static_cast<size_t>(m_seedLevel)].first)
+    while (m_seedLevel < levels && m_seedExperience >= shop->levelXP[static_cast<size_t>(m_seedLevel)])
     {
-        m_seedExperience -= shop.levels[static_cast<size_t>(m_seedLevel)].first;
+        m_seedExperience -= shop->levelXP[static_cast<size_t>(m_seedLevel)];
         ++m_seedLevel;
         if (m_seedExperience < 1)
         {
@@ -775,21 +784,21 @@ void TInventory::AddSeedExperience(int amount)
 
 TSharedString TInventory::GetSeedLevelText() const
 {
-    TSeedShopLevels shop;
-    if (!LoadSeedShopLevels(CurrentLevelName(), shop))
+    const TShopType* shop = ZoneSeedShop();
+    if (!shop)
         return TSharedString();
     TStringTable* strings = TEngineApp::Get() ? TEngineApp::Get()->GetStringTable() : nullptr;
-    const TSharedString label = m_seedLevel < static_cast<int>(shop.levels.size())
-                                    ? shop.levels[static_cast<size_t>(m_seedLevel)].second
-                                    : shop.doneText;
+    const TSharedString label = m_seedLevel < static_cast<int>(shop->levelTexts.size())
+                                    ? shop->levelTexts[static_cast<size_t>(m_seedLevel)]
+                                    : shop->levelDoneText;
     return strings ? strings->GetString(label) : label;
 }
 
 float TInventory::GetSeedLevelProgress() const
 {
-    TSeedShopLevels shop;
-    if (!LoadSeedShopLevels(CurrentLevelName(), shop) || m_seedLevel >= static_cast<int>(shop.levels.size()))
+    const TShopType* shop = ZoneSeedShop();
+    if (!shop || m_seedLevel >= static_cast<int>(shop->levelXP.size()))
         return 1.0f;
-    const int threshold = shop.levels[static_cast<size_t>(m_seedLevel)].first;
+    const int threshold = shop->levelXP[static_cast<size_t>(m_seedLevel)];
     return threshold > 0 ? static_cast<float>(m_seedExperience) / static_cast<float>(threshold) : 1.0f;
 }

@@ -10,6 +10,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
+#include "economy/shopmenu.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
 #include "shell/scriptstate.h"

@@ -6,6 +6,7 @@
 #include "core/window/windowmanager.h"
 #include "economy/economyfake.h"
 #include "economy/iconwindow.h"
+#include "economy/shopmenu.h"
 #include "quests/questsfake.h"
 #include "shell/animatedspritewindow.h"
 #include "shell/animwindow.h"

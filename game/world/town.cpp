@@ -3,7 +3,7 @@
 
 #include "animals/stablebuildingstandin.h"
 #include "core/files/xmlnode.h"
-#include "economy/shopstandin.h"
+#include "economy/shop.h"
 #include "world/building.h"
 #include "world/portal.h"
 #include "world/world.h"
@@ -29,18 +29,24 @@ bool TTown::Load(int& units)
     m_shopTable = std::make_unique<TShopTable>(GetCurLevel());
     const TXmlNode* section = world ? world->GetTerrainSection("buildings") : nullptr;
     const TXmlNode* setup = world ? world->GetLevelSetup() : nullptr;
+    // Buildings are numbered by their place in the layout, so one that is not built (a shop type the zone
+    // lacks) does not shift the saved keys of the ones after it.
+    int layoutIndex = 0;
     for (size_t i = 0; section && i < section->GetChildCount(); ++i)
     {
         const TXmlNode* element = section->GetChild(i);
         const TSharedString kind = element->GetName();
+        const int index = layoutIndex;
+        if (kind == "shop" || kind == "stable" || kind == "portal")
+            ++layoutIndex;
         const TVec2 position(static_cast<float>(element->GetAttribute("x").ToFloat()),
                              static_cast<float>(element->GetAttribute("y").ToFloat()));
         if (kind == "shop")
         {
-            const TShopEntry* entry = m_shopTable->Find(element->GetAttribute("type"));
-            if (!entry)
+            const TShopType* type = m_shopTable->FindShop(element->GetAttribute("type"));
+            if (!type)
                 continue;
-            auto shop = std::make_unique<TShop>(static_cast<int>(m_buildings.size()), position, setup, *entry);
+            auto shop = std::make_unique<TShop>(index, setup, position, *type);
             m_shops.push_back(shop.get());
             m_buildings.push_back(std::move(shop));
         }

@@ -9,6 +9,7 @@
 #include "core/script/luaquote.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
+#include "economy/shopmenu.h"
 #include "economy/economystandin.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"

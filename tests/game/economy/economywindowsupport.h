@@ -29,6 +29,7 @@ inline std::vector<std::pair<std::string, std::string>> WindowLabels()
           "shop_price", "shop_buyback", "seedcost", "store_general"})
         rows.push_back({label, std::string(label) + "(%1%)"});
     rows.push_back({"rollover_sell", "rollover_sell(%1%|%2%)"});
+    rows.push_back({"moneydisplay", "%1%"});
     for (const char* plain : {"rollover_farm", "rollover_inventory", "rollover_water", "shop_farm", "shop_inventory",
                               "shop_water", "shop_notenoughmoney", "shop_notenoughspace", "general_level1",
                               "general_level2", "general_done", "seed_level1", "seed_level2", "seed_done"})
@@ -39,6 +40,46 @@ inline std::vector<std::pair<std::string, std::string>> WindowLabels()
     return rows;
 }
 
+// The meadow's workbook of the shop tests: prices, a general store and the seed shop.
+inline std::string ShopBook(const std::vector<TS50::testsupport::TSheet>& extra)
+{
+    std::vector<TS50::testsupport::TSheet> sheets = {
+        {"farmprices", {{"level", "price"}, {"1", "10"}, {"", "99"}, {"2", "20"}}},
+        {"bagprices", {{"level", "price"}, {"1", "0"}, {"2", "40"}}},
+        {"waterprices", {{"level", "price"}}},
+        {"general",
+         {{"texture", "shop_general"},
+          {"npcicon", "Bob"},
+          {"npcstand", "10", "-20"},
+          {"npcdirection", "90"},
+          {"items"},
+          {"", "apple", "1", "item"},
+          {"", "pie", "1", "recipe"},
+          {"", "top_tshirt_blue", "0", "pattern"},
+          {"", "redcollar", "1", "pattern"},
+          {"", "ghost", "1"},
+          {"", "", "1", "item"},
+          {"", "plot", "1", "farm"},
+          {"", "bag", "1", "inventory"},
+          {"", "well", "1", "water"},
+          {"", "sword", "2", "item"},
+          {"", "appleseed", "1", "seed"},
+          {"levels"},
+          {"", "ignored", "100", "general_level1"},
+          {"", "", "200", "general_level2"},
+          {"leveldonetext", "general_done"}}},
+        {"seed",
+         {{"items"},
+          {"", "appleseed", "1", "seed"},
+          {"", "pearseed", "2", "seed"},
+          {"levels"},
+          {"", "", "10", "seed_level1"},
+          {"", "", "20", "seed_level2"},
+          {"leveldonetext", "seed_done"}}},
+    };
+    sheets.insert(sheets.end(), extra.begin(), extra.end());
+    return TS50::testsupport::WorkbookXml(sheets);
+}
 class TEconomyWindowTest : public TEconomyTest
 {
 protected:
@@ -51,11 +92,11 @@ protected:
         WriteAsset("strings.xml", StringFile(WindowLabels()));
         if (!shops.empty())
             WriteAsset("levels/grass/shops.xml", shops);
-        WriteEconomy({ItemRow({{"Comm", "apple"}, {"Gold C", "4"}}), ItemRow({{"Comm", "pear"}, {"Source", "Tree"}}),
+        WriteEconomy({ItemRow({{"Comm", "apple"}, {"Gold C", "4"}, {"Gold R", "4"}}), ItemRow({{"Comm", "pear"}, {"Source", "Tree"}}),
                       ItemRow({{"Comm", "stone"}, {"Source", "Lump"}}), ItemRow({{"Comm", "wool"}, {"Source", "Animal"}}),
-                      ItemRow({{"Comm", "sword"}, {"Source", "Shop"}, {"Gold C", "30"}}),
+                      ItemRow({{"Comm", "sword"}, {"Source", "Shop"}, {"Gold C", "30"}, {"Gold R", "30"}}),
                       ItemRow({{"Comm", "daisy"}, {"Source", "Flower"}}), ItemRow({{"Comm", "egg"}, {"Source", "Egg"}}),
-                      ItemRow({{"Comm", "letter"}, {"Source", "Quest"}, {"Gold C", "9"}}),
+                      ItemRow({{"Comm", "letter"}, {"Source", "Quest"}, {"Gold C", "9"}, {"Gold R", "9"}}),
                       ItemRow({{"Comm", "appleseed"}, {"Gold C", "5"}}), ItemRow({{"Comm", "pearseed"}, {"Gold C", "50"}})},
                      {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"RECIPE C", "20"}}, {{"apple", "3"}}),
                                Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),

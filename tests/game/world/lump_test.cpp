@@ -3,7 +3,7 @@
 #include "groundobjectstestsupport.h"
 
 #include "economy/economystandin.h"
-#include "economy/shopstandin.h"
+#include "economy/shop.h"
 #include "world/tree.h"
 #include <algorithm>
 #include "quests/questsfake.h"
@@ -240,9 +240,9 @@ TEST_F(LumpTest, TheSampleMeadowShowsItsShopPortalTreesAndLumps)
     {
     }
     TWorld* world = TWorld::Get();
-    ASSERT_NE(world->GetTown()->FindShop("shop_general"), nullptr);
+    ASSERT_NE(world->GetTown()->FindShop("general"), nullptr);
     ASSERT_NE(world->GetTown()->FindPortal("tropics"), nullptr);
-    EXPECT_NE(world->GetTown()->FindShop("shop_general")->GetSprite(), nullptr);
+    EXPECT_NE(world->GetTown()->FindShop("general")->GetSprite(), nullptr);
     EXPECT_EQ(world->GetForest()->GetTrees().size(), 3u);
     EXPECT_NE(world->GetForest()->GetTrees()[0]->GetSprite(), nullptr);
     EXPECT_EQ(world->GetLumpManager()->GetActive().size(), 2u);

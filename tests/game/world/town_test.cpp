@@ -1,7 +1,8 @@
 // Tests of the town: buildings' sprites, footprints, shadows, hits and approach points, and the portals.
 #include "groundobjectstestsupport.h"
 
-#include "economy/shopstandin.h"
+#include "economy/shop.h"
+#include "support/workbook.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"
 #include "world/portal.h"
@@ -21,7 +22,8 @@ protected:
     void SetUp() override
     {
         TGroundObjectsTest::SetUp();
-        WriteAsset("levels/test/shops.xml", "<shops><shop type=\"shop_general\"/></shops>");
+        WriteAsset("levels/test/shops.xml",
+                   testsupport::WorkbookXml({{"shop_general", {{"texture", "shop_general"}}}}));
     }
     TTown* Town() { return TWorld::Get()->GetTown(); }
     // The sprite of the tile engine's layer whose translation is at the point.
