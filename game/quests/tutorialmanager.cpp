@@ -19,7 +19,7 @@
 #include "economy/flowermanager.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"
-#include "economy/shopstandin.h"
+#include "economy/shop.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialtarget.h"
 #include "shell/scriptstate.h"
