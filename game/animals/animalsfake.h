@@ -56,12 +56,24 @@ class TStableMenu : public TPlainWindow<TStableMenu>
 public:
     static constexpr const char* kClassName = "TStableMenu";
     static TStableMenu* DynamicCast(TS50::TWindow* window) { return TS50::WindowCast<TStableMenu>(window); }
+    // Refills the slots from the stable; the fake counts.
+    void Refresh() { ++m_refreshes; }
+    int GetRefreshCount() const { return m_refreshes; }
+
+private:
+    int m_refreshes = 0;
 };
 class TEggMenu : public TPlainWindow<TEggMenu>
 {
 public:
     static constexpr const char* kClassName = "TEggMenu";
     static TEggMenu* DynamicCast(TS50::TWindow* window) { return TS50::WindowCast<TEggMenu>(window); }
+    // Refills the egg slots from the bag; the fake counts.
+    void Rebuild() { ++m_rebuilds; }
+    int GetRebuildCount() const { return m_rebuilds; }
+
+private:
+    int m_rebuilds = 0;
 };
 
 DECLARE_PLAIN_WINDOW(TEggSlot);

@@ -3,6 +3,7 @@
 
 #include "characters/animatedcharacter.h"
 #include "core/base/drawparams.h"
+#include "core/base/point.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "shell/loadingstep.h"
@@ -80,6 +81,14 @@ public:
     TS50::TVec2 GetGoalPosition() const { return m_position; }
     void PlayAction(int action, int loops) { m_action = action, m_actionLoops = loops; }
     int GetAction() const { return m_action; }
+    // The stand-in stands in a 40 x 40 box on its feet, scaled about its centre.
+    bool HitTest(const TS50::TPoint& point, float scale) const
+    {
+        const float half = 20.0f * scale;
+        const float cx = m_position.x, cy = m_position.y - 20.0f;
+        return float(point.x) >= cx - half && float(point.x) < cx + half && float(point.y) >= cy - half &&
+               float(point.y) < cy + half;
+    }
 
 private:
     TAnimalStats m_stats;
@@ -109,12 +118,18 @@ public:
     // The pace the player walks at, pixels per second.
     float GetWalkSpeed() const { return 150.0f; }
     int GetEngagementDistance() const { return 40; }
+    // The stand-in only remembers what it was fed from which slot.
+    void FeedItem(const TS50::TSharedString& item, int slot) { m_fed = item, m_fedSlot = slot; }
+    const TS50::TSharedString& GetLastFed() const { return m_fed; }
+    int GetLastFedSlot() const { return m_fedSlot; }
 
 private:
     TAnimal* m_target = nullptr;
     TTree* m_climbing = nullptr;
     int m_returns = 0;
     unsigned m_updatedMs = 0;
+    TS50::TSharedString m_fed;
+    int m_fedSlot = -1;
 };
 
 // The pet's climb height and dig skill: its climb and dig levels in the stand-in; 0 without a pet.

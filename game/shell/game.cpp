@@ -24,7 +24,6 @@
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
-#include "world/worldobjectsstandin.h"
 #include "world/zoomwindow.h"
 
 #include "lua.h"

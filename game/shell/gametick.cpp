@@ -24,7 +24,6 @@
 #include "world/lumpmanager.h"
 #include "world/town.h"
 #include "world/minimap.h"
-#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 

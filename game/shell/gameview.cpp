@@ -20,7 +20,6 @@
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
-#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 

@@ -36,7 +36,6 @@
 #include "world/lumpmanager.h"
 #include "world/town.h"
 #include "world/minimap.h"
-#include "world/worldobjectsstandin.h"
 #include "world/zoomwindow.h"
 
 using namespace TS50;

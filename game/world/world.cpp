@@ -34,7 +34,7 @@
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
-#include "world/worldobjectsstandin.h"
+#include "world/dragitem.h"
 
 #include <cstring>
 #include <ctime>

@@ -26,7 +26,6 @@
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
-#include "world/worldobjectsstandin.h"
 #include "world/worldsteps.h"
 
 #include <cstring>

@@ -18,7 +18,6 @@
 #include "world/tileengine.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
-#include "world/worldobjectsstandin.h"
 
 using namespace TS50;
 using shelltest::TGameTest;

@@ -23,7 +23,6 @@
 #include "world/hitgrid.h"
 #include "world/tileengine.h"
 #include "world/forest.h"
-#include "world/worldobjectsstandin.h"
 #include "world/worldsteps.h"
 #include "worldtestsupport.h"
 

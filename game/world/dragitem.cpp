@@ -1,0 +1,222 @@
+// A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it lands.
+#include "world/dragitem.h"
+
+#include "animals/animalsfake.h"
+#include "animals/animalsstandin.h"
+#include "characters/avatarlibrary.h"
+#include "characters/npcmanager.h"
+#include "characters/player.h"
+#include "core/base/formatstring.h"
+#include "core/script/luaquote.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "economy/economy.h"
+#include "economy/economyfake.h"
+#include "economy/flowermanager.h"
+#include "economy/garden.h"
+#include "quests/questsfake.h"
+#include "shell/mousewatcher.h"
+#include "shell/scriptstate.h"
+#include "world/tileengine.h"
+#include "world/world.h"
+
+using namespace TS50;
+
+namespace
+{
+TWindow* FindUnderRoot(const char* name)
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
+    return root ? root->FindChild(name, -1) : nullptr;
+}
+
+const TEconomyItem* FindEconomyItem(const TSharedString& name)
+{
+    const TEconomy* economy = TEconomy::Peek();
+    return economy ? economy->FindItem(name) : nullptr;
+}
+
+bool IsFlowerSeed(const TSharedString& name)
+{
+    const TEconomy* economy = TEconomy::Peek();
+    return economy && economy->IsFlowerSeed(name);
+}
+
+// Stand-in of the loot's egg-level unpacking until it lands: climb, dig and happiness from the low three bytes.
+void UnpackEggLevels(int eggLevel, int& climb, int& dig, int& happiness)
+{
+    climb = eggLevel & 0xFF;
+    dig = (eggLevel >> 8) & 0xFF;
+    happiness = (eggLevel >> 16) & 0xFF;
+}
+
+// How many of the item the slot holds: a stack dragged to the trash goes whole.
+int CountInSlot(const TInventory& inventory, const TItemAmount& item, int slot)
+{
+    const std::vector<TBagSlot>& bag = inventory.GetItems();
+    if (slot >= 0 && slot < int(bag.size()) && bag[size_t(slot)].item.Matches(item))
+        return bag[size_t(slot)].count;
+    return 1;
+}
+} // namespace
+
+TDragItem::TDragItem(const TSprite::TSpritePtr& icon, const TItemAmount& item, int sourceSlot)
+    : m_icon(icon), m_item(item), m_sourceSlot(sourceSlot)
+{
+}
+
+TDragItem::TDragItem(const TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& part, int sourceSlot)
+    : m_icon(icon), m_item(TSharedString(), 0), m_sourceSlot(sourceSlot), m_part(part), m_outfitSlot(outfitSlot),
+      m_isClothing(true)
+{
+}
+
+void TDragItem::Drop(const TPoint& screen, const TPoint& world)
+{
+    if (m_isClothing)
+        DropClothing(screen, world);
+    else if (const TEconomyItem* item = FindEconomyItem(m_item.name); item && item->source == kSourceEgg)
+        DropEgg(screen);
+    else
+        DropItem(screen, world);
+}
+
+TDragItem::TDropPlace TDragItem::FindPlace(const TPoint& screen)
+{
+    TDropPlace place;
+    place.game = FindUnderRoot("game_win");
+    if (TModalWindow* modal = place.game ? place.game->GetModalParent() : nullptr)
+        place.target = modal->FindChildAt(modal->ScreenToClient(screen));
+    TWorld* world = TWorld::Get();
+    if (TTutorialManager* tutorial = world ? world->GetTutorialManager() : nullptr)
+        place.block = tutorial->GetDropBlock();
+    return place;
+}
+
+bool TDragItem::IsOnWorld(const TDropPlace& place, const TPoint& screen)
+{
+    if (!place.game)
+        return false;
+    const TPoint client = place.game->ScreenToClient(screen);
+    TWindow* deepest = place.game->FindChildAt(client);
+    if (!deepest || deepest == place.game || deepest->GetName() == TSharedString("uihud"))
+        return true;
+    // A window over the world still lets the drop through where the game window's mask is clear.
+    const TMouseBlockBitmap* mask = TMouseBlockBitmap::Cast(place.game);
+    return mask && !mask->GetMaskAt(client);
+}
+
+void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
+{
+    const TDropPlace place = FindPlace(screen);
+    if (place.block == "me")
+        return;
+    TWorld* world = TWorld::Get();
+    if (!world)
+        return;
+    const TEconomyItem* item = FindEconomyItem(m_item.name);
+    const bool questItem = item && item->source == kSourceQuest;
+    TInventory* inventory = world->GetInventory();
+    if (WindowCast<TInventoryTrashWindow>(place.target) && place.block.IsEmpty() && !questItem && inventory)
+    {
+        inventory->RemoveItem(m_item, m_sourceSlot, CountInSlot(*inventory, m_item, m_sourceSlot), true);
+        return;
+    }
+    if (!IsOnWorld(place, screen))
+        return;
+    const bool seed = IsFlowerSeed(m_item.name);
+    TPlayer* player = world->GetPlayer();
+    TPet* pet = player ? player->GetPet() : nullptr;
+    if (!questItem && pet && (place.block.IsEmpty() || place.block == "pet") && !seed && pet->HitTest(worldPoint, 1.0f))
+    {
+        pet->FeedItem(m_item.name, m_sourceSlot);
+        return;
+    }
+    if (place.block.IsEmpty())
+        if (TNPCManager* npcs = world->GetNPCManager(); npcs && npcs->GiveItemAt(worldPoint, m_item.name, m_sourceSlot))
+            return;
+    if (!seed || !(place.block.IsEmpty() || place.block == "ground"))
+        return;
+    const TVec2 point(float(worldPoint.x), float(worldPoint.y));
+    const TSharedString quoted = LuaQuote(m_item.name);
+    const TGarden* garden = world->GetGarden();
+    const TTileEngine* tiles = world->GetTileEngine();
+    if (garden && garden->FindFarmAt(point, true))
+        DoWindowScriptString(FormatString("OnPlantFlower(%f, %f,%s, -1);", point.x, point.y, quoted.CStr()));
+    else if (tiles && tiles->IsBlockedAt(point))
+        DoWindowScriptString(FormatString("OnPlantFlower(%f, %f,%s, -2);", point.x, point.y, quoted.CStr()));
+    else if (TFlowerManager* flowers = world->GetFlowerManager())
+        flowers->PlantAt(point, m_item.name, m_sourceSlot);
+}
+
+void TDragItem::DropEgg(const TPoint& screen)
+{
+    const TDropPlace place = FindPlace(screen);
+    TWorld* world = TWorld::Get();
+    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    if (!inventory)
+        return;
+    if (WindowCast<TInventoryTrashWindow>(place.target) && place.block.IsEmpty())
+    {
+        inventory->RemoveItem(m_item, m_sourceSlot, 1, true);
+        return;
+    }
+    TWindow* stableMenu = FindUnderRoot("stablemenu_window");
+    if (!stableMenu)
+        return;
+    TWindow* nest = nullptr;
+    for (TWindow* window = stableMenu->FindChildAt(stableMenu->ScreenToClient(screen));
+         window && window != stableMenu; window = window->GetParent())
+        if (window->GetName() == TSharedString("emptyslot"))
+        {
+            nest = window;
+            break;
+        }
+    TStable* stable = world->GetStable();
+    if (!nest || !stable)
+        return;
+    int climb = 0, dig = 0, happiness = 0;
+    UnpackEggLevels(m_item.variant, climb, dig, happiness);
+    stable->AddAnimal(m_item.name, climb, dig, happiness, true);
+    inventory->RemoveItem(m_item, m_sourceSlot, 1, true);
+    if (TStableMenu* menu = TStableMenu::DynamicCast(stableMenu))
+        menu->Refresh();
+    if (TEggMenu* eggs = TEggMenu::DynamicCast(FindUnderRoot("eggmenu_window")))
+        eggs->Rebuild();
+    DoWindowScriptString("OnEggInNest();");
+}
+
+void TDragItem::DropClothing(const TPoint& screen, const TPoint& worldPoint)
+{
+    if (m_outfitSlot < 0 || m_outfitSlot >= kOutfitSlots)
+        return;
+    const TDropPlace place = FindPlace(screen);
+    TWorld* world = TWorld::Get();
+    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    if (!inventory)
+        return;
+    if (WindowCast<TInventoryTrashWindow>(place.target) && place.block != "me")
+    {
+        inventory->RemoveClothing(m_outfitSlot, m_part, m_sourceSlot);
+        return;
+    }
+    if (!IsOnWorld(place, screen))
+        return;
+    TPlayer* player = world->GetPlayer();
+    // Putting a piece on is never blocked: the piece stays in the bag and is worn from the saved look.
+    if (player && player->ContainsPoint(worldPoint))
+    {
+        TOutfit outfit;
+        TAvatarLibrary::LoadOutfit("player", outfit);
+        outfit.parts[m_outfitSlot] = m_part;
+        TAvatarLibrary::SaveOutfit("player", outfit, false);
+        player->ReloadAvatar();
+        inventory->NotifyInventoryUpdate();
+        DoWindowScriptString("OnClothingPutOn();");
+        return;
+    }
+    if (place.block != "me")
+        if (TNPCManager* npcs = world->GetNPCManager())
+            npcs->GiveClothingAt(worldPoint, m_outfitSlot, m_part, m_sourceSlot);
+}
