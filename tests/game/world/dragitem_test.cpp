@@ -8,7 +8,7 @@
 #include "economy/economy.h"
 #include "economy/flowermanager.h"
 #include "economy/inventory.h"
-#include "quests/questsfake.h"
+#include "quests/tutorialmanager.h"
 #include "world/dragitem.h"
 #include "world/tileengine.h"
 
