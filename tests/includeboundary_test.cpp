@@ -173,6 +173,10 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         // characters like the humans.
         if ((own == "characters" && included == "economy") || (own == "animals" && included == "characters"))
             continue;
+        // Animals eat, wear and drop goods: their library and records read the item table and the
+        // inventory, and befriended animals throw loot.
+        if (own == "animals" && included == "economy")
+            continue;
         crossings.push_back(Where(line));
     }
     EXPECT_TRUE(crossings.empty()) << "game includes across its boundaries:\n"

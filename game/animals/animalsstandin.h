@@ -1,6 +1,7 @@
 // Stand-in of the animals the world holds (pet, animal records, stable, zoo) until the animals land.
 #pragma once
 
+#include "animals/animalstats.h"
 #include "characters/animatedcharacter.h"
 #include "core/base/drawparams.h"
 #include "core/base/point.h"
@@ -14,67 +15,19 @@
 class TLump;
 class TTree;
 
-// An animal's record: its species name, happiness and three skill levels (each at most kMaxLevel).
-class TAnimalStats
-{
-public:
-    static constexpr int kMaxLevel = 5;
-    static constexpr int kMaxHappiness = 100;
-    explicit TAnimalStats(const TS50::TSharedString& species) : m_species(species) {}
-    const TS50::TSharedString& GetSpeciesName() const { return m_species; }
-
-    // Clamped to 0..1 of the maximum happiness, truncated.
-    void SetHappinessFraction(float fraction);
-    int GetHappiness() const { return m_happiness; }
-    void SetClimbLevel(int level) { m_climb = ClampLevel(level); }
-    void SetDigLevel(int level) { m_dig = ClampLevel(level); }
-    void SetCharmLevel(int level) { m_charm = ClampLevel(level); }
-    bool LevelUpDig() { return LevelUp(m_dig); }
-    bool LevelUpClimb() { return LevelUp(m_climb); }
-    bool LevelUpCharm() { return LevelUp(m_charm); }
-    int GetClimbLevel() const { return m_climb; }
-    float GetHappinessFraction() const { return float(m_happiness) / float(kMaxHappiness); }
-    // Clamped to 0 and the maximum.
-    void AddHappiness(int amount);
-    // The stand-in eats no picked fruit (chance 0) unless a test sets one; eating answers a food value of 1.
-    float GetEatChance() const { return m_eatChance; }
-    void SetEatChance(float chance) { m_eatChance = chance; }
-    int EatItem(const TS50::TSharedString& name);
-    // The stand-in counts the trees climbed for experience.
-    void AddClimbXP(int treeHeight) { m_climbXP += treeHeight; }
-    int GetClimbXP() const { return m_climbXP; }
-    // The species record's dig offset, extra climb height and stable perk: none in the stand-in.
-    float GetDigOffset() const { return 0.0f; }
-    int GetExtraClimbHeight() const { return 0; }
-    int GetStablePerk() const { return 0; }
-    int GetDigLevel() const { return m_dig; }
-    int GetCharmLevel() const { return m_charm; }
-
-private:
-    static int ClampLevel(int level) { return level < 0 ? 0 : (level > kMaxLevel ? kMaxLevel : level); }
-    static bool LevelUp(int& level)
-    {
-        if (level >= kMaxLevel)
-            return false;
-        ++level;
-        return true;
-    }
-
-    TS50::TSharedString m_species;
-    int m_happiness = kMaxHappiness / 2;
-    int m_climb = 0, m_dig = 0, m_charm = 0;
-    float m_eatChance = 0.0f;
-    int m_climbXP = 0;
-};
-
 // An animal of the world; the stand-in loads no model and stands where it is put.
 class TAnimal : public TAnimatedCharacter
 {
 public:
-    explicit TAnimal(const TS50::TSharedString& species) : m_stats(species) {}
+    // The stand-in owns a stable record of id 0 for the species at levels 0, or the record it is given.
+    explicit TAnimal(const TS50::TSharedString& species)
+        : m_stats(std::make_unique<TAnimalStats>(0, species, 0, 0, 0, false))
+    {
+    }
+    explicit TAnimal(std::unique_ptr<TAnimalStats> stats) : m_stats(std::move(stats)) {}
     virtual ~TAnimal() = default;
-    TAnimalStats* GetStats() { return &m_stats; }
-    const TAnimalStats* GetStats() const { return &m_stats; }
+    TAnimalStats* GetStats() { return m_stats.get(); }
+    const TAnimalStats* GetStats() const { return m_stats.get(); }
     const TS50::TVec2& GetPosition() const { return m_position; }
     void SetPosition(const TS50::TVec2& position) { m_position = position; }
     // Where it walks to: the stand-in never walks.
@@ -91,7 +44,7 @@ public:
     }
 
 private:
-    TAnimalStats m_stats;
+    std::unique_ptr<TAnimalStats> m_stats;
     TS50::TVec2 m_position;
     int m_action = 0;
     int m_actionLoops = -1;
@@ -132,7 +85,22 @@ private:
     int m_fedSlot = -1;
 };
 
-// The pet's climb height and dig skill: its climb and dig levels in the stand-in; 0 without a pet.
+// A wild animal at a point, owning its record; the stand-in loads no model.
+class TWildAnimal : public TAnimal
+{
+public:
+    TWildAnimal(int id, const TS50::TVec2& position, TAnimalStats* record)
+        : TAnimal(std::unique_ptr<TAnimalStats>(record)), m_id(id)
+    {
+        SetPosition(position);
+    }
+    int GetId() const { return m_id; }
+
+private:
+    int m_id;
+};
+
+// The pet's climb height and dig skill from its record; 0 without a pet.
 int GetPetClimbHeight(const TPet* pet);
 int GetPetDigSkill(const TPet* pet);
 
@@ -151,6 +119,13 @@ public:
     void AddAnimal(const TS50::TSharedString& species, int, int, int, bool) { m_species.push_back(species); }
     void SetCurrent(int index) { m_current = index; }
     int GetAnimalCount() const { return static_cast<int>(m_species.size()); }
+    bool HasSpecies(const TS50::TSharedString& species) const
+    {
+        for (const TS50::TSharedString& held : m_species)
+            if (held == species)
+                return true;
+        return false;
+    }
     unsigned GetOfflineTime() const { return m_offline; }
 
 private:

@@ -13,8 +13,8 @@
 
 using namespace TS50;
 
-TLoot::TLoot(int id, int kind, const TSharedString& name, const TVec2& position, bool addNow, int)
-    : m_id(id), m_kind(kind), m_name(name), m_position(position)
+TLoot::TLoot(int id, int kind, const TSharedString& name, const TVec2& position, bool addNow, int eggLevel)
+    : m_eggLevel(eggLevel), m_id(id), m_kind(kind), m_name(name), m_position(position)
 {
     TWorld* world = TWorld::Get();
     TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;

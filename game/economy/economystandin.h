@@ -14,6 +14,13 @@
 class TLoot
 {
 public:
+    enum
+    {
+        kEgg = 0,
+        kItem = 1,
+        kRecipe = 2,
+        kPattern = 3
+    };
     TLoot(int id, int kind, const TS50::TSharedString& name) : m_id(id), m_kind(kind), m_name(name) {}
     // Lying at the position; with addNow its picture joins the world's object layer at once.
     TLoot(int id, int kind, const TS50::TSharedString& name, const TS50::TVec2& position, bool addNow, int flag);
@@ -23,8 +30,10 @@ public:
     int GetKind() const { return m_kind; }
     const TS50::TSharedString& GetName() const { return m_name; }
     const TS50::TVec2& GetPosition() const { return m_position; }
+    int GetEggLevel() const { return m_eggLevel; }
 
 private:
+    int m_eggLevel = 0;
     int m_id;
     int m_kind;
     TS50::TSharedString m_name;

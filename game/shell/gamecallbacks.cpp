@@ -1,7 +1,7 @@
 // The game's start-up and platform callbacks, its session metrics and its global music.
 #include "shell/gamecallbacks.h"
 
-#include "animals/animalsfake.h"
+#include "animals/petlibrary.h"
 #include "characters/charactersfake.h"
 #include "characters/npclibrary.h"
 #include "core/app/engineapp.h"

@@ -1,7 +1,7 @@
 // The developer console's command interpreter: one line of words in, the answer text out, in developer mode only.
 #include "shell/game.h"
 
-#include "animals/animalsfake.h"
+#include "animals/petlibrary.h"
 #include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
 #include "characters/npcmanager.h"
@@ -154,7 +154,7 @@ public:
         if (Is("icon", 2))
         {
             if (w1 == "pet")
-                TPetLibrary::GetInstance()->RenderSpeciesIcons();
+                TPetLibrary::GetInstance()->ExportSpeciesIcons();
             return kNone;
         }
         if (Is("portal", 2))
@@ -420,8 +420,8 @@ private:
         TAnimalStats* pet = Pet();
         if (!pet || (skill != "dig" && skill != "climb" && skill != "happiness"))
             return kNone;
-        const bool rose = skill == "dig" ? pet->LevelUpDig() : skill == "climb" ? pet->LevelUpClimb()
-                                                                                 : pet->LevelUpCharm();
+        const bool rose = skill == "dig" ? pet->RaiseDigLevel() : skill == "climb" ? pet->RaiseClimbLevel()
+                                                                                    : pet->RaiseCharmLevel();
         return Answer(rose ? "levelup_cheat_yes" : "levelup_cheat_no");
     }
 

@@ -1,7 +1,7 @@
 // The loading-step lists and the shell's look-ups into the libraries they load.
 #include "shell/loadingsteps.h"
 
-#include "animals/animalsfake.h"
+#include "animals/petlibrary.h"
 #include "characters/avatarlibrary.h"
 #include "characters/charactermodel.h"
 #include "characters/npclibrary.h"
@@ -40,13 +40,13 @@ bool TPetPreLoader::Load(int& units)
     if (!m_filled)
     {
         m_filled = true;
-        pets->GetSpeciesNames(m_species);
+        pets->CopySpecies(m_species);
         m_next = m_species.begin();
     }
     // No species at all: nothing to wait for.
     if (m_next == m_species.end())
         return true;
-    if (const TPetSpecies* species = pets->FindSpecies(*m_next))
+    if (const TPetSpecies* species = m_next->second)
     {
         TCharacterModel model;
         model.Load(PetModelName(*species));

@@ -5,13 +5,14 @@
 #include "shell/loadingstep.h"
 
 #include <memory>
-#include <set>
+#include <map>
 
 namespace TS40
 {
 class TAssetMap40;
 }
 class TAnimatedModelSprite;
+struct TPetSpecies;
 
 // The seven start-up steps in order: the avatar library, the economy, the pet library, the NPC library (the
 // libraries' singletons, borrowed), then a pet pre-loader, a sound loader and an item loader (owned).
@@ -27,8 +28,8 @@ public:
     bool Load(int& units) override;
 
 private:
-    std::set<TS50::TSharedString> m_species;
-    std::set<TS50::TSharedString>::const_iterator m_next;
+    std::map<TS50::TSharedString, const TPetSpecies*> m_species;
+    std::map<TS50::TSharedString, const TPetSpecies*>::const_iterator m_next;
     bool m_filled = false;
     TS40::TAssetMap40* m_assets;
 };

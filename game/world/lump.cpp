@@ -1,7 +1,7 @@
 // One lump: its states, sprites, hit box, click, dig loot and saved keys.
 #include "world/lump.h"
 
-#include "animals/animalsfake.h"
+#include "animals/petlibrary.h"
 #include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
@@ -212,7 +212,7 @@ void TLump::OnArrive()
 void TLump::GetApproachPoint(TVec2& out, const TVec2&)
 {
     const TPet* pet = PlayerPet();
-    const float offset = pet ? pet->GetStats()->GetDigOffset() : 0.0f;
+    const float offset = pet && pet->GetStats()->GetSpecies() ? pet->GetStats()->GetSpecies()->digOffset : 0.0f;
     out = TVec2(m_position.x - offset, m_approachY);
 }
 
@@ -238,7 +238,7 @@ int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats)
     {
         float perk = 1.0f;
         TPetLibrary* pets = TPetLibrary::GetInstance();
-        if (stats.GetStablePerk() == 4)
+        if (stats.GetSpecies() && stats.GetSpecies()->perk == kPerkMetal)
         {
             const TPet* pet = PlayerPet();
             const int digLevel = pet ? pet->GetStats()->GetDigLevel() : stats.GetDigLevel();
@@ -248,7 +248,7 @@ int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats)
     }
     if (name.IsEmpty())
         return extra;
-    count = TPetLibrary::GetInstance()->RollDigFind(stats.GetHappinessFraction(), count);
+    count = TPetLibrary::GetInstance()->ApplyDigNothingChance(stats.GetHappinessFraction(), count);
     if (count <= 0)
         return extra;
     int kind = -1;

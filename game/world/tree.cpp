@@ -189,14 +189,14 @@ bool TTree::PickFruit(IDestination* destination, TAnimalStats& stats)
         const TSharedString name = fruit->GetItemName();
         const int r = static_cast<int>(RandomBelow(100));
         int food = 0;
-        if (r < static_cast<int>(stats.GetEatChance() * 100.0f))
+        if (r < static_cast<int>(stats.GetFruitDropChance() * 100.0f))
         {
-            food = stats.EatItem(name);
+            food = stats.EatFruit(name);
             fruit.reset();
         }
         else
         {
-            stats.AddClimbXP(GetClimbHeight());
+            stats.AddClimbXp(GetClimbHeight());
             fruit->StartFalling();
             m_dropped.push_back(std::move(fruit));
             fell = true;

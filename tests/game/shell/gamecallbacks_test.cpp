@@ -2,7 +2,7 @@
 // global music and shut-down.
 #include "shelltestsupport.h"
 
-#include "animals/animalsfake.h"
+#include "animals/petlibrary.h"
 #include "characters/charactersfake.h"
 #include "characters/npclibrary.h"
 #include "core/base/buildsecrets.h"

@@ -1,7 +1,8 @@
 // The developer console's commands: word splitting, the table in order with its word counts, and the answers.
 #include "gametestsupport.h"
 
-#include "animals/animalsfake.h"
+#include "../animals/pettestsupport.h"
+#include "animals/petlibrary.h"
 #include "animals/animalsstandin.h"
 #include "characters/charactersfake.h"
 #include "characters/npclibrary.h"
@@ -60,8 +61,15 @@ protected:
         WriteAsset("scripts/tutorial.lua", "StartTutorial( 'first' )");
         WriteAsset("scripts/style.lua", "gStyle = true");
         m_lateSettings = {{"cheatmode", "1"}};
+        WriteAsset("config/pets.xml", pettest::PetsWorkbook());
     }
     std::string Cheat(const std::string& line) { return m_game->DoCheat(line.c_str()).CStr(); }
+    // The pet library of the workbook SetUp wrote (the game opens without its start-up steps).
+    static void LoadPets()
+    {
+        int units = 0;
+        TPetLibrary::GetInstance()->Load(units);
+    }
     // The economy of the given items (name, source text) and recipes (name, type text), loaded now.
     void LoadEconomy(const std::vector<std::pair<std::string, std::string>>& items,
                      const std::vector<std::pair<std::string, std::string>>& recipes)
@@ -150,8 +158,9 @@ TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
     EXPECT_EQ(Cheat("pattern collar"), "pattern_cheat_no[collar|]");
     EXPECT_EQ(Cheat("unlockall seed"), "unlockall_cheat_yes[seed|]");
     EXPECT_EQ(inventory->GetSeedExperience(), 0) << "the meadow has no seed shop";
+    LoadPets();
     EXPECT_EQ(Cheat("unlockall pets"), "unlockall_cheat_yes[pets|]");
-    EXPECT_EQ(TPetLibrary::GetInstance()->GetStableFillCount(), 1);
+    EXPECT_TRUE(World()->GetStable()->HasSpecies("cat"));
     TNPCLibrary::GetInstance()->Read("config/npcs.xml");
     EXPECT_EQ(Cheat("friend molly 3"), "");
     EXPECT_EQ(Settings()->GetIntPreference("npc_molly_friendship", 0), 60);
@@ -260,6 +269,7 @@ TEST_F(CheatTest, ReloadsSwitchesAndTheZoneChange)
 TEST_F(CheatTest, PetCommandsNeedAPetAndStopAtTheTopLevel)
 {
     ASSERT_NO_FATAL_FAILURE(OpenGame());
+    LoadPets();
     EXPECT_EQ(Cheat("energy 50"), "");
     EXPECT_EQ(Cheat("levelup dig"), "");
     EXPECT_EQ(Cheat("level dig 2"), "");
@@ -267,11 +277,12 @@ TEST_F(CheatTest, PetCommandsNeedAPetAndStopAtTheTopLevel)
     World()->GetPlayer()->CreatePet(World()->GetStable());
     TAnimalStats* pet = World()->GetPlayer()->GetPet()->GetStats();
     EXPECT_EQ(Cheat("energy 150"), "");
-    EXPECT_EQ(pet->GetHappiness(), TAnimalStats::kMaxHappiness);
+    EXPECT_EQ(pet->GetHappiness(), pet->GetMaxHappiness());
     EXPECT_EQ(Cheat("level dig 99"), "");
-    EXPECT_EQ(pet->GetDigLevel(), TAnimalStats::kMaxLevel);
+    EXPECT_EQ(pet->GetDigLevel(), TPetLibrary::GetInstance()->GetMaxDigLevel());
     EXPECT_EQ(Cheat("levelup dig"), "levelup_cheat_no[|]");
     EXPECT_EQ(Cheat("levelup happiness"), "levelup_cheat_yes[|]");
     EXPECT_EQ(pet->GetCharmLevel(), 1);
+    EXPECT_EQ(pet->GetHappiness(), 60) << "a full meter stays full at the larger maximum";
     EXPECT_EQ(Cheat("levelup sideways"), "");
 }

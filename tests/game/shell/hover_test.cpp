@@ -22,7 +22,9 @@
 #include "shell/rolloverwindow.h"
 #include "shell/textbubble.h"
 #include "world/tileengine.h"
+#include "../animals/pettestsupport.h"
 #include "animals/animalsstandin.h"
+#include "animals/petlibrary.h"
 #include "world/world.h"
 
 #include <vector>
@@ -597,8 +599,11 @@ TEST_F(RolloverTest, KeepOnScreenPushesTheBubbleInsideTheScreen)
 TEST_F(RolloverTest, OnlyTheFirstPetSpeciesPlaceholderIsReplaced)
 {
     WriteAsset("strings.xml", StringFile({{"windowtitle", "Shell test"}, {"bunny", "Meadow Bunny"}}));
+    WriteAsset("config/pets.xml", pettest::PetsWorkbook({}, {}, {{"bunny", pettest::SpeciesRows("bunny")}}));
     RestartGame();
     BubbleTextures("yes");
+    int units = 0;
+    TPetLibrary::GetInstance()->Load(units);
     TWorld* world = MakeWorld();
     world->GetStable()->AddAnimal("bunny");
     world->GetPlayer()->CreatePet(world->GetStable());

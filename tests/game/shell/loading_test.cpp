@@ -4,7 +4,7 @@
 #include "characters/charactersfake.h"
 #include "support/workbook.h"
 
-#include "animals/animalsfake.h"
+#include "animals/petlibrary.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "shell/loading.h"

@@ -1,7 +1,7 @@
 // The start-up window: its seven steps in order after the first draw, its log lines, the assets it keeps, the model and the bar.
 #include "shelltestsupport.h"
 
-#include "animals/animalsfake.h"
+#include "animals/petlibrary.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/fileindex.h"
 #include "core/files/zxml.h"
@@ -241,8 +241,11 @@ TEST_F(StartupTest, TheSamplePetWorkbookHoldsItsSpeciesPlainAndPacked)
         TPetLibrary::DestroyInstance();
         int units = 0;
         ASSERT_TRUE(TPetLibrary::GetInstance()->Load(units));
+        std::map<TSharedString, const TPetSpecies*> species;
+        TPetLibrary::GetInstance()->CopySpecies(species);
         std::set<TSharedString> names;
-        TPetLibrary::GetInstance()->GetSpeciesNames(names);
+        for (const auto& entry : species)
+            names.insert(entry.first);
         EXPECT_EQ(names, (std::set<TSharedString>{"cat", "rabbit"}));
         const TPetSpecies* cat = TPetLibrary::GetInstance()->FindSpecies("cat");
         ASSERT_NE(cat, nullptr);

@@ -2,11 +2,13 @@
 // "test" whose set-up and layout each test writes, its pictures, and the world loaded from them.
 #pragma once
 
+#include "../animals/pettestsupport.h"
 #include "../economy/economytestsupport.h"
 #include "support/workbook.h"
 #include "worldtestsupport.h"
 
 #include "animals/animalsstandin.h"
+#include "animals/petlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/base/vtlist.h"
@@ -55,6 +57,7 @@ protected:
     void TearDown() override
     {
         TWorld::Destroy();
+        TPetLibrary::DestroyInstance();
         DestroyEconomy();
         TWorldTest::TearDown();
     }
@@ -102,6 +105,9 @@ protected:
         DestroyEconomy();
         int units = 0;
         GetEconomy()->Load(units);
+        WriteAsset("config/pets.xml", m_petsWorkbook.empty() ? pettest::PetsWorkbook(m_petGlobals) : m_petsWorkbook);
+        TS50::BuildFileIndex();
+        TPetLibrary::GetInstance()->Load(units);
         TWorld::Create("test", "");
         int calls = 0;
         units = 0;
@@ -130,7 +136,11 @@ protected:
             out.push_back(*it);
         return out;
     }
-    // A pet for the player with those climb and dig levels.
+    // Extra rows of the pet library's globals, for the next Open.
+    TS50::testsupport::TSheetRows m_petGlobals;
+    // A whole pet workbook in place of the small one, for the next Open.
+    std::string m_petsWorkbook;
+    // A pet for the player with those climb and dig levels (the pet library's climb heights are level + 1).
     TAnimalStats* GivePet(int climb, int dig)
     {
         TPlayer* player = TWorld::Get()->GetPlayer();

@@ -167,10 +167,11 @@ TEST_F(TreeTest, APickedFruitFallsToAFreeTileAndBecomesLoot)
     TTreeItem* fruit = tree->GetHangingFruit().front().get();
     ASSERT_TRUE(Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food end"));
     const int happiness = stats->GetHappiness();
+    const int climbXp = stats->GetClimbXp();
     EXPECT_TRUE(tree->PickFruit(fruit, *stats));
     EXPECT_EQ(Global("gPick"), "apple130");
     EXPECT_EQ(stats->GetHappiness(), happiness - 3);
-    EXPECT_EQ(stats->GetClimbXP(), 1);
+    EXPECT_EQ(stats->GetClimbXp(), climbXp + 30) << "the climb reward of a height-1 tree";
     EXPECT_TRUE(tree->GetHangingFruit().empty());
     ASSERT_EQ(tree->GetDroppedFruit().size(), 1u);
     TTreeItem* falling = tree->GetDroppedFruit().front().get();
@@ -195,14 +196,14 @@ TEST_F(TreeTest, APickedFruitFallsToAFreeTileAndBecomesLoot)
 
 TEST_F(TreeTest, APetThatEatsThePickKeepsNothingAndEveryPickIsCounted)
 {
+    m_petGlobals = {{"unhappy_fruit_drop_chance", "100"}};
     TTree* tree = OpenOneTree();
     TAnimalStats* stats = GivePet(1, 0);
-    stats->SetEatChance(1.0f);
     tree->SpawnFruit(1.0f);
     ASSERT_TRUE(Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food end"));
     const int before = TGameState::Get()->GetState("FruitPicked").ToInt();
     EXPECT_FALSE(tree->PickFruit(tree->GetHangingFruit().front().get(), *stats));
-    EXPECT_EQ(Global("gPick"), "apple031");
+    EXPECT_EQ(Global("gPick"), "apple030") << "an apple is worth no happiness";
     EXPECT_TRUE(tree->GetDroppedFruit().empty());
     // A destination that hangs on no fruit of this tree still counts.
     EXPECT_FALSE(tree->PickFruit(TWorld::Get(), *stats));
