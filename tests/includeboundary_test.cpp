@@ -74,6 +74,15 @@ bool IsStartupFile(const std::string& file)
     return startup.count(file) != 0;
 }
 
+bool IsQuestWindow(const std::string& file)
+{
+    for (const char* name : {"questticker", "questtracker", "rewardwindow"})
+        for (const char* ext : {".h", ".cpp"})
+            if (file == std::string("game/quests/") + name + ext)
+                return true;
+    return false;
+}
+
 std::string AreaOf(const std::string& path)
 {
     for (const std::string& area : kAreas)
@@ -156,6 +165,9 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
             continue;
         // Quests pay and show the villagers' shared reward record.
         if (own == "quests" && path == "characters/rewardentry.h")
+            continue;
+        // The quests' windows show items, recipes, clothing and villagers through the economy's icon window.
+        if (own == "quests" && IsQuestWindow(line.file) && (included == "economy" || included == "characters"))
             continue;
         // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
         if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||

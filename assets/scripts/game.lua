@@ -129,6 +129,83 @@ function OnFlowerPick( x, y, flower, count, id )
 	end
 end
 
+-- The quests: the ticker names each quest as it comes and cheers when its items are all in the bag.
+local function ScreenNote( x, y, text )
+	FloatingText{ x = x, y = y, vely = -18, text = text, font = "fonts/default.mvec", size = 15,
+		r = 255, g = 235, b = 170, life = 2, fade = 1, screen = true, canstack = true }
+end
+
+function OnQuestAdded( quest )
+	ScreenNote( 160, 120, GetString( "questticker_added", GetString( quest ) ) )
+end
+
+function OnQuestItemsObtained( quest )
+	ScreenNote( 160, 120, GetString( "questticker_obtained", GetString( quest ) ) )
+	PlaySound{ file = "chime" }
+end
+
+function OnQuestTickerItemDecrement( x, y )
+	StartParticle{ file = "fx/sparkle.lua", name = "tickerfx", x = x, y = y, screen = true }
+end
+
+-- A recipe asked for elsewhere (a ticker icon, a loot pickup) opens the workbench on it.
+function ForceOpenCraftMenu( recipe )
+	if not WindowOpened( "craftwin" ) then
+		OpenCraft()
+	end
+	if GetModeFromRecipe then
+		SetMode( GetModeFromRecipe( recipe ), GetClothingSlotFromRecipe( recipe ) or "", GetSlotFromRecipe( recipe ) )
+	end
+end
+
+-- The reward dialog: each delivery and reward sparkles as it pops up.
+function OnRewardSceneStart( giver )
+end
+
+function OnRewardSceneAnimDone()
+end
+
+function OnRewardSceneClose()
+end
+
+function OnDeliveryPopup( index, x, y )
+	StartParticle{ file = "fx/sparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true }
+end
+
+function OnRewardPopup( index, x, y )
+	StartParticle{ file = "fx/sparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true }
+	PlaySound{ file = "chime" }
+end
+
+-- The quest tracker closed.
+function OnGoalTabClosed()
+end
+
+-- One panel of the quest ticker: three item icons with their missing counts, and the line under them.
+local function TickerPanel( name )
+	local icons = {}
+	for i = 0, 2 do
+		icons[ #icons + 1 ] = Window{ name = "qticon" .. i, x = 6 + i * 44, y = 4, w = 40, h = 40,
+			IconWindow{ name = "qtitem", x = 4, y = 0, w = 32, h = 32 },
+			Text{ name = "qtamount", x = 0, y = 26, w = 40, h = 14, label = "#", flags = kHAlignRight,
+				font = { "fonts/default.mvec", 13, kInk } },
+			Button{ name = "qticonbutton", x = 0, y = 0, w = 40, h = 40,
+				command = function() local recipe = QuestTickerIconPressed( name == "qtpanel0" and 0 or 1, i )
+					if recipe ~= nil and recipe ~= "" then ForceOpenCraftMenu( recipe ) end end },
+			Bitmap{ name = "qtcheckmark", x = 24, y = 0, image = "ui/checkmark.png" } }
+	end
+	icons[ #icons + 1 ] = Text{ name = "quest_ticker_who_wants", x = 140, y = 6, w = 150, h = 36, label = "#",
+		font = { "fonts/default.mvec", 13, kInk } }
+	icons[ #icons + 1 ] = Text{ name = "quest_ticker_return", x = 6, y = 6, w = 280, h = 36, label = "#",
+		font = { "fonts/default.mvec", 14, kInk } }
+	icons.name = name
+	icons.x = 0
+	icons.y = 0
+	icons.w = 300
+	icons.h = 48
+	return Window( icons )
+end
+
 function OpenPauseMenu()
 	DoModal( "scripts/pause.lua" )
 end
@@ -156,6 +233,16 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		HudButton( "hudpet", 4, "Pet", function() OpenPetProfile() end ),
 	},
 	PetHud{ name = "pethud", x = 10, y = 520, w = 120, h = 70 },
+	-- What the active quests still need, one quest at a time.
+	QuestTicker{ name = "questticker", x = 10, y = 44, w = 300, h = 48, scroll = 0.6, cycle = 8,
+		Bitmap{ name = "questtickerback", x = 0, y = 0, image = "ui/hud_panel.png" },
+		TickerPanel( "qtpanel0" ),
+		TickerPanel( "qtpanel1" ),
+		Button{ name = "quest_ticker_left", x = 0, y = 48, w = 24, h = 18, command = function() AdvanceQuestTicker( 0 ) end,
+			Text{ name = "label", x = 0, y = 0, w = 24, h = 18, label = "#<", font = { "fonts/default.mvec", 14, kInk } } },
+		Button{ name = "quest_ticker_right", x = 276, y = 48, w = 24, h = 18, command = function() AdvanceQuestTicker( 1 ) end,
+			Text{ name = "label", x = 0, y = 0, w = 24, h = 18, label = "#>", font = { "fonts/default.mvec", 14, kInk } } },
+	},
 	MiniMap{ name = "minimap", x = 690, y = 490, w = 100, h = 100 },
 	Window{ name = "skiptutorial", x = 340, y = 560, w = 120, h = 30 },
 

@@ -78,6 +78,8 @@ public:
     void SetSellPrice(int price) { m_sellPrice = price; }
 
     int GetKind() const { return m_kind; }
+    bool IsFindHint() const { return m_findHint; }
+    bool IsRolloverEnabled() const { return m_rolloverEnabled; }
     // The piece's item name for clothing and patterns.
     TS50::TSharedString GetName() const;
     // For a clothing icon copies the piece out and answers its slot; otherwise 12 (no slot).

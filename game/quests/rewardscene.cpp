@@ -8,6 +8,7 @@
 #include "core/window/windowmanager.h"
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
+#include "quests/rewardwindow.h"
 #include "shell/scriptstate.h"
 
 #include <iterator>
@@ -102,7 +103,7 @@ bool TRewardScene::StartNext()
             if (TWindowManager* manager = GetWindowManager())
                 manager->RunScriptInWindow(dialog, "scripts/reward.lua");
             dialog->FitToChildren();
-            m_rewardWindow = dialog->FindChild("reward_window");
+            m_rewardWindow = WindowCast<TRewardWindow>(dialog->FindChild("reward_window"));
         }
         else
             delete dialog;
@@ -111,11 +112,18 @@ bool TRewardScene::StartNext()
     return true;
 }
 
-void TRewardScene::Update(int /*dtMs*/)
+void TRewardScene::Update(int dtMs)
 {
-    // The popups of the reward window arrive with the reward windows themselves.
     if (m_state == kClosed && !m_queue.empty())
         StartNext();
+    else if (m_state == kShowing && m_rewardWindow)
+        m_rewardWindow->Update(dtMs);
+}
+
+void TRewardScene::ForgetRewardWindow(TRewardWindow* window)
+{
+    if (m_rewardWindow == window)
+        m_rewardWindow = nullptr;
 }
 
 void TRewardScene::Close()

@@ -15,6 +15,7 @@ class TWindow;
 }
 class TQuestNeighbours;
 class TQuestScript;
+class TRewardWindow;
 
 struct TRewardSceneEntry
 {
@@ -58,7 +59,9 @@ public:
     std::vector<TQuestDelivery> GetCurrentDeliveries() const;
     const std::list<TRewardSceneEntry>& GetQueue() const { return m_queue; }
     // The dialog's "reward_window", null when the script made none.
-    TS50::TWindow* GetRewardWindow() const { return m_rewardWindow; }
+    TRewardWindow* GetRewardWindow() const { return m_rewardWindow; }
+    // Called by a reward window that goes away while the scene still points at it.
+    void ForgetRewardWindow(TRewardWindow* window);
 
 private:
     bool StartNext();
@@ -73,5 +76,5 @@ private:
     bool m_hold = false;
     std::list<TRewardSceneEntry> m_queue;
     TQuestScript* m_closeListener = nullptr;
-    TS50::TWindow* m_rewardWindow = nullptr;
+    TRewardWindow* m_rewardWindow = nullptr;
 };

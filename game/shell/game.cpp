@@ -13,6 +13,8 @@
 #include "economy/shopmenu.h"
 #include "economy/economyfake.h"
 #include "quests/questsfake.h"
+#include "quests/questtracker.h"
+#include "shell/dialogparts.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "characters/npcmanager.h"
@@ -249,7 +251,11 @@ void TGame::SelectQuestUI(TSharedString quest)
 {
     CloseQuestTracker();
     OpenQuestTracker();
-    if (TQuestTracker* tracker = WindowCast<TQuestTracker>(FindChild(kQuestTracker.name)))
+    TWindow* floating = FindChild(kQuestTracker.name);
+    TQuestTracker* tracker = WindowCast<TQuestTracker>(floating);
+    if (!tracker)
+        tracker = FindPartAs<TQuestTracker>(floating, "questtracker");
+    if (tracker)
         tracker->SelectQuest(quest);
 }
 

@@ -112,6 +112,12 @@ public:
     TLumpManager* GetLumpManager() const { return m_lumpManager.get(); }
     TZoo* GetZoo() const { return m_zoo.get(); }
     TQuestTicker* GetQuestTicker() const { return m_questTicker; }
+    // A ticker that goes away leaves the world first.
+    void DetachQuestTicker(TQuestTicker* ticker)
+    {
+        if (m_questTicker == ticker)
+            m_questTicker = nullptr;
+    }
     TClickMarker& GetClickMarker() { return m_clickMarker; }
     const TS34::TXmlNode* GetLevelSetup() const { return m_levelElement; }
     const TS50::TSharedString& GetLevel() const { return m_level; }

@@ -14,6 +14,7 @@
 #include "quests/questsfake.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"
+#include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"

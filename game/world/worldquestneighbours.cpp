@@ -8,6 +8,7 @@
 #include "economy/inventory.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"
+#include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
@@ -314,4 +315,25 @@ TRewardScene* TWorldQuestNeighbours::GetRewardScene() { return m_world.GetReward
 bool TWorldQuestNeighbours::IsTutorialDone(const TSharedString& name)
 {
     return m_world.GetTutorialManager() && m_world.GetTutorialManager()->IsDone(name);
+}
+
+bool TWorldQuestNeighbours::AddToTicker(TQuestScript* quest, bool select)
+{
+    TQuestTicker* ticker = m_world.GetQuestTicker();
+    if (!ticker)
+        return false;
+    ticker->AddQuest(quest, select);
+    return true;
+}
+
+void TWorldQuestNeighbours::RemoveFromTicker(TQuestScript* quest)
+{
+    if (TQuestTicker* ticker = m_world.GetQuestTicker())
+        ticker->RemoveQuest(quest);
+}
+
+void TWorldQuestNeighbours::CheckTickerItems()
+{
+    if (TQuestTicker* ticker = m_world.GetQuestTicker())
+        ticker->CheckItemsObtained(false);
 }

@@ -65,6 +65,9 @@ public:
     void QueueScript(const TS50::TSharedString& statement) override;
     TRewardScene* GetRewardScene() override;
     bool IsTutorialDone(const TS50::TSharedString& name) override;
+    bool AddToTicker(TQuestScript* quest, bool select) override;
+    void RemoveFromTicker(TQuestScript* quest) override;
+    void CheckTickerItems() override;
 
 private:
     TNPC* FindNPC(const TS50::TSharedString& npc) const;

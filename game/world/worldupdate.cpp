@@ -15,6 +15,7 @@
 #include "quests/questsfake.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"
+#include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/cursormanager.h"
@@ -102,7 +103,7 @@ void TWorld::Update(unsigned dt)
     if (m_questManager)
         m_questManager->UpdateQuests(false, false);
     if (m_questTicker)
-        m_questTicker->Update(this, dt);
+        m_questTicker->Tick(static_cast<int>(dt));
     const float step = static_cast<float>(dt) / 1000.0f * kBarSpeed;
     if (IsInputBlocked())
     {

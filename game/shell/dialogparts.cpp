@@ -1,0 +1,141 @@
+// Helpers of the game's native dialog windows: parts by name, showing and hiding, texts and labels.
+#include "shell/dialogparts.h"
+
+#include "characters/avatarlibrary.h"
+#include "characters/player.h"
+#include "core/app/engineapp.h"
+#include "core/files/stringtable.h"
+#include "core/window/slider.h"
+#include "core/window/text.h"
+#include "economy/economy.h"
+#include "world/world.h"
+
+#include <algorithm>
+
+using namespace TS50;
+
+TWindow* FindPart(TWindow* parent, const TSharedString& name)
+{
+    return parent ? parent->FindChild(name, -1) : nullptr;
+}
+
+void ShowPart(TWindow* window, bool show)
+{
+    if (!window)
+        return;
+    if (show)
+        window->AddFlags(kWinEnabled | kWinVisible);
+    else
+        window->RemoveFlags(kWinEnabled | kWinVisible);
+}
+
+bool IsPartShown(const TWindow* window)
+{
+    return window && (window->GetFlags() & (kWinEnabled | kWinVisible)) == (kWinEnabled | kWinVisible);
+}
+
+void SetPartText(TWindow* parent, const TSharedString& name, const TSharedString& text)
+{
+    if (TText* part = FindPartAs<TText>(parent, name))
+        part->SetText(text);
+}
+
+TSharedString GetPartText(TWindow* parent, const TSharedString& name)
+{
+    TText* part = FindPartAs<TText>(parent, name);
+    return part ? part->GetText() : TSharedString();
+}
+
+TPoint GetScreenCentre(const TWindow* window)
+{
+    const TRect rect = window->GetScreenRect();
+    return TPoint(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+}
+
+TSharedString LabelText(const TSharedString& label, const TSharedString& a1, const TSharedString& a2,
+                        const TSharedString& a3, const TSharedString& a4, const TSharedString& a5)
+{
+    TEngineApp* app = TEngineApp::Get();
+    TStringTable* strings = app ? app->GetStringTable() : nullptr;
+    return strings ? strings->GetString(label, a1, a2, a3, a4, a5) : label;
+}
+
+int GetPlayerGender()
+{
+    TWorld* world = TWorld::Get();
+    if (TPlayer* player = world ? world->GetPlayer() : nullptr)
+        return player->GetGender();
+    TOutfit outfit;
+    TAvatarLibrary::LoadOutfit("player", outfit);
+    return outfit.gender;
+}
+
+bool FindClothingPiece(const TSharedString& name, int gender, int& slot, TClothingPart& part,
+                       const TAvatarTexture** texture)
+{
+    TEconomy* economy = TEconomy::Peek();
+    TAvatarLibrary* avatars = TAvatarLibrary::Peek();
+    if (!economy || !avatars)
+        return false;
+    TSharedString slotName, model, textureName;
+    economy->GetClothingParts(name, slotName, model, textureName);
+    const TAvatarTexture* found = avatars->FindTexture(gender, slotName, model, textureName);
+    if (!found)
+        return false;
+    slot = GetOutfitSlotIndex(slotName);
+    part = TClothingPart(name);
+    part.model = model;
+    part.texture = textureName;
+    if (texture)
+        *texture = found;
+    return true;
+}
+
+TSlotScroll::TSlotScroll(TWindow* menu, const char* paneName, const char* scrollerName, const char* frameName,
+                         const char* sliderName)
+    : pane(FindPart(menu, paneName)), scroller(FindPart(menu, scrollerName)), frame(FindPart(menu, frameName)),
+      slider(FindPartAs<TSlider>(menu, sliderName))
+{
+}
+
+int TSlotScroll::Range() const
+{
+    return pane && scroller ? std::max(0, scroller->GetHeight() - pane->GetHeight()) : 0;
+}
+
+void TSlotScroll::UpdateFrame()
+{
+    if (!frame || !scroller || !pane)
+        return;
+    if (pane->GetHeight() >= scroller->GetHeight())
+    {
+        ShowPart(frame, false);
+        return;
+    }
+    ShowPart(frame, true);
+    if (slider)
+        slider->SetValue(0.0f, true);
+}
+
+void TSlotScroll::Adjust(int pixels)
+{
+    const int range = Range();
+    if (range <= 0)
+        return;
+    const int y = std::clamp(scroller->GetRect().top + pixels, -range, 0);
+    scroller->SetPosition(scroller->GetRect().left, y);
+    if (slider)
+        slider->SetValue(std::clamp(static_cast<float>(-y) / static_cast<float>(range), 0.0f, 1.0f), true);
+}
+
+void TSlotScroll::FollowSlider(bool toTopWhenFits)
+{
+    if (!slider || !scroller || !pane)
+        return;
+    const int range = Range();
+    if (range > 0)
+        scroller->SetPosition(scroller->GetRect().left,
+                              -static_cast<int>(static_cast<float>(range) * slider->GetValue()));
+    else if (toTopWhenFits)
+        scroller->SetPosition(scroller->GetRect().left, 0);
+}
