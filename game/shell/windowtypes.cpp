@@ -4,6 +4,8 @@
 #include "animals/animalsfake.h"
 #include "characters/charactersfake.h"
 #include "core/window/windowmanager.h"
+#include "economy/colorwindow.h"
+#include "economy/craftmenu.h"
 #include "economy/economyfake.h"
 #include "economy/iconwindow.h"
 #include "economy/shopmenu.h"
