@@ -148,6 +148,18 @@ function OnQuestTickerItemDecrement( x, y )
 	StartParticle{ file = "fx/sparkle.lua", name = "tickerfx", x = x, y = y, screen = true }
 end
 
+-- The workbench: the player starts a craft, and the things made arrive in the bag.
+function OnCraftStart( recipeType )
+end
+
+function OnCraftDone( x, y, count, item, kind )
+	if count > 0 then
+		GardenNote( x, y, "+" .. count .. " " .. GetString( item ) )
+	else
+		GardenNote( x, y, "The bag is full" )
+	end
+end
+
 -- A recipe asked for elsewhere (a ticker icon, a loot pickup) opens the workbench on it.
 function ForceOpenCraftMenu( recipe )
 	if not WindowOpened( "craftwin" ) then
