@@ -21,8 +21,10 @@
 #include "quests/questmanager.h"
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
+#include "quests/questticker.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialtarget.h"
+#include "shell/rollover.h"
 #include "shell/scriptstate.h"
 #include "world/portal.h"
 #include "world/town.h"
@@ -343,18 +345,33 @@ void TTutorialManager::CloseOpenWindows()
 
 void TTutorialManager::LockTickerToQuest(bool lock, TSharedString quest)
 {
-    (void)quest;
+    TWorld* world = TWorld::Get();
+    if (TQuestTicker* ticker = world ? world->GetQuestTicker() : nullptr)
+    {
+        if (lock)
+            ticker->SelectQuest(quest);
+        ticker->SetLocked(lock);
+    }
     m_tickerLocked = lock;
 }
 
 void TTutorialManager::LockTickerToNPC(bool lock, TSharedString npc)
 {
-    (void)npc;
+    TWorld* world = TWorld::Get();
+    if (TQuestTicker* ticker = world ? world->GetQuestTicker() : nullptr)
+    {
+        if (lock)
+            ticker->SelectNPC(npc);
+        ticker->SetLocked(lock);
+    }
     m_tickerLocked = lock;
 }
 
 void TTutorialManager::UnlockTicker()
 {
+    TWorld* world = TWorld::Get();
+    if (TQuestTicker* ticker = world && m_tickerLocked ? world->GetQuestTicker() : nullptr)
+        ticker->SetLocked(false);
     m_tickerLocked = false;
 }
 
@@ -376,8 +393,18 @@ bool TTutorialManager::ShowingSpeech()
 
 bool TTutorialManager::IsQuestTickerRolloverActive(int index)
 {
-    (void)index;
-    return false;
+    TWindowManager* manager = GetWindowManager();
+    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
+    TWindow* panel = root ? root->FindChild("qtpanel0", -1) : nullptr;
+    TWindow* slot = panel ? panel->FindChild(TSharedString::Printf("qticon%d", index), -1) : nullptr;
+    TWindow* item = slot ? slot->FindChild("qtitem", -1) : nullptr;
+    // The icon window is the clickable the rollover is shown for.
+    IClickable* icon = item && TSharedString(item->GetClassName()) == TSharedString("TIconWindow")
+                           ? dynamic_cast<IClickable*>(item)
+                           : nullptr;
+    TWorld* world = TWorld::Get();
+    TRollover* rollover = world ? world->GetRollover() : nullptr;
+    return icon && rollover && rollover->IsShownFor(icon);
 }
 
 TSharedString TTutorialManager::GetCurrentStore() { return ScriptString(TSharedString()); }
