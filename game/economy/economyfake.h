@@ -17,6 +17,3 @@ class TText;
 }
 
 DECLARE_PLAIN_WINDOW(TSeedMenu);
-DECLARE_PLAIN_WINDOW(TInventoryWindow);
-DECLARE_PLAIN_WINDOW(TInventorySlot);
-DECLARE_PLAIN_WINDOW(TInventoryTrashWindow);

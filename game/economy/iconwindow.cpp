@@ -505,7 +505,7 @@ bool TIconWindow::OnMouseMove(const TPoint& point)
 {
     if (!IsEnabledAndVisible())
     {
-        OnMouseLeave();
+        TIconWindow::OnMouseLeave();
         return false;
     }
     if (!m_rolloverEnabled || m_kind == kIconNothing || m_kind == kIconNpc || m_kind == kIconPet ||
@@ -513,7 +513,7 @@ bool TIconWindow::OnMouseMove(const TPoint& point)
         return false;
     if (!GetClientRect().Contains(point))
     {
-        OnMouseLeave();
+        TIconWindow::OnMouseLeave();
         return false;
     }
     if (TRollover* rollover = GetRollover())

@@ -16,6 +16,7 @@
 #include "shell/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
+#include "world/zoomwindow.h"
 
 using namespace TS50;
 
@@ -340,6 +341,13 @@ void TShop::OnArrive()
             inventory->FitToChildren();
             inventory->MoveTo(static_cast<int>((800u - static_cast<unsigned>(inventory->GetWidth())) / 2u),
                               static_cast<int>((600u - static_cast<unsigned>(inventory->GetHeight())) / 2u));
+            // The script makes both zoom windows; each flies in from where the dialog now stands.
+            for (const char* name : {"inventory_zoom", "shop_zoom"})
+                if (TZoomWindow* zoom = WindowCast<TZoomWindow>(inventory->FindChild(name, -1)))
+                {
+                    zoom->Locate();
+                    zoom->ZoomIn();
+                }
         }
         else
             delete holder;

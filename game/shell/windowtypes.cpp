@@ -8,6 +8,7 @@
 #include "economy/craftmenu.h"
 #include "economy/economyfake.h"
 #include "economy/iconwindow.h"
+#include "economy/inventorywindow.h"
 #include "economy/shopmenu.h"
 #include "quests/questsfake.h"
 #include "quests/questticker.h"
