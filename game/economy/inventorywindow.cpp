@@ -17,7 +17,7 @@
 #include "shell/scriptstate.h"
 #include "shell/slotlist.h"
 #include "world/world.h"
-#include "world/worldobjectsstandin.h"
+#include "world/dragitem.h"
 
 #include <cctype>
 #include <memory>
@@ -334,8 +334,16 @@ bool TInventorySlot::OnMouseDown(const TPoint& point)
     if (world)
         world->SetMousePosition(ClientToScreen(point));
     DoWindowScriptString("OnInventoryClick();");
+    TClothingPart piece;
+    const int outfitSlot = GetClothing(&piece);
     if (world)
-        world->StartDrag(std::make_unique<TDragItem>(GetSprite()));
+    {
+        if (outfitSlot < kOutfitSlots)
+            world->StartDrag(std::make_unique<TDragItem>(GetSprite(), outfitSlot, piece, GetSlotNumber()));
+        else
+            world->StartDrag(
+                std::make_unique<TDragItem>(GetSprite(), TItemAmount(TIconWindow::GetName(), GetVariant()), GetSlotNumber()));
+    }
     m_hover = kDragged;
     return true;
 }

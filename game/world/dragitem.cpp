@@ -14,6 +14,7 @@
 #include "economy/economyfake.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
+#include "economy/inventorywindow.h"
 #include "quests/tutorialmanager.h"
 #include "shell/mousewatcher.h"
 #include "shell/scriptstate.h"
