@@ -36,6 +36,10 @@ end
 kMedal_Entrepreneur = 1
 kMedal_MasterCollarMaker = 2
 kMedal_MasterTailor = 3
+-- The villagers' friendship medals, checked after every change of a villager's friendship.
+kMedal_Acquaintance = 4
+kMedal_SocialButterfly = 5
+kMedal_BFF = 6
 gMedalsShown = gMedalsShown or {}
 
 function CheckForMedal( index )
@@ -46,6 +50,12 @@ function CheckForMedal( index )
 		earned = HasAllRecipes( 0 ) and HasAllRecipes( 2 )
 	elseif index == kMedal_MasterTailor then
 		earned = HasAllRecipes( 1 ) and HasAllRecipes( 3 )
+	elseif index == kMedal_Acquaintance then
+		earned = AtLeastOneFriendshipLevelUp()
+	elseif index == kMedal_SocialButterfly then
+		earned = NPCFriendshipPercent() >= 0.5
+	elseif index == kMedal_BFF then
+		earned = NPCFriendshipPercent() >= 1
 	end
 	if earned and not gMedalsShown[ index ] then
 		gMedalsShown[ index ] = true
@@ -275,4 +285,25 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 -- The game window is open: the world finishes its entry (a teleport lands, the view finds the player).
 if AttachToGame then
 	AttachToGame()
+end
+
+-- The villagers: a gift shows the friendship it earned, a new friendship level sparkles, and the player's
+-- arrival and the villager's speech need nothing more from the dialog.
+function OnNPCFed( name, x, y, points, like )
+	local text = ( points >= 0 and "+" or "" ) .. points .. " friendship"
+	local r, g, b = 255, 235, 170
+	if like > 0 then r, g, b = 170, 255, 170 elseif like < 0 then r, g, b = 255, 170, 170 end
+	FloatingText{ x = x, y = y - 120, vely = -20, text = text, font = "fonts/default.mvec", size = 16,
+		r = r, g = g, b = b, life = 2, fade = 1, canstack = true }
+end
+
+function OnNPCFriendshipLevelUp( x, y )
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y - 60, lifetime = 2 }
+	PlaySound{ file = "chime" }
+end
+
+function OnArrivedAtNPC( x, y, name, result )
+end
+
+function OnNPCSpeechStart( name )
 end

@@ -252,3 +252,62 @@ TEST_F(TNPCTest, OnlyAMoveTouchesTheHitGrid)
     grid->HitTest(TPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), &found, nullptr);
     EXPECT_EQ(found, static_cast<IClickable*>(molly));
 }
+
+namespace
+{
+// The shipped content: the whole assets folder, the village level and its four villagers.
+class SampleVillagersTest : public worldtest::TWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        TWorldTest::SetUp();
+        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets", Path("assets"),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        StartGame();
+        ScanAvatarArt();
+        int units = 0;
+        GetEconomy()->Load(units);
+        TNPCLibrary::GetInstance()->Load(units);
+    }
+    void TearDown() override
+    {
+        TWorld::Destroy();
+        TNPCLibrary::Destroy();
+        DestroyEconomy();
+        TModelCache::Destroy();
+        TWorldTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(SampleVillagersTest, TheVillageHasFourVillagersWithPlatesMetersAndTwoConversationsEach)
+{
+    TWorld::Create("grass", "");
+    int units = 0, calls = 0;
+    while (!TWorld::Get()->Load(units) && ++calls < 10000)
+    {
+    }
+    TNPCManager* npcs = TWorld::Get()->GetNPCManager();
+    ASSERT_EQ(npcs->GetNPCs().size(), 4u) << Log();
+    for (const auto& npc : npcs->GetNPCs())
+    {
+        const std::string name = npc->GetName().CStr();
+        EXPECT_EQ(npc->GetTalk()->GetConversations().size(), 2u) << name;
+        ASSERT_NE(npc->GetMeterText(), nullptr) << name;
+        EXPECT_EQ(npc->GetMeterText()->GetText().CStr()[0] == '#', false) << name;
+        EXPECT_FALSE(npc->GetRewardRolloverText().IsEmpty()) << name;
+        EXPECT_NE(npc->GetMarker(TNPC::kMarkerQuest).bubble->GetTexture(), nullptr) << name;
+        bool plate = false;
+        TVtList<TSpritePtr>::Iterator it, end;
+        npc->GetSprite()->GetChildren().Begin(it.Out());
+        npc->GetSprite()->GetChildren().End(end.Out());
+        for (; it != end; ++it)
+            plate = plate || std::dynamic_pointer_cast<TTextSprite>(*it) != nullptr;
+        EXPECT_TRUE(plate) << name;
+        EXPECT_GT(npc->GetMoveSpeed(), 10.0f) << name;
+    }
+    EXPECT_EQ(Log().find("ERROR: NPC"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Illegal"), std::string::npos) << Log();
+}

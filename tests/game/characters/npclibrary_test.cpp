@@ -1,6 +1,7 @@
 // The villagers' library: the records of config/npcs.xml, rewards, the friendship scale and its Lua queries.
 #include "../shell/shelltestsupport.h"
 #include "characters/npclibrary.h"
+#include "economy/economy.h"
 
 #include <gtest/gtest.h>
 
@@ -116,13 +117,18 @@ TEST_F(NPCLibraryTest, WithoutAWorkbookEveryLookupAnswersNothing)
 
 TEST_F(NPCLibraryTest, TheSampleWorkbookHoldsFourVillagersAndThreeLevels)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/config/npcs.xml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    WriteAsset("config/npcs.xml", text.str());
+    // The rewards name recipes and patterns of the shipped item table.
+    for (const char* file : {"config/npcs.xml", "config/economy.xml"})
+    {
+        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/" + file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        WriteAsset(file, text.str());
+    }
     StartGame();
-    TNPCLibrary* library = TNPCLibrary::GetInstance();
     int units = 0;
+    GetEconomy()->Load(units);
+    TNPCLibrary* library = TNPCLibrary::GetInstance();
     library->Load(units);
     EXPECT_EQ(library->GetInfos().size(), 4u);
     for (const char* name : {"molly", "silas", "fern", "bram"})
@@ -134,4 +140,5 @@ TEST_F(NPCLibraryTest, TheSampleWorkbookHoldsFourVillagersAndThreeLevels)
     }
     EXPECT_EQ(library->GetLevelCount(), 3);
     EXPECT_EQ(Log().find("Illegal NPC reward"), std::string::npos);
+    DestroyEconomy();
 }
