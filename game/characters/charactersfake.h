@@ -1,4 +1,4 @@
-// Stand-in (fake) of the characters' services the shell calls (creator windows), until the characters land.
+// Stand-in (fake) of the characters' services the shell calls, until the characters land.
 #pragma once
 
 #include "characters/avatarlibrary.h"
@@ -17,10 +17,6 @@ class IDestination;
 // Stand-in of the avatar creator's choice until the creator lands: a look that wears no skin yet (never
 // chosen) becomes the sample body's skin, face, trousers, shirt and hair, keeping its gender.
 void FillUnchosenLook(TOutfit& outfit);
-
-DECLARE_PLAIN_WINDOW(TAvatarCreator);
-DECLARE_PLAIN_WINDOW(TAvatarConfirm);
-DECLARE_PLAIN_WINDOW(TAvatarCreatorChoice);
 
 // Rebuilds the player's avatar from the saved look; the stand-in only counts the calls.
 void ReloadAvatar();

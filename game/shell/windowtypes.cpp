@@ -2,6 +2,7 @@
 #include "shell/windowtypes.h"
 
 #include "animals/animalsfake.h"
+#include "characters/avatarcreator.h"
 #include "characters/charactersfake.h"
 #include "core/window/windowmanager.h"
 #include "economy/colorwindow.h"
