@@ -1,11 +1,11 @@
 // The item and recipe table's look-ups and its answers about goods: prices, gift worth, pictures, dig loot.
 #include "economy/economy.h"
+#include "economy/inventory.h"
 
 #include "characters/charactersfake.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "economy/economyfake.h"
 #include "shell/gameutils.h"
 #include "world/world.h"
 

@@ -4,7 +4,8 @@
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "economy/economyfake.h"
+#include "economy/economy.h"
+#include "economy/inventory.h"
 #include "shell/loadingstep.h"
 
 #include <memory>

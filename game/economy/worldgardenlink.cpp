@@ -8,6 +8,7 @@
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
 #include "economy/inventory.h"
+#include "economy/seedmenu.h"
 #include "shell/cursormanager.h"
 #include "shell/rollover.h"
 #include "world/clickmarker.h"
@@ -160,7 +161,6 @@ void TWorldGardenLink::SetCursorMode(int mode)
 
 void TWorldGardenLink::OpenSeedMenu(TFarmTile* plot)
 {
-    (void)plot; // the seed menu takes the plot once its window lands
     m_world.CloseOpenWindows();
     m_world.CloseFloatingWindows();
     TWindowManager* manager = GetWindowManager();
@@ -178,6 +178,8 @@ void TWorldGardenLink::OpenSeedMenu(TFarmTile* plot)
         return;
     }
     manager->RunScriptInWindow(window, "scripts/seedmenu.lua");
+    if (TSeedMenu* menu = TSeedMenu::Cast(window->FindChild("seedmenu_window", -1)))
+        menu->SetFarmTile(plot);
     window->FitToChildren();
     window->MoveTo(static_cast<int>((800u - static_cast<unsigned>(window->GetWidth())) / 2u),
                    static_cast<int>((600u - static_cast<unsigned>(window->GetHeight())) / 2u));

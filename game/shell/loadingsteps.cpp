@@ -6,7 +6,8 @@
 #include "characters/charactermodel.h"
 #include "characters/npclibrary.h"
 #include "core/compat40/assetmap40.h"
-#include "economy/economyfake.h"
+#include "economy/economy.h"
+#include "economy/inventory.h"
 #include "shell/startup.h"
 #include "world/model/animatedmodelsprite.h"
 

@@ -11,7 +11,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
-#include "economy/economyfake.h"
+#include "economy/inventory.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 #include "economy/inventorywindow.h"

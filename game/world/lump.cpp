@@ -9,7 +9,7 @@
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
-#include "economy/economyfake.h"
+#include "economy/inventory.h"
 #include "economy/economystandin.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"

@@ -2,7 +2,8 @@
 #include "economytestsupport.h"
 
 #include "core/base/mersennetwister.h"
-#include "economy/economyfake.h"
+#include "economy/economy.h"
+#include "economy/inventory.h"
 #include "world/world.h"
 
 using namespace TS50;

@@ -3,7 +3,8 @@
 #include "shelltestsupport.h"
 
 #include "animals/animalsfake.h"
-#include "economy/economyfake.h"
+#include "economy/economy.h"
+#include "economy/inventory.h"
 #include "shell/gameutils.h"
 #include "shell/mousewatcher.h"
 

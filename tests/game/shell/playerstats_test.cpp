@@ -1,7 +1,8 @@
 // Player statistics: the snapshot from the saved keys and recipes, the random picks, and the uncommitted counters.
 #include "shelltestsupport.h"
 
-#include "economy/economyfake.h"
+#include "economy/economy.h"
+#include "economy/inventory.h"
 #include "support/workbook.h"
 #include "shell/playerstats.h"
 
