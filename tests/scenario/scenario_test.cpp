@@ -1,12 +1,19 @@
 // Plays the game end to end: the scenario runner on the sample content, twice on the same folders.
+#include "core/base/buildsecrets.h"
+#include "core/base/config.h"
+#include "core/files/fileindex.h"
+#include "core/files/prefsdb.h"
 #include "support/childprocess.h"
 #include "support/programfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <csignal>
+#include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,12 +46,14 @@ protected:
     }
 
     // Runs one scenario of tests/scenario/scenarios and answers its exit code; its log is kept apart.
-    int Play(const std::string& scenario)
+    int Play(const std::string& scenario, const std::vector<std::string>& switches = {})
     {
         std::error_code ignored;
         fs::remove(LogPath(), ignored);
         const fs::path file = fs::path(VT_SOURCE_DIR) / "tests" / "scenario" / "scenarios" / scenario;
-        const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+        std::vector<std::string> args = {file.string()};
+        args.insert(args.end(), switches.begin(), switches.end());
+        const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), args, m_folder.Environment());
         if (pid == -1)
             return -1;
         const int status = TS50::testsupport::WaitForProgram(pid, 240);
@@ -61,6 +70,39 @@ protected:
     }
 
     const std::string& LastLog() const { return m_logs.back(); }
+
+    // What the store holds now, read with the game's key the way the game opens it; empty when it agrees
+    // with itself, else what does not.
+    std::string CheckStore()
+    {
+        TS50::SetConfig("encryptionkey", TS50::BuildSecrets::kGameEncryptionKey);
+        TS50::SetConfig("installkey", ((m_folder.Root() / "program").string() + "/").c_str());
+        TS50::SetFolderRoots(LogPath().parent_path().c_str(), (m_folder.Root() / "common").c_str(),
+                             (m_folder.Root() / "desktop").c_str());
+        std::string problems;
+        {
+            TS50::TPrefsDB store(false);
+            for (int user = 0; user < store.GetNumUsers(); ++user)
+            {
+                const int bags = store.GetInt("inv_bags", 0, user);
+                for (int i = 0; i < bags; ++i)
+                {
+                    const std::string slot = std::to_string(i);
+                    if (store.GetString(("inv_item_" + slot).c_str(), "", user).IsEmpty() ||
+                        store.GetInt(("inv_count_" + slot).c_str(), 0, user) < 1)
+                        problems += "user " + std::to_string(user) + ": bag slot " + slot + " of " +
+                                    std::to_string(bags) + " is missing\n";
+                }
+                const bool x = store.GetInt("player_pos_x", -99999, user) != -99999;
+                const bool y = store.GetInt("player_pos_y", -99999, user) != -99999;
+                if (x != y)
+                    problems += "user " + std::to_string(user) + ": half a position\n";
+            }
+        }
+        TS50::SetFolderRoots("", "", "");
+        TS50::ClearConfig();
+        return problems;
+    }
 
     static std::vector<std::string> Lines(const std::string& log, const std::string& part)
     {
@@ -111,3 +153,35 @@ TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
     EXPECT_EQ(log.str().find("never reached"), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
 }
+
+// Twenty kills in all, in four runs of their own so that they run side by side.
+class ScenarioKillTest : public ScenarioTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ScenarioKillTest, ASaveSurvivesAKillAtAnyMoment)
+{
+    // The first day makes the player; the second, as long as every later one, is counted.
+    ASSERT_EQ(Play("busyday.lua"), 0) << LastLog();
+    ASSERT_EQ(Play("busyday.lua"), 0) << LastLog();
+    const std::vector<std::string> counted = Lines(LastLog(), "Scenario frames: ");
+    ASSERT_EQ(counted.size(), 1u) << LastLog();
+    const int frames = std::atoi(counted[0].c_str() + std::strlen("Scenario frames: "));
+    ASSERT_GT(frames, 20);
+
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> frame(1, frames - 10);
+    std::uniform_int_distribution<int> delay(0, 4000);
+    for (int kill = 0; kill < 5; ++kill)
+    {
+        const std::string at = std::to_string(frame(random)) + ":" + std::to_string(delay(random));
+        EXPECT_EQ(Play("busyday.lua", {"--kill-frame=" + at}), TS50::testsupport::kProgramKilled)
+            << "seed " << seed << ", kill at " << at;
+        ASSERT_EQ(Play("comeback.lua"), 0) << "seed " << seed << ", after a kill at " << at << "\n" << LastLog();
+        const std::string problems = CheckStore();
+        ASSERT_TRUE(problems.empty()) << "seed " << seed << ", after a kill at " << at << "\n" << problems;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveKills, ScenarioKillTest, ::testing::Range(0, 4));

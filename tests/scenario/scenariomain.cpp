@@ -6,13 +6,24 @@
 #include "shell/gamecallbacks.h"
 #include "shell/gamesettings.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace
 {
+// The frame at which the runner kills itself (0: never), and how long after it, for the tests of a save
+// that must survive a kill at any moment.
+int g_killFrame = 0;
+int g_killDelayMicroseconds = 0;
+
 bool ScenarioInit(const char* commandLine)
 {
     if (!vtInit(commandLine))
@@ -25,11 +36,20 @@ void ScenarioUpdate(float elapsedSeconds)
 {
     GameUpdate(elapsedSeconds);
     TScenarioPlayer::Get()->Frame();
+    if (g_killFrame > 0 && TScenarioPlayer::Get()->GetFrame() == g_killFrame)
+    {
+        // From another thread, a moment later: the kill lands wherever the game then is, a commit included.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::microseconds(g_killDelayMicroseconds));
+            kill(getpid(), SIGKILL);
+        }).detach();
+    }
 }
 } // namespace
 
-// thistledown_scenario <scenario.lua> [the game's switches]: the game starts as the product does, from its
-// own program folder; the exit code is 0 only when the scenario ran to its end without a failed step.
+// thistledown_scenario <scenario.lua> [--kill-frame=N[:microseconds]] [the game's switches]: the game starts
+// as the product does, from its own program folder; the exit code is 0 only when the scenario ran to its end
+// without a failed step.
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -41,9 +61,17 @@ int main(int argc, char** argv)
     std::string commandLine;
     for (int i = 2; i < argc; ++i)
     {
-        if (i > 2)
+        const std::string arg = argv[i];
+        if (arg.rfind("--kill-frame=", 0) == 0)
+        {
+            g_killFrame = std::atoi(arg.c_str() + 13);
+            const size_t colon = arg.find(':');
+            g_killDelayMicroseconds = colon == std::string::npos ? 0 : std::atoi(arg.c_str() + colon + 1);
+            continue;
+        }
+        if (!commandLine.empty())
             commandLine += ' ';
-        commandLine += argv[i];
+        commandLine += arg;
     }
     TS50::LoadEngineSettings();
     ConfigureGameSettings();

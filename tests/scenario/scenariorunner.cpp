@@ -496,6 +496,7 @@ void TScenarioPlayer::ExpectQuit(const std::string& step, int frames)
 
 void TScenarioPlayer::GameEnded()
 {
+    LogMessage("Scenario frames: %d", m_frame);
     if (!m_failed && !m_quitStep.empty())
         ReportOk(m_quitStep);
 }
