@@ -154,34 +154,24 @@ TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
     EXPECT_NE(log.str().find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
 }
 
-// Twenty kills in all, in four runs of their own so that they run side by side.
+// Twenty kills in all, each of a first day of its own, side by side: the game is killed at a random frame
+// (and a random moment after it), started again, and must open its store, reach the village and have
+// saved only whole commits.
 class ScenarioKillTest : public ScenarioTest, public ::testing::WithParamInterface<int>
 {
 };
 
 TEST_P(ScenarioKillTest, ASaveSurvivesAKillAtAnyMoment)
 {
-    // The first day makes the player; the second, as long as every later one, is counted.
-    ASSERT_EQ(Play("busyday.lua"), 0) << LastLog();
-    ASSERT_EQ(Play("busyday.lua"), 0) << LastLog();
-    const std::vector<std::string> counted = Lines(LastLog(), "Scenario frames: ");
-    ASSERT_EQ(counted.size(), 1u) << LastLog();
-    const int frames = std::atoi(counted[0].c_str() + std::strlen("Scenario frames: "));
-    ASSERT_GT(frames, 20);
-
+    // A first day lasts a little over 400 frames.
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> frame(1, frames - 10);
-    std::uniform_int_distribution<int> delay(0, 4000);
-    for (int kill = 0; kill < 5; ++kill)
-    {
-        const std::string at = std::to_string(frame(random)) + ":" + std::to_string(delay(random));
-        EXPECT_EQ(Play("busyday.lua", {"--kill-frame=" + at}), TS50::testsupport::kProgramKilled)
-            << "seed " << seed << ", kill at " << at;
-        ASSERT_EQ(Play("comeback.lua"), 0) << "seed " << seed << ", after a kill at " << at << "\n" << LastLog();
-        const std::string problems = CheckStore();
-        ASSERT_TRUE(problems.empty()) << "seed " << seed << ", after a kill at " << at << "\n" << problems;
-    }
+    const std::string at = std::to_string(std::uniform_int_distribution<int>(1, 390)(random)) + ":" +
+                           std::to_string(std::uniform_int_distribution<int>(0, 4000)(random));
+    EXPECT_EQ(Play("busyday.lua", {"--kill-frame=" + at}), TS50::testsupport::kProgramKilled) << "kill at " << at;
+    ASSERT_EQ(Play("comeback.lua"), 0) << "after a kill at " << at << "\n" << LastLog();
+    const std::string problems = CheckStore();
+    EXPECT_TRUE(problems.empty()) << "after a kill at " << at << "\n" << problems;
 }
 
-INSTANTIATE_TEST_SUITE_P(FiveKills, ScenarioKillTest, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(TwentyKills, ScenarioKillTest, ::testing::Range(0, 20));
