@@ -2,6 +2,7 @@
 #include "animals/animalsstandin.h"
 
 #include "core/gamestate/gamestate.h"
+#include "economy/loot.h"
 #include "world/lump.h"
 #include "world/lumpmanager.h"
 #include "world/world.h"
@@ -54,9 +55,13 @@ void TPet::StartDigging(TLump* lump)
     lump->SetBeingDug();
     std::vector<TLoot*> loot;
     lump->DigUp(loot, *GetStats());
-    // The world owns the loot from here.
+    // The world owns the loot from here; the stand-in throws it a little below the lump.
+    const TVec2 from = lump->GetPosition();
     for (TLoot* found : loot)
+    {
         world->AddLoot(found);
+        found->Throw(from, TVec2(from.x, from.y + 40.0f), 200.0f, 0.0f, 1.0f);
+    }
     if (TLumpManager* lumps = world->GetLumpManager())
         lumps->Deactivate(lump);
 }

@@ -9,7 +9,7 @@
 #include "economy/economy.h"
 #include "economy/egglevel.h"
 #include "economy/inventory.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "shell/gameutils.h"
 #include "shell/usersettings.h"
 #include "world/world.h"

@@ -9,7 +9,7 @@
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/inventory.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/camerasettings.h"

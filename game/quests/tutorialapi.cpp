@@ -12,7 +12,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/farmtile.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"

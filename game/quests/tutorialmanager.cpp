@@ -15,7 +15,7 @@
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/flowermanager.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"

@@ -10,7 +10,7 @@
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"
 #include "shell/gameutils.h"

@@ -11,7 +11,7 @@
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "shell/gameutils.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"

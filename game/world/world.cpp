@@ -13,7 +13,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/iconwindow.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"

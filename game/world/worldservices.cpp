@@ -10,7 +10,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/shopmenu.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"
 #include "quests/rewardscene.h"

@@ -8,7 +8,7 @@
 #include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 #include "economy/worldgardenlink.h"

@@ -4,7 +4,7 @@
 #include "pettestsupport.h"
 
 #include "animals/petlibrary.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/egglevel.h"
 #include "economy/inventory.h"
 

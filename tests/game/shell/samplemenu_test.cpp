@@ -17,7 +17,7 @@
 #include "shell/meterwindow.h"
 #include "shell/mousewatcher.h"
 #include "shell/rolloverwindow.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"
 #include "economy/gardenplant.h"

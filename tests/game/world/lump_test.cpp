@@ -2,7 +2,7 @@
 // lump's hits, click and dig, and the sample meadow's town, trees and lumps.
 #include "groundobjectstestsupport.h"
 
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "economy/shop.h"
 #include "world/tree.h"
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "groundobjectstestsupport.h"
 
 #include "core/gamestate/gamestate.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"
 #include "shell/usersettings.h"

@@ -13,7 +13,7 @@
 #include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "economy/economystandin.h"
+#include "economy/loot.h"
 #include "quests/questscript.h"
 #include "quests/questsfake.h"
 #include "quests/rewardscene.h"
@@ -521,8 +521,8 @@ TEST_F(WorldTest, LootKilledDuringItsOwnUpdateLeavesTheOthersUpdating)
         }
         int updates = 0;
     };
-    auto* first = new TSelfKilling(world->NextLootId(), 1, "apple");
-    auto* second = new TSelfKilling(world->NextLootId(), 1, "apple");
+    auto* first = new TSelfKilling(world->NextLootId(), 1, "apple", TVec2(), false, 0);
+    auto* second = new TSelfKilling(world->NextLootId(), 1, "apple", TVec2(), false, 0);
     world->AddLoot(first);
     world->AddLoot(second);
     EXPECT_EQ(world->GetLastLootId(), 2);
