@@ -300,3 +300,30 @@ TEST_F(TNPCTest, MarkersFollowTheQuestsOneAtATimeAndHideWhileDimmed)
     EXPECT_EQ(molly->GetShownMarker(), TNPC::kMarkerNeedsItems);
     EXPECT_FALSE(molly->GetMarker(TNPC::kMarkerNeedsItems).bubble->IsVisible());
 }
+
+TEST_F(TNPCTest, ADeviceResetDrawsTheRewardIconAgainAndTheListenerLeavesWithTheVillager)
+{
+    TWorld* world = OpenWith(Npc("molly", 600, 500));
+    TNPC* molly = Villager("molly");
+    const TSpritePtr before = molly->GetRewardIcon();
+    ASSERT_NE(before, nullptr);
+    m_app->RunRefreshListeners();
+    ASSERT_NE(molly->GetRewardIcon(), nullptr);
+    EXPECT_NE(molly->GetRewardIcon(), before);
+    EXPECT_EQ(molly->GetRewardIcon()->GetParent(), molly->GetOverlayRoot().get());
+    (void)world;
+    TWorld::Destroy();
+    m_app->RunRefreshListeners();
+}
+
+TEST_F(TNPCTest, NamesReachTheScriptsQuoted)
+{
+    OpenWith("");
+    TNPCInfo info = *TNPCLibrary::GetInstance()->GetInfo("molly");
+    info.name = "o'neil\\";
+    TNPC odd(&info, TVec2(500, 500));
+    odd.Feed("apple");
+    odd.OnArrive();
+    EXPECT_EQ(Calls().rfind("fed o'neil\\ ", 0), 0u) << Calls();
+    EXPECT_NE(Calls().find("arrived o'neil\\ 0;"), std::string::npos) << Calls();
+}
