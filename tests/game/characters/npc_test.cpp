@@ -311,3 +311,26 @@ TEST_F(SampleVillagersTest, TheVillageHasFourVillagersWithPlatesMetersAndTwoConv
     EXPECT_EQ(Log().find("ERROR: NPC"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("Illegal"), std::string::npos) << Log();
 }
+
+TEST_F(TNPCTest, AVillagerWithNewsWavesAtTheEndOfAnAnimationLoopByTheWaveChance)
+{
+    WriteQuests({{"chat", "_TalkTo('molly'); coroutine.yield()"}});
+    for (const char* chance : {"100", "0"})
+    {
+        WriteAsset("config/global.xml", std::string("<global><npcwavechance>") + chance + "</npcwavechance></global>");
+        TWorld* world = OpenWith(Npc("molly", 600, 500) + Npc("ghost", 700, 500));
+        world->GetNPCManager()->UpdateVisibility(300, 200);
+        TNPC* molly = Villager("molly");
+        TNPC* ghost = Villager("ghost");
+        bool waved = false, ghostWaved = false;
+        for (int i = 0; i < 400 && !waved; ++i)
+        {
+            world->GetNPCManager()->Update(50);
+            waved = molly->IsPlayingAction(kActionWave);
+            ghostWaved = ghostWaved || ghost->IsPlayingAction(kActionWave);
+        }
+        EXPECT_EQ(molly->GetShownMarker(), TNPC::kMarkerQuest);
+        EXPECT_EQ(waved, std::string(chance) == "100") << chance;
+        EXPECT_FALSE(ghostWaved) << "no marker, no wave";
+    }
+}

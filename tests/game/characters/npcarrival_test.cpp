@@ -186,3 +186,23 @@ TEST_F(TNPCTest, AGiftHandedOverOnArrivalFeedsAndStartsNoTalk)
     EXPECT_EQ(world->GetSpeechBubble(), nullptr);
     EXPECT_FALSE(world->GetClickMarker().HasPlayerTarget());
 }
+
+TEST_F(TNPCTest, RewardsThatWouldNotFitAreAnsweredWithTheBagFullLines)
+{
+    // Far more apples than a bag of 8 stacks of 10 holds.
+    WriteQuests({{"big", "_AddItemReward('apple', 500, false); _TalkTo('molly'); coroutine.yield()"},
+                 {"heavy", "_AddItemReward('apple', 500, false); _AddDelivery('npcBram', 'apple', 1, true); "
+                           "_WaitForDelivery('npcBram'); coroutine.yield()"}});
+    TWorld* world = OpenWith(Npc("molly", 640, 480) + Npc("npcBram", 900, 480));
+    world->GetInventory()->AddItem(TItemAmount("apple", -1), 1, TVec2(-1, -1));
+    TNPC* molly = Villager("molly");
+    ASSERT_EQ(molly->GetQuests().size(), 1u);
+    molly->OnArrive();
+    EXPECT_EQ(Calls(), "arrived molly 3;speech molly;");
+    EXPECT_EQ(molly->GetQuests().size(), 1u) << "the talk waits for room";
+    world->CloseSpeechBubble();
+    Lua("gCalls = ''");
+    Villager("npcBram")->OnArrive();
+    EXPECT_EQ(Calls(), "arrived npcBram 5;speech npcBram;");
+    EXPECT_EQ(world->GetInventory()->GetItemCount(TItemAmount("apple", -1)), 1);
+}
