@@ -94,6 +94,8 @@ protected:
         if (!m_app)
             StartGame();
         ScanAvatarArt();
+        // The villagers of a level point into the library's records: the level goes first.
+        TWorld::Destroy();
         TNPCLibrary::Destroy();
         TNPCLibrary::GetInstance()->Read("config/npcs.xml");
         TWorld* world = Open();
