@@ -1,6 +1,7 @@
 // itemart: draws the sample content's item pictures (each item's inventory, world and small picture, the
-// eggs' pictures and the unknown item's, the growing stages of crops and flowers, the garden's wet patch,
-// seed bump and plot highlight) from a few shapes and writes them as PNG files.
+// eggs' pictures, the pets' HUD badges and icons, the unknown item's, the growing stages of crops and
+// flowers, the garden's wet patch, seed bump and plot highlight) from a few shapes and writes them as PNG
+// files.
 //
 //   itemart [assets folder]   (default "assets"; pictures go to its "items" and "pets" subfolders)
 //
@@ -151,6 +152,52 @@ TDrawing Egg(TColour shell, TColour spots)
             Disc(0.55, 0.35, 0.04, spots)};
 }
 
+// A pet's face for its HUD badge and its icon: ears of the species' kind, eyes and a nose.
+enum class EEars
+{
+    kPointed,
+    kLong,
+    kTufts
+};
+TDrawing PetFace(TColour fur, TColour inner, EEars ears)
+{
+    TDrawing d;
+    if (ears == EEars::kPointed)
+    {
+        d.push_back(Polygon({{0.2, 0.45}, {0.25, 0.1}, {0.45, 0.3}}, fur));
+        d.push_back(Polygon({{0.8, 0.45}, {0.75, 0.1}, {0.55, 0.3}}, fur));
+        d.push_back(Polygon({{0.26, 0.36}, {0.28, 0.18}, {0.4, 0.3}}, inner));
+        d.push_back(Polygon({{0.74, 0.36}, {0.72, 0.18}, {0.6, 0.3}}, inner));
+    }
+    else if (ears == EEars::kLong)
+    {
+        d.push_back(Ellipse(0.36, 0.22, 0.07, 0.2, fur));
+        d.push_back(Ellipse(0.64, 0.22, 0.07, 0.2, fur));
+        d.push_back(Ellipse(0.36, 0.24, 0.035, 0.14, inner));
+        d.push_back(Ellipse(0.64, 0.24, 0.035, 0.14, inner));
+    }
+    else
+    {
+        d.push_back(Polygon({{0.22, 0.4}, {0.2, 0.12}, {0.4, 0.3}}, fur));
+        d.push_back(Polygon({{0.78, 0.4}, {0.8, 0.12}, {0.6, 0.3}}, fur));
+    }
+    d.push_back(Ellipse(0.5, 0.58, 0.32, 0.3, fur));
+    d.push_back(Ellipse(0.5, 0.7, 0.18, 0.12, inner));
+    const TColour eye = {30, 25, 20, 255};
+    const double eyeSize = ears == EEars::kTufts ? 0.08 : 0.045;
+    if (ears == EEars::kTufts)
+    {
+        d.push_back(Disc(0.38, 0.52, 0.11, {250, 240, 200, 255}));
+        d.push_back(Disc(0.62, 0.52, 0.11, {250, 240, 200, 255}));
+        d.push_back(Polygon({{0.45, 0.62}, {0.55, 0.62}, {0.5, 0.74}}, {230, 160, 40, 255}));
+    }
+    else
+        d.push_back(Disc(0.5, 0.65, 0.035, {200, 90, 110, 255}));
+    d.push_back(Disc(0.38, 0.52, eyeSize, eye));
+    d.push_back(Disc(0.62, 0.52, eyeSize, eye));
+    return d;
+}
+
 struct TItemArt
 {
     std::string name;
@@ -263,5 +310,22 @@ int main(int argc, char** argv)
     ok = Draw(Egg({245, 235, 215, 255}, {200, 140, 90, 255}), 48, folder + "/pets/cat_egg.png") && ok;
     ok = Draw(Egg({250, 250, 245, 255}, {170, 190, 220, 255}), 48, folder + "/pets/rabbit_egg.png") && ok;
     ok = Draw(Egg({235, 230, 220, 255}, {190, 190, 190, 255}), 48, folder + "/pets/default_egg.png") && ok;
+    ok = Draw(Egg({225, 205, 170, 255}, {120, 95, 70, 255}), 48, folder + "/pets/owl_egg.png") && ok;
+    // Each species' HUD badge and its icon.
+    struct TPetArt
+    {
+        std::string name;
+        TDrawing face;
+    };
+    const std::vector<TPetArt> pets = {
+        {"cat", PetFace({215, 140, 70, 255}, {245, 215, 180, 255}, EEars::kPointed)},
+        {"rabbit", PetFace({190, 180, 170, 255}, {245, 200, 205, 255}, EEars::kLong)},
+        {"owl", PetFace({150, 110, 75, 255}, {220, 195, 160, 255}, EEars::kTufts)},
+    };
+    for (const TPetArt& pet : pets)
+    {
+        ok = Draw(pet.face, 64, folder + "/pets/" + pet.name + "_hud.png") && ok;
+        ok = Draw(pet.face, 96, folder + "/pets/" + pet.name + "_icon.png") && ok;
+    }
     return ok ? 0 : 1;
 }

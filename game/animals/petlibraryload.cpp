@@ -385,13 +385,12 @@ void TPetLibrary::LoadSpecies(TXmlSpreadsheet& book)
                 if (!economy->FindItem(*value))
                     LogMessage(TSharedString("ERROR: Pet %s has invalid type for ") + word + ": %s", sheet, *value);
         }
-        for (size_t i = 0; i < species->levels.size(); ++i)
-            if (species->levels[i].maxHappiness <= 0)
-            {
-                LogMessage("Pet %s has no happiness maximum at level %d; its happiness never drains there", sheet,
-                           static_cast<int>(i) + 1);
-                break;
-            }
+        // Such a species would divide by zero or never finish its decay loop; its meter stays put instead.
+        bool drains = species->happinessDecay > 0 && !species->levels.empty();
+        for (const TPetSpeciesLevel& row : species->levels)
+            drains = drains && row.maxHappiness > 0;
+        if (!drains)
+            LogMessage("Pet %s has a happiness decay time of 0 or below; its happiness does not decay", sheet);
         m_species[sheet] = std::move(species);
     }
 }

@@ -116,6 +116,7 @@ TEST_F(AnimalStatsTest, WithoutDecayOrLevelTablesNothingLoopsOrDividesByZero)
     m_petsWorkbook = ts::WorkbookXml({{"globals", {{"Key", "Value"}, {"maxdiglevel", "4"}}},
                                       {"still", {{"Key", "Value"}, {"happiness-decay", "0"}}}});
     Open();
+    EXPECT_NE(Log().find("Pet still has a happiness decay time of 0 or below"), std::string::npos) << "told once at load";
     TAnimalStats still(1, "still", 0, 0, 0, false);
     still.SetHappinessFraction(1.0f);
     still.UpdateHappiness(1000000);

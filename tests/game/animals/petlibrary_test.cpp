@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 using namespace TS50;
 using economytest::ItemColumns;
@@ -409,5 +411,56 @@ TEST_F(PetLibraryTest, EggLevelsPackThreeBytesAndClampToTheLibraryMaxima)
     EXPECT_EQ(dig, 1);
     EXPECT_EQ(charm, 2) << "the high byte is not read";
     EXPECT_NE(Log().find("EggLevelToAnimalLevel: climb is 5"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// The sample workbooks as the game ships them, read in developer mode.
+TEST_F(PetLibraryTest, TheSamplePetsAreConsistentWithTheSampleItemTable)
+{
+    auto copy = [this](const char* name) {
+        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        WriteAsset(name, text.str());
+    };
+    copy("config/economy.xml");
+    copy("config/pets.xml");
+    m_lateSettings = {{"cheatmode", "1"}};
+    StartGame();
+    Load();
+    BuildFileIndex();
+    TPetLibrary* pets = TPetLibrary::GetInstance();
+    int units = 0;
+    pets->Load(units);
+    const std::string log = Log();
+    for (const char* complaint : {"ERROR: Pet ", "no egg defined", "animal loot table", "Unknown perk", "does not decay"})
+        EXPECT_EQ(log.find(complaint), std::string::npos) << complaint;
+    EXPECT_EQ(pets->GetMaxHappinessLevel(), 5);
+    EXPECT_EQ(pets->GetMaxDigLevel(), 2);
+    EXPECT_EQ(pets->GetMaxClimbLevel(), 2);
+    EXPECT_EQ(pets->GetHappinessBand(0.0f), 2) << "three bands";
+    EXPECT_EQ(pets->GetCollarLevels(), (std::vector<int>{1, 3, 6}));
+    ASSERT_EQ(pets->GetLootLevels().size(), 2u);
+    EXPECT_EQ(pets->GetLootLevels()[1].names, (std::vector<TSharedString>{"seed1", "gem1", "egg", "applepie"}));
+    const TPetSpecies* rabbit = pets->FindSpecies("rabbit");
+    const TPetSpecies* owl = pets->FindSpecies("owl");
+    const TPetSpecies* cat = pets->FindSpecies("cat");
+    ASSERT_TRUE(rabbit && owl && cat);
+    EXPECT_EQ(rabbit->perk, kPerkFlowerSeed);
+    EXPECT_FALSE(rabbit->fly);
+    EXPECT_TRUE(owl->fly);
+    EXPECT_FALSE(owl->countsForMedal);
+    EXPECT_EQ(owl->perk, kPerkGem);
+    EXPECT_FALSE(cat->despawn);
+    EXPECT_EQ(cat->perk, kPerkSellScale);
+    EXPECT_EQ(pets->CountSpecies(true), 2);
+    for (const TPetSpecies* species : {rabbit, owl, cat})
+    {
+        EXPECT_EQ(species->levels.size(), 6u) << species->name.CStr();
+        EXPECT_EQ(species->texture, TSharedString("coat"));
+        EXPECT_GT(pets->GetHappinessDecayTime(false, species, 5), 0);
+    }
 }
 } // namespace

@@ -246,11 +246,11 @@ TEST_F(StartupTest, TheSamplePetWorkbookHoldsItsSpeciesPlainAndPacked)
         std::set<TSharedString> names;
         for (const auto& entry : species)
             names.insert(entry.first);
-        EXPECT_EQ(names, (std::set<TSharedString>{"cat", "rabbit"}));
+        EXPECT_EQ(names, (std::set<TSharedString>{"cat", "owl", "rabbit"}));
         const TPetSpecies* cat = TPetLibrary::GetInstance()->FindSpecies("cat");
         ASSERT_NE(cat, nullptr);
         EXPECT_EQ(cat->skin, TSharedString("tabby"));
-        EXPECT_EQ(cat->texture, TSharedString("cat_coat"));
+        EXPECT_EQ(cat->texture, TSharedString("coat")) << "the texture set the avatar library finds for the cat";
         EXPECT_EQ(std::vector<int>(cat->tints, cat->tints + 4), (std::vector<int>{2, 0, 1, -1}));
     }
     TPetLibrary::DestroyInstance();
