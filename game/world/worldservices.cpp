@@ -146,7 +146,8 @@ void TWorld::OpenSpeechBubble(const TSharedString& speaker, const TSharedString&
     if (m_rollover)
         m_rollover->Show(nullptr);
     CloseSpeechBubble();
-    const TVec2 playerPoint = m_player ? m_player->GetPosition() : TVec2();
+    // The player speaks from above his head, as the NPCs do.
+    const TVec2 playerPoint = m_player ? m_player->GetHeadPoint() : TVec2();
     TVec2 anchor;
     TVec2 other;
     if (speaker == "player")

@@ -567,3 +567,79 @@ TEST_F(WorldTest, ThePlayerQueuesOneCraftOrderPerRecipeAndSavesWhereHeIsPlaced)
     player->ReturnUnfinishedCrafts(*world->GetInventory());
     EXPECT_TRUE(player->GetCrafts().empty());
 }
+
+TEST_F(WorldTest, ClosingWindowsTakesOnlyTheNamedOnesAndAnOpenShopKeepsItself)
+{
+    Start();
+    TWorld* world = Enter();
+    // Into the top modal, a new one first when asked.
+    auto open = [&](std::vector<const char*> names, bool push = false) {
+        std::string chunk = push ? "PushModal( 'hud' );" : "";
+        for (const char* name : names)
+            chunk += std::string(" Window{ name = '") + name + "', x = 0, y = 0, w = 10, h = 10 }();";
+        ASSERT_TRUE(Lua(chunk.c_str()));
+    };
+    auto isOpen = [](const char* name) {
+        return GetWindowManager()->GetRootWindow()->FindChild(name, -1) != nullptr;
+    };
+    open({"questtrackerwin", "craftwin", "inventorywin", "petprofilewin", "seedmenu", "stablemenu", "otherwin"},
+         true);
+    world->CloseOpenWindows();
+    for (const char* name : {"questtrackerwin", "craftwin", "inventorywin", "petprofilewin"})
+        EXPECT_FALSE(isOpen(name)) << name;
+    EXPECT_TRUE(isOpen("seedmenu"));
+    world->CloseFloatingWindows();
+    EXPECT_FALSE(isOpen("seedmenu"));
+    EXPECT_FALSE(isOpen("stablemenu"));
+    EXPECT_TRUE(isOpen("otherwin"));
+
+    // Without a shop the inventory stays; with one, the inventory goes and the shop stays.
+    open({"inventorywin"});
+    world->CloseFloatingWindows();
+    EXPECT_TRUE(isOpen("inventorywin"));
+    open({"shopmenuwin"});
+    world->CloseFloatingWindows();
+    EXPECT_FALSE(isOpen("inventorywin"));
+    EXPECT_TRUE(isOpen("shopmenuwin"));
+}
+
+TEST_F(WorldTest, ASpeechBubbleBlocksInputUntilItClosesAndFillsInThePlayersNameOnce)
+{
+    Start();
+    TWorld* world = Enter();
+    world->GetTileEngine()->Resize(189, 33);
+    TPlayer* player = world->GetPlayer();
+    player->SetPosition(TVec2(300, 200));
+    TProbe taker(2, TRect(0, 0, 2000, 2000));
+    world->AddClickable(&taker, 10);
+    // Closing with nothing open does nothing.
+    world->CloseSpeechBubble();
+    EXPECT_FALSE(world->IsInputBlocked());
+
+    world->OpenSpeechBubble("player", "nobody", "Hi $PLAYER$, $PLAYER$! Where is my $PETSPECIES$?");
+    TSpeechBubble* bubble = world->GetSpeechBubble();
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->GetText(), TSharedString("Hi Ann, $PLAYER$! Where is my ?"));
+    // The partner is nowhere, so at (0, 0): left of the player, and the player's bubble does not face.
+    EXPECT_FALSE(bubble->IsFacing());
+    // Anchored over the player's head, in screen terms.
+    const TVec2 head = player->GetHeadPoint();
+    EXPECT_EQ(bubble->GetAnchor(), TVec2(float(int(head.x) + int(world->GetViewTranslation().x)),
+                                         float(int(head.y) + int(world->GetViewTranslation().y))));
+    EXPECT_TRUE(world->IsInputBlocked());
+    EXPECT_TRUE(world->OnMouseDown(TPoint(100, 100)));
+    EXPECT_TRUE(taker.clicks.empty()) << "a press while a bubble shows is swallowed";
+
+    // An unknown speaker speaks at (0, 0) plus the view's translation; the new bubble replaces the old.
+    const int opened = TSpeechBubble::GetOpenedCount();
+    world->OpenSpeechBubble("stranger", "", "Hello.");
+    ASSERT_NE(world->GetSpeechBubble(), nullptr);
+    EXPECT_EQ(TSpeechBubble::GetOpenedCount(), opened + 1);
+    EXPECT_TRUE(world->GetSpeechBubble()->IsFacing());
+    world->CloseSpeechBubble();
+    EXPECT_EQ(world->GetSpeechBubble(), nullptr);
+    EXPECT_FALSE(world->IsInputBlocked());
+    EXPECT_TRUE(world->OnMouseDown(TPoint(100, 100)));
+    EXPECT_EQ(taker.clicks.size(), 1u);
+    world->RemoveClickable(&taker, true);
+}

@@ -1,0 +1,70 @@
+// The player's portrait: drawn when the player loads, and drawn again after the device lost its pictures.
+#include "../world/worldtestsupport.h"
+#include "characters/player.h"
+#include "shell/usersettings.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace TS50;
+
+namespace
+{
+class PlayerPortraitTest : public worldtest::TWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        TWorldTest::SetUp();
+        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "3d", Path("assets/3d"),
+                              std::filesystem::copy_options::recursive);
+        WriteAsset("levels/glen/tiles.xml",
+                   "<tiles><width>64</width><height>32</height><columns>20</columns><rows>40</rows></tiles>");
+        WriteAsset("levels/glen/layout.xml",
+                   "<layout><start><type>new_player</type><x>300</x><y>200</y></start></layout>");
+        WriteAsset("levels/glen/setup.xml", "<level><animals/></level>");
+    }
+    void TearDown() override
+    {
+        TWorld::Destroy();
+        TWorldTest::TearDown();
+    }
+    static size_t CountOpaque(const TTexturePtr& texture)
+    {
+        const std::vector<uint32_t> pixels = ReadPixels(texture);
+        return size_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) != 0; }));
+    }
+};
+} // namespace
+
+TEST_F(PlayerPortraitTest, AfterADeviceResetThePortraitIsDrawnAgain)
+{
+    StartGame();
+    ScanAvatarArt();
+    TUserSettings::Get()->CreateNewUser("Ann");
+    TWorld::Create("glen", "");
+    TWorld* world = TWorld::Get();
+    world->GetWeight();
+    int units = 0;
+    for (int calls = 0; calls < 10000 && !world->Load(units); ++calls)
+    {
+    }
+    TPlayer* player = world->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    const TTexturePtr icon = player->GetIconTexture();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWidth(), TPlayer::kIconSize);
+    const size_t drawn = CountOpaque(icon);
+    ASSERT_GT(drawn, 0u) << "the portrait shows the avatar";
+    ASSERT_LT(drawn, size_t(TPlayer::kIconSize) * TPlayer::kIconSize) << "around it stays clear";
+
+    // The device lost the picture's pixels; its refresh draws the same portrait into the same texture.
+    icon->Clear();
+    ASSERT_EQ(CountOpaque(icon), 0u);
+    m_app->RunRefreshListeners();
+    EXPECT_EQ(player->GetIconTexture(), icon);
+    EXPECT_EQ(CountOpaque(icon), drawn);
+}
