@@ -9,10 +9,25 @@ using TS34::TXmlNode;
 
 namespace
 {
+// The names asked for at every row and cell, made once.
+const TSharedString& Name(int which)
+{
+    static const TSharedString names[] = {"ss:Index", "ss:Name", "Workbook", "Table", "Data"};
+    return names[which];
+}
+enum
+{
+    kIndex,
+    kSheetName,
+    kWorkbook,
+    kTable,
+    kData
+};
+
 // The "ss:Index" of an element: 0 when absent, else the number it holds (which may be bad, even 0 or below).
 bool ReadIndex(const TXmlNode& node, int& index)
 {
-    const TSharedString text = node.GetAttribute("ss:Index");
+    const TSharedString text = node.GetAttribute(Name(kIndex));
     if (text.IsEmpty())
         return false;
     index = text.ToInt();
@@ -33,7 +48,7 @@ void TXmlSpreadsheet::Read(const TSharedString& path)
 {
     TXmlNode document;
     ParseXmlFile(path, document);
-    const TXmlNode* workbook = document.FindChild("Workbook");
+    const TXmlNode* workbook = document.FindChild(Name(kWorkbook));
     if (!workbook)
         return;
     for (size_t s = 0; s < workbook->GetChildCount(); ++s)
@@ -43,8 +58,8 @@ void TXmlSpreadsheet::Read(const TSharedString& path)
             continue;
         m_sheets.emplace_back();
         TSheet& sheet = m_sheets.back();
-        sheet.name = worksheet->GetAttribute("ss:Name");
-        const TXmlNode* table = worksheet->FindChild("Table");
+        sheet.name = worksheet->GetAttribute(Name(kSheetName));
+        const TXmlNode* table = worksheet->FindChild(Name(kTable));
         if (!table)
             continue;
         for (size_t r = 0; r < table->GetChildCount(); ++r)
@@ -76,7 +91,7 @@ void TXmlSpreadsheet::Read(const TSharedString& path)
                 }
                 if (static_cast<int>(cells.size()) < column - 1)
                     cells.resize(column - 1);
-                const TXmlNode* data = cell->FindChild("Data");
+                const TXmlNode* data = cell->FindChild(Name(kData));
                 cells.push_back(data ? data->GetValue() : TSharedString());
             }
         }

@@ -533,6 +533,13 @@ bool TSharedString::operator==(const TSharedString& other) const
     return ByteLength() == other.ByteLength() && Compare(other) == 0;
 }
 
+bool TSharedString::operator==(const char* other) const
+{
+    if (!other)
+        other = kEmptyText;
+    return ByteLength() == static_cast<int>(std::strlen(other)) && CompareText(CStr(), other, false) == 0;
+}
+
 bool operator!=(const TSharedString& a, const TSharedString& b)
 {
     return a.Compare(b) != 0;

@@ -95,8 +95,9 @@ public:
     int Compare(const TSharedString& other, TFindFlags flags = TFindFlags()) const;
 
     bool operator==(const TSharedString& other) const;
-    bool operator==(const char* other) const { return *this == TSharedString(other); }
-    bool operator!=(const char* other) const { return !(*this == TSharedString(other)); }
+    // As against TSharedString(other), without making a record for it.
+    bool operator==(const char* other) const;
+    bool operator!=(const char* other) const { return !(*this == other); }
     bool operator<(const TSharedString& other) const { return Compare(other) < 0; }
     bool operator>(const TSharedString& other) const { return Compare(other) > 0; }
 

@@ -548,14 +548,15 @@ bool TPrefsDB::GetRaw(const TSharedString& key, int user, std::string& bytes)
     std::string stored;
     if (target == -3 || !m_storage->GetValue(target, key.CStr(), stored))
         return false;
-    int size = m_cipher->DecryptBuffer(stored.data(), int(stored.size()), nullptr, 0, false);
-    if (size <= 0)
+    // One decryption: the plain text is never longer than what was stored; only a larger one asks again.
+    std::vector<char> plain(stored.size() + 1);
+    int result = m_cipher->DecryptBuffer(stored.data(), int(stored.size()), plain.data(), int(plain.size()), false);
+    if (result > 0)
     {
-        bytes.clear();
-        return true;
+        plain.resize(size_t(result));
+        result = m_cipher->DecryptBuffer(stored.data(), int(stored.size()), plain.data(), result, false);
     }
-    std::vector<char> plain(static_cast<size_t>(size));
-    if (m_cipher->DecryptBuffer(stored.data(), int(stored.size()), plain.data(), size, false) != 0)
+    if (result != 0)
     {
         bytes.clear();
         return true;
@@ -600,9 +601,15 @@ void TPrefsDB::SetBinary(const TSharedString& key, const void* data, int size, i
         m_currentUser = -2;
     else if (user == -2)
         target = GetCurrentUser(); // no current user: the globals, the cache kept
-    int needed = m_cipher->EncryptBuffer(data, size, nullptr, 0, false);
-    std::vector<char> sealed(size_t(needed > 0 ? needed : 0));
-    if (needed <= 0 || m_cipher->EncryptBuffer(data, size, sealed.data(), needed, false) != 0)
+    // One encryption into a buffer with room for the cipher's padding; only a larger output asks again.
+    std::vector<char> sealed(size_t(size) + 64);
+    int needed = m_cipher->EncryptBuffer(data, size, sealed.data(), int(sealed.size()), false);
+    if (needed > 0)
+    {
+        sealed.resize(size_t(needed));
+        needed = m_cipher->EncryptBuffer(data, size, sealed.data(), needed, false);
+    }
+    if (needed != 0 || m_cipher->GetOutputLength() <= 0)
         return;
     m_storage->SetValue(target, key.CStr(), std::string(sealed.data(), size_t(m_cipher->GetOutputLength())));
     if (commit)

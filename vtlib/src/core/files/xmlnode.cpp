@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace TS34
 {
@@ -140,6 +141,11 @@ bool IsContentless(const std::string& name)
     return name == "?xml" || name == "!DOCTYPE" || StartsWith(name, "!--");
 }
 
+// How many different names one parse keeps; past that, names get records of their own as before.
+const size_t kMaxKnownNames = 1024;
+// Attribute values up to this length are shared too (types, flags, small numbers repeat).
+const size_t kMaxSharedValue = 32;
+
 void AppendSpaces(std::string& out, int count)
 {
     out.append(size_t(count > 0 ? count : 0), ' ');
@@ -200,6 +206,24 @@ int TGetCharString::NextByte()
     return m_position < m_size ? m_data[m_position++] : -1;
 }
 
+// Tag and attribute names repeat all through a document: one parse hands out one shared record per name
+// instead of a new one per element, which is most of the allocations a large table would make.
+struct TXmlNode::TParseNames
+{
+    std::unordered_map<std::string, TSharedString> known;
+
+    TSharedString Get(const std::string& text)
+    {
+        const auto found = known.find(text);
+        if (found != known.end())
+            return found->second;
+        TSharedString value(text.c_str());
+        if (known.size() < kMaxKnownNames)
+            known.emplace(text, value);
+        return value;
+    }
+};
+
 // ---- the tree ----
 
 TXmlNode::~TXmlNode()
@@ -240,7 +264,7 @@ void TXmlNode::AddText(const TSharedString& text)
 
 void TXmlNode::AddAttribute(const TSharedString& name, const TSharedString& value, bool quoted)
 {
-    m_attributes.emplace_back(new TAttribute{name, value, quoted});
+    m_attributes.push_back(TAttribute{name, value, quoted});
 }
 
 TXmlNode* TXmlNode::FindChild(const TSharedString& name) const
@@ -270,7 +294,7 @@ bool TXmlNode::GetNextAttribute(TSharedString& name, TSharedString& value)
 {
     if (m_attributeCursor >= m_attributes.size())
         return false;
-    const TAttribute& attribute = *m_attributes[m_attributeCursor++];
+    const TAttribute& attribute = m_attributes[m_attributeCursor++];
     name = attribute.name;
     value = attribute.value;
     return true;
@@ -278,12 +302,12 @@ bool TXmlNode::GetNextAttribute(TSharedString& name, TSharedString& value)
 
 TSharedString TXmlNode::GetAttribute(const TSharedString& name, bool* quoted) const
 {
-    for (const auto& attribute : m_attributes)
-        if (strcmp(attribute->name.CStr(), name.CStr()) == 0)
+    for (const TAttribute& attribute : m_attributes)
+        if (strcmp(attribute.name.CStr(), name.CStr()) == 0)
         {
             if (quoted)
-                *quoted = attribute->quoted;
-            return attribute->value;
+                *quoted = attribute.quoted;
+            return attribute.value;
         }
     return TSharedString();
 }
@@ -300,16 +324,16 @@ void TXmlNode::Write(std::string& out, int indent) const
         out += name.size() > 4 && name.compare(name.size() - 2, 2, "--") == 0 ? ">\n" : " -->\n";
         return;
     }
-    for (const auto& attribute : m_attributes)
+    for (const TAttribute& attribute : m_attributes)
     {
         out += '\n';
         AppendSpaces(out, indent + 4);
-        out += EscapeXml(attribute->name).CStr();
+        out += EscapeXml(attribute.name).CStr();
         out += '=';
-        if (attribute->quoted)
+        if (attribute.quoted)
             out += '"';
-        out += EscapeXml(attribute->value).CStr();
-        if (attribute->quoted)
+        out += EscapeXml(attribute.value).CStr();
+        if (attribute.quoted)
             out += '"';
     }
     if (IsContentless(name))
@@ -344,6 +368,12 @@ TSharedString TXmlNode::ToString() const
 
 void TXmlNode::ParseContent(TGetChar& source, int depth)
 {
+    TParseNames names;
+    ParseContent(source, depth, names);
+}
+
+void TXmlNode::ParseContent(TGetChar& source, int depth, TParseNames& names)
+{
     for (;;)
     {
         TXmlToken token = NextXmlToken(source);
@@ -355,15 +385,15 @@ void TXmlNode::ParseContent(TGetChar& source, int depth)
             continue;
         }
         TXmlNode* child = nullptr;
-        bool closing = ParseTag(source, child);
+        bool closing = ParseTag(source, child, names);
         if (closing)
             return;
         if (child && depth + 1 < kMaxDepth)
-            child->ParseContent(source, depth + 1);
+            child->ParseContent(source, depth + 1, names);
     }
 }
 
-bool TXmlNode::ParseTag(TGetChar& source, TXmlNode*& child)
+bool TXmlNode::ParseTag(TGetChar& source, TXmlNode*& child, TParseNames& names)
 {
     child = nullptr;
     TXmlToken name = NextXmlToken(source);
@@ -375,10 +405,10 @@ bool TXmlNode::ParseTag(TGetChar& source, TXmlNode*& child)
     bool contentless = false;
     TXmlNode* created = nullptr;
     if (closing)
-        EndTag(TSharedString(name.text.c_str() + 1));
+        EndTag(names.Get(name.text.substr(1)));
     else
     {
-        created = AddChild(TSharedString(name.text.c_str()));
+        created = AddChild(names.Get(name.text));
         contentless = IsContentless(name.text);
     }
 
@@ -398,7 +428,9 @@ bool TXmlNode::ParseTag(TGetChar& source, TXmlNode*& child)
             if (value.Is('>'))
                 break;
             if (created && !pending.empty())
-                created->AddAttribute(TSharedString(pending.c_str()), TSharedString(value.text.c_str()),
+                created->AddAttribute(names.Get(pending),
+                                      value.text.size() <= kMaxSharedValue ? names.Get(value.text)
+                                                                           : TSharedString(value.text.c_str()),
                                       value.quoted);
             pending.clear();
             continue;

@@ -112,13 +112,15 @@ public:
     void ParseContent(TGetChar& source, int depth = 0);
 
 private:
-    bool ParseTag(TGetChar& source, TXmlNode*& child);
+    struct TParseNames;
+    void ParseContent(TGetChar& source, int depth, TParseNames& names);
+    bool ParseTag(TGetChar& source, TXmlNode*& child, TParseNames& names);
 
     TSharedString m_value;
     TSharedString m_name;
     std::vector<std::unique_ptr<TXmlNode>> m_children;
     size_t m_childCursor = 0;
-    std::vector<std::unique_ptr<TAttribute>> m_attributes;
+    std::vector<TAttribute> m_attributes;
     size_t m_attributeCursor = 0;
 };
 
