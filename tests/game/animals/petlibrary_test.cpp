@@ -397,6 +397,29 @@ TEST_F(PetLibraryTest, RollLootSkipsKnownOrSwitchedOffRecipesAndCountsBetweenMin
     }
 }
 
+TEST_F(PetLibraryTest, TheSpeciesPerkScalesOnlyItsOwnLootWords)
+{
+    WriteGoods();
+    // A worthless egg perk makes the egg's weight 0 for an egg-perk pet, and only for it.
+    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
+        {{"perk_egg", "0,0"}}, {{"1", "egg", "50", "1", "1"}, {"", "ruby", "1", "1", "1"}},
+        {{"cat", pettest::SpeciesRows("cat")}}));
+    const TPetSpecies* cat = pets->FindSpecies("cat");
+    std::vector<TLoot*> loot;
+    int eggs = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        pets->RollLoot(loot, 0, 0, 0, 0, 3, kPerkEgg, TVec2(), cat, nullptr);
+        ASSERT_EQ(loot.size(), 1u);
+        EXPECT_EQ(loot[0]->GetName(), TSharedString("ruby"));
+        Free(loot);
+        pets->RollLoot(loot, 0, 0, 0, 0, 3, kPerkGem, TVec2(), cat, nullptr);
+        eggs += loot[0]->GetKind() == TLoot::kEgg ? 1 : 0;
+        Free(loot);
+    }
+    EXPECT_GT(eggs, 20) << "50 to 1 without the egg perk";
+}
+
 TEST_F(PetLibraryTest, EggLevelsPackThreeBytesAndClampToTheLibraryMaxima)
 {
     LoadPets(pettest::PetsWorkbook());
