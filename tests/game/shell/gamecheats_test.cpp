@@ -20,6 +20,9 @@
 #include "world/tileengine.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
+#include "core/files/fileindex.h"
+
+#include <filesystem>
 
 using namespace TS50;
 using shelltest::TGameTest;
@@ -287,3 +290,29 @@ TEST_F(CheatTest, PetCommandsNeedAPetAndStopAtTheTopLevel)
     EXPECT_EQ(pet->GetHappiness(), 60) << "a full meter stays full at the larger maximum";
     EXPECT_EQ(Cheat("levelup sideways"), "");
 }
+
+namespace
+{
+TEST_F(CheatTest, ThePetIconCommandSavesAPictureOfEverySpeciesInTheCommonFolder)
+{
+    WriteAsset("config/pets.xml",
+               pettest::PetsWorkbook({}, {}, {{"cat", pettest::SpeciesRows("cat")}, {"owl", pettest::SpeciesRows("cat")}}));
+    ASSERT_NO_FATAL_FAILURE(OpenGame());
+    LoadPets();
+    EXPECT_EQ(Cheat("icon pet"), "");
+    for (const char* species : {"cat", "owl"})
+    {
+        const std::filesystem::path file =
+            std::filesystem::path(GetFolderRoot(1).CStr()) / (std::string(species) + "_icon.png");
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+    // Every species into the stable, with a nest more whenever the animals outnumber the nests.
+    EXPECT_EQ(World()->GetInventory()->GetNestCount(), 1);
+    EXPECT_EQ(Cheat("unlockall pets"), "unlockall_cheat_yes[pets|]");
+    EXPECT_TRUE(World()->GetStable()->HasSpecies("owl"));
+    EXPECT_EQ(World()->GetStable()->GetAnimalCount(), 2);
+    EXPECT_EQ(World()->GetInventory()->GetNestCount(), 2);
+    Cheat("unlockall pets");
+    EXPECT_EQ(World()->GetStable()->GetAnimalCount(), 2) << "species already held are skipped";
+}
+} // namespace
