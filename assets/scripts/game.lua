@@ -32,37 +32,6 @@ function OnMedalEarned( index )
 	SetMedalPopupText( "Medal " .. index .. " earned!" )
 end
 
--- The inventory asks after money and learning; each medal is announced once a session.
-kMedal_Entrepreneur = 1
-kMedal_MasterCollarMaker = 2
-kMedal_MasterTailor = 3
--- The villagers' friendship medals, checked after every change of a villager's friendship.
-kMedal_Acquaintance = 4
-kMedal_SocialButterfly = 5
-kMedal_BFF = 6
-gMedalsShown = gMedalsShown or {}
-
-function CheckForMedal( index )
-	local earned = false
-	if index == kMedal_Entrepreneur then
-		earned = GetMoney() >= 500
-	elseif index == kMedal_MasterCollarMaker then
-		earned = HasAllRecipes( 0 ) and HasAllRecipes( 2 )
-	elseif index == kMedal_MasterTailor then
-		earned = HasAllRecipes( 1 ) and HasAllRecipes( 3 )
-	elseif index == kMedal_Acquaintance then
-		earned = AtLeastOneFriendshipLevelUp()
-	elseif index == kMedal_SocialButterfly then
-		earned = NPCFriendshipPercent() >= 0.5
-	elseif index == kMedal_BFF then
-		earned = NPCFriendshipPercent() >= 1
-	end
-	if earned and not gMedalsShown[ index ] then
-		gMedalsShown[ index ] = true
-		SetMedalPopupText( GetString( "medal_check_" .. index ) )
-	end
-end
-
 -- The world's teleport: the countdown starts at the player's feet and ends where he lands.
 function OnTeleportStart( x, y )
 	StartParticle{ file = "fx/sparkle.lua", name = "teleportfx", x = x, y = y }

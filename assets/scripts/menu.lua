@@ -4,6 +4,7 @@
 gMenuStatus = ""
 
 ReadFile( "scripts/demos.lua" )
+ReadFile( "scripts/medals.lua" )
 ReadFile( "scripts/facebook/social.lua" )
 
 -- The menu greets the current player again; before the first menu is built there is nothing to greet.
