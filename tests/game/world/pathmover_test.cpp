@@ -78,6 +78,12 @@ TEST(PathMover, AStartOrTargetOffTheGridStopsAtOnce)
         mover.ClearState();
         EXPECT_EQ(mover.GetState(), TPathMover::kIdle);
     }
+    // A walk that cannot start leaves nothing of the one before it to follow.
+    TPathMover mover(tiles.get());
+    ASSERT_EQ(mover.StartMove(inside, TVec2(512, 96)), TPathMover::kWalking);
+    EXPECT_EQ(mover.StartMove(TVec2(200, 96), TVec2(-5, 96)), TPathMover::kStopped);
+    EXPECT_EQ(mover.GetDestination(), TVec2(200, 96));
+    EXPECT_EQ(mover.PointAlongPath(100), TVec2(200, 96));
     TPathMover noGround(nullptr);
     EXPECT_EQ(noGround.StartMove(inside, inside), TPathMover::kStopped);
 }

@@ -427,6 +427,16 @@ TEST(SharedString, ComparisonWithoutCollationModule)
     EXPECT_TRUE(TSharedString("b") > TSharedString("abd"));
     // Equality also wants equal byte lengths: bytes behind an embedded NUL count.
     EXPECT_FALSE(TSharedString("ab\0c", 4) == TSharedString("ab"));
+    EXPECT_FALSE(TSharedString("ab\0c", 4) == "ab");
+    // Against a literal: the empty and null texts are alike, and prefixes are not equal.
+    const char* none = nullptr;
+    EXPECT_TRUE(TSharedString() == "");
+    EXPECT_TRUE(TSharedString() == none);
+    EXPECT_TRUE(TSharedString("") == none);
+    EXPECT_FALSE(TSharedString("x") == none);
+    EXPECT_FALSE(TSharedString("abc") == "ab");
+    EXPECT_FALSE(TSharedString("ab") == "abc");
+    EXPECT_TRUE(TSharedString("abc") != "ABC");
 }
 
 TEST(SharedString, PrintfAcrossTheStackBuffer)

@@ -36,6 +36,47 @@ TEST(XmlNodeTest, AttributesQuotedAndBareAndTextWithSingleSpaces)
     EXPECT_TRUE(root.GetChildValue(TSharedString("tree")).IsEmpty());
 }
 
+TEST(XmlNodeTest, RepeatedNamesShareOneRecordThatChangesAloneWhenWrittenTo)
+{
+    TXmlNode root;
+    ParseXmlString(TSharedString("<row a=\"x\"><cell a=\"x\">1</cell><cell a=\"x\">2</cell></row>"), root);
+    TXmlNode* row = root.FindChild(TSharedString("row"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->GetChildCount(), 2u);
+    TXmlNode* first = row->GetChild(0);
+    TXmlNode* second = row->GetChild(1);
+    EXPECT_EQ(first->GetName().Data(), second->GetName().Data()) << "one record for both names";
+    EXPECT_EQ(first->GetAttribute(TSharedString("a")).Data(), row->GetAttribute(TSharedString("a")).Data());
+    // A copy written to makes its own record; the tree keeps its names.
+    TSharedString copy = first->GetName();
+    copy.Append("s");
+    EXPECT_STREQ(copy.CStr(), "cells");
+    EXPECT_STREQ(second->GetName().CStr(), "cell");
+    first->SetName(TSharedString("head"));
+    EXPECT_STREQ(second->GetName().CStr(), "cell");
+    EXPECT_STREQ(first->GetValue().CStr(), "1");
+    EXPECT_STREQ(second->GetValue().CStr(), "2");
+}
+
+TEST(XmlNodeTest, MoreNamesThanAreSharedStillReadInFull)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "<n" + std::to_string(i) + " k" + std::to_string(i) + "=v" + std::to_string(i) + ">" +
+                std::to_string(i) + "</n" + std::to_string(i) + ">";
+    TXmlNode root;
+    ParseXmlString(TSharedString(text.c_str()), root);
+    ASSERT_EQ(root.GetChildCount(), 3000u);
+    for (size_t i : {size_t(0), size_t(1500), size_t(2999)})
+    {
+        const TXmlNode* node = root.GetChild(i);
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(std::string(node->GetName().CStr()), "n" + n);
+        EXPECT_EQ(Attr(*node, ("k" + n).c_str()), "v" + n);
+        EXPECT_EQ(std::string(node->GetValue().CStr()), n);
+    }
+}
+
 TEST(XmlNodeTest, EmptyElementsDeclarationsAndComments)
 {
     TXmlNode root;
