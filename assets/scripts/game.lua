@@ -23,6 +23,20 @@ function OnInitGame()
 	PlaySound{ file = "chime" }
 end
 
+-- The player sets off for a point and arrives; the tutorial hears of the walk.
+function OnPlayerMove( x, y, seconds )
+	PostTutorialEvent( "playerwalk" )
+end
+
+function OnPlayerStop( x, y )
+end
+
+-- A tutorial tip appeared at the point (screen or world); a soft chime draws the eye to it.
+function OnTutorialTip( x, y, screen, hidetext, hidearrow )
+	gTutorialTips = ( gTutorialTips or 0 ) + 1
+	PlaySound{ file = "chime" }
+end
+
 -- A progress medal was won: the popup line names it.
 function OnProgressMedal( index )
 	SetMedalPopupText( "A new medal: " .. GetString( "progress_medal_" .. index .. "_off" ) )
@@ -235,7 +249,11 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 			Text{ name = "label", x = 0, y = 0, w = 24, h = 18, label = "#>", font = { "fonts/default.mvec", 14, kInk } } },
 	},
 	MiniMap{ name = "minimap", x = 690, y = 490, w = 100, h = 100 },
-	Window{ name = "skiptutorial", x = 340, y = 560, w = 120, h = 30 },
+	-- Shown by the game while a tutorial tip is up: the tip's tutorial is marked done and the next one starts.
+	Button{ name = "skiptutorial", x = 340, y = 556, w = 120, h = 36, graphics = kPushLooks,
+		sound = "sounds/click.ogg", command = function() SkipTutorial() end,
+		Text{ name = "label", x = 0, y = 0, w = 120, h = 36, label = "tut_skip",
+			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } },
 
 	-- The chores towards the next progress medal: the meter fills as chores are done.
 	ProgressBar{ name = "progressbar", x = 320, y = 4, w = 300, h = 44, meterspeed = 0.5,

@@ -2,6 +2,7 @@
 #include "quests/tutorialmanager.h"
 
 #include "animals/animalsstandin.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -19,7 +20,6 @@
 #include "economy/gardenplant.h"
 #include "economy/inventory.h"
 #include "quests/questmanager.h"
-#include "quests/questneighbours.h"
 #include "quests/questscript.h"
 #include "quests/questticker.h"
 #include "quests/tutorialbuttonblocker.h"
@@ -101,15 +101,21 @@ template <typename TTest> int FindBagSlot(TTest test, int fallback)
     return fallback;
 }
 
-// The delivery check of an active quest of that name for the villager; 0 when there is none.
-int DeliveryState(const TSharedString& npc, const TSharedString& quest, bool reward)
+TNPC* FindNPC(const TSharedString& name)
 {
-    TQuestManager* quests = Quests();
-    if (!quests || !quests->GetNeighbours().HasNPC(npc))
+    TWorld* world = TWorld::Get();
+    return world && world->GetNPCManager() ? world->GetNPCManager()->GetNPC(name) : nullptr;
+}
+
+// The check of the villager's quest of that name: its deliveries or its reward room; 0 without either.
+int DeliveryState(const TSharedString& name, const TSharedString& quest, bool reward)
+{
+    TNPC* npc = FindNPC(name);
+    if (!npc)
         return 0;
-    for (const std::unique_ptr<TQuestScript>& script : quests->GetActiveQuests())
-        if (script->GetName() == quest)
-            return reward ? script->CheckRewardRoom(npc) : script->CheckDeliveries(npc, true);
+    for (TQuestScript* script : npc->GetQuests())
+        if (script && script->GetName() == quest)
+            return reward ? script->CheckRewardRoom(name) : script->CheckDeliveries(name, true);
     return 0;
 }
 } // namespace
@@ -772,20 +778,10 @@ bool TTutorialManager::PortalEnabled()
 
 // ---- villagers ----
 
-bool TTutorialManager::HasNPC(const TSharedString& name) const
-{
-    TQuestManager* quests = Quests();
-    return quests && quests->GetNeighbours().HasNPC(name);
-}
-
 TVec2 TTutorialManager::NPCPosition(const TSharedString& name) const
 {
-    (void)name;
-    return TVec2();
+    TNPC* npc = FindNPC(name);
+    return npc ? npc->GetPosition() : TVec2();
 }
 
-IClickable* TTutorialManager::NPCClickable(const TSharedString& name) const
-{
-    (void)name;
-    return nullptr;
-}
+IClickable* TTutorialManager::NPCClickable(const TSharedString& name) const { return FindNPC(name); }

@@ -375,6 +375,12 @@ TVec2 TTutorialManager::FindTarget(TTutorialTip& tip) const
 
 void TTutorialManager::CollectTargets(const TTutorialTip& tip, std::vector<ITutorialTarget*>& targets) const
 {
+    if (m_candidateSource)
+    {
+        if (IsMultiTargetKind(tip.m_targetKind))
+            m_candidateSource(tip, targets);
+        return;
+    }
     TWorld* world = TWorld::Get();
     if (!world)
         return;

@@ -7,6 +7,7 @@
 #include "quests/tutorialhooks.h"
 #include "quests/tutorialtip.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     void HideTutorial();
     // The candidates a multi-target kind selects now, in collection order.
     void CollectTargets(const TTutorialTip& tip, std::vector<ITutorialTarget*>& targets) const;
+    // Where the multi-target kinds find their candidates instead of the world (tests and benchmarks);
+    // an empty source gives the world back.
+    using TCandidateSource = std::function<void(const TTutorialTip&, std::vector<ITutorialTarget*>&)>;
+    void SetCandidateSource(TCandidateSource source) { m_candidateSource = std::move(source); }
     // Points the tip's sub-tips at the nearest candidates within its range and marks those shown; the
     // candidates are sorted in place.
     void ShowCandidates(TTutorialTip& tip, std::vector<ITutorialTarget*>& candidates);
@@ -93,7 +98,6 @@ private:
     void RegisterApi();
     // Where the villager of that name stands; (0, 0) without one.
     TS50::TVec2 NPCPosition(const TS50::TSharedString& name) const;
-    bool HasNPC(const TS50::TSharedString& name) const;
     IClickable* NPCClickable(const TS50::TSharedString& name) const;
     void CollectLootTargets(const TS50::TSharedString& param, std::vector<ITutorialTarget*>& targets) const;
     void CollectWildAnimalTargets(int charmBound, std::vector<ITutorialTarget*>& targets) const;
@@ -204,4 +208,5 @@ private:
     bool m_tickerLocked = false;
     // Candidates of the multi-target tips, kept to spare an allocation per tip and update.
     std::vector<ITutorialTarget*> m_candidates;
+    TCandidateSource m_candidateSource;
 };

@@ -154,6 +154,17 @@ TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
     EXPECT_NE(log.str().find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
 }
 
+TEST_F(ScenarioTest, ANewPlayerIsGuidedByTheTutorialsTips)
+{
+    ASSERT_EQ(Play("tutorial.lua"), 0) << LastLog();
+    EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
+    for (const char* line : {"Tutorial Activate: tut_walk", "Tutorial Deactivate: tut_walk",
+                             "Tutorial Activate: tut_garden", "Tutorial Deactivate: tut_garden"})
+        EXPECT_EQ(Lines(LastLog(), line).size(), 1u) << line << "\n" << LastLog();
+    // The skip restarts the tutorial, which passes over what is done and goes on with digging.
+    EXPECT_EQ(Lines(LastLog(), "Tutorial Activate: tut_dig").size(), 1u) << LastLog();
+}
+
 // Twenty kills in all, each of a first day of its own, side by side: the game is killed at a random frame
 // (and a random moment after it), started again, and must open its store, reach the village and have
 // saved only whole commits.

@@ -1,0 +1,20 @@
+-- The tutorial's circle: a ring of glints around something small, twinkling as the glints come and go.
+
+pAge = Allocate( 1 )
+pHue = Allocate( 1 )
+SetNumParticles( 60 )
+SetTexture( "spark.png" )
+SetBlendMode( kBlendAdditiveAlpha )
+
+pPosition:Init( dLocus + f2dRadius( fRange( 24, 28 ) ) )
+pScale:Init( fRange( 0.5, 0.9 ) )
+pHue:Init( fRange( 0.1, 0.16 ) )
+
+pAge:Anim( pAge + fTimeScale( 1 ) )
+pColor:Anim( fHsl( fVec( pHue, 1, 0.65, fFade( pAge, 0.6, 1.0, 0 ) ) ) )
+Anim( fExpire( fLess( 1.0, pAge ) ) )
+
+local rate = NewParticleGenerator()
+function Update( seconds )
+	CreateParticles( rate( 50, seconds * 1000 ) )
+end

@@ -1,0 +1,137 @@
+-- The tutorial: guides a new player through walking, the garden, digging, feeding the pet, selling and the
+-- first chore, one step at a time. Runs in a state of its own and yields once per game tick, forever.
+
+local yield = coroutine.yield
+
+-- Waits until the test passes; the event seen during the wait, if any, is handed to onEvent.
+local function WaitFor( test, onEvent )
+	while not test() do
+		local event = GetTutorialEvent()
+		if onEvent and event ~= "" then onEvent( event ) end
+		yield()
+	end
+end
+
+local function WaitMs( ms )
+	local start = GetTutorialTime()
+	WaitFor( function() return GetTutorialTime() - start >= ms end )
+end
+
+-- One tip at a time.
+local function Tip( tip )
+	HideTutorial()
+	DisplayTutorial( tip )
+end
+
+-- Starts a tutorial once the screen is free; false when it was finished before.
+local function Begin( name )
+	if IsDone( name ) then return false end
+	WaitFor( CanTriggerNextTutorial )
+	StartTutorial( name )
+	return true
+end
+
+local function Finish( name )
+	HideTutorial()
+	KillButtonBlocker()
+	UnblockClicks()
+	UnblockDrops()
+	MarkDone( name, false, false )
+	EndTutorial()
+end
+
+local function Walk()
+	if not Begin( "tut_walk" ) then return end
+	Tip{ text = "tut_walk_text", target = 8, texty = -110, mode = "circle" }
+	-- The game posts "playerwalk" whenever the player sets off.
+	local walked = false
+	WaitFor( function() return walked or GetHoldMoveTime() > 0 end,
+		function( event ) walked = walked or event == "playerwalk" end )
+	Tip{ text = "tut_walk_good", target = 8, texty = -110, hidearrow = true }
+	WaitMs( 2500 )
+	Finish( "tut_walk" )
+end
+
+local function Garden()
+	if not Begin( "tut_garden" ) then return end
+	if not ( IsSeed() or IsGrowing() or IsHarvestable() ) then
+		Tip{ text = "tut_garden_plant", target = 1, texty = -90, mode = "bigcircle" }
+		BlockClicks( "garden", "" )
+		BlockDrops( "garden" )
+		WaitFor( function() return IsSeed() or IsGrowing() or IsHarvestable() end )
+	end
+	if IsSeed() then
+		Tip{ text = "tut_garden_water", target = 1, texty = -90, mode = "circle" }
+		WaitFor( function() return not IsSeed() end )
+	end
+	UnblockClicks()
+	UnblockDrops()
+	Tip{ text = "tut_garden_grow", target = 1, texty = -90, hidearrow = true }
+	WaitMs( 4000 )
+	Finish( "tut_garden" )
+end
+
+local function Dig()
+	if not Begin( "tut_dig" ) then return end
+	Tip{ text = "tut_dig_text", target = 9, texty = -80, mode = "circle", maxdraw = 1 }
+	local dug = GetDigDoneTime()
+	WaitFor( function() return GetDigDoneTime() ~= dug end, function( event )
+		if event == "lumptootough" then
+			Tip{ text = "tut_dig_tough", target = 9, texty = -80, mode = "circle", maxdraw = 1 }
+		elseif event == "pickupinventoryfull" then
+			Tip{ text = "tut_bag_full", target = 2, param = "hudinventory", textx = -180, hidearrow = true }
+		end
+	end )
+	Finish( "tut_dig" )
+end
+
+local function Feed()
+	if not Begin( "tut_feed" ) then return end
+	Tip{ text = "tut_feed_text", target = 6, texty = -80, mode = "circle" }
+	local fed = GetPetFedTime()
+	WaitFor( function() return GetPetFedTime() ~= fed end )
+	Finish( "tut_feed" )
+end
+
+local function Sell()
+	if not Begin( "tut_sell" ) then return end
+	if not WindowOpen( "inventorywin" ) then
+		Tip{ text = "tut_sell_open", target = 2, param = "hudinventory", textx = -190, mode = "circle" }
+		StartButtonBlocker( "hudinventory" )
+		WaitFor( function() return WindowOpen( "inventorywin" ) end )
+		KillButtonBlocker()
+	end
+	Tip{ text = "tut_sell_text", target = 11, textx = 400, texty = 140, hidearrow = true }
+	WaitFor( function() return not WindowOpen( "inventorywin" ) end )
+	Finish( "tut_sell" )
+end
+
+-- Only once the quest giver stands in the level with her first chore.
+local function QuestReady()
+	return NPCHasNewQuest( "molly", "q_intro" ) or IsQuestActive( "q_intro" )
+end
+
+local function Quest()
+	if IsDone( "tut_quest" ) or IsQuestComplete( "q_intro" ) or not QuestReady() then return end
+	Begin( "tut_quest" )
+	Tip{ text = "tut_quest_text", target = 0, param = "molly", texty = -130, mode = "arrow", arrowy = -90 }
+	WaitFor( ShowingSpeech )
+	HideTutorial()
+	WaitFor( function() return not ShowingSpeech() end )
+	Finish( "tut_quest" )
+end
+
+local kSteps = { Walk, Garden, Dig, Feed, Sell }
+
+return function()
+	-- The level settles for a moment before the first tip.
+	WaitMs( 1500 )
+	for _, step in ipairs( kSteps ) do
+		while not TutorialEnabled() do yield() end
+		step()
+	end
+	while true do
+		if TutorialEnabled() then Quest() end
+		yield()
+	end
+end
