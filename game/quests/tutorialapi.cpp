@@ -2,6 +2,8 @@
 #include "quests/tutorialmanager.h"
 
 #include "animals/animalsstandin.h"
+#include "animals/animalstats.h"
+#include "animals/petlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"
@@ -13,7 +15,10 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
+#include "economy/craftmenu.h"
+#include "economy/inventorywindow.h"
 #include "economy/loot.h"
+#include "economy/shopmenu.h"
 #include "economy/farmtile.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
@@ -413,7 +418,11 @@ bool TTutorialManager::IsQuestTickerRolloverActive(int index)
     return icon && rollover && rollover->IsShownFor(icon);
 }
 
-TSharedString TTutorialManager::GetCurrentStore() { return ScriptString(TSharedString()); }
+TSharedString TTutorialManager::GetCurrentStore()
+{
+    TShopMenu* menu = TShopMenu::Cast(FindWindow("shopmenu_window"));
+    return ScriptString(menu && menu->GetShop() ? menu->GetShopName() : TSharedString());
+}
 
 // ---- quests ----
 
@@ -485,7 +494,12 @@ void TTutorialManager::ForceMoneyAmount(int amount)
         inventory->SetMoney(amount);
 }
 
-void TTutorialManager::ScrollInventoryToSlot(int slot) { (void)slot; }
+void TTutorialManager::ScrollInventoryToSlot(int slot)
+{
+    // The window stops scrolling once a step no longer moves the slot.
+    if (TInventoryWindow* window = TInventoryWindow::Cast(FindWindow("inventorywindow")))
+        window->ScrollToSlot(slot);
+}
 
 int TTutorialManager::GetNonWornSlot()
 {
@@ -595,11 +609,15 @@ void TTutorialManager::ForceSelectRecipeByName(TSharedString name)
 
 int TTutorialManager::GetRecipeSlot(TSharedString name)
 {
-    (void)name;
-    return -1;
+    TCraftMenu* menu = WindowCast<TCraftMenu>(FindWindow("craftmenu"));
+    return menu ? menu->FindRecipeSlot(name) : -1;
 }
 
-void TTutorialManager::ForceSelectRecipe(int slot) { (void)slot; }
+void TTutorialManager::ForceSelectRecipe(int slot)
+{
+    if (TCraftMenu* menu = WindowCast<TCraftMenu>(FindWindow("craftmenu")))
+        menu->ForceSelectRecipe(slot);
+}
 
 // ---- loot ----
 
@@ -686,7 +704,13 @@ bool TTutorialManager::FlowerReady()
 
 // ---- pet and stable: without a pet every answer is 0 or false ----
 
-bool TTutorialManager::IsPetUnhappy() { return false; }
+bool TTutorialManager::IsPetUnhappy()
+{
+    TPet* pet = Pet();
+    TPetLibrary* library = TPetLibrary::GetInstance();
+    // Band 0 lies at or above the first threshold; an empty list has band 0 only.
+    return pet && library && library->GetHappinessBand(pet->GetStats()->GetHappinessFraction()) > 0;
+}
 
 int TTutorialManager::GetDigLevel()
 {
@@ -706,7 +730,11 @@ int TTutorialManager::GetBefriendLevel()
     return pet ? pet->GetStats()->GetCharmLevel() : 0;
 }
 
-int TTutorialManager::NumCollarSlots() { return 0; }
+int TTutorialManager::NumCollarSlots()
+{
+    TPet* pet = Pet();
+    return pet ? pet->GetStats()->GetCollarSlots() : 0;
+}
 
 int TTutorialManager::NumAvailablePets()
 {
@@ -726,7 +754,11 @@ void TTutorialManager::CollectWildAnimalTargets(int charmBound, std::vector<ITut
 
 unsigned TTutorialManager::GetPetFedTime() { return 0; }
 unsigned TTutorialManager::GetDigDoneTime() { return 0; }
-unsigned TTutorialManager::GetCollarWornTime() { return 0; }
+unsigned TTutorialManager::GetCollarWornTime()
+{
+    TPet* pet = Pet();
+    return pet ? static_cast<unsigned>(pet->GetStats()->GetLastCollarTime()) : 0u;
+}
 
 unsigned TTutorialManager::GetClothesChangeTime()
 {
