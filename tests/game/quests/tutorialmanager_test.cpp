@@ -76,6 +76,8 @@ TEST_F(TutorialTest, DisplayTutorialReadsItsTableAndTellsTheWindowScript)
         {"target = 2, param = 'nowhere', texty = 7, mode = 'bigcircle'", "0 7 true false false", 2},
         {"target = 11, textx = 3, hidearrow = true, mode = 'longcircle'", "3 0 true false true", 3},
         {"hidetext = true, mode = 'spiral'", "0 0 false true false", 0},
+        // No villager of that name: the tip stays at the world origin plus its offset.
+        {"target = 0, param = 'nobody', textx = 4", "4 0 false false false", 0},
     };
     for (const TCase& c : cases)
     {
@@ -352,6 +354,22 @@ TEST_F(TutorialTest, QueriesWithoutTheirObjectsAnswerTheirDefaults)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TutValue(c.call), c.answer) << c.call;
+}
+
+TEST_F(TutorialTest, ClickBlocksNeedTheirObject)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    IClickable* earlier = reinterpret_cast<IClickable*>(World());
+    World()->SetClickFilter(earlier);
+    // No such villager: the restriction stays as it was.
+    ASSERT_TRUE(Tut("BlockClicks( 'npc', 'nobody' ) BlockClicks( 'fishing', '' )"));
+    EXPECT_EQ(World()->GetClickFilter(), earlier);
+    // The test level has no plot: restricting to the garden lifts the restriction.
+    ASSERT_TRUE(Tut("BlockClicks( 'garden', '' )"));
+    EXPECT_EQ(World()->GetClickFilter(), nullptr);
+    World()->SetClickFilter(earlier);
+    ASSERT_TRUE(Tut("UnblockClicks()"));
+    EXPECT_EQ(World()->GetClickFilter(), nullptr);
 }
 
 TEST_F(TutorialTest, TheTipFontComesFromTheRolloverSettings)
