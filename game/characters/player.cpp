@@ -2,9 +2,11 @@
 #include "characters/player.h"
 
 #include "animals/animalsstandin.h"
+#include "characters/avatarlibrary.h"
 #include "characters/charactersfake.h"
 #include "characters/playericonrefreshlistener.h"
 #include "core/base/application.h"
+#include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
 #include "core/script/luabind.h"
@@ -310,10 +312,7 @@ void TPlayer::OnAnimDone()
             {
                 made = inventory->AddItem(TItemAmount(recipe->GetItemName(), -1), order.count, GetPosition());
                 // What did not fit gives its ingredients back.
-                if (made < order.count)
-                    for (const TIngredient& ingredient : recipe->ingredients)
-                        inventory->AddItem(TItemAmount(ingredient.name, -1),
-                                           (order.count - made) * ingredient.count, TVec2(-1.0f, -1.0f));
+                GiveBackIngredients(*inventory, *recipe, order.count - made);
             }
             for (int i = 0; i < made; ++i)
             {
@@ -327,7 +326,29 @@ void TPlayer::OnAnimDone()
         case kRecipeBouquet:
         {
             const bool bouquet = recipe->type == kRecipeBouquet;
-            for (int i = 0; i < order.count; ++i)
+            TSharedString slot, model, texture;
+            if (TEconomy* economy = TEconomy::Peek())
+                economy->GetClothingParts(recipe->GetItemName(), slot, model, texture);
+            TAvatarLibrary* avatars = TAvatarLibrary::Peek();
+            const bool drawn = avatars && avatars->FindTexture(GetGender(), slot, model, texture) != nullptr;
+            if (drawn && inventory)
+            {
+                TClothingPart piece(recipe->GetItemName());
+                piece.model = model;
+                piece.texture = texture;
+                for (int t = 0; t < 4; ++t)
+                    piece.tints[t] = order.tint[t];
+                for (int i = 0; i < order.count; ++i)
+                    inventory->AddClothing(GetOutfitSlotIndex(slot), piece);
+            }
+            else
+            {
+                // A piece the player's body has no art for is not made: its ingredients come back.
+                made = 0;
+                if (inventory)
+                    GiveBackIngredients(*inventory, *recipe, order.count);
+            }
+            for (int i = 0; i < made; ++i)
             {
                 BumpCounter(bouquet ? "BouquetsMade" : "ClothingMade");
                 TPlayerStats::IncrementStat(bouquet ? eStat_BouquetsMade : eStat_ClothesMade);
@@ -343,6 +364,20 @@ void TPlayer::OnAnimDone()
     }
     if (!m_crafts.empty())
         QueueAction(kActionCraft, this, TVec2(GetPosition().x, GetPosition().y + 1.0f));
+}
+
+void TPlayer::GiveBackIngredients(TInventory& inventory, const TRecipe& recipe, int units)
+{
+    if (units <= 0)
+        return;
+    for (const TIngredient& ingredient : recipe.ingredients)
+    {
+        const int count = units * ingredient.count;
+        const int added = inventory.AddItem(TItemAmount(ingredient.name, -1), count, TVec2(-1.0f, -1.0f));
+        if (added < count)
+            LogMessage("Error: %d of %d %s given back from crafting %s did not fit into the bag", count - added,
+                       count, ingredient.name, recipe.GetItemName());
+    }
 }
 
 void TPlayer::ReturnUnfinishedCrafts(TInventory& inventory)

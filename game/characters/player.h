@@ -67,6 +67,8 @@ public:
     const std::list<TPlayerAction>& GetActions() const { return m_actions; }
     void Craft(const TRecipe* recipe, int tint0, int tint1, int tint2, int tint3);
     void ReturnUnfinishedCrafts(TInventory& inventory);
+    // The ingredients of that many units go back into the bag; what does not fit is logged.
+    static void GiveBackIngredients(TInventory& inventory, const TRecipe& recipe, int units);
     const std::list<TCraftOrder>& GetCrafts() const { return m_crafts; }
 
     TPet* GetPet() const { return m_pet.get(); }

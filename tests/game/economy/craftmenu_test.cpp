@@ -70,7 +70,7 @@ protected:
                          Recipe({{"Name", "jam"}, {"Type", "Food"}}, {{"pear", "0"}}),
                          Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
                          Recipe({{"Name", "held_bouquet_daisy"}, {"Type", "Bouquet"}}, {}),
-                         Recipe({{"Name", "top_vest_green"}, {"Type", "Clothing"}, {"Colors", "2,3"}}, {})};
+                         Recipe({{"Name", "top_vest_green"}, {"Type", "Clothing"}, {"Colors", "2,3"}}, {{"pear", "1"}})};
         m_moreArt = {"3d/avatar/all_top_vest.dae", "3d/avatar/textures/all_top_vest_green_0_cloth.png",
                      "3d/avatar/textures/all_top_vest_green_1_cloth.png",
                      "3d/avatar/textures/all_top_vest_green_2_cloth.png"};
@@ -290,4 +290,30 @@ TEST_F(CraftMenuTest, ForcingASlotIntoViewStopsWhenTheListCannotMove)
     EXPECT_TRUE(WindowCast<TButton>(Find("slot2"))->IsOn());
     EXPECT_FALSE(WindowCast<TButton>(Find("slot0"))->IsOn());
     EXPECT_EQ(Find("slotscroller")->GetRect().top, -110);
+}
+
+TEST_F(CraftMenuTest, CraftedClothingJoinsTheWardrobeAndAPieceWithoutArtGivesItsIngredientsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    TPlayer* player = World()->GetPlayer();
+    const TRecipe* vest = TEconomy::Peek()->FindRecipe(kRecipeClothing, "top_vest_green");
+    ASSERT_NE(vest, nullptr);
+    AddItem("pear", 2);
+    player->Craft(vest, 1, 2, 0, 0);
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("pear", -1)), 1) << "the ingredients leave at once";
+    TakeLog();
+    player->OnAnimDone();
+    EXPECT_EQ(Bag()->CountClothing("top_vest_green", true), 1);
+    const std::vector<TClothingPart>& tops = Bag()->GetClothingList(kOutfitTop);
+    ASSERT_FALSE(tops.empty());
+    EXPECT_EQ(tops.back().tints[1], 2);
+    EXPECT_NE(TakeLog().find(",1,top_vest_green,0);"), std::string::npos);
+
+    // Without the art for the player's body nothing is made, the pear comes back and none is reported.
+    player->Craft(vest, 0, 0, 0, 0);
+    TAvatarLibrary::DeleteInstance();
+    player->OnAnimDone();
+    EXPECT_EQ(Bag()->CountClothing("top_vest_green", true), 1);
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("pear", -1)), 1);
+    EXPECT_NE(TakeLog().find(",0,top_vest_green,0);"), std::string::npos);
 }
