@@ -74,11 +74,13 @@ bool IsStartupFile(const std::string& file)
     return startup.count(file) != 0;
 }
 
-bool IsQuestWindow(const std::string& file)
+// The menus of the quests and animals, which show their things through the economy's icon window.
+bool IsMenuWindow(const std::string& file)
 {
-    for (const char* name : {"questticker", "questtracker", "rewardwindow"})
+    for (const char* name : {"quests/questticker", "quests/questtracker", "quests/rewardwindow", "animals/pethud",
+                             "animals/eggmenu", "animals/stablemenu", "animals/stablebuilding"})
         for (const char* ext : {".h", ".cpp"})
-            if (file == std::string("game/quests/") + name + ext)
+            if (file == std::string("game/") + name + ext)
                 return true;
     return false;
 }
@@ -166,8 +168,8 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         // Quests pay and show the villagers' shared reward record.
         if (own == "quests" && path == "characters/rewardentry.h")
             continue;
-        // The quests' windows show items, recipes, clothing and villagers through the economy's icon window.
-        if (own == "quests" && IsQuestWindow(line.file) && (included == "economy" || included == "characters"))
+        if ((own == "quests" || own == "animals") && IsMenuWindow(line.file) &&
+            (included == "economy" || included == "characters"))
             continue;
         // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
         if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||

@@ -186,6 +186,22 @@ end
 function OnGoalTabClosed()
 end
 
+-- The pet's meters, their level lines and the collar slots, shared by the HUD and the pet profile.
+function PetMeter( name, y )
+	return MeterWindow{ name = name, x = 8, y = y, back = "ui/meter_back", front = "ui/meter_front", percent = 0,
+		colors = { Color( 120, 170, 230 ), Color( 90, 190, 90 ) } }
+end
+
+function PetLevel( name, y )
+	return Text{ name = name, x = 120, y = y - 2, w = 110, h = 18, label = "#", font = { "fonts/default.mvec", 13, kInk } }
+end
+
+function CollarSlot( k )
+	return Window{ name = "collarslot" .. k, x = 8 + ( k - 1 ) * 30, y = 72, w = 28, h = 20,
+		Bitmap{ name = "collarframe", x = 0, y = 0, image = "ui/farm_highlight.png" },
+		IconWindow{ name = "collar" .. k, x = 4, y = 0, w = 20, h = 20 } }
+end
+
 -- One panel of the quest ticker: three item icons with their missing counts, and the line under them.
 local function TickerPanel( name )
 	local icons = {}
@@ -237,7 +253,13 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		HudButton( "hudcraft", 3, "Craft", function() OpenCraft() end ),
 		HudButton( "hudpet", 4, "Pet", function() OpenPetProfile() end ),
 	},
-	PetHud{ name = "pethud", x = 10, y = 520, w = 120, h = 70 },
+	-- The pet's three skills and its collars.
+	PetHud{ name = "pethud", x = 10, y = 500, w = 240, h = 94, meterspeed = 0.6,
+		Bitmap{ name = "pethudback", x = 0, y = 0, image = "ui/hud_panel.png" },
+		PetMeter( "pet_dig", 6 ), PetMeter( "pet_climb", 30 ), PetMeter( "pet_energy", 54 ),
+		PetLevel( "pet_dig_level", 6 ), PetLevel( "pet_climb_level", 30 ), PetLevel( "pet_energy_level", 54 ),
+		CollarSlot( 1 ), CollarSlot( 2 ), CollarSlot( 3 ),
+	},
 	-- What the active quests still need, one quest at a time.
 	QuestTicker{ name = "questticker", x = 10, y = 44, w = 300, h = 48, scroll = 0.6, cycle = 8,
 		Bitmap{ name = "questtickerback", x = 0, y = 0, image = "ui/hud_panel.png" },

@@ -2,6 +2,8 @@
 #include "shell/game.h"
 
 #include "animals/animalsfake.h"
+#include "animals/eggmenu.h"
+#include "animals/pethud.h"
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/script/luabind.h"

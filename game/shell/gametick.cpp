@@ -2,6 +2,8 @@
 #include "shell/game.h"
 
 #include "animals/animalsfake.h"
+#include "animals/eggmenu.h"
+#include "animals/pethud.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
@@ -65,7 +67,7 @@ void TGame::RefreshHud(unsigned step)
     if (TMiniMap* map = WindowCast<TMiniMap>(FindChild("minimap")))
         map->RefreshMarkers();
     if (TPetProfile* profile = WindowCast<TPetProfile>(FindChild("petprofile_win")))
-        profile->Refresh(step, true);
+        profile->Update(step, true);
     TWorld* world = TWorld::Get();
     if (!world || !world->IsScreenDimmed())
         if (TProgressBar* bar = WindowCast<TProgressBar>(FindChild("progressbar")))

@@ -2,6 +2,8 @@
 #include "shell/windowtypes.h"
 
 #include "animals/animalsfake.h"
+#include "animals/eggmenu.h"
+#include "animals/pethud.h"
 #include "characters/avatarcreator.h"
 #include "characters/charactersfake.h"
 #include "core/window/windowmanager.h"

@@ -3,6 +3,8 @@
 #include "shelltestsupport.h"
 
 #include "animals/animalsfake.h"
+#include "animals/eggmenu.h"
+#include "animals/pethud.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "shell/gameutils.h"

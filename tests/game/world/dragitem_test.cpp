@@ -2,6 +2,8 @@
 #include "../shell/gametestsupport.h"
 
 #include "animals/animalsfake.h"
+#include "animals/eggmenu.h"
+#include "animals/pethud.h"
 #include "animals/animalsstandin.h"
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
