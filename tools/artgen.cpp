@@ -115,6 +115,28 @@ TDrawing ShopAwning()
             Box(54, 30, 58, 40, pole)};
 }
 
+// The stable: a red barn with a white-framed door and a hay loft.
+TDrawing Stable()
+{
+    const TColour wall{170, 60, 48, 255}, trim{245, 235, 220, 255}, roof{96, 70, 52, 255};
+    const TColour door{120, 60, 40, 255}, hay{230, 200, 90, 255};
+    return {Box(20, 70, 200, 170, wall),    Triangle(6, 76, 110, 8, 214, 76, roof),
+            Box(80, 100, 140, 170, trim),   Box(86, 106, 134, 170, door),
+            Triangle(86, 106, 134, 170, 134, 106, trim), Box(96, 40, 124, 64, trim),
+            Box(100, 44, 120, 64, hay),     Box(20, 70, 200, 76, trim)};
+}
+
+// The pen: a wooden fence around a patch of grass; only the fence's posts and rails are opaque.
+TDrawing StablePen()
+{
+    const TColour wood{140, 96, 56, 255};
+    TDrawing fence = {Box(0, 20, 240, 26, wood), Box(0, 44, 240, 50, wood), Box(0, 100, 240, 106, wood),
+                      Box(0, 114, 240, 120, wood)};
+    for (int x = 0; x <= 230; x += 46)
+        fence.push_back(Box(x, 10, x + 8, 120, wood));
+    return fence;
+}
+
 // The menus' pictures: money, a farm plot, the bag, water, and the recipe and pattern cards.
 TDrawing Coin()
 {
@@ -208,6 +230,9 @@ int main(int argc, char** argv)
         {"buildings/shop_general", 200, 150, Shop()},
         {"buildings/shop_general_shadow", 120, 40, ShadowOval(120, 40)},
         {"buildings/shop_general_clip", 60, 40, ShopAwning()},
+        {"buildings/stable", 220, 170, Stable()},
+        {"buildings/stable_shadow", 140, 44, ShadowOval(140, 44)},
+        {"buildings/stable_pen", 240, 120, StablePen()},
         {"ui/icon_money", 48, 48, Coin()},
         {"ui/icon_farm", 48, 48, FarmPlot()},
         {"ui/icon_bag", 48, 48, Sack()},
