@@ -5,7 +5,7 @@
 //
 // The pictures are drawn from a few shapes so they can be remade at any time with the same result.
 
-#include "common/pngsheet.h"
+#include "common/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +13,11 @@
 #include <string>
 #include <vector>
 
+using TS50::Pack;
+using TS50::TColour;
+
 namespace
 {
-struct TColour
-{
-    int r, g, b, a;
-};
-
-uint32_t Pack(const TColour& c)
-{
-    auto clamp = [](int v) { return static_cast<uint32_t>(std::min(255, std::max(0, v))); };
-    return (clamp(c.a) << 24) | (clamp(c.r) << 16) | (clamp(c.g) << 8) | clamp(c.b);
-}
-
 class TPicture
 {
 public:
