@@ -14,6 +14,7 @@
 #include "core/window/windowmanager.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"
+#include "shell/dialogparts.h"
 #include "shell/fxsprite.h"
 #include "shell/gameutils.h"
 #include "shell/progressbar.h"
@@ -31,16 +32,6 @@ using namespace TS50;
 
 namespace
 {
-void ShowAndEnable(TWindow* window, bool show)
-{
-    if (!window)
-        return;
-    if (show)
-        window->AddFlags(kWinEnabled | kWinVisible);
-    else
-        window->RemoveFlags(kWinEnabled | kWinVisible);
-}
-
 uint32_t ModalTime(const TWindow* window)
 {
     TModalWindow* modal = window->GetModalParent();
@@ -54,10 +45,10 @@ void TGame::UpdateHudVisibility()
     if (TWindow* skip = FindChild("skiptutorial"))
     {
         TTutorialManager* tutorial = world ? world->GetTutorialManager() : nullptr;
-        ShowAndEnable(skip, tutorial && tutorial->IsShowing() && !world->IsScreenDimmed());
+        ShowPart(skip, tutorial && tutorial->IsShowing() && !world->IsScreenDimmed());
     }
     if (TWindow* hud = FindChild("uihud"))
-        ShowAndEnable(hud, world && !world->IsInputBlocked());
+        ShowPart(hud, world && !world->IsInputBlocked());
 }
 
 void TGame::RefreshHud(unsigned step)

@@ -12,6 +12,7 @@
 #include "core/window/message.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
+#include "shell/dialogparts.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 
@@ -26,16 +27,6 @@ TSharedString LookUp(const char* label, const TSharedString& argument = TSharedS
     TEngineApp* app = TEngineApp::Get();
     TStringTable* strings = app ? app->GetStringTable() : nullptr;
     return strings ? strings->GetString(label, argument) : TSharedString("#####");
-}
-
-void ShowWindow(TWindow* window, bool show)
-{
-    if (!window)
-        return;
-    if (show)
-        window->AddFlags(kWinEnabled | kWinVisible);
-    else
-        window->RemoveFlags(kWinEnabled | kWinVisible);
 }
 
 void Redraw()
@@ -92,7 +83,7 @@ bool THiscore::IsKindOf(TClassId id) const
 
 void THiscore::Show(const char* name, bool show)
 {
-    ShowWindow(FindChild(name), show);
+    ShowPart(FindChild(name), show);
 }
 
 void THiscore::SetChildText(const char* name, const TSharedString& text)
@@ -132,10 +123,10 @@ void THiscore::HideAll()
 {
     for (int i = 0; i < 10; ++i)
     {
-        ShowWindow(m_nameTexts[i], false);
-        ShowWindow(m_scoreTexts[i], false);
-        ShowWindow(m_rankTexts[i], false);
-        ShowWindow(m_accountIcons[i], false);
+        ShowPart(m_nameTexts[i], false);
+        ShowPart(m_scoreTexts[i], false);
+        ShowPart(m_rankTexts[i], false);
+        ShowPart(m_accountIcons[i], false);
     }
     for (const char* name : {"eligible", "eligibleasterisk", "server", "error", "info", "category", "local", "global",
                              "topplayers", "congratulations", "dnq", "yourrank", "yourrankglobalinfo", "rankvalue",
@@ -240,7 +231,7 @@ void THiscore::FillRows()
         m_hiscores->GetScoreEntry(local, m_scrollTop + r, &rank, &name, &anonymous, &score, nullptr);
         if (TText* text = m_nameTexts[r])
         {
-            ShowWindow(text, true);
+            ShowPart(text, true);
             text->SetText(name);
             for (int size = 19; size >= 1 && !Fits(text) && text->GetLayout(); --size)
                 text->GetLayout()->SetFontSize(size);
@@ -248,15 +239,15 @@ void THiscore::FillRows()
         if (TText* text = m_scoreTexts[r])
         {
             text->SetText(FormatString("%d", score));
-            ShowWindow(text, true);
+            ShowPart(text, true);
         }
         if (TText* text = m_rankTexts[r])
         {
-            ShowWindow(text, true);
+            ShowPart(text, true);
             text->SetText(FormatString("%d.", rank));
         }
         if (!anonymous && icons)
-            ShowWindow(m_accountIcons[r], true);
+            ShowPart(m_accountIcons[r], true);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/window/text.h"
 #include "core/window/textedit.h"
 #include "core/window/windowmanager.h"
+#include "shell/dialogparts.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 
@@ -23,15 +24,6 @@ TVtHiscores* Hiscores()
     return settings ? settings->GetHiscores() : nullptr;
 }
 
-void ShowWindow(TWindow* window, bool show)
-{
-    if (!window)
-        return;
-    if (show)
-        window->AddFlags(kWinEnabled | kWinVisible);
-    else
-        window->RemoveFlags(kWinEnabled | kWinVisible);
-}
 } // namespace
 
 TSharedString GetLuaServerSubmitSetupVars(bool medalsMode)
@@ -106,11 +98,11 @@ void TServerSubmit::ShowError(const TSharedString& text)
 {
     if (TText* error = WindowCast<TText>(FindChild("submiterror")))
     {
-        ShowWindow(error, true);
+        ShowPart(error, true);
         error->SetText(text);
     }
-    ShowWindow(FindChild("submitconnect"), false);
-    ShowWindow(FindChild("submiterrorok"), true);
+    ShowPart(FindChild("submitconnect"), false);
+    ShowPart(FindChild("submiterrorok"), true);
 }
 
 void TServerSubmit::SubmitToServer(const TSharedString& name, const TSharedString& account,
@@ -161,7 +153,7 @@ bool TServerSubmit::OnMessage(TMessage* message)
     TTextEdit* account = WindowCast<TTextEdit>(FindChild("accountedit"));
     const bool any = (name && name->GetText().NotEmpty()) || (account && account->GetText().NotEmpty());
     TWindow* submit = FindChild("submittoserver");
-    ShowWindow(submit, any);
+    ShowPart(submit, any);
     if (submit && !any)
         submit->OnMouseLeave();
     if (TWindowManager* manager = GetWindowManager())

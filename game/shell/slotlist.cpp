@@ -5,6 +5,7 @@
 #include "core/window/slider.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
+#include "shell/dialogparts.h"
 
 #include <algorithm>
 
@@ -12,17 +13,12 @@ using namespace TS50;
 
 void ShowWindow(TWindow* window, bool show)
 {
-    if (!window)
-        return;
-    if (show)
-        window->AddFlags(kWinEnabled | kWinVisible);
-    else
-        window->RemoveFlags(kWinEnabled | kWinVisible);
+    ShowPart(window, show);
 }
 
 TWindow* FindBelow(TWindow* parent, const TSharedString& name)
 {
-    return parent ? parent->FindChild(name, -1) : nullptr;
+    return FindPart(parent, name);
 }
 
 void MakeSlots(TWindow* scroller, const char* function, int count)
