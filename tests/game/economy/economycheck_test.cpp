@@ -1,5 +1,6 @@
 // The item table's developer tools: the data check's messages in order, only in developer mode, and the unlock-all operations.
 #include "economytestsupport.h"
+#include "../world/worldloadsupport.h"
 
 #include "economy/inventory.h"
 #include "world/world.h"
@@ -79,14 +80,7 @@ TEST_F(EconomyCheckTest, UnlocksLearnEveryRecipeOfTheirKindOnlyInDeveloperMode)
     StartGame();
     Settings()->CreateNewUser("Ann");
     Load();
-    TWorld::Create("grass", "");
-    TWorld::Get()->GetWeight();
-    for (int calls = 0; calls < 1000; ++calls)
-    {
-        int units = 0;
-        if (TWorld::Get()->Load(units))
-            break;
-    }
+    worldtest::CreateLoadedWorld("grass");
     TInventory* inventory = TWorld::Get()->GetInventory();
     TEconomy* economy = GetEconomy();
     economy->UnlockAllFoodRecipes();

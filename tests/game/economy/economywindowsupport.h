@@ -2,6 +2,7 @@
 #pragma once
 
 #include "economytestsupport.h"
+#include "../world/worldloadsupport.h"
 
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -105,14 +106,7 @@ protected:
         StartGame();
         Settings()->CreateNewUser("Ann");
         Load();
-        TWorld::Create("grass", "");
-        TWorld::Get()->GetWeight();
-        for (int calls = 0; calls < 1000; ++calls)
-        {
-            int units = 0;
-            if (TWorld::Get()->Load(units))
-                break;
-        }
+        worldtest::CreateLoadedWorld("grass");
         TWorld::Get()->EnterLevel();
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 // The inventory: stacking and slots, variants, removal order, the dry run, money with pending money, learning, saved keys, listeners and the Lua globals.
 #include "economytestsupport.h"
+#include "../world/worldloadsupport.h"
 
 #include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
@@ -64,14 +65,7 @@ protected:
         StartGame();
         Settings()->CreateNewUser("Ann");
         Load();
-        TWorld::Create("grass", "");
-        TWorld::Get()->GetWeight();
-        for (int calls = 0; calls < 1000; ++calls)
-        {
-            int units = 0;
-            if (TWorld::Get()->Load(units))
-                break;
-        }
+        worldtest::CreateLoadedWorld("grass");
         TWorld::Get()->EnterLevel();
     }
     void TearDown() override

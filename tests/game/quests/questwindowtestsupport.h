@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../economy/economytestsupport.h"
+#include "../world/worldloadsupport.h"
 
 #include "characters/npclibrary.h"
 #include "core/window/modalwindow.h"
@@ -93,11 +94,7 @@ protected:
         Load();
         int units = 0;
         TNPCLibrary::GetInstance()->Load(units);
-        TWorld::Create("grass", "");
-        TWorld::Get()->GetWeight();
-        for (int calls = 0; calls < 1000; ++calls)
-            if (TWorld::Get()->Load(units))
-                break;
+        worldtest::CreateLoadedWorld("grass");
         TWorld::Get()->EnterLevel();
         ASSERT_TRUE(Lua("PushModal( 'thegame' ) GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600 }()"))
             << Log();

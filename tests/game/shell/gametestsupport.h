@@ -3,6 +3,7 @@
 
 #include "quests/rewardscene.h"
 #include "shelltestsupport.h"
+#include "../world/worldloadsupport.h"
 
 #include "core/sound/soundmanager.h"
 #include "core/window/modalwindow.h"
@@ -67,14 +68,7 @@ protected:
     void OpenGame()
     {
         StartGame();
-        TWorld::Create("grass", "");
-        TWorld::Get()->GetWeight();
-        for (int calls = 0; calls < 1000; ++calls)
-        {
-            int units = 0;
-            if (TWorld::Get()->Load(units))
-                break;
-        }
+        worldtest::CreateLoadedWorld("grass");
         ASSERT_TRUE(Lua("ReadFile( 'scripts/game.lua' )")) << Log();
         m_game = TS50::WindowCast<TGame>(TS50::GetWindowManager()->GetTopModal()->FindChild("game_win"));
         ASSERT_NE(m_game, nullptr) << Log();

@@ -1,5 +1,6 @@
 // The path mover: walk states, first steps across corners, leftover time, re-plans, budgets and easing.
 #include "world/pathmover.h"
+#include "tilegridsupport.h"
 #include "world/tileengine.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,8 @@ using TS50::TVec2;
 
 namespace
 {
-// One string a row, '#' a blocked tile; 64 × 32 tiles, so tile (r, c) has its centre at
-// (64c + 32 (r odd), 16r).
-std::unique_ptr<TTileEngine> MakeGrid(const std::vector<std::string>& rows)
-{
-    auto tiles = std::make_unique<TTileEngine>();
-    tiles->SetTileSize(64, 32);
-    tiles->Resize(int32_t(rows.size()), int32_t(rows.front().size()));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            tiles->GetCell(int32_t(r), int32_t(c))->blocked = rows[r][c] == '#';
-    return tiles;
-}
-
-std::unique_ptr<TTileEngine> MakeOpenGrid(int32_t rows, int32_t columns)
-{
-    return MakeGrid(std::vector<std::string>(size_t(rows), std::string(size_t(columns), '.')));
-}
+using worldtest::MakeGrid;
+using worldtest::MakeOpenGrid;
 
 float Distance(const TVec2& a, const TVec2& b)
 {
