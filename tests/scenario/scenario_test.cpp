@@ -114,6 +114,30 @@ protected:
         return found;
     }
 
+    // The lines of a log that tell of a fault in the content: a Lua error, or an error about the game's tables
+    // or scripts.
+    static std::vector<std::string> ContentErrors(const std::string& log)
+    {
+        std::vector<std::string> found;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            for (const char* mark : {"ERROR", "Lua error:", "Lua Error:"})
+                if (line.find(mark) != std::string::npos)
+                {
+                    found.push_back(line);
+                    break;
+                }
+        return found;
+    }
+
+    static std::string Joined(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+
     TS50::testsupport::TProgramFolder m_folder{"scenario"};
     std::vector<std::string> m_logs;
 };
@@ -123,18 +147,30 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
 {
     ASSERT_EQ(Play("firstvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
-    for (const char* step : {"main menu", "new player", "enter the village", "walk", "back to the menu", "quit"})
+    for (const char* step :
+         {"main menu", "new player", "enter the village", "walk", "first chore", "back to the menu", "quit"})
         EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
+    EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
     const std::vector<std::string> left = Lines(LastLog(), "player left at ");
     ASSERT_EQ(left.size(), 1u) << LastLog();
+    const std::vector<std::string> done = Lines(LastLog(), "Scenario: state ");
+    ASSERT_EQ(done.size(), 1u) << LastLog();
+    EXPECT_NE(done[0].find("quests=q_intro=1,"), std::string::npos) << done[0];
+    EXPECT_NE(done[0].find("medals=1"), std::string::npos) << done[0];
 
     ASSERT_EQ(Play("returnvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
+    EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
     const std::vector<std::string> kept = Lines(LastLog(), "player kept at ");
     ASSERT_EQ(kept.size(), 1u) << LastLog();
     EXPECT_EQ(kept[0].substr(std::string("player kept at ").size()),
               left[0].substr(std::string("player left at ").size()));
-    EXPECT_EQ(Lines(LastLog(), "SCENARIO quit: ok").size(), 1u) << LastLog();
+    // Money, bag, recipes, plots, shops, chores and medals as the first visit left them.
+    const std::vector<std::string> found = Lines(LastLog(), "Scenario: state ");
+    ASSERT_EQ(found.size(), 1u) << LastLog();
+    EXPECT_EQ(found[0], done[0]);
+    for (const char* step : {"chores kept", "quit"})
+        EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
 }
 
 TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)

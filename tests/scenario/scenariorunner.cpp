@@ -8,6 +8,18 @@
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
+#include "characters/npc.h"
+#include "characters/npcmanager.h"
+#include "characters/player.h"
+#include "economy/farmtile.h"
+#include "economy/garden.h"
+#include "world/building.h"
+#include "world/clickable.h"
+#include "world/forest.h"
+#include "world/lump.h"
+#include "world/lumpmanager.h"
+#include "world/town.h"
+#include "world/tree.h"
 #include "world/world.h"
 
 #include "lauxlib.h"
@@ -144,6 +156,49 @@ int LuaViewCentre(lua_State* L)
     const TVec2& view = world->GetViewTranslation();
     lua_pushnumber(L, width / 2.0 - view.x);
     lua_pushnumber(L, height / 2.0 - view.y);
+    return 2;
+}
+
+// The thing of a kind in the world: an NPC by name, or the n-th (from 0) building, plot, standing lump or
+// tree; null when there is none.
+IClickable* FindWorldThing(TWorld& world, const std::string& kind, lua_State* L)
+{
+    const auto nth = [L](const auto& things) -> IClickable* {
+        const lua_Integer index = luaL_checkinteger(L, 2);
+        return index >= 0 && size_t(index) < things.size() ? things[size_t(index)].get() : nullptr;
+    };
+    if (kind == "npc")
+        return world.GetNPCManager() ? world.GetNPCManager()->GetNPC(TSharedString(luaL_checkstring(L, 2))) : nullptr;
+    if (kind == "building")
+        return world.GetTown() ? nth(world.GetTown()->GetBuildings()) : nullptr;
+    if (kind == "plot")
+        return world.GetGarden() ? nth(world.GetGarden()->GetFarms()) : nullptr;
+    if (kind == "lump")
+        return world.GetLumpManager() ? nth(world.GetLumpManager()->GetActive()) : nullptr;
+    if (kind == "tree")
+        return world.GetForest() ? nth(world.GetForest()->GetTrees()) : nullptr;
+    return nullptr;
+}
+
+// Where(kind, nameOrIndex): the world point at the middle of that thing's picture, where a player would
+// click it, or the player's feet for "player"; nothing when it is not there. It only looks: the click is
+// the scenario's.
+int LuaWhere(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    if (world && world->GetPlayer() && std::string(luaL_checkstring(L, 1)) == "player")
+    {
+        lua_pushnumber(L, world->GetPlayer()->GetPosition().x);
+        lua_pushnumber(L, world->GetPlayer()->GetPosition().y);
+        return 2;
+    }
+    IClickable* thing = world ? FindWorldThing(*world, luaL_checkstring(L, 1), L) : nullptr;
+    if (!thing)
+        return 0;
+    TRect rect;
+    thing->GetScreenRect(rect);
+    lua_pushnumber(L, (rect.left + rect.right) / 2.0);
+    lua_pushnumber(L, (rect.top + rect.bottom) / 2.0);
     return 2;
 }
 
@@ -308,6 +363,7 @@ const luaL_Reg kFunctions[] = {
     {"Frame", &LuaFrame},
     {"IsShown", &LuaIsShown},
     {"ViewCentre", &LuaViewCentre},
+    {"Where", &LuaWhere},
     {"Press", &LuaPress},
     {"ClickWorld", &LuaClickWorld},
     {"DragFrom", &LuaDragFrom},

@@ -1,6 +1,7 @@
--- The first visit: a new player is made from the main menu, enters the village, walks and leaves through the
--- pause menu and the main menu's Quit, as a player would.
+-- The first visit: a new player is made from the main menu, enters the village, walks, talks to Molly through
+-- the first chore to its medal and leaves through the pause menu and the main menu's Quit, as a player would.
 local kEscape = 27
+dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
 ExpectShown( "main menu", "mainmenu", 1200 )
 
@@ -25,8 +26,24 @@ Step( "walk", function()
 	Log( "player starts at " .. x .. ", " .. y )
 	local cx, cy = ViewCentre()
 	if not ClickWorld( cx + 120, cy + 40 ) then return false, "the point is not on screen" end
-	WaitFrames( 240 )
+	if not WaitStill() then return false, "the player did not stop" end
+end )
 
+-- Molly greets the newcomer: the first chore ends when her speech is closed, and it wins the first medal.
+Step( "first chore", function()
+	local money = tonumber( Eval( "GetMoney()" ) )
+	local ok, why = ClickThing( "npc", "molly" )
+	if not ok then return false, why end
+	local spoke = false
+	local ended = TalkUntil( function()
+		spoke = spoke or IsShown( "speechbubble" )
+		return PrefInt( "quest_complete_q_intro", 0 ) == 1
+	end, 1800 )
+	if not spoke then return false, "Molly did not speak" end
+	if not ended then return false, "the welcome did not end" end
+	if PrefInt( "progress_medal_1", 0 ) ~= 1 then return false, "no first medal" end
+	if tonumber( Eval( "GetMoney()" ) ) ~= money + 10 then return false, "the reward was not paid" end
+	WaitStill( 120 )
 end )
 
 Step( "back to the menu", function()
@@ -37,6 +54,7 @@ Step( "back to the menu", function()
 	local x, y = PrefInt( "player_pos_x", -1 ), PrefInt( "player_pos_y", -1 )
 	if x == 1200 and y == 520 then return false, "the walk was not saved" end
 	Log( "player left at " .. x .. ", " .. y )
+	Log( "state " .. SavedState() )
 end )
 
 gScenarioStep = "quit"
