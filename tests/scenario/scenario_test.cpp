@@ -30,7 +30,12 @@ protected:
         ASSERT_TRUE(m_folder.IsValid());
         const fs::path program = m_folder.Root() / "program";
         fs::create_directories(program / "assets");
-        fs::copy_file(fs::path(VT_TEST_BINARY_DIR) / "thistledown_scenario", Runner());
+        // A link where the file system allows it: runs side by side would each hold a copy of the runner.
+        const fs::path built = fs::path(VT_TEST_BINARY_DIR) / "thistledown_scenario";
+        std::error_code notLinked;
+        fs::create_hard_link(built, Runner(), notLinked);
+        if (notLinked)
+            fs::copy_file(built, Runner());
         for (const auto& entry : fs::directory_iterator(fs::path(VT_SOURCE_DIR) / "assets"))
             if (entry.path().filename() != "settings.xml")
                 fs::copy(entry.path(), program / "assets" / entry.path().filename(), fs::copy_options::recursive);
