@@ -195,9 +195,13 @@ void TTutorialManager::Draw(const TDrawParams& view)
     if (!renderer)
         return;
     const TWorld* world = TWorld::Get();
+    // A tip at the pet has nothing to point at while the player has none.
+    const bool hasPet = PlayerPet(world) != nullptr;
     TRender2dScope scope(renderer);
     for (const std::unique_ptr<TTutorialTip>& tip : m_tips)
     {
+        if (tip->m_targetKind == kTargetPet && !hasPet)
+            continue;
         if (tip->m_multiTarget)
         {
             for (const std::unique_ptr<TTutorialTip>& sub : tip->GetSubTips())
