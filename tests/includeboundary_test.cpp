@@ -187,9 +187,8 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
         // characters like the humans.
         if ((own == "characters" && included == "economy") || (own == "animals" && included == "characters"))
             continue;
-        // Animals eat, wear and drop goods: their library and records read the item table and the
-        // inventory, and befriended animals throw loot.
-        if (own == "animals" && included == "economy")
+        // Animals eat, wear and drop the economy's items, and a quest may choose a befriended animal's loot.
+        if (own == "animals" && (included == "economy" || path == "quests/questmanager.h"))
             continue;
         crossings.push_back(Where(line));
     }

@@ -227,6 +227,96 @@ local function TickerPanel( name )
 	return Window( icons )
 end
 
+-- The pet and the wild animals: short notes and puffs over the animal show what it does.
+local function PetNote( x, y, text, r, g, b )
+	FloatingText{ x = x, y = y - 50, vely = -20, text = text, font = "fonts/default.mvec", size = 15,
+		r = r or 255, g = g or 235, b = b or 200, life = 2, fade = 1, canstack = true }
+end
+
+function OnPetStartRest( x, y )
+	PetNote( x, y, "Zzz...", 200, 210, 255 )
+end
+
+function OnPetEndRest( x, y )
+end
+
+-- band 0 happy, 1 tired, 2 exhausted.
+function OnPetStateChange( x, y, band )
+	if band == 1 then
+		PetNote( x, y, "Getting tired", 250, 230, 120 )
+	elseif band >= 2 then
+		PetNote( x, y, "Needs a treat!", 250, 130, 110 )
+	end
+end
+
+function OnPetPulse( x, y, band )
+end
+
+function OnPetFed( x, y, gain, like )
+	if like > 0 then
+		PetNote( x, y, "Yum! +" .. gain )
+	elseif like < 0 then
+		PetNote( x, y, "Yuck... +" .. gain, 220, 180, 160 )
+	else
+		PetNote( x, y, "+" .. gain )
+	end
+end
+
+function OnPetCollarPutOn()
+end
+
+function OnStartDig( x, y, seconds )
+	StartParticle{ file = "fx/dust.lua", name = "petdig", x = x, y = y }
+end
+
+function OnDigDone( x, y, found, cost )
+	KillParticle( "petdig" )
+	if found == 0 then
+		PetNote( x, y, "Nothing here", 220, 210, 190 )
+	end
+end
+
+function OnPetAttack( x, y, heading, species, skeleton, cost, crit )
+	StartParticle{ file = "fx/twinkle.lua", x = x, y = y - 20 }
+end
+
+function OnPetAttackFail( x, y )
+	PetNote( x, y, "Too tired to call", 250, 130, 110 )
+end
+
+function OnWildAnimalHit( id, x, y, damage, crit, miss )
+	if miss == 1 then
+		PetNote( x, y, "Miss", 220, 220, 220 )
+	elseif crit == 1 then
+		PetNote( x, y, "+" .. damage .. "!", 255, 160, 220 )
+	else
+		PetNote( x, y, "+" .. damage, 255, 200, 230 )
+	end
+end
+
+function OnWildAnimalBefriended( id, x, y )
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+	PetNote( x, y, "A new friend!", 255, 170, 210 )
+	PlayWildAnimalAnimation( id, 2, 1 )
+end
+
+function OnPetHatched( species )
+	FloatingText{ x = 400, y = 140, vely = -20, text = "An egg hatched: " .. GetString( species ),
+		font = "fonts/default.mvec", size = 18, r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true }
+end
+
+function OnDigLevelUp( x, y, maxed )
+	PetNote( x, y, "Digging level up!", 180, 255, 180 )
+end
+
+function OnClimbLevelUp( x, y, maxed )
+	PetNote( x, y, "Climbing level up!", 180, 255, 180 )
+end
+
+function OnHappinessLevelUp( x, y, maxed )
+	PetNote( x, y, "Befriending level up!", 180, 255, 180 )
+end
+
 function OpenPauseMenu()
 	DoModal( "scripts/pause.lua" )
 end

@@ -3,7 +3,7 @@
 #include "animals/animalstats.h"
 
 #include "animals/animalkeys.h"
-#include "animals/animalsstandin.h"
+#include "animals/pet.h"
 #include "animals/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "characters/player.h"

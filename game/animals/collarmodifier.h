@@ -5,6 +5,25 @@
 
 #include <vector>
 
+// The stats a collar modifies, by number.
+enum ECollarStat
+{
+    kCollarStatMove = 0,
+    kCollarStatDigXp = 1,
+    kCollarStatMaxXp = 2,
+    kCollarStatCooPower = 3,
+    kCollarStatCritChance = 4,
+    kCollarStatClimb = 5,
+    kCollarStatCritPower = 6,
+    kCollarStatClimbXp = 7,
+    kCollarStatEnergyXp = 8,
+    kCollarStatDig = 9,
+    kCollarStatCooSpeed = 10,
+    kCollarStatFeed = 11,
+    kCollarStatDigSpeed = 12,
+    kCollarStatClimbSpeed = 13,
+};
+
 // What one collar does to an animal's stats. Stats 0..13 each have a multiplier (1.0 unless a tag sets it)
 // and an addend (0.0 unless a tag sets it); which of the pair a tag sets is fixed per stat.
 class TCollarModifier

@@ -1,7 +1,7 @@
 // The pet's meters: binding the HUD's and profile's parts, the animated meter steps, levels and collar slots.
 #include "animals/pethud.h"
 
-#include "animals/animalsstandin.h"
+#include "animals/pet.h"
 #include "animals/animalstats.h"
 #include "animals/collarmodifier.h"
 #include "characters/player.h"

@@ -1,5 +1,6 @@
 // The pet library's developer operations: every species into the stable, and a picture of every species.
-#include "animals/animalsstandin.h"
+#include "animals/stable.h"
+#include "animals/wildanimal.h"
 #include "animals/animalstats.h"
 #include "animals/petlibrary.h"
 #include "core/base/color.h"

@@ -1,7 +1,7 @@
 // The walking human: grid walks with eases, smooth turning, the shadow under its feet and its body actions.
 #include "characters/human.h"
 
-#include "animals/animalsstandin.h"
+#include "animals/pet.h"
 #include "characters/charactersfake.h"
 #include "characters/player.h"
 #include "core/render/enginefunctions.h"
@@ -168,7 +168,7 @@ float THuman::GetMoveSpeed()
     TWorld* world = TWorld::Get();
     TPlayer* player = world ? world->GetPlayer() : nullptr;
     TPet* pet = player ? player->GetPet() : nullptr;
-    return pet ? pet->GetWalkSpeed() : kDefaultWalkSpeed;
+    return pet ? pet->GetSpeed() : kDefaultWalkSpeed;
 }
 
 void THuman::Stop()

@@ -1,8 +1,11 @@
 // The player: the walk to each clicked target, the action queue, crafting, the pet and the saved position.
 #include "characters/player.h"
 
-#include "animals/animalsstandin.h"
 #include "characters/avatarlibrary.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
+#include "animals/stable.h"
+#include "animals/wildanimal.h"
 #include "characters/charactersfake.h"
 #include "characters/playericonrefreshlistener.h"
 #include "core/base/application.h"
@@ -141,7 +144,7 @@ bool TPlayer::Load(int& units)
 int TPlayer::Update(unsigned dtMs, TClickMarker& marker)
 {
     if (m_pet)
-        m_pet->Update(dtMs);
+        m_pet->Update(static_cast<int>(dtMs));
     const bool wasWalking = IsWalking();
     const int result = UpdateMovement(dtMs);
     TWorld* world = TWorld::Get();
@@ -214,14 +217,14 @@ int TPlayer::Update(unsigned dtMs, TClickMarker& marker)
 
 void TPlayer::ApproachPetTarget()
 {
-    TAnimal* target = m_pet ? m_pet->GetTarget() : nullptr;
+    TWildAnimal* target = m_pet ? m_pet->GetTarget() : nullptr;
     if (!target)
         return;
-    const TVec2 c = target->GetGoalPosition();
+    const TVec2 c = target->IsMoving() ? target->GetPathDestination() : target->GetPosition();
     TVec2 v(GetPosition().x - c.x, GetPosition().y - c.y);
     const float d = v.Length();
     const float tile = m_tiles ? static_cast<float>(m_tiles->GetTileWidth()) : 0.0f;
-    const float range = static_cast<float>(m_pet->GetEngagementDistance()) + tile;
+    const float range = static_cast<float>(m_pet->GetFightRange()) + tile;
     if (range + tile < d)
     {
         v.Normalize();
@@ -391,10 +394,11 @@ void TPlayer::ReturnUnfinishedCrafts(TInventory& inventory)
 
 void TPlayer::CreatePet(TStable* stable)
 {
-    const TSharedString species = stable ? stable->GetCurrentSpecies() : TSharedString();
-    m_pet = species.IsEmpty() ? nullptr : std::make_unique<TPet>(species);
-    if (m_pet)
-        m_pet->ReturnToOwner(true, GetPosition());
+    // The old pet goes first, so the new one takes over the pet's globals and its place in the hit grid.
+    m_pet.reset();
+    TAnimalStats* record = stable ? stable->GetCurrentAnimal() : nullptr;
+    if (record)
+        m_pet = std::make_unique<TPet>(record);
 }
 
 bool TPlayer::ContainsPoint(const TPoint& point) const

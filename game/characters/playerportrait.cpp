@@ -2,7 +2,8 @@
 // social photo rendered off screen.
 #include "characters/player.h"
 
-#include "animals/animalsstandin.h"
+#include "animals/pet.h"
+#include "animals/stable.h"
 #include "characters/charactersfake.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
@@ -198,7 +199,7 @@ bool TPlayer::CreateSocialPhoto()
     TCameraSettings* petCamera = nullptr;
     if (petSprite)
     {
-        m_pet->PlayAction(0, -1);
+        m_pet->PlayAnim(TAnimal::kAnimIdle1, -1);
         PoseSprite(petSprite, TSharedString(), &camera, TVec2(100.0f, 600.0f), petTransform, petYaw, petCamera);
     }
     FillRenderTarget(work, TColor(0.0f, 0.0f, 0.0f, 0.0f));

@@ -1,10 +1,11 @@
 // The tutorial script's functions: its control, tips, input restrictions and its queries over the whole game.
 #include "quests/tutorialmanager.h"
 
-#include "animals/animalsstandin.h"
 #include "animals/animalstats.h"
 #include "animals/petlibrary.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
+#include "animals/stable.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"

@@ -1,7 +1,7 @@
 // The tutorial manager: restarting and resuming the script, showing, placing and drawing tips, finished tutorials.
 #include "quests/tutorialmanager.h"
 
-#include "animals/animalsstandin.h"
+#include "animals/pet.h"
 #include "animals/stablebuildingstandin.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"

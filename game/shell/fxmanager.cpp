@@ -16,11 +16,12 @@
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
 #include "characters/player.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
+#include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
 #include "lua.h"
@@ -524,11 +525,14 @@ TVec2 TFXManager::GetAttachPoint(const TSharedString& attach, const TVec2& offse
     TPlayer* player = world ? world->GetPlayer() : nullptr;
     if (!player)
         return TVec2();
-    // Without a pet the effect follows the player. The stand-in pet has no model sprite to turn the offset,
-    // so (0, offset.x) stays unturned.
+    // Without a pet the effect follows the player; without a model sprite (0, offset.x) stays unturned.
     const TPet* pet = player->GetPet();
     const TVec2 from = pet ? pet->GetPosition() : player->GetPosition();
-    return TVec2(from.x, from.y + offset.x + offset.y);
+    const std::shared_ptr<TAnimatedModelSprite> sprite = pet ? pet->GetSprite() : nullptr;
+    TMat3 turn;
+    turn.Rotate(sprite ? -sprite->GetScalar() : 0.0f);
+    const TVec2 v = TMat3::TransformPoint(TVec2(0.0f, offset.x), turn);
+    return TVec2(from.x + v.x, from.y + v.y + offset.y);
 }
 
 void TFXManager::PlaySound(const TSharedString& file, const TSharedString& name, bool loop)

@@ -2,7 +2,9 @@
 #include "shell/game.h"
 
 #include "animals/petlibrary.h"
-#include "animals/animalsstandin.h"
+#include "animals/animalsfake.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
 #include "characters/charactersfake.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"

@@ -4,7 +4,8 @@
 #include "animals/animalsfake.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
-#include "animals/animalsstandin.h"
+#include "animals/pet.h"
+#include "animals/stable.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
@@ -133,7 +134,7 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
     TPet* pet = player ? player->GetPet() : nullptr;
     if (!questItem && pet && (place.block.IsEmpty() || place.block == "pet") && !seed && pet->HitTest(worldPoint, 1.0f))
     {
-        pet->FeedItem(m_item.name, m_sourceSlot);
+        pet->Feed(m_item.name, m_sourceSlot);
         return;
     }
     if (place.block.IsEmpty())

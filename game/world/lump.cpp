@@ -2,8 +2,10 @@
 #include "world/lump.h"
 
 #include "animals/petlibrary.h"
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/animalsfake.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/base/log.h"
@@ -206,13 +208,13 @@ void TLump::GetScreenRect(TRect& rect)
 void TLump::OnArrive()
 {
     if (TPet* pet = PlayerPet())
-        pet->StartDigging(this);
+        pet->StartDig(this);
 }
 
 void TLump::GetApproachPoint(TVec2& out, const TVec2&)
 {
     const TPet* pet = PlayerPet();
-    const float offset = pet && pet->GetStats()->GetSpecies() ? pet->GetStats()->GetSpecies()->digOffset : 0.0f;
+    const float offset = pet && pet->GetSpecies() ? pet->GetSpecies()->digOffset : 0.0f;
     out = TVec2(m_position.x - offset, m_approachY);
 }
 

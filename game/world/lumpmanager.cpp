@@ -1,8 +1,8 @@
 // The lump manager: lumps.xml, the places of the layout, first visit, refills, time away and digs.
 #include "world/lumpmanager.h"
 
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
 #include "characters/player.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"

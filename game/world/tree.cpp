@@ -1,8 +1,9 @@
 // One fruit tree: building its sprites, growing, shaking, picking, ageing offline and its saved keys.
 #include "world/tree.h"
 
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/base/log.h"

@@ -1,8 +1,9 @@
 // One fruit on a tree: its sprite, hit box, click, ageing, fall and saved keys.
 #include "world/treeitem.h"
 
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
@@ -138,7 +139,7 @@ void TTreeItem::GetScreenRect(TRect& rect)
 void TTreeItem::OnArrive()
 {
     if (TPet* pet = PlayerPet())
-        pet->StartClimbing(m_tree);
+        pet->StartClimb(m_tree);
 }
 
 void TTreeItem::GetApproachPoint(TVec2& out, const TVec2&)

@@ -2,8 +2,9 @@
 #include "world/world.h"
 #include "world/worldquestneighbours.h"
 
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/stable.h"
+#include "animals/zoo.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/application.h"

@@ -1,6 +1,7 @@
 // The world's fifteen loading sub-steps, level entry and the attachment to the game window.
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/stable.h"
+#include "animals/zoo.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/log.h"
@@ -195,7 +196,7 @@ void TWorld::EnterLevel()
             if (m_forest)
                 m_forest->ApplyOfflineTime(offline);
             if (m_stable)
-                m_stable->ApplyOfflineTime(offline);
+                m_stable->AdvanceIncubation(static_cast<int>(offline));
             if (m_lumpManager)
                 m_lumpManager->ApplyOfflineTime(offline);
             if (m_npcManager)

@@ -1,7 +1,8 @@
 // The world's services: floating windows, the loot registry, speech bubbles and the teleport.
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
 #include "characters/npctalk.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/application.h"
@@ -249,7 +250,7 @@ void TWorld::TeleportToStart()
     m_player->Stop();
     m_player->SetPosition(TVec2(found->GetChildValue("x").ToFloat(), found->GetChildValue("y").ToFloat()));
     if (TPet* pet = m_player->GetPet())
-        pet->ReturnToOwner(true, m_player->GetPosition());
+        pet->FollowPlayer(true);
     const TVec2 at = m_player->GetPosition();
     RunStatement(
         TSharedString::Printf("OnTeleportEnd(%d,%d);", static_cast<int>(at.x), static_cast<int>(at.y)));

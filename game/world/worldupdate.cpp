@@ -1,6 +1,8 @@
 // The world's running side: the ordered update, the view that follows the player, the overlay, the mouse.
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
+#include "animals/stable.h"
+#include "animals/zoo.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/application.h"
@@ -81,7 +83,7 @@ void TWorld::Update(unsigned dt)
     if (m_questManager)
         m_questManager->Update(static_cast<int>(dt));
     if (m_stable)
-        m_stable->Update(dt);
+        m_stable->Update(static_cast<int>(dt));
     if (m_town)
         m_town->Update(dt);
     if (m_forest)
@@ -89,7 +91,7 @@ void TWorld::Update(unsigned dt)
     if (m_lumpManager)
         m_lumpManager->Update(dt);
     if (m_zoo)
-        m_zoo->Update(dt);
+        m_zoo->Update(static_cast<int>(dt));
     if (m_gardenLink)
         m_gardenLink->Tick();
     if (m_garden)
@@ -156,7 +158,7 @@ bool TWorld::CenterViewOn(const TVec2& point)
     if (m_npcManager)
         m_npcManager->UpdateVisibility(scroll.x, scroll.y);
     if (m_zoo)
-        m_zoo->SetViewPosition(scroll);
+        m_zoo->CullAnimals(scroll);
     return clamped;
 }
 
@@ -177,7 +179,7 @@ void TWorld::UpdateCamera()
     if (m_tileEngine)
         m_tileEngine->Draw(view);
     if (m_zoo)
-        m_zoo->Draw(view);
+        m_zoo->DrawCoos(view);
 }
 
 void TWorld::GetViewDrawParams(TDrawParams& params) const

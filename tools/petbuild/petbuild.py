@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-# petbuild: a procedural low-poly cat in the game's binary model files ("vt3d"): the skinned body with its
-# skeleton, its coat texture, and four baked actions under anims/. The files are written as vt3dtool
-# descriptions and turned into bytes by that tool.
+# petbuild: three procedural low-poly pets (a cat, a rabbit and an owl, whose wings hang on the front legs) in the game's binary model files
+# ("vt3d"): each skinned body with its skeleton, a two-layer coat texture tinted by the "fur" palette, and the
+# nine baked actions the animals play under anims/. The files are written as vt3dtool descriptions and turned
+# into bytes by that tool.
 # Run from the repository root: python3 tools/petbuild/petbuild.py [<vt3dtool> [<assets folder>]]
 import math
 import os
@@ -12,7 +13,8 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "charbuild"))
 import charbuild  # noqa: E402
 
-# Bone name, parent, world position in metres; the cat stands on the origin facing +z.
+# Bone name, parent, world position in metres for a body of unit length and height; each pet stands on the
+# origin facing +z.
 BONES = [
     ("body", None, (0, 0.25, 0)),
     ("chest", "body", (0, 0.27, 0.12)),
@@ -28,24 +30,43 @@ BONES = [
     ("br_paw", "br_leg", (-0.05, 0.03, -0.1)),
 ]
 
-PARTS = [
-    ((0, 0.26, -0.02), (0.13, 0.11, 0.26), "body"), ((0, 0.28, 0.12), (0.12, 0.12, 0.1), "chest"),
-    ((0, 0.35, 0.22), (0.11, 0.09, 0.1), "head"), ((0.035, 0.41, 0.22), (0.03, 0.04, 0.02), "head"),
-    ((-0.035, 0.41, 0.22), (0.03, 0.04, 0.02), "head"), ((0, 0.33, 0.28), (0.04, 0.03, 0.03), "head"),
-    ((0, 0.33, -0.25), (0.025, 0.025, 0.2), "tail"),
+LEGS = [
     ((0.05, 0.13, 0.12), (0.035, 0.18, 0.035), "fl_leg"), ((0.05, 0.015, 0.14), (0.04, 0.03, 0.05), "fl_paw"),
     ((-0.05, 0.13, 0.12), (0.035, 0.18, 0.035), "fr_leg"), ((-0.05, 0.015, 0.14), (0.04, 0.03, 0.05), "fr_paw"),
     ((0.05, 0.13, -0.1), (0.035, 0.18, 0.035), "bl_leg"), ((0.05, 0.015, -0.09), (0.04, 0.03, 0.05), "bl_paw"),
     ((-0.05, 0.13, -0.1), (0.035, 0.18, 0.035), "br_leg"), ((-0.05, 0.015, -0.09), (0.04, 0.03, 0.05), "br_paw"),
 ]
 
+# Each pet: its skin, the scale of its skeleton along (x, y, z), and its boxes (centre, size, bone) before that
+# scale.
+SPECIES = {
+    "cat": ("tabby", (1.0, 1.0, 1.0), [
+        ((0, 0.26, -0.02), (0.13, 0.11, 0.26), "body"), ((0, 0.28, 0.12), (0.12, 0.12, 0.1), "chest"),
+        ((0, 0.35, 0.22), (0.11, 0.09, 0.1), "head"), ((0.035, 0.41, 0.22), (0.03, 0.04, 0.02), "head"),
+        ((-0.035, 0.41, 0.22), (0.03, 0.04, 0.02), "head"), ((0, 0.33, 0.28), (0.04, 0.03, 0.03), "head"),
+        ((0, 0.33, -0.25), (0.025, 0.025, 0.2), "tail")] + LEGS),
+    "rabbit": ("brown", (1.0, 0.8, 0.85), [
+        ((0, 0.27, -0.02), (0.15, 0.14, 0.24), "body"), ((0, 0.29, 0.11), (0.13, 0.13, 0.1), "chest"),
+        ((0, 0.37, 0.21), (0.1, 0.1, 0.11), "head"), ((0.025, 0.5, 0.2), (0.03, 0.16, 0.02), "head"),
+        ((-0.025, 0.5, 0.2), (0.03, 0.16, 0.02), "head"), ((0, 0.35, 0.27), (0.03, 0.03, 0.03), "head"),
+        ((0, 0.3, -0.16), (0.06, 0.06, 0.05), "tail")] + LEGS),
+    "owl": ("barn", (0.9, 1.0, 0.7), [
+        ((0, 0.3, 0), (0.16, 0.2, 0.16), "body"), ((0, 0.36, 0.05), (0.14, 0.12, 0.1), "chest"),
+        ((0, 0.46, 0.08), (0.13, 0.11, 0.11), "head"), ((0.045, 0.53, 0.08), (0.025, 0.05, 0.02), "head"),
+        ((-0.045, 0.53, 0.08), (0.025, 0.05, 0.02), "head"), ((0, 0.44, 0.15), (0.03, 0.03, 0.03), "head"),
+        ((0, 0.24, -0.12), (0.08, 0.03, 0.1), "tail"),
+        ((0.1, 0.3, 0.02), (0.03, 0.16, 0.12), "fl_leg"), ((-0.1, 0.3, 0.02), (0.03, 0.16, 0.12), "fr_leg"),
+        ((0.04, 0.13, -0.02), (0.025, 0.14, 0.025), "bl_leg"), ((0.04, 0.015, 0.0), (0.04, 0.03, 0.05), "bl_paw"),
+        ((-0.04, 0.13, -0.02), (0.025, 0.14, 0.025), "br_leg"), ((-0.04, 0.015, 0.0), (0.04, 0.03, 0.05), "br_paw")]),
+}
 
-def world():
-    return {name: p for name, _, p in BONES}
+
+def world(scale=(1.0, 1.0, 1.0)):
+    return {name: tuple(c * k for c, k in zip(p, scale)) for name, _, p in BONES}
 
 
-def local():
-    w = world()
+def local(scale=(1.0, 1.0, 1.0)):
+    w = world(scale)
     return {name: tuple(a - b for a, b in zip(w[name], w[parent] if parent else (0, 0, 0)))
             for name, parent, _ in BONES}
 
@@ -76,16 +97,18 @@ def f32(values):
     return "  f32 " + charbuild.nums(values) + "\n"
 
 
-def model_description():
+def model_description(species):
+    skin, scale, parts = SPECIES[species]
     shape = charbuild.Shape()
-    for part in PARTS:
-        shape.box(lambda p: p, *part)
+    for centre, size, bone in parts:
+        shape.box(lambda p: p, tuple(c * k for c, k in zip(centre, scale)),
+                  tuple(c * k for c, k in zip(size, scale)), bone)
     names = [name for name, _, _ in BONES]
-    w = world()
-    text = "# The cat: its skeleton, then its skinned body.\nchunk skel\n  i32 %d\n" % len(BONES)
+    w = world(scale)
+    text = "# The %s: its skeleton, then its skinned body.\nchunk skel\n  i32 %d\n" % (species, len(BONES))
     for name, parent, _ in BONES:
         text += "  str %s\n  str %s\n" % (name, parent or '""')
-        text += f32(charbuild.translation_matrix(w[name])) + f32(local()[name]) + f32((0, 0, 0, 1))
+        text += f32(charbuild.translation_matrix(w[name])) + f32(local(scale)[name]) + f32((0, 0, 0, 1))
     text += "end\n"
     # One vertex per (position, texture coordinate) pair.
     vertices, index_of, indices = [], {}, []
@@ -98,7 +121,8 @@ def model_description():
     positions = [shape.positions[p] for p, _ in vertices]
     low = [min(p[i] for p in positions) for i in range(3)]
     high = [max(p[i] for p in positions) for i in range(3)]
-    text += "chunk mesh\n  str pet_cat_tabby\n  str 3d/cat/textures/pet_cat_tabby_coat_0_fur.png\n"
+    stem = "pet_%s_%s" % (species, skin)
+    text += "chunk mesh\n  str %s\n  str 3d/%s/textures/%s_coat_0_fur.png\n" % (stem, species, stem)
     text += f32(low + high) + "  i32 %d\n  i16 %s\n" % (len(indices), " ".join(map(str, indices)))
     text += "  i32 %d\n" % len(vertices)
     for p, t in vertices:
@@ -121,23 +145,37 @@ def swing(ph, amount, offset=0.0):
     return amount * math.sin(2 * math.pi * ph + offset)
 
 
+def walk(ph, amount):
+    return {"fl_leg": (swing(ph, amount), 0, 0), "br_leg": (swing(ph, amount), 0, 0),
+            "fr_leg": (-swing(ph, amount), 0, 0), "bl_leg": (-swing(ph, amount), 0, 0)}
+
+
+# The nine actions, in the order the game numbers them.
 ACTIONS = {
     "idle1": lambda b, ph: {"tail": (swing(ph, 10), swing(ph, 20), 0), "head": (swing(ph, 3), 0, 0)}.get(b),
-    "walk": lambda b, ph: {"fl_leg": (swing(ph, 25), 0, 0), "br_leg": (swing(ph, 25), 0, 0),
-                           "fr_leg": (-swing(ph, 25), 0, 0), "bl_leg": (-swing(ph, 25), 0, 0),
-                           "tail": (20, swing(ph, 10), 0), "head": (swing(2 * ph, 3), 0, 0)}.get(b),
+    "walk": lambda b, ph: dict(walk(ph, 25), tail=(20, swing(ph, 10), 0), head=(swing(2 * ph, 3), 0, 0)).get(b),
     "happy": lambda b, ph: {"tail": (40, swing(2 * ph, 30), 0), "head": (-10, swing(ph, 15), 0),
                             "chest": (-swing(ph, 5) - 5, 0, 0)}.get(b),
+    "unhappy": lambda b, ph: {"head": (25, swing(ph, 20), 0), "tail": (-20, 0, 0), "chest": (8, 0, 0)}.get(b),
     "dig": lambda b, ph: {"fl_leg": (-40 + swing(2 * ph, 30), 0, 0), "fr_leg": (-40 - swing(2 * ph, 30), 0, 0),
                           "chest": (15, 0, 0), "head": (20, 0, 0), "tail": (30, 0, 0)}.get(b),
+    "climb": lambda b, ph: {"fl_leg": (-70 + swing(ph, 20), 0, 0), "fr_leg": (-70 - swing(ph, 20), 0, 0),
+                            "bl_leg": (-20 - swing(ph, 15), 0, 0), "br_leg": (-20 + swing(ph, 15), 0, 0),
+                            "chest": (-25, 0, 0), "head": (-10, 0, 0), "tail": (-10, 0, 0)}.get(b),
+    "unhappywalk": lambda b, ph: dict(walk(ph, 12), tail=(-25, swing(ph, 5), 0), head=(20, 0, 0)).get(b),
+    "unhappyidle": lambda b, ph: {"head": (25 + swing(ph, 3), 0, 0), "tail": (-25, 0, 0),
+                                  "chest": (6, 0, 0)}.get(b),
+    "call": lambda b, ph: {"head": (-30 + swing(2 * ph, 10), 0, 0), "chest": (-12, 0, 0),
+                           "tail": (35, swing(2 * ph, 25), 0)}.get(b),
 }
 
 
-def animation_description(action):
+def animation_description(species, action):
     pose = ACTIONS[action]
-    loc = local()
-    text = "# The cat's %s: one track per bone, %d frames.\nchunk anim\n  str pet_cat_%s\n  i32 %d\n" % (
-        action, FRAMES, action, len(BONES))
+    loc = local(SPECIES[species][1])
+    # The animation is named by its file, as the game asks for it.
+    text = "# The %s's %s: one track per bone, %d frames.\nchunk anim\n  str 3d/%s/anims/pet_%s_%s\n  i32 %d\n" % (
+        species, action, FRAMES, species, species, action, len(BONES))
     for name, _, _ in BONES:
         rotations, translations = "", ""
         for frame in range(FRAMES):
@@ -152,27 +190,34 @@ def animation_description(action):
 def main():
     tool = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/tools/vt3dtool/vt3dtool")
     assets = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "assets")
-    cat = os.path.join(assets, "3d", "cat")
-    for folder in ("textures", "anims"):
-        os.makedirs(os.path.join(cat, folder), exist_ok=True)
+    for species, (skin, _, _) in SPECIES.items():
+        folder = os.path.join(assets, "3d", species)
+        for sub in ("textures", "anims"):
+            os.makedirs(os.path.join(folder, sub), exist_ok=True)
 
-    def write(name, description):
-        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
-            f.write(description)
-        try:
-            subprocess.run([tool, f.name, os.path.join(cat, name)], check=True)
-        finally:
-            os.unlink(f.name)
+        def write(name, description):
+            with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+                f.write(description)
+            try:
+                subprocess.run([tool, f.name, os.path.join(folder, name)], check=True)
+            finally:
+                os.unlink(f.name)
 
-    write("pet_cat_tabby.p3d", model_description())
-    for action in ACTIONS:
-        write(os.path.join("anims", "pet_cat_%s.p3d" % action), animation_description(action))
+        write("pet_%s_%s.p3d" % (species, skin), model_description(species))
+        for action in ACTIONS:
+            write(os.path.join("anims", "pet_%s_%s.p3d" % (species, action)), animation_description(species, action))
 
-    def coat(x, y):
-        g = 127 if (x // 3 + y // 5) % 2 else 95
-        return (g, g, g, 255)
+        # Layer 0 is the coat, layer 1 its markings; both are grey so the palette tints them.
+        def coat(x, y):
+            g = 200 if (x // 3 + y // 5) % 2 else 160
+            return (g, g, g, 255)
 
-    charbuild.write_png(os.path.join(cat, "textures", "pet_cat_tabby_coat_0_fur.png"), 16, 16, coat)
+        def markings(x, y):
+            return (255, 255, 255, 255 if (x + 2 * y) % 7 < 2 else 0)
+
+        stem = "pet_%s_%s_coat" % (species, skin)
+        charbuild.write_png(os.path.join(folder, "textures", stem + "_0_fur.png"), 16, 16, coat)
+        charbuild.write_png(os.path.join(folder, "textures", stem + "_1_fur.png"), 16, 16, markings)
 
 
 if __name__ == "__main__":

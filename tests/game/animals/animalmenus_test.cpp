@@ -2,7 +2,9 @@
 // scrolling, and the HUD's animated meters, level texts and collar slots.
 #include "../shell/gametestsupport.h"
 
-#include "animals/animalsstandin.h"
+#include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "animals/stable.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "animals/petlibrary.h"
@@ -184,7 +186,7 @@ TEST_F(AnimalMenusTest, ThePetMetersFillAtTheirSpeedAndALevelUpFillsToTheTopThen
     EXPECT_FLOAT_EQ(dig->GetValue(), 0.5f);
 
     TPlayer* player = World()->GetPlayer();
-    World()->GetStable()->AddAnimal("cat");
+    World()->GetStable()->AddAnimal("cat", 0, 0, 0, false);
     player->CreatePet(World()->GetStable());
     ASSERT_NE(player->GetPet(), nullptr);
     const TAnimalStats* record = player->GetPet()->GetStats();

@@ -142,7 +142,7 @@ TEST_F(AnimalStatsTest, GainsRaiseLevelsUntilTheTopAndOnlyThePlayersPetAnnounces
     EXPECT_EQ(Global("gDig"), "120 340 false");
     EXPECT_EQ(Global("gMedal"), "7");
     EXPECT_FLOAT_EQ(pet->GetDigXpFraction(), 0.0f);
-    EXPECT_EQ(Pref("animal_0_digxp"), 100);
+    EXPECT_EQ(Pref("animal_1_digxp"), 100);
     // Another animal's level-up only checks the medal.
     ASSERT_TRUE(Lua("gDig = nil"));
     TAnimalStats other(3, "cat", 0, 0, 0, false);

@@ -278,8 +278,9 @@ TEST_F(FXManagerTest, LevelOverlaysShowHideAndTakeTheCounter)
 } // namespace
 } // namespace TS50
 
-#include "animals/animalsstandin.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
+#include "animals/stable.h"
 #include "characters/player.h"
 #include "core/particles/particlerenderer.h"
 
@@ -348,7 +349,7 @@ TEST_F(FXManagerTest, PetEffectsFollowThePetOrElseThePlayer)
     EXPECT_FLOAT_EQ(owner.y, 175.0f);
     EXPECT_FLOAT_EQ(fx->GetAttachPoint("hat", TVec2(-30, 5)).x, 0.0f);
 
-    TWorld::Get()->GetStable()->AddAnimal("dog");
+    TWorld::Get()->GetStable()->AddAnimal("dog", 0, 0, 0, false);
     player->CreatePet(TWorld::Get()->GetStable());
     ASSERT_NE(player->GetPet(), nullptr);
     player->GetPet()->SetPosition(TVec2(40, 60));

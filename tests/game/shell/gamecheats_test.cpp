@@ -3,7 +3,10 @@
 
 #include "../animals/pettestsupport.h"
 #include "animals/petlibrary.h"
-#include "animals/animalsstandin.h"
+#include "animals/animalsfake.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
+#include "animals/stable.h"
 #include "characters/charactersfake.h"
 #include "characters/npclibrary.h"
 #include "characters/npcmanager.h"
@@ -277,7 +280,7 @@ TEST_F(CheatTest, PetCommandsNeedAPetAndStopAtTheTopLevel)
     EXPECT_EQ(Cheat("energy 50"), "");
     EXPECT_EQ(Cheat("levelup dig"), "");
     EXPECT_EQ(Cheat("level dig 2"), "");
-    World()->GetStable()->AddAnimal("cat");
+    World()->GetStable()->AddAnimal("cat", 0, 0, 0, false);
     World()->GetPlayer()->CreatePet(World()->GetStable());
     TAnimalStats* pet = World()->GetPlayer()->GetPet()->GetStats();
     EXPECT_EQ(Cheat("energy 150"), "");

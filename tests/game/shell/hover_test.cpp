@@ -23,8 +23,8 @@
 #include "shell/textbubble.h"
 #include "world/tileengine.h"
 #include "../animals/pettestsupport.h"
-#include "animals/animalsstandin.h"
 #include "animals/petlibrary.h"
+#include "animals/stable.h"
 #include "world/world.h"
 
 #include <vector>
@@ -605,7 +605,7 @@ TEST_F(RolloverTest, OnlyTheFirstPetSpeciesPlaceholderIsReplaced)
     int units = 0;
     TPetLibrary::GetInstance()->Load(units);
     TWorld* world = MakeWorld();
-    world->GetStable()->AddAnimal("bunny");
+    world->GetStable()->AddAnimal("bunny", 0, 0, 0, false);
     world->GetPlayer()->CreatePet(world->GetStable());
     TTestClickable a;
     a.info.text = "Feed your $PETSPECIES$ ($PETSPECIES$)";

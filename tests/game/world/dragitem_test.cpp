@@ -4,7 +4,10 @@
 #include "animals/animalsfake.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
-#include "animals/animalsstandin.h"
+#include "animals/pet.h"
+#include "animals/petlibrary.h"
+#include "core/gamestate/gamestate.h"
+#include "animals/stable.h"
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "economy/economy.h"
@@ -42,7 +45,7 @@ protected:
         for (const char* folder : {"terrain", "levels", "fx", "anims", "3d", "items", "plants"})
             fs::copy(source / folder, target / folder,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        for (const char* file : {"economy.xml", "gardening.xml", "camera.xml", "inventory.xml"})
+        for (const char* file : {"economy.xml", "gardening.xml", "camera.xml", "inventory.xml", "pets.xml"})
             fs::copy_file(source / "config" / file, target / "config" / file, fs::copy_options::overwrite_existing);
     }
     void TearDown() override
@@ -57,6 +60,7 @@ protected:
         int units = 0;
         DestroyEconomy();
         ASSERT_TRUE(GetEconomy()->Load(units));
+        ASSERT_TRUE(TPetLibrary::GetInstance()->Load(units));
         TWorld::Create("grass", "");
         World()->GetWeight();
         for (int calls = 0; calls < 10000 && !World()->Load(units); ++calls)
@@ -150,11 +154,11 @@ TEST_F(TDropTest, TheDropBlockLimitsWhereSeedsAndItemsGo)
     };
     for (const TCase& c : cases)
     {
-        pet->FeedItem("", -1);
+        const int fed = TGameState::Get()->GetState("PetFed").ToInt();
         Block(c.block);
         const size_t before = World()->GetFlowerManager()->GetRequestCount();
         DropOnWorld(Item(c.item), c.onThePet ? onPet : m_ground);
-        EXPECT_EQ(pet->GetLastFed() == TSharedString(c.item), c.fed) << c.block << " " << c.item;
+        EXPECT_EQ(TGameState::Get()->GetState("PetFed").ToInt() > fed, c.fed) << c.block << " " << c.item;
         EXPECT_EQ(World()->GetFlowerManager()->GetRequestCount() > before, c.planted) << c.block << " " << c.item;
     }
 }

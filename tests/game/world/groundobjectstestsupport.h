@@ -7,9 +7,11 @@
 #include "support/workbook.h"
 #include "worldtestsupport.h"
 
-#include "animals/animalsstandin.h"
 #include "animals/petlibrary.h"
 #include "characters/npcmanager.h"
+#include "animals/pet.h"
+#include "animals/animalstats.h"
+#include "animals/stable.h"
 #include "characters/player.h"
 #include "core/base/vtlist.h"
 #include "core/render/sprite.h"
@@ -144,7 +146,7 @@ protected:
     TAnimalStats* GivePet(int climb, int dig)
     {
         TPlayer* player = TWorld::Get()->GetPlayer();
-        TWorld::Get()->GetStable()->AddAnimal("cat");
+        TWorld::Get()->GetStable()->AddAnimal("cat", 0, 0, 0, false);
         TWorld::Get()->GetStable()->SetCurrent(TWorld::Get()->GetStable()->GetAnimalCount() - 1);
         player->CreatePet(TWorld::Get()->GetStable());
         TAnimalStats* stats = player->GetPet()->GetStats();

@@ -188,16 +188,18 @@ TEST_F(LumpTest, ALumpIsHoveredClickedAndDugByASkilledPetOnly)
     EXPECT_EQ(loot[0]->GetName(), TSharedString("iron"));
     for (TLoot* found : loot)
         delete found;
-    // Arriving digs at once in the stand-in: the loot goes to the world and the lump waits again.
+    // Arriving starts the pet's dig; when it ends the loot is in the world and the lump waits again.
     const size_t before = world->GetLiveLoot().size();
     lump->OnArrive();
+    EXPECT_TRUE(lump->IsBeingDug());
+    TPet* pet = world->GetPlayer()->GetPet();
+    for (int i = 0; i < 1000 && pet->GetActivity() == TPet::kActivityDig; ++i)
+        pet->Update(100);
     EXPECT_EQ(world->GetLiveLoot().size(), before + 2);
     EXPECT_TRUE(Lumps()->GetActive().empty());
     EXPECT_TRUE(lump->IsInactive());
     EXPECT_EQ(lump->GetSprite(), nullptr);
     EXPECT_EQ(Pref("lump_test_0_state"), 0);
-    EXPECT_TRUE(lump->IsBeingDug());
-    lump->ClearBeingDug();
     EXPECT_FALSE(lump->IsBeingDug());
 }
 

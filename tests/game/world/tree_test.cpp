@@ -156,7 +156,7 @@ TEST_F(TreeTest, FruitIsClickedHoveredAndTheAimedFruitDoesNotAge)
     fruit->GetApproachPoint(approach, at);
     EXPECT_EQ(approach, tree->GetApproachPoint());
     fruit->OnArrive();
-    EXPECT_EQ(world->GetPlayer()->GetPet()->GetClimbingTree(), tree);
+    EXPECT_EQ(world->GetPlayer()->GetPet()->GetTree(), tree);
 }
 
 TEST_F(TreeTest, APickedFruitFallsToAFreeTileAndBecomesLoot)

@@ -114,10 +114,11 @@ TEST_F(SampleFiguresTest, TheCatServesSkeletonMeshAndActionsFromItsBinaryFiles)
     ASSERT_EQ(list->GetCount(), 1);
     TModelMesh* mesh = list->GetMesh(0);
     EXPECT_EQ(mesh->GetTextureName(), TSharedString("3d/cat/textures/pet_cat_tabby_coat_0_fur.png"));
-    for (const char* action : {"idle1", "walk", "happy", "dig"})
+    for (const char* action :
+         {"idle1", "walk", "happy", "unhappy", "dig", "climb", "unhappywalk", "unhappyidle", "call"})
     {
         TModelAnimation* animation = cache->GetAnimation(TSharedString("3d/cat/anims/pet_cat_") + action);
-        EXPECT_EQ(animation->GetName(), TSharedString("pet_cat_") + action);
+        EXPECT_EQ(animation->GetName(), TSharedString("3d/cat/anims/pet_cat_") + action);
         ASSERT_EQ(animation->GetFrameCount(), 12) << action;
         float most = 0.0f;
         for (int frame = 0; frame < 12; frame += 3)

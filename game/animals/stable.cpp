@@ -1,0 +1,286 @@
+// The stable: loading and saving its list, adding and removing animals, hatching eggs and the stable's Lua globals.
+#include "animals/stable.h"
+
+#include "animals/animallua.h"
+#include "animals/animalstats.h"
+#include "animals/petlibrary.h"
+#include "core/base/application.h"
+#include "core/files/stringtable.h"
+#include "core/gamestate/gamestate.h"
+#include "core/script/luabind.h"
+#include "core/script/luaquote.h"
+#include "shell/scriptstate.h"
+#include "shell/usersettings.h"
+
+#include <map>
+#include <set>
+
+using namespace TS50;
+
+namespace
+{
+void SaveInt(const char* key, int value)
+{
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->SetIntPreference(key, value, false);
+}
+
+int LoadInt(const char* key)
+{
+    TUserSettings* settings = TUserSettings::Get();
+    return settings ? settings->GetIntPreference(key, 0) : 0;
+}
+
+TStringTable* Strings()
+{
+    return GetApplication() ? GetApplication()->GetStringTable() : nullptr;
+}
+
+TSharedString Label(const char* label, int value)
+{
+    TStringTable* strings = Strings();
+    return strings ? strings->GetString(label, TSharedString::Printf("%d", value)) : TSharedString();
+}
+} // namespace
+
+TStable::TStable()
+{
+    RegisterLuaApi();
+}
+
+TStable::~TStable()
+{
+    ReleaseLuaBindings(this);
+}
+
+void TStable::RegisterLuaApi()
+{
+    lua_State* L = GetWindowScriptState();
+    if (!L)
+        return;
+    BindLuaGlobal(L, "PetLevelMaxed", this, &TStable::LuaPetLevelMaxed);
+    BindLuaGlobal(L, "NumPets", this, &TStable::LuaNumPets);
+    BindLuaGlobal(L, "NumAvailablePets", this, &TStable::LuaNumAvailablePets);
+    BindLuaGlobal(L, "EveryPetOwned", this, &TStable::LuaEveryPetOwned);
+    BindLuaGlobal(L, "EveryPetMaxed", this, &TStable::LuaEveryPetMaxed);
+    BindLuaGlobal(L, "GetCurrentPetIndex", this, &TStable::LuaCurrentPetIndex);
+    BindLuaGlobal(L, "GetStableAnimalSpecies", this, &TStable::LuaSpecies);
+    BindLuaGlobal(L, "GetDigMeterPercent", this, &TStable::LuaDigPercent);
+    BindLuaGlobal(L, "GetClimbMeterPercent", this, &TStable::LuaClimbPercent);
+    BindLuaGlobal(L, "GetEnergyMeterPercent", this, &TStable::LuaEnergyPercent);
+    BindLuaGlobal(L, "GetDigMeterText", this, &TStable::LuaDigText);
+    BindLuaGlobal(L, "GetClimbMeterText", this, &TStable::LuaClimbText);
+    BindLuaGlobal(L, "GetEnergyMeterText", this, &TStable::LuaEnergyText);
+    BindLuaGlobal(L, "GetStableAnimalBulletInfo", this, &TStable::LuaBulletInfo);
+    BindLuaGlobal(L, "GetStableAnimalPerkInfo", this, &TStable::LuaPerkInfo);
+}
+
+bool TStable::Load(int& units)
+{
+    units = 1;
+    m_animals.clear();
+    const int n = LoadInt("stable_size");
+    m_current = LoadInt("stable_current");
+    for (int id = 1; id <= n; ++id)
+        if (std::unique_ptr<TAnimalStats> record = TAnimalStats::Load(id))
+            m_animals.push_back(std::move(record));
+    // An edited or stale save may point past the list; an empty stable has no current pet to name.
+    if (m_current >= GetAnimalCount())
+        m_current = GetAnimalCount() - 1;
+    if (m_current < 0)
+        m_current = 0;
+    return true;
+}
+
+TAnimalStats* TStable::GetAnimal(int index) const
+{
+    if (index < 0 || index >= GetAnimalCount())
+        return nullptr;
+    return m_animals[size_t(index)].get();
+}
+
+void TStable::SetCurrent(int index)
+{
+    m_current = index;
+    SaveInt("stable_current", m_current);
+}
+
+void TStable::SaveSize() const
+{
+    SaveInt("stable_size", GetAnimalCount());
+}
+
+void TStable::AddAnimal(const TSharedString& species, int climbLevel, int digLevel, int charmLevel, bool fromEgg)
+{
+    auto record = std::make_unique<TAnimalStats>(GetAnimalCount() + 1, species, climbLevel, digLevel, charmLevel, false);
+    if (fromEgg)
+        record->StartIncubation();
+    TAnimalStats* added = record.get();
+    m_animals.push_back(std::move(record));
+    SaveSize();
+    added->Save();
+    DoWindowScriptString("CheckForMedal(kMedal_Biologist);");
+}
+
+void TStable::RemoveAnimal(int index)
+{
+    if (index < 0 || index >= GetAnimalCount())
+        return;
+    m_animals.erase(m_animals.begin() + index);
+    if (m_current >= index)
+        SetCurrent(m_current - 1);
+    SaveSize();
+    for (size_t i = 0; i < m_animals.size(); ++i)
+    {
+        m_animals[i]->SetId(static_cast<int>(i) + 1);
+        m_animals[i]->Save();
+    }
+}
+
+int TStable::CountAvailable() const
+{
+    int n = 0;
+    for (const std::unique_ptr<TAnimalStats>& record : m_animals)
+        if (record->GetIncubationLeft() <= 0)
+            ++n;
+    return n;
+}
+
+int TStable::CountIncubating() const
+{
+    return GetAnimalCount() - CountAvailable();
+}
+
+bool TStable::HasSpecies(const TSharedString& species) const
+{
+    for (const std::unique_ptr<TAnimalStats>& record : m_animals)
+        if (record->GetSpeciesName() == species)
+            return true;
+    return false;
+}
+
+bool TStable::CountDown(TAnimalStats& record, int elapsedMs)
+{
+    if (record.GetIncubationLeft() <= 0)
+        return false;
+    record.CountDownIncubation(elapsedMs);
+    return record.GetIncubationLeft() <= 0;
+}
+
+void TStable::Update(int dtMs)
+{
+    for (const std::unique_ptr<TAnimalStats>& record : m_animals)
+    {
+        if (!CountDown(*record, dtMs))
+            continue;
+        if (TGameState* state = TGameState::Get())
+            state->SetStateInt("++PetsHatched", 0);
+        DoWindowScriptString(TSharedString::Printf("OnPetHatched(%s);", LuaQuote(record->GetSpeciesName()).CStr()));
+        DoWindowScriptString("CheckForMedal(kMedal_Eggie);");
+    }
+}
+
+void TStable::AdvanceIncubation(int elapsedMs)
+{
+    for (const std::unique_ptr<TAnimalStats>& record : m_animals)
+        if (CountDown(*record, elapsedMs))
+            if (TGameState* state = TGameState::Get())
+                state->SetStateInt("++PetsHatched", 0);
+}
+
+bool TStable::IsMaxed(const TAnimalStats& record)
+{
+    return record.IsClimbMaxed() && record.IsDigMaxed() && record.IsCharmMaxed();
+}
+
+bool TStable::IsEveryPetOwned() const
+{
+    std::set<TSharedString> owned;
+    for (const std::unique_ptr<TAnimalStats>& record : m_animals)
+        if (record->GetSpecies() && record->GetSpecies()->countsForMedal)
+            owned.insert(record->GetSpeciesName());
+    return static_cast<int>(owned.size()) >= TPetLibrary::GetInstance()->CountSpecies(true);
+}
+
+bool TStable::IsEveryPetMaxed() const
+{
+    std::set<TSharedString> maxed;
+    for (const std::unique_ptr<TAnimalStats>& record : m_animals)
+        if (record->GetSpecies() && record->GetSpecies()->countsForMedal && IsMaxed(*record))
+            maxed.insert(record->GetSpeciesName());
+    return static_cast<int>(maxed.size()) >= TPetLibrary::GetInstance()->CountSpecies(true);
+}
+
+bool TStable::IsPetLevelMaxed() const
+{
+    for (const std::unique_ptr<TAnimalStats>& record : m_animals)
+        if (record->GetIncubationLeft() <= 0 && IsMaxed(*record))
+            return true;
+    return false;
+}
+
+// The scripts pass stable indexes as they are; a bad one answers "" or 0 instead of reaching past the list.
+TAnimalStats* TStable::LuaAnimal(int index) const
+{
+    return GetAnimal(index);
+}
+
+TSharedString TStable::LuaSpecies(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return AnimalLuaText(record ? record->GetSpeciesName() : TSharedString());
+}
+
+float TStable::LuaDigPercent(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return record ? record->GetDigXpFraction() : 0.0f;
+}
+
+float TStable::LuaClimbPercent(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return record ? record->GetClimbXpFraction() : 0.0f;
+}
+
+float TStable::LuaEnergyPercent(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return record ? record->GetCharmXpFraction() : 0.0f;
+}
+
+TSharedString TStable::LuaDigText(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return AnimalLuaText(record ? Label("pet_hud_dig", record->GetDigLevel() + 1) : TSharedString());
+}
+
+TSharedString TStable::LuaClimbText(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return AnimalLuaText(record ? Label("pet_hud_climb", record->GetClimbHeight()) : TSharedString());
+}
+
+TSharedString TStable::LuaEnergyText(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return AnimalLuaText(record ? Label("pet_hud_befriend", record->GetCharmLevel() + 1) : TSharedString());
+}
+
+TSharedString TStable::LuaBulletInfo(int index)
+{
+    TAnimalStats* record = LuaAnimal(index);
+    return AnimalLuaText(record ? TPetLibrary::GetInstance()->DescribeSpecies(record->GetSpecies()) : TSharedString());
+}
+
+TSharedString TStable::LuaPerkInfo(int index)
+{
+    static const char* const kPerkLabels[] = {"perk_egg",      "perk_gem",   "perk_flowerseed",
+                                              "perk_sellscale", "perk_metal", "perk_friendshipscale"};
+    TAnimalStats* record = LuaAnimal(index);
+    const TPetSpecies* species = record ? record->GetSpecies() : nullptr;
+    TStringTable* strings = Strings();
+    if (!species || !strings || species->perk < 0 || species->perk > 5)
+        return AnimalLuaText(TSharedString());
+    return AnimalLuaText(strings->GetString(kPerkLabels[species->perk]));
+}

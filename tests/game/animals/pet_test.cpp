@@ -1,0 +1,212 @@
+// Tests of the pet: following the player, its band and the scripts told of it, digging, tiring, cooing and its globals.
+#include "animalworldtestsupport.h"
+
+#include "animals/cooprojectile.h"
+#include "core/gamestate/gamestate.h"
+#include "shell/playerstats.h"
+#include "world/clickmarker.h"
+#include "world/lump.h"
+#include "world/lumpmanager.h"
+#include "world/pathmover.h"
+
+#include <gtest/gtest.h>
+
+using namespace TS50;
+
+namespace
+{
+namespace ts = TS50::testsupport;
+
+class PetTest : public animaltest::TAnimalWorldTest
+{
+protected:
+    int State(const char* key) { return TGameState::Get()->GetState(key).ToInt(); }
+};
+
+TEST_F(PetTest, FollowsOnlyBeyondOneHundredPixelsToTheSidePointBesideThePlayer)
+{
+    TWorld* world = OpenWorld();
+    TPlayer* player = world->GetPlayer();
+    player->SetPosition(TVec2(800, 600));
+    TPet* pet = MakePet(0, TVec2(900, 600));
+    pet->FollowPlayer(false);
+    EXPECT_FALSE(pet->IsMoving()) << "100 away is close enough";
+
+    pet->SetPosition(TVec2(901, 600));
+    pet->FollowPlayer(false);
+    EXPECT_TRUE(pet->IsMoving());
+    // Right of the player and not below him: 64 across and 40 up.
+    EXPECT_EQ(pet->GetDestination(), TVec2(864, 560));
+
+    pet->SetPosition(TVec2(650, 700));
+    pet->FollowPlayer(false);
+    EXPECT_EQ(pet->GetDestination(), TVec2(736, 640));
+
+    // The teleport puts the pet on a free tile beside the player and cancels what it did.
+    pet->FollowPlayer(true);
+    EXPECT_LE(TVec2(pet->GetPosition().x - 800, pet->GetPosition().y - 600).Length(), 80.0f);
+    EXPECT_EQ(pet->GetActivity(), TPet::kActivityFree);
+}
+
+TEST_F(PetTest, ABandChangeSetsTheGameStateAndTellsTheScriptsOnce)
+{
+    OpenWorld();
+    Record("OnPetStateChange");
+    TPet* pet = MakePet();
+    TAnimalStats* record = pet->GetStats();
+    pet->Update(10);
+    EXPECT_EQ(Calls(), "OnPetStateChange(400,600,0)\n");
+    EXPECT_EQ(State("PetYellowTime"), 0);
+    ClearCalls();
+
+    record->SetHappinessFraction(0.6f);
+    pet->Update(10);
+    pet->Update(10);
+    EXPECT_EQ(Calls(), "OnPetStateChange(400,600,1)\n");
+    EXPECT_EQ(State("PetYellowTime"), 1);
+    EXPECT_EQ(State("PetRedTime"), 0);
+    EXPECT_EQ(pet->GetWalkAnim(), TAnimal::kAnimUnhappyWalk);
+    EXPECT_EQ(pet->GetIdleAnim(), TAnimal::kAnimUnhappyIdle);
+
+    record->SetHappinessFraction(0.4f);
+    pet->Update(10);
+    EXPECT_EQ(State("PetYellowTime"), 0);
+    EXPECT_EQ(State("PetRedTime"), 1);
+
+    record->SetHappinessFraction(1.0f);
+    ClearCalls();
+    pet->Update(10);
+    EXPECT_EQ(Calls(), "OnPetStateChange(400,600,0)\n");
+    EXPECT_EQ(State("PetYellowTime"), 0);
+    EXPECT_EQ(State("PetRedTime"), 0);
+    EXPECT_EQ(pet->GetIdleAnim(), TAnimal::kAnimIdle1);
+}
+
+TEST_F(PetTest, TirednessCountsOnlyWhileWalkingAndARestEndsItsTime)
+{
+    TWorld* world = OpenWorld();
+    Record("OnPetStartRest");
+    Record("OnPetEndRest");
+    world->GetPlayer()->SetPosition(TVec2(400, 600));
+    TPet* pet = MakePet(0, TVec2(450, 600));
+    for (int i = 0; i < 100; ++i)
+        pet->Update(100);
+    EXPECT_EQ(pet->GetTiredTimer(), 0) << "standing never starts the tired time";
+
+    // A long walk: the first walking frame sets the 5 s interval, the frames after count it down.
+    world->GetPlayer()->SetPosition(TVec2(2400, 600));
+    int frames = 0;
+    while (!pet->IsResting() && ++frames < 200)
+    {
+        pet->Update(100);
+        world->GetPlayer()->SetPosition(TVec2(pet->GetPosition().x + 400, 600));
+    }
+    ASSERT_TRUE(pet->IsResting());
+    // The frame that starts the walk, the one that sets the interval and fifty more.
+    EXPECT_EQ(frames, 52);
+    EXPECT_EQ(Calls().substr(0, 15), "OnPetStartRest(");
+    EXPECT_EQ(pet->GetRestTimer(), 2000);
+    ClearCalls();
+    const TVec2 resting = pet->GetPosition();
+    for (int i = 0; i < 20; ++i)
+        pet->Update(100);
+    EXPECT_EQ(pet->GetPosition(), resting);
+    EXPECT_FALSE(pet->IsResting());
+    EXPECT_EQ(Calls().substr(0, 13), "OnPetEndRest(");
+}
+
+TEST_F(PetTest, DigLootComesOutBetweenTheTwoSharesOfTheDigAndTheRestAtTheEnd)
+{
+    WriteAsset("levels/test/lumps.xml", ts::WorkbookXml({{"lumps", {{"Level", "Picture"}, {"1", "mound1"}}}}));
+    SetLayout("<lumps><maxlumps>1</maxlumps><starton>1</starton></lumps>", "",
+              "<lumps><lump><minlevel>1</minlevel><maxlevel>1</maxlevel><x>500</x><y>700</y></lump></lumps>");
+    WriteAsset("config/global.xml", "<global><diglootmintimepercent>0</diglootmintimepercent>"
+                                    "<diglootmaxtimepercent>1</diglootmaxtimepercent></global>");
+    StartGame();
+    SetPref("lumps_enabled", 1);
+    TWorld* world = OpenWorld();
+    ASSERT_EQ(world->GetLumpManager()->GetActive().size(), 1u);
+    TLump* lump = world->GetLumpManager()->GetActive().front().get();
+    Record("OnDigDone");
+    TPet* pet = MakePet(0, TVec2(480, 700));
+    const int stat = Pref(TPlayerStats::GetStatName(13), 0);
+    const size_t before = world->GetLiveLoot().size();
+    pet->StartDig(lump);
+    ASSERT_EQ(pet->GetActivity(), TPet::kActivityDig);
+    ASSERT_EQ(pet->GetDigLootCount(), 2);
+    ASSERT_GT(pet->GetDigDuration(), 200);
+    EXPECT_TRUE(pet->IsPlayingAnim(TAnimal::kAnimDig));
+    while (pet->GetActivityTimer() > 100)
+    {
+        pet->Update(100);
+        EXPECT_EQ(world->GetLiveLoot().size(), before) << "nothing before the dig's end";
+    }
+    pet->Update(100);
+    EXPECT_EQ(world->GetLiveLoot().size(), before + 2);
+    EXPECT_EQ(pet->GetActivity(), TPet::kActivityFree);
+    EXPECT_EQ(Calls(), "OnDigDone(500,700,1,5)\n");
+    EXPECT_EQ(Pref(TPlayerStats::GetStatName(13), 0), stat + 1);
+    EXPECT_TRUE(lump->IsInactive());
+    EXPECT_GT(pet->GetStats()->GetDigXp(), 0);
+}
+
+TEST_F(PetTest, ACooWithoutHappinessCostsNothingAndOnlyCounts)
+{
+    TWorld* world = OpenWorld();
+    Record("OnPetAttackFail");
+    TPet* pet = MakePet(0, TVec2(400, 600));
+    std::unique_ptr<TWildAnimal> wild = MakeWild(7, TVec2(420, 600));
+    pet->GetStats()->SetHappinessFraction(0.0f);
+    pet->SetTarget(wild.get());
+    EXPECT_TRUE(wild->IsTargetMarkerShown());
+    EXPECT_EQ(pet->GetApproachId(), 7);
+    pet->Update(10);
+    EXPECT_EQ(Calls(), "OnPetAttackFail(400,600)\n");
+    EXPECT_EQ(pet->GetStats()->GetHappiness(), 0);
+    EXPECT_TRUE(world->GetZoo()->GetCoos().empty());
+    // The world's last click was not the animal, so the pet lets it go after the attempt.
+    EXPECT_EQ(pet->GetTarget(), nullptr);
+    EXPECT_FALSE(wild->IsTargetMarkerShown());
+}
+
+TEST_F(PetTest, ACooInRangeLaunchesAProjectileAndPaysItsCost)
+{
+    TWorld* world = OpenWorld();
+    Record("OnPetAttack");
+    TPet* pet = MakePet(0, TVec2(400, 600));
+    std::unique_ptr<TWildAnimal> wild = MakeWild(7, TVec2(430, 600));
+    const int happiness = pet->GetStats()->GetHappiness();
+    pet->SetTarget(wild.get());
+    pet->Update(10);
+    ASSERT_EQ(world->GetZoo()->GetCoos().size(), 1u);
+    EXPECT_EQ(wild->GetIncomingCount(), 1);
+    EXPECT_EQ(pet->GetStats()->GetHappiness(), happiness - 4);
+    EXPECT_EQ(pet->GetCooCooldown(), 1000);
+    EXPECT_NE(Calls().find(",cat,cat,4,0)"), std::string::npos) << Calls();
+    // 30 pixels at 100 a second: the coo lands within a third of a second and charms by the power 5.
+    world->GetZoo()->Enable();
+    for (int i = 0; i < 4; ++i)
+        world->GetZoo()->Update(100);
+    EXPECT_TRUE(world->GetZoo()->GetCoos().empty());
+    EXPECT_EQ(wild->GetIncomingCount(), 0);
+    EXPECT_EQ(wild->GetStats()->GetHappiness(), 5);
+}
+
+TEST_F(PetTest, TheGlobalsReadThePetBuiltLastAndAnswerNothingOnceItIsGone)
+{
+    TWorld* world = OpenWorld();
+    MakePet();
+    ASSERT_TRUE(Lua("gSpecies = GetPetSpecies() gCollar = GetPetCollar( -1 ) .. '|' .. GetPetCollar( 0 )"));
+    EXPECT_EQ(Global("gSpecies"), "cat");
+    EXPECT_EQ(Global("gCollar"), "|");
+    ASSERT_TRUE(Lua("PlayPetAnimation( 2, -1 )"));
+    EXPECT_TRUE(world->GetPlayer()->GetPet()->IsPlayingAnim(TAnimal::kAnimHappy));
+    world->GetPlayer()->GetPet()->GetStats()->SetHappinessFraction(0.6f);
+    world->GetPlayer()->GetPet()->Update(10);
+    ASSERT_EQ(TGameState::Get()->GetState("PetYellowTime").ToInt(), 1);
+    world->GetPlayer()->CreatePet(nullptr);
+    EXPECT_EQ(TGameState::Get()->GetState("PetYellowTime").ToInt(), 0);
+    ASSERT_TRUE(Lua("gSpecies = tostring( GetPetSpecies() )"));
+    EXPECT_EQ(Global("gSpecies"), "nil");
+}
+} // namespace
