@@ -1,16 +1,61 @@
--- The floating "Your bag" window, built inside its own window by the game window's toggle; its zoom window closes it.
+-- The floating "Your bag" window: the bag's stacks or, on the clothing tab, the pieces of one outfit slot, with a
+-- trash can to drop things into. Built inside "inventorywin" by the game window's toggle; in a shop (gShopMode)
+-- its slots sell to the shop menu beside it. Its zoom window closes it.
 
 local kInk = Color( 40, 36, 30 )
+local kSmall = { "fonts/default.mvec", 13, kInk }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
+local kTabLooks = { "ui/tab_blue.png", "ui/tab_gold.png", "ui/tab_gold.png" }
+local kSlotSize = 52
 
-ZoomWindow{ name = "inventory_zoom", x = 0, y = 0, w = 240, h = 192,
-	Bitmap{ name = "inventorybackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 0.8 },
-	Text{ name = "inventorytitle", x = kCenter, y = 14, w = 220, h = 28, label = "#Your bag",
+-- Four slots to a row, made by the inventory window inside "slotscroller".
+function MakeInvSlots( count )
+	for i = 0, count - 1 do
+		InventorySlot{ name = "slot" .. i, x = ( i % 4 ) * kSlotSize, y = math.floor( i / 4 ) * kSlotSize,
+			w = kSlotSize - 4, h = kSlotSize - 4, buymode = gShopMode,
+			Bitmap{ name = "slottray", x = 0, y = 0, image = "ui/farm_highlight.png", scale = 0.75 },
+			Text{ name = "count", x = 26, y = 32, w = 22, h = 16, label = "#", flags = kHAlignRight,
+				font = { "fonts/default.mvec", 12, Color( 255, 255, 255 ) } },
+			Button{ name = "remove", x = 32, y = 0, w = 16, h = 16, graphics = kPushLooks,
+				command = function() InventoryRemove( 0 ) end,
+				Text{ name = "label", x = 0, y = 0, w = 16, h = 16, label = "#x", flags = kHAlignCenter + kVAlignCenter,
+					font = kSmall } } }()
+	end
+end
+
+function OnInventoryClick() end
+function OnSellToStore() PlaySound{ file = "chime" } end
+function OnClothingRemoved() ReloadAvatar() end
+
+local function Tab( name, x, caption, on, command )
+	return Button{ name = name, type = kRadio, x = x, y = 40, w = 100, h = 26, graphics = kTabLooks, on = on,
+		sound = "sounds/click.ogg", command = command,
+		Text{ name = "label", x = 0, y = 0, w = 100, h = 26, label = caption, flags = kHAlignCenter + kVAlignCenter,
+			font = kSmall } }
+end
+
+ZoomWindow{ name = "inventory_zoom", x = 0, y = 0, w = 300, h = 360,
+	Bitmap{ name = "inventorybackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.0 },
+	Bitmap{ name = "inventorybackdrop2", x = 0, y = 120, image = "ui/panel.png", scale = 1.0 },
+	Text{ name = "inventorytitle", x = kCenter, y = 10, w = 260, h = 28, label = "inventory_title",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },
-	Text{ name = "inventorybody", x = kCenter, y = 52, w = 200, h = 80, label = "#Apples, seeds and the coins you earn are kept here.",
-		flags = kHAlignCenter, font = { "fonts/default.mvec", 14, kInk } },
-	Button{ name = "inventoryclose", x = kCenter, y = 140, w = 140, h = 40, graphics = kPushLooks,
-		sound = "sounds/click.ogg", command = function() CloseInventory() end,
-		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#Close",
+	Tab( "inventorybagtab", 40, "inventory_bag", true, function() SetInventoryClothingMode( false ) end ),
+	Tab( "inventoryclothestab", 160, "inventory_clothes", false, function()
+		SetCurClothingSlot( "top" ); SetInventoryClothingMode( true ) end ),
+	InventoryWindow{ name = "inventorywindow", x = 20, y = 76, w = 260, h = 216, buymode = gShopMode,
+		Window{ name = "slotpane", x = 0, y = 0, w = 210, h = 208,
+			Window{ name = "slotscroller", x = 0, y = 0, w = 208, h = 10 } },
+		Window{ name = "slotscrollwindow", x = 222, y = 0, w = 18, h = 208,
+			Slider{ name = "slotscrollbar", x = 0, y = 0, w = 18, h = 208,
+				railtop = "ui/slider_rail_start.png", railmid = "ui/slider_rail_middle.png",
+				railbot = "ui/slider_rail_end.png", sliderimage = "ui/slider_thumb.png",
+				sliderrollimage = "ui/slider_thumb_over.png" } } },
+	InventoryTrashWindow{ name = "inventorytrash", x = 20, y = 300, w = 48, h = 48,
+		Bitmap{ name = "trashpicture", x = 0, y = 0, image = "ui/icon_bag.png" } },
+	Text{ name = "inventorytrashlabel", x = 72, y = 300, w = 80, h = 48, label = "inventory_trash",
+		flags = kVAlignCenter, font = kSmall },
+	Button{ name = "inventoryclose", x = 160, y = 306, w = 120, h = 36, graphics = kPushLooks,
+		sound = "sounds/click.ogg", command = function() gShopMode = false; CloseInventory() end,
+		Text{ name = "label", x = 0, y = 0, w = 120, h = 36, label = "#Close",
 			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) } } },
 }()

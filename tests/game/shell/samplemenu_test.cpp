@@ -18,6 +18,12 @@
 #include "shell/mousewatcher.h"
 #include "shell/rolloverwindow.h"
 #include "economy/loot.h"
+#include "economy/seedmenu.h"
+#include "economy/inventory.h"
+#include "economy/inventorywindow.h"
+#include "economy/shop.h"
+#include "economy/shopmenu.h"
+#include "world/town.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"
 #include "economy/gardenplant.h"
@@ -406,13 +412,60 @@ TEST_F(SampleMenuTest, AnEmptyVillagePlotOpensTheSeedMenuInTheGameWindow)
     ASSERT_NE(game, nullptr);
     TWindow* menu = game->FindChild("seedmenu", 1);
     ASSERT_NE(menu, nullptr);
-    EXPECT_NE(menu->FindChild("seedmenu_win", -1), nullptr);
+    TSeedMenu* seeds = TSeedMenu::Cast(menu->FindChild("seedmenu_window", -1));
+    ASSERT_NE(seeds, nullptr);
+    EXPECT_EQ(seeds->GetFarmTile(), plot) << "the plot hands itself over";
+    ASSERT_FALSE(seeds->GetSeeds().empty());
+    EXPECT_EQ(seeds->GetSeeds()[0], TSharedString("carrot")) << "the meadow's first seed";
     EXPECT_EQ(menu->GetRect().left, (800 - menu->GetWidth()) / 2);
     Frames(2);
     EXPECT_EQ(Log().find("OnFarmClick"), std::string::npos) << "the game's script handles the click";
     TWorld::Get()->CloseFloatingWindows();
     Frames(1);
     EXPECT_EQ(game->FindChild("seedmenu", 1), nullptr);
+}
+
+TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToBuyAndSell)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TShop* shop = TWorld::Get()->GetTown()->FindShop("general");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->GetClipOverlay());
+    EXPECT_TRUE(shop->GetShopkeeper().GetSprite()) << "Hazel stands in front";
+    TInventory* bag = TWorld::Get()->GetInventory();
+    bag->SetMoney(100);
+    shop->OnArrive();
+    Frames(2);
+    TWindow* root = GetWindowManager()->GetRootWindow();
+    TShopMenu* menu = TShopMenu::Cast(root->FindChild("shopmenu_window", -1));
+    ASSERT_NE(menu, nullptr) << Log();
+    EXPECT_EQ(menu->GetShopName(), TSharedString("general"));
+    ASSERT_FALSE(menu->GetStock().empty());
+    EXPECT_EQ(menu->GetStock()[0].name, TSharedString("honey"));
+    EXPECT_GT(menu->GetSlotCount(), 0);
+    TInventoryWindow* window = TInventoryWindow::Cast(root->FindChild("inventorywindow", -1));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsSellMode());
+
+    ASSERT_TRUE(Lua("DoChoice( 0 )"));
+    EXPECT_EQ(bag->GetItemCount(TItemAmount("honey", -1)), 1);
+    EXPECT_LT(bag->GetMoney(), 100);
+    const int money = bag->GetMoney();
+    int honeySlot = -1;
+    for (size_t i = 0; i < bag->GetItems().size(); ++i)
+        if (bag->GetItems()[i].item.name == TSharedString("honey"))
+            honeySlot = static_cast<int>(i);
+    TInventorySlot* slot = TInventorySlot::Cast(window->FindChild(FormatString("slot%d", honeySlot), -1));
+    ASSERT_NE(slot, nullptr);
+    slot->OnMouseDown(TPoint(4, 4));
+    EXPECT_EQ(bag->GetItemCount(TItemAmount("honey", -1)), 0) << "sold back";
+    EXPECT_GE(bag->GetMoney(), money);
+    ASSERT_TRUE(Lua("CloseInventory()"));
+    Frames(30);
+    EXPECT_TRUE(bag->GetMoneyDisplays().empty() || !root->FindChild("shopmenu_window", -1));
 }
 
 TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
