@@ -3,6 +3,8 @@
 //   tilemap pictures [assets folder]          draws terrain/tiles/*.png, the transitions and farm borders,
 //                                             terrain/pathdebug.png and the rock overlay with its shadow
 //   tilemap level <map file> <tiles.xml>      writes the level's tiles file from its map
+//   tilemap minimap <map file> <png> [scale]  draws the level's map picture, one pixel per scale world
+//                                             pixels (20 when not given), framed in a dark line
 //
 // A map file holds "rows R", "columns C", any number of "overlay <file> <x> <y>" lines, then "map" and R
 // lines of C characters, one per tile of the staggered grid: "." grass, "=" path, "~" water, "s" sand and
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -445,6 +448,44 @@ int Level(const std::string& mapPath, const std::string& outPath)
     out << "</dyntiles>\n</tiles>\n";
     return out.good() ? 0 : 1;
 }
+// The mini map: every pixel takes the colour of the tile under its world point, farm plots as earth.
+int MiniMap(const std::string& mapPath, const std::string& outPath, int scale)
+{
+    TMap map;
+    if (!ReadMap(mapPath, map) || scale <= 0)
+        return 1;
+    const int R = map.rows, C = map.columns;
+    const float worldW = float((C - 1) * kW + kW / 2), worldH = float((R - 1) * (kH / 2));
+    const int w = std::max(1, int(worldW) / scale), h = std::max(1, int(worldH) / scale);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+        {
+            const float x = (float(px) + 0.5f) * worldW / float(w), y = (float(py) + 0.5f) * worldH / float(h);
+            // The nearest tile centre in the diamond's own measure.
+            int bestR = 0, bestC = 0;
+            float best = 1e30f;
+            const int r0 = int(y / float(kH / 2));
+            for (int r = std::max(0, r0 - 1); r <= std::min(R - 1, r0 + 1); ++r)
+            {
+                const float shift = (r & 1) ? float(kW / 2) : 0.0f;
+                const int c0 = int((x - shift) / float(kW));
+                for (int c = std::max(0, c0 - 1); c <= std::min(C - 1, c0 + 1); ++c)
+                {
+                    const float dx = std::fabs(x - (float(c * kW) + shift)) / float(kW / 2);
+                    const float dy = std::fabs(y - float(r * (kH / 2))) / float(kH / 2);
+                    if (dx + dy < best)
+                        best = dx + dy, bestR = r, bestC = c;
+                }
+            }
+            const std::string& line = map.lines[size_t(bestR)];
+            const int type = TypeOf(bestC < int(line.size()) ? line[size_t(bestC)] : '.');
+            const uint32_t colour = type == kFarm ? kEarth : ((px + py) % 7 == 0 ? kTypes[type].dark : kTypes[type].light);
+            const bool frame = px == 0 || py == 0 || px == w - 1 || py == h - 1;
+            pixels[size_t(py) * size_t(w) + size_t(px)] = frame ? 0xFF2E2418u : colour;
+        }
+    return WritePngFile(outPath, pixels.data(), w, h) ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -454,6 +495,9 @@ int main(int argc, char** argv)
         return Pictures(argc > 2 ? argv[2] : "assets");
     if (command == "level" && argc > 3)
         return Level(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: tilemap pictures [assets folder] | tilemap level <map file> <tiles.xml>\n");
+    if (command == "minimap" && argc > 3)
+        return MiniMap(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 20);
+    std::fprintf(stderr, "usage: tilemap pictures [assets folder] | tilemap level <map file> <tiles.xml> | "
+                         "tilemap minimap <map file> <png> [scale]\n");
     return 2;
 }

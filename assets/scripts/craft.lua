@@ -101,6 +101,7 @@ local menu = { name = "craftmenu", x = 0, y = 96, w = 460, h = 260, avscale = 1.
 		flags = kHAlignCenter + kVAlignCenter, font = kSmall },
 }
 ZoomWindow{ name = "craft_zoom", x = 0, y = 0, w = 480, h = 400,
+	start = "hudcraft", target = "craftbackdrop", speed = 1600, height = 240, trails = 6,
 	Bitmap{ name = "craftbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.6 },
 	Text{ name = "crafttitle", x = kCenter, y = 10, w = 220, h = 28, label = "craft_title",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },

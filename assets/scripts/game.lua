@@ -360,7 +360,8 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		Button{ name = "quest_ticker_right", x = 276, y = 48, w = 24, h = 18, command = function() AdvanceQuestTicker( 1 ) end,
 			Text{ name = "label", x = 0, y = 0, w = 24, h = 18, label = "#>", font = { "fonts/default.mvec", 14, kInk } } },
 	},
-	MiniMap{ name = "minimap", x = 690, y = 490, w = 100, h = 100 },
+	-- The map takes its picture's size (190 x 95 in the meadow); a click walks the player there.
+	MiniMap{ name = "minimap", x = 600, y = 500, w = 190, h = 95 },
 	-- Shown by the game while a tutorial tip is up: the tip's tutorial is marked done and the next one starts.
 	Button{ name = "skiptutorial", x = 340, y = 556, w = 120, h = 36, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = function() SkipTutorial() end,

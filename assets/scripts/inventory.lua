@@ -35,6 +35,7 @@ local function Tab( name, x, caption, on, command )
 end
 
 ZoomWindow{ name = "inventory_zoom", x = 0, y = 0, w = 300, h = 360,
+	start = "hudinventory", target = "inventorybackdrop", speed = 1600, height = 360, trails = 6,
 	Bitmap{ name = "inventorybackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.0 },
 	Bitmap{ name = "inventorybackdrop2", x = 0, y = 120, image = "ui/panel.png", scale = 1.0 },
 	Text{ name = "inventorytitle", x = kCenter, y = 10, w = 260, h = 28, label = "inventory_title",

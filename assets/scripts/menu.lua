@@ -36,7 +36,16 @@ function MenuCreatePlayer( name )
 		return "There is already a player called " .. name .. "."
 	end
 	CreateNewUser( name )
-	return "Hello, " .. name .. "!"
+	return "Hello, " .. name .. "!", true
+end
+
+-- The new player's look: the creator runs in its own dialog until the look is saved.
+function RunAvatarCreator()
+	local id = PushModal( "createavatar" )
+	ReadFile( "scripts/createavatar.lua" )
+	DoFitToChildren()
+	WaitForCloseMessage( id )
+	gReturnValue = nil
 end
 
 function MenuNextPlayer()
@@ -207,7 +216,11 @@ function RunMainMenuLoop()
 		if choice == "newplayer" then
 			local name = AskPlayerName( "Your name" )
 			if name then
-				gMenuStatus = MenuCreatePlayer( name )
+				local created
+				gMenuStatus, created = MenuCreatePlayer( name )
+				if created then
+					RunAvatarCreator()
+				end
 			end
 		elseif choice == "renameplayer" then
 			if GetNumUsers() == 0 then

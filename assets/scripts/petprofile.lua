@@ -6,6 +6,7 @@ local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_ov
 local kSmall = { "fonts/default.mvec", 13, Color( 40, 36, 30 ) }
 
 ZoomWindow{ name = "petprofile_zoom", x = 0, y = 0, w = 280, h = 220,
+	start = "hudpet", target = "petprofilebackdrop", speed = 1600, height = 240, trails = 6,
 	Bitmap{ name = "petprofilebackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 0.9 },
 	Text{ name = "petprofiletitle", x = kCenter, y = 14, w = 220, h = 28, label = "petprofile_title",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },

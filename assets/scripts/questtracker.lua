@@ -44,6 +44,7 @@ for i = 0, 3 do
 end
 
 ZoomWindow{ name = "quest_zoom", x = 0, y = 0, w = 460, h = 330,
+	start = "hudchores", target = "questtrackerbackdrop", speed = 1600, height = 240, trails = 6,
 	Bitmap{ name = "questtrackerbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.5 },
 	Text{ name = "questtrackertitle", x = kCenter, y = 12, w = 220, h = 28, label = "questtracker_title",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },

@@ -131,6 +131,9 @@ void TZoomWindow::ZoomIn()
 
 void TZoomWindow::ZoomOut()
 {
+    // A second close while the dialog already flies back does not turn the flight round again.
+    if (m_closing && GetTimerTask())
+        return;
     m_closing = true;
     m_expanded = false;
     if (!CanFly())

@@ -153,7 +153,8 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     ASSERT_EQ(Play("firstvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
     for (const char* step :
-         {"main menu", "new player", "enter the village", "walk", "first chore", "back to the menu", "quit"})
+         {"main menu", "new player", "make the avatar", "enter the village", "walk", "first chore", "back to the menu",
+          "quit"})
         EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
     const std::vector<std::string> left = Lines(LastLog(), "player left at ");

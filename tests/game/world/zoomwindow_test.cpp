@@ -90,6 +90,8 @@ TEST_F(TZoomWindowTest, ClosingFliesBackUnderAnotherNameAndThenDeletesTheDialog)
     Frames(30);
     ASSERT_TRUE(InZoomWindow("pic"));
     zoom->ZoomOut();
+    // A second close during the flight back does not turn it round again.
+    zoom->ZoomOut();
     EXPECT_EQ(Global("gZoom"), "false");
     EXPECT_TRUE(zoom->IsClosing());
     EXPECT_EQ(Find("dialog"), nullptr);

@@ -1,5 +1,6 @@
--- The first visit: a new player is made from the main menu, enters the village, walks, talks to Molly through
--- the first chore to its medal and leaves through the pause menu and the main menu's Quit, as a player would.
+-- The first visit: a new player is made from the main menu and builds the avatar page by page, confirming it;
+-- he enters the village, walks, talks to Molly through the first chore to its medal and leaves through the
+-- pause menu and the main menu's Quit, as a player would.
 local kEscape = 27
 dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
@@ -11,8 +12,28 @@ Step( "new player", function()
 	Type( "Scenario" )
 	if not WaitShown( "nameok", 60 ) then return false, "the OK button stayed hidden" end
 	Press( "nameok" )
-	if not WaitShown( "mainmenu", 120 ) then return false, "the menu did not come back" end
+	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
 	if Eval( "GetNumUsers()" ) ~= "1" then return false, "players: " .. tostring( Eval( "GetNumUsers()" ) ) end
+end )
+
+Step( "make the avatar", function()
+	Press( "avatarmale" )
+	WaitFrames( 2 )
+	-- On every page the second choice, where there is one, then on to the next page.
+	for page = 1, 13 do
+		if IsShown( "slot1" ) then
+			Press( "slot1" )
+			WaitFrames( 2 )
+		end
+		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
+		WaitFrames( 2 )
+	end
+	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
+	Press( "avatarconfirmyes" )
+	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
+	if PrefInt( "gender", -1 ) ~= 1 then return false, "the look was not saved" end
+	if PrefString( "av_player_skin", "" ) == "" then return false, "no skin was saved" end
+	Log( "the hair is " .. PrefString( "av_player_hair", "" ) )
 end )
 
 Step( "enter the village", function()
