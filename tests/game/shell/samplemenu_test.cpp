@@ -126,6 +126,10 @@ TEST_F(SampleMenuTest, PlayerIsMadeNamedMutedAndTheWindowClosesThroughTheQuitScr
     Frames(2);
     ClickDialog(30, 200); // "OK"
     Frames(3);
+    // The new player makes the avatar first; the creator's end leads back to the menu.
+    ASSERT_EQ(TopName(), "createavatar") << Log();
+    ASSERT_TRUE(Lua("CloseWindow( 'done' )"));
+    Frames(3);
     ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
     ASSERT_EQ(Settings()->GetNumUsers(), 1) << Log();
     EXPECT_EQ(Settings()->GetCurrentUserName(), TSharedString("Ann"));
