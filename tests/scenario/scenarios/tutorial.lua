@@ -10,7 +10,14 @@ Step( "new player", function()
 	Type( "Pupil" )
 	if not WaitShown( "nameok", 60 ) then return false, "the OK button stayed hidden" end
 	Press( "nameok" )
-	if not WaitShown( "mainmenu", 120 ) then return false, "the menu did not come back" end
+	-- The new player keeps the creator's first choices, page after page, and confirms them.
+	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
+	for page = 1, 13 do
+		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
+	end
+	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
+	Press( "avatarconfirmyes" )
+	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
 end )
 
 Step( "enter the village", function()
