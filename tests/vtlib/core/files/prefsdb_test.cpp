@@ -1,5 +1,6 @@
 #include "core/files/prefsdb.h"
 
+#include "core/base/cipher.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/files/prefs.h"
@@ -265,6 +266,123 @@ TEST_F(PrefsDBLockTest, FailedCommitsKeepTheChangesForTheNextCommit)
     EXPECT_EQ(Get(reopened, "third", -1), "3");
     EXPECT_EQ(reopened.GetNumUsers(), 2);
     EXPECT_EQ(Get(reopened, "second", 1), "2");
+}
+
+// The storage on its own: values are kept as given, so pending changes can be counted and read back.
+class PrefsStorageTest : public PrefsDBLockTest
+{
+protected:
+    void SetUp() override
+    {
+        PrefsDBLockTest::SetUp();
+        m_cipher = std::make_unique<TStringCipher>(TSharedString("abcdefghiDEE"));
+    }
+    std::unique_ptr<TPrefsStorage> OpenStorage()
+    {
+        auto storage = std::make_unique<TPrefsStorage>(true, m_cipher.get());
+        EXPECT_TRUE(storage->Open(Path("user/store.dat")));
+        storage->SelectInstall("glen");
+        EXPECT_TRUE(storage->Commit());
+        return storage;
+    }
+    static std::string Value(TPrefsStorage& storage, int user, const char* key)
+    {
+        std::string value;
+        return storage.GetValue(user, key, value) ? value : "-";
+    }
+
+    std::unique_ptr<TStringCipher> m_cipher;
+};
+
+TEST_F(PrefsStorageTest, RepeatedWritesOfAKeyKeepOnePendingChange)
+{
+    auto storage = OpenStorage();
+    ASSERT_EQ(storage->GetNumPendingChanges(), 0u);
+    for (int tick = 0; tick < 300; ++tick)
+    {
+        storage->SetValue(0, "timer", std::to_string(tick));
+        storage->SetValue(0, "state", "growing");
+        storage->SetValue(-1, "timer", std::to_string(tick * 2)); // the globals are a key space of their own
+        storage->SetMetaGlobal("lastkey", std::to_string(tick));
+    }
+    EXPECT_EQ(storage->GetNumPendingChanges(), 4u);
+    EXPECT_EQ(Value(*storage, 0, "timer"), "299");
+    EXPECT_EQ(Value(*storage, -1, "timer"), "598");
+    std::string meta;
+    EXPECT_TRUE(storage->GetMetaGlobal("lastkey", meta));
+    EXPECT_EQ(meta, "299");
+    ASSERT_TRUE(storage->Commit());
+    EXPECT_EQ(storage->GetNumPendingChanges(), 0u);
+
+    // Writing what a key already holds changes nothing; a new value still counts.
+    storage->SetValue(0, "state", "growing");
+    storage->SetMetaGlobal("lastkey", "299");
+    EXPECT_EQ(storage->GetNumPendingChanges(), 0u);
+    storage->SetValue(0, "state", "ripe");
+    storage->SetValue(0, "state", "growing"); // back to the committed value: still pending, and read back
+    EXPECT_EQ(storage->GetNumPendingChanges(), 1u);
+    EXPECT_EQ(Value(*storage, 0, "state"), "growing");
+    storage->SetValue(1, "state", "growing"); // same bytes, another user with no row yet
+    EXPECT_EQ(storage->GetNumPendingChanges(), 2u);
+    EXPECT_EQ(storage->GetNumUsers(), 2);
+    storage.reset(); // closing commits
+    storage = OpenStorage();
+    EXPECT_EQ(Value(*storage, 0, "timer"), "299");
+    EXPECT_EQ(Value(*storage, 0, "state"), "growing");
+    EXPECT_EQ(Value(*storage, 1, "state"), "growing");
+}
+
+TEST_F(PrefsStorageTest, ReplayAfterFailedWritesRestoresEveryLatestValueAroundADeletion)
+{
+    auto storage = OpenStorage();
+    storage->SetValue(0, "name", "first");
+    storage->SetValue(1, "name", "second");
+    storage->SetValue(2, "name", "third");
+    ASSERT_TRUE(storage->Commit());
+    {
+        // Another program holds the file for writing: every change fails now and must be made again.
+        TLockHolder writer(Path("user/store.dat"), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(writer.Ok());
+        storage->SetValue(0, "timer", "x");
+        storage->SetValue(1, "timer", "a");
+        storage->SetValue(1, "timer", "b");
+        storage->DeleteUser(0); // "second" is row 0 now, "third" row 1
+        storage->SetValue(0, "timer", "e"); // "second", not the deleted row's pending value
+        storage->SetValue(1, "timer", "c"); // "third", not "second"'s earlier value
+    }
+    // The file is free again: these go in, and the commit still makes every change again in order.
+    storage->SetValue(1, "name", "third!");
+    storage->SetValue(1, "timer", "d");
+    EXPECT_EQ(storage->GetNumPendingChanges(), 6u);
+    EXPECT_TRUE(storage->Commit());
+    EXPECT_EQ(storage->GetNumPendingChanges(), 0u);
+    storage.reset();
+
+    storage = OpenStorage();
+    EXPECT_EQ(storage->GetNumUsers(), 2);
+    EXPECT_EQ(Value(*storage, 0, "name"), "second");
+    EXPECT_EQ(Value(*storage, 0, "timer"), "e");
+    EXPECT_EQ(Value(*storage, 1, "name"), "third!");
+    EXPECT_EQ(Value(*storage, 1, "timer"), "d");
+}
+
+TEST_F(PrefsStorageTest, AnUnchangedWriteAfterAFailedOneIsStillMade)
+{
+    auto storage = OpenStorage();
+    storage->SetValue(0, "timer", "1");
+    ASSERT_TRUE(storage->Commit());
+    {
+        TLockHolder writer(Path("user/store.dat"), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(writer.Ok());
+        storage->SetValue(0, "timer", "2");
+    }
+    // The value is pending but not in the file: writing it again must not be skipped.
+    storage->SetValue(0, "timer", "2");
+    EXPECT_EQ(Value(*storage, 0, "timer"), "2");
+    EXPECT_TRUE(storage->Commit());
+    storage.reset();
+    storage = OpenStorage();
+    EXPECT_EQ(Value(*storage, 0, "timer"), "2");
 }
 
 // ---- the old preferences file ----

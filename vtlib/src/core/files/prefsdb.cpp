@@ -246,15 +246,58 @@ bool TPrefsStorage::Open(const std::string& path)
     return false;
 }
 
+namespace
+{
+// The slot of the meta values in the pending index; users are -1 or more.
+const int kMetaSlot = -1000;
+} // namespace
+
+TPrefsStorage::TChange* TPrefsStorage::FindPending(const TChange& change)
+{
+    const auto user = m_pending.find(change.kind == TChange::kMeta ? kMetaSlot : change.user);
+    if (user == m_pending.end())
+        return nullptr;
+    const auto key = user->second.find(change.key);
+    return key == user->second.end() ? nullptr : &m_changes[key->second];
+}
+
 bool TPrefsStorage::Record(TChange change)
 {
-    const bool applied = Apply(change);
     // Only changes inside the open transaction can be lost with it; without one each went to the file.
-    if (m_commitsEnabled && m_inTransaction)
+    const bool kept = m_commitsEnabled && m_inTransaction;
+    const bool keyed = change.kind == TChange::kMeta || change.kind == TChange::kValue;
+    TChange* pending = kept && keyed ? FindPending(change) : nullptr;
+    if (pending && pending->value == change.value && !m_replayNeeded)
+        return true; // already made in this transaction, and replayed with it
+    if (!pending && keyed && !m_replayNeeded && m_db && (!kept || !sqlite3_get_autocommit(m_db)))
     {
-        m_changes.push_back(std::move(change));
+        // The database holds exactly the committed state and the pending changes: a value it already
+        // holds needs neither a write nor a place in the replay.
+        std::string stored;
+        const bool found = change.kind == TChange::kMeta ? GetMetaGlobal(change.key, stored)
+                                                         : GetValue(change.user, change.key, stored);
+        if (found && stored == change.value)
+            return true;
+    }
+    const bool applied = Apply(change);
+    if (kept)
+    {
         if (!applied)
             m_replayNeeded = true;
+        if (pending)
+        {
+            // Nothing between the two renumbers users or changes the installation, and values of other
+            // keys do not depend on each other, so the earlier place replays the same state.
+            pending->value = std::move(change.value);
+        }
+        else
+        {
+            if (!keyed)
+                m_pending.clear();
+            else
+                m_pending[change.kind == TChange::kMeta ? kMetaSlot : change.user][change.key] = m_changes.size();
+            m_changes.push_back(std::move(change));
+        }
     }
     return applied;
 }
@@ -293,6 +336,7 @@ bool TPrefsStorage::Commit()
     {
         m_inTransaction = false;
         m_changes.clear();
+        m_pending.clear();
         if (m_failedCommits > 0)
             LogMessage("Preferences store %s written again after %d failed commits", m_path.c_str(),
                        m_failedCommits);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -43,6 +44,8 @@ public:
     int GetNumUsers();
     bool EnsureUser(int user);
     void DeleteUser(int user);
+    // How many changes wait for the next commit (one per changed value at most, plus deletions and rows).
+    size_t GetNumPendingChanges() const { return m_changes.size(); }
 
 private:
     // A change since the last commit, kept so that it can be made again when the transaction it went into
@@ -74,8 +77,11 @@ private:
     bool Exec(const char* sql);
     long long UserId(int user);
     void Begin();
-    // Makes a change, keeping it for replay while commits can write it.
+    // Makes a change, keeping it for replay while commits can write it. A later value of a key already
+    // pending takes the earlier one's place; a value the key already holds is not written again.
     bool Record(TChange change);
+    // The pending change of this value since the last deletion or new row, or null.
+    TChange* FindPending(const TChange& change);
     bool Apply(const TChange& change);
     // Undoes the open transaction and makes every kept change again.
     bool Replay();
@@ -83,6 +89,10 @@ private:
 
     std::string m_path;
     std::vector<TChange> m_changes;
+    // Where each pending value sits in m_changes, per user (-1 the globals, kMetaSlot the meta values).
+    // Only changes after the last user deletion or new installation row are listed: those renumber the
+    // users or change the installation, so a value before one must be replayed before it.
+    std::unordered_map<int, std::unordered_map<std::string, size_t>> m_pending;
     bool m_replayNeeded = false;
     int m_failedCommits = 0;
 
