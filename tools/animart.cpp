@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,9 +48,7 @@ public:
     }
     bool Write(const std::string& path) const
     {
-        const bool ok = WritePngFile(path, m_pixels.data(), m_w, m_h);
-        std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "FAILED", path.c_str(), m_w, m_h);
-        return ok;
+        return WritePngFileReported(path, m_pixels.data(), m_w, m_h);
     }
 
 private:

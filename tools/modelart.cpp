@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,5 @@ int main(int argc, char** argv)
         for (int x = 0; x < kSize; ++x)
             pixels[size_t(y) * kSize + x] = RampTexel(x, y);
     const std::string path = folder + "/ramp.png";
-    const bool ok = WritePngFile(path, pixels.data(), kSize, kSize);
-    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "FAILED", path.c_str(), kSize, kSize);
-    return ok ? 0 : 1;
+    return WritePngFileReported(path, pixels.data(), kSize, kSize) ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,9 +81,7 @@ public:
     // Writes the picture and says so on the standard output.
     bool Write(const std::string& path) const
     {
-        const bool ok = WritePngFile(path, m_pixels.data(), m_w, m_h);
-        std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "FAILED", path.c_str(), m_w, m_h);
-        return ok;
+        return WritePngFileReported(path, m_pixels.data(), m_w, m_h);
     }
 
 private:

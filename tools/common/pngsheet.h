@@ -52,4 +52,12 @@ inline bool WritePngFile(const std::string& path, const uint32_t* pixels, int w,
     return stream.IsOpen() && WritePngStream(stream, pixels, uint32_t(w), uint32_t(h), uint32_t(w) * 4) &&
            stream.Close();
 }
+
+// The same, saying on the standard output what was written or that it failed.
+inline bool WritePngFileReported(const std::string& path, const uint32_t* pixels, int w, int h)
+{
+    const bool ok = WritePngFile(path, pixels, w, h);
+    std::printf("%s %s (%d x %d)\n", ok ? "wrote" : "FAILED", path.c_str(), w, h);
+    return ok;
+}
 } // namespace TS50
