@@ -64,6 +64,20 @@ TVec2 PlayerPosition()
     TWorld* world = TWorld::Get();
     return world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2(-1.0f, -1.0f);
 }
+
+// One more of the entry among the bought-back goods: a held entry of the same kind, name and price that also
+// passes same is counted up, else the entry joins the list as the first of its kind.
+template <class TSame> void AddOneToBuyback(std::vector<TShopStockEntry>& buyback, TShopStockEntry entry, TSame same)
+{
+    for (TShopStockEntry& held : buyback)
+        if (held.kind == entry.kind && held.name == entry.name && held.price == entry.price && same(held))
+        {
+            ++held.count;
+            return;
+        }
+    entry.count = 1;
+    buyback.push_back(entry);
+}
 } // namespace
 
 TShopMenu::TShopMenu()
@@ -398,23 +412,11 @@ void TShopMenu::AddBuyback(const TSharedString& name, int price)
     for (size_t i = 0; i < own; ++i)
         if (m_stock[i].kind == kShopItem && m_stock[i].name == name && m_stock[i].price == price)
             return;
-    bool found = false;
-    for (TShopStockEntry& entry : m_buyback)
-        if (entry.kind == kShopItem && entry.name == name && entry.price == price)
-        {
-            ++entry.count;
-            found = true;
-            break;
-        }
-    if (!found)
-    {
-        TShopStockEntry entry;
-        entry.count = 1;
-        entry.name = name;
-        entry.price = price;
-        entry.kind = kShopItem;
-        m_buyback.push_back(entry);
-    }
+    TShopStockEntry entry;
+    entry.name = name;
+    entry.price = price;
+    entry.kind = kShopItem;
+    AddOneToBuyback(m_buyback, entry, [](const TShopStockEntry&) { return true; });
     Refresh();
 }
 
@@ -423,29 +425,17 @@ void TShopMenu::AddBuybackClothing(int slot, const TClothingPart& part, int pric
     if (slot < 0 || slot >= kOutfitSlots)
         return;
     const TSharedString key = GetOutfitSlotName(slot) + "_" + part.model + "_" + part.texture;
-    auto same = [&](const TClothingPart& other) {
-        return other.name == part.name && other.model == part.model &&
-               other.texture == part.texture && std::equal(part.tints, part.tints + 4, other.tints);
-    };
-    bool found = false;
-    for (TShopStockEntry& entry : m_buyback)
-        if (entry.kind == kShopClothing && entry.name == key && entry.price == price && same(entry.part))
-        {
-            ++entry.count;
-            found = true;
-            break;
-        }
-    if (!found)
-    {
-        TShopStockEntry entry;
-        entry.count = 1;
-        entry.name = key;
-        entry.price = price;
-        entry.part = part;
-        entry.clothingSlot = slot;
-        entry.kind = kShopClothing;
-        m_buyback.push_back(entry);
-    }
+    TShopStockEntry entry;
+    entry.name = key;
+    entry.price = price;
+    entry.part = part;
+    entry.clothingSlot = slot;
+    entry.kind = kShopClothing;
+    AddOneToBuyback(m_buyback, entry, [&](const TShopStockEntry& held) {
+        const TClothingPart& other = held.part;
+        return other.name == part.name && other.model == part.model && other.texture == part.texture &&
+               std::equal(part.tints, part.tints + 4, other.tints);
+    });
     Refresh();
 }
 
