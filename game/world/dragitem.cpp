@@ -14,6 +14,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
+#include "economy/egglevel.h"
 #include "economy/inventory.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
@@ -45,14 +46,6 @@ bool IsFlowerSeed(const TSharedString& name)
 {
     const TEconomy* economy = TEconomy::Peek();
     return economy && economy->IsFlowerSeed(name);
-}
-
-// Stand-in of the loot's egg-level unpacking until it lands: climb, dig and happiness from the low three bytes.
-void UnpackEggLevels(int eggLevel, int& climb, int& dig, int& happiness)
-{
-    climb = eggLevel & 0xFF;
-    dig = (eggLevel >> 8) & 0xFF;
-    happiness = (eggLevel >> 16) & 0xFF;
 }
 
 // How many of the item the slot holds: a stack dragged to the trash goes whole.
@@ -181,7 +174,7 @@ void TDragItem::DropEgg(const TPoint& screen)
     if (!nest || !stable)
         return;
     int climb = 0, dig = 0, happiness = 0;
-    UnpackEggLevels(m_item.variant, climb, dig, happiness);
+    EggLevelToAnimalLevel(m_item.variant, climb, dig, happiness);
     stable->AddAnimal(m_item.name, climb, dig, happiness, true);
     inventory->RemoveItem(m_item, m_sourceSlot, 1, true);
     if (TStableMenu* menu = TStableMenu::DynamicCast(stableMenu))
