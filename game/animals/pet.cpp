@@ -744,3 +744,14 @@ int GetPetDigSkill(const TPet* pet)
 {
     return pet && pet->GetStats() ? pet->GetStats()->GetDigSkill() : 0;
 }
+
+float GetPlayerPetCharmPerk(int perk)
+{
+    TWorld* world = TWorld::Get();
+    const TPet* pet = world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    const TPetSpecies* species = pet ? pet->GetSpecies() : nullptr;
+    const TPetLibrary* pets = TPetLibrary::GetInstance();
+    if (!species || species->perk != perk || !pet->GetStats() || !pets)
+        return 1.0f;
+    return pets->GetPerkValue(perk, pet->GetStats()->GetCharmLevel(), pets->GetMaxHappinessLevel());
+}

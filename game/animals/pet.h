@@ -2,6 +2,7 @@
 #pragma once
 
 #include "animals/animal.h"
+#include "animals/petspecies.h"
 #include "core/base/sharedstring.h"
 #include "world/clickable.h"
 
@@ -139,3 +140,5 @@ private:
 // The climb height and dig skill the trees and lumps compare with; 0 without a pet.
 int GetPetClimbHeight(const TPet* pet);
 int GetPetDigSkill(const TPet* pet);
+// The charm-scaled perk (sell scale, friendship scale...) of the player's pet: 1.0 unless its species has that perk.
+float GetPlayerPetCharmPerk(int perk);

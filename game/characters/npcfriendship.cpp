@@ -1,9 +1,9 @@
 // A villager's friendship: points and levels, the rewards they pay, feeding, and the gifts dropped on it.
 #include "characters/npc.h"
+#include "animals/pet.h"
 
 #include "characters/characterkeys.h"
 #include "characters/npclibrary.h"
-#include "characters/npcstandin.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luaquote.h"
@@ -132,7 +132,7 @@ void TNPC::GrantFriendshipRewards()
 int TNPC::GetFeedPoints(const TSharedString& item)
 {
     int reaction = 0;
-    return TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPetFeedingFactor());
+    return TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPlayerPetCharmPerk(kPerkFriendshipScale));
 }
 
 void TNPC::Feed(const TSharedString& item)
@@ -140,7 +140,7 @@ void TNPC::Feed(const TSharedString& item)
     if (IsFriendshipMaxed())
         return;
     int reaction = 0;
-    const int points = TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPetFeedingFactor());
+    const int points = TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPlayerPetCharmPerk(kPerkFriendshipScale));
     BumpCounter("++NPCFed");
     if (reaction < 0)
         BumpCounter("++NPCFedDislikes");

@@ -1,6 +1,6 @@
 // The inventory window's rebuild, slots, scrolling and Lua globals; its slots' selling, dragging and hover; the trash marker.
 #include "economy/inventorywindow.h"
-
+#include "animals/pet.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
@@ -34,13 +34,6 @@ TInventory* WorldInventory()
 {
     TWorld* world = TWorld::Get();
     return world ? world->GetInventory() : nullptr;
-}
-
-// The pet's sell perk scales what the shop pays. The pet library of this build keeps no perks, so this
-// stand-in answers the plain scale.
-float PetSellScale()
-{
-    return 1.0f;
 }
 
 TScrollParts InventoryScroll(TWindow* window)
@@ -133,7 +126,7 @@ void TInventoryWindow::RefreshBag()
 {
     TInventory* inventory = WorldInventory();
     const TEconomy* economy = GetEconomy();
-    const float scale = PetSellScale();
+    const float scale = GetPlayerPetCharmPerk(kPerkSellScale);
     const std::vector<TBagSlot>& bag = inventory->GetItems();
     for (int i = 0; i < m_slotCount; ++i)
     {
@@ -168,7 +161,7 @@ void TInventoryWindow::RefreshBag()
 void TInventoryWindow::RefreshClothing()
 {
     TInventory* inventory = WorldInventory();
-    const float scale = PetSellScale();
+    const float scale = GetPlayerPetCharmPerk(kPerkSellScale);
     static const std::vector<TClothingPart> kNone;
     const std::vector<TClothingPart>& pieces =
         m_clothingSlot < kOutfitSlots ? inventory->GetClothingList(m_clothingSlot) : kNone;
