@@ -6,6 +6,7 @@
 #include "characters/npcmanager.h"
 #include "animals/pet.h"
 #include "animals/stable.h"
+#include "animals/zoo.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -740,21 +741,55 @@ int TTutorialManager::NumCollarSlots()
 int TTutorialManager::NumAvailablePets()
 {
     TWorld* world = TWorld::Get();
-    return world && world->GetStable() ? world->GetStable()->GetAnimalCount() : 0;
+    return world && world->GetStable() ? world->GetStable()->CountAvailable() : 0;
 }
 
-int TTutorialManager::NumIncubatingPets() { return 0; }
-int TTutorialManager::GetAvailablePetSlot() { return 0; }
+int TTutorialManager::NumIncubatingPets()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetStable() ? world->GetStable()->CountIncubating() : 0;
+}
+
+// The incubating animals the bar shows before the first hatched one other than the current pet.
+int TTutorialManager::GetAvailablePetSlot()
+{
+    TWorld* world = TWorld::Get();
+    const TStable* stable = world ? world->GetStable() : nullptr;
+    if (!stable)
+        return 0;
+    int incubating = 0;
+    for (int i = 0; i < stable->GetAnimalCount(); ++i)
+    {
+        const TAnimalStats* animal = stable->GetAnimal(i);
+        if (i == stable->GetCurrentIndex() || !animal)
+            continue;
+        if (animal->GetIncubationLeft() <= 0)
+            return incubating;
+        ++incubating;
+    }
+    return 0;
+}
 
 void TTutorialManager::CollectWildAnimalTargets(int charmBound, std::vector<ITutorialTarget*>& targets) const
 {
-    (void)charmBound, (void)targets;
+    TWorld* world = TWorld::Get();
+    if (world && world->GetZoo())
+        world->GetZoo()->GetTutorialTargets(targets, charmBound);
 }
 
 // ---- times ----
 
-unsigned TTutorialManager::GetPetFedTime() { return 0; }
-unsigned TTutorialManager::GetDigDoneTime() { return 0; }
+unsigned TTutorialManager::GetPetFedTime()
+{
+    TPet* pet = Pet();
+    return pet ? static_cast<unsigned>(pet->GetLastFedTime()) : 0u;
+}
+
+unsigned TTutorialManager::GetDigDoneTime()
+{
+    TPet* pet = Pet();
+    return pet ? static_cast<unsigned>(pet->GetLastDigEndTime()) : 0u;
+}
 unsigned TTutorialManager::GetCollarWornTime()
 {
     TPet* pet = Pet();
@@ -779,8 +814,17 @@ unsigned TTutorialManager::GetCraftCompleteTime()
     return world && world->GetPlayer() ? static_cast<unsigned>(world->GetPlayer()->GetCraftDoneTime()) : 0u;
 }
 
-unsigned TTutorialManager::GetBefriendTime() { return 0; }
-unsigned TTutorialManager::GetBefriendCallTime() { return 0; }
+unsigned TTutorialManager::GetBefriendTime()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetZoo() ? static_cast<unsigned>(world->GetZoo()->GetLastBefriendTime()) : 0u;
+}
+
+unsigned TTutorialManager::GetBefriendCallTime()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetZoo() ? static_cast<unsigned>(world->GetZoo()->GetLastCooTime()) : 0u;
+}
 
 unsigned TTutorialManager::GetFlowerPickTime()
 {
