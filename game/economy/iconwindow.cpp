@@ -1,6 +1,8 @@
 // The icon window: its setters, the clothing model cache, drawing, rendering into a texture and the hover text.
 #include "economy/iconwindow.h"
 
+#include "animals/animalstats.h"
+#include "animals/stable.h"
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"
@@ -42,12 +44,15 @@ TSharedString LowerAscii(TSharedString text)
     return text;
 }
 
-// The HUD picture of a stable animal (-1 the player's pet). The stable's records carry no HUD picture yet,
-// so this stand-in answers none and a pet portrait draws nothing.
+// The HUD picture of a stable animal (-1 the player's pet); none outside the stable.
 TTexturePtr AnimalPortrait(int stableIndex)
 {
-    (void)stableIndex;
-    return nullptr;
+    TWorld* world = TWorld::Get();
+    const TStable* stable = world ? world->GetStable() : nullptr;
+    if (!stable)
+        return nullptr;
+    const TAnimalStats* animal = stableIndex < 0 ? stable->GetCurrentAnimal() : stable->GetAnimal(stableIndex);
+    return animal ? animal->GetHudTexture() : nullptr;
 }
 
 void DrawTextureAtOrigin(const TTexturePtr& texture)
