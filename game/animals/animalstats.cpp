@@ -22,17 +22,6 @@ using namespace TS50;
 
 namespace
 {
-// Collar stats the record reads.
-enum
-{
-    kStatDigXp = 1,
-    kStatMaxXp = 2,
-    kStatClimb = 5,
-    kStatClimbXp = 7,
-    kStatEnergyXp = 8,
-    kStatFeed = 11,
-};
-
 TPetLibrary* Pets()
 {
     return TPetLibrary::GetInstance();
@@ -190,7 +179,7 @@ float TAnimalStats::GetCharmXpFraction() const
 int TAnimalStats::GetMaxHappiness() const
 {
     return static_cast<int>(
-        ApplyCollars(kStatMaxXp, static_cast<float>(Pets()->GetMaxHappiness(m_wild, m_species, GetCharmLevel()))));
+        ApplyCollars(kCollarStatMaxXp, static_cast<float>(Pets()->GetMaxHappiness(m_wild, m_species, GetCharmLevel()))));
 }
 
 float TAnimalStats::GetHappinessFraction() const
@@ -206,12 +195,12 @@ bool TAnimalStats::IsHappinessFull() const
 
 int TAnimalStats::GetDigSkill() const
 {
-    return TPetLibrary::LevelOf(static_cast<int>(ApplyCollars(kStatDigXp, static_cast<float>(GetDigLevel()))));
+    return TPetLibrary::LevelOf(static_cast<int>(ApplyCollars(kCollarStatDigXp, static_cast<float>(GetDigLevel()))));
 }
 
 int TAnimalStats::GetClimbHeight() const
 {
-    return Pets()->GetClimbHeight(static_cast<int>(ApplyCollars(kStatClimb, static_cast<float>(GetClimbLevel()))));
+    return Pets()->GetClimbHeight(static_cast<int>(ApplyCollars(kCollarStatClimb, static_cast<float>(GetClimbLevel()))));
 }
 
 int TAnimalStats::GetDigTime(int strength) const
@@ -292,7 +281,7 @@ int TAnimalStats::Feed(const TSharedString& item, int slot, int* gain, int* reac
     if (TInventory* inventory = WorldInventory())
         inventory->RemoveItem(TItemAmount(item, -1), slot, 1, true);
     int value = Pets()->GetFoodValue(m_species, item, reaction);
-    value = static_cast<int>(ApplyCollars(kStatFeed, static_cast<float>(value)));
+    value = static_cast<int>(ApplyCollars(kCollarStatFeed, static_cast<float>(value)));
     if (gain)
         *gain = value;
     const int maximum = GetMaxHappiness();
@@ -323,7 +312,7 @@ bool TAnimalStats::AddDigXp(int strength)
     if (level < Pets()->GetMaxDigLevel())
     {
         const int reward = Pets()->GetDigXpReward(Pets()->GetDigLevelForStrength(strength), GetHappinessFraction());
-        m_digXp += static_cast<int>(ApplyCollars(kStatDigXp, static_cast<float>(reward)));
+        m_digXp += static_cast<int>(ApplyCollars(kCollarStatDigXp, static_cast<float>(reward)));
         if (GetDigLevel() > level)
         {
             OnLevelUp(true, false, false);
@@ -341,7 +330,7 @@ bool TAnimalStats::AddClimbXp(int height)
     if (level < Pets()->GetMaxClimbLevel())
     {
         const int reward = Pets()->GetClimbXpReward(Pets()->GetClimbLevelForHeight(height), GetHappinessFraction());
-        m_climbXp += static_cast<int>(ApplyCollars(kStatClimbXp, static_cast<float>(reward)));
+        m_climbXp += static_cast<int>(ApplyCollars(kCollarStatClimbXp, static_cast<float>(reward)));
         if (GetClimbLevel() > level)
         {
             OnLevelUp(false, true, false);
@@ -361,7 +350,7 @@ bool TAnimalStats::AddCharmXp(int level)
     {
         const float fraction = GetHappinessFraction();
         const int reward = Pets()->GetCharmXpReward(level, fraction);
-        m_charmXp += static_cast<int>(ApplyCollars(kStatEnergyXp, static_cast<float>(reward)));
+        m_charmXp += static_cast<int>(ApplyCollars(kCollarStatEnergyXp, static_cast<float>(reward)));
         if (GetCharmLevel() > before)
         {
             OnLevelUp(false, false, true);
