@@ -2,7 +2,7 @@
 #include "characters/human.h"
 
 #include "animals/pet.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "core/render/enginefunctions.h"
 #include "shell/gameutils.h"

@@ -6,7 +6,6 @@
 #include "animals/animalstats.h"
 #include "animals/stable.h"
 #include "animals/wildanimal.h"
-#include "characters/charactersfake.h"
 #include "characters/playericonrefreshlistener.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
@@ -114,7 +113,6 @@ bool TPlayer::Load(int& units)
     TAvatarLibrary::LoadOutfit("player", outfit);
     // A damaged saved gender dresses the female body rather than indexing past the tables.
     outfit.gender = outfit.gender == 1 ? 1 : 0;
-    FillUnchosenLook(outfit);
     SetGender(outfit.gender);
     TAnimatedCharacter::Load(outfit.gender == 1 ? "3d/avatar/m_skin_naked" : "3d/avatar/f_skin_naked");
     TWorld* world = TWorld::Get();

@@ -4,7 +4,7 @@
 
 #include "animals/pet.h"
 #include "animals/stable.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
@@ -143,7 +143,6 @@ void TPlayer::ReloadAvatar()
     TOutfit outfit;
     TAvatarLibrary::LoadOutfit("player", outfit);
     outfit.gender = outfit.gender == 1 ? 1 : 0;
-    FillUnchosenLook(outfit);
     SetGender(outfit.gender);
     Dress(outfit);
     PlayAction(kActionIdle, -1);

@@ -2,7 +2,7 @@
 #include "economy/economy.h"
 #include "economy/inventory.h"
 
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"

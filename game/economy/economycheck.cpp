@@ -1,7 +1,7 @@
 // The item table's developer tools: the data check run after loading, and the unlock-all operations.
 #include "economy/economy.h"
 
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/outfit.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"

@@ -1,7 +1,7 @@
 // Loading the item and recipe table from its workbook: items, tree types, recipes, dig loot, derived tables.
 #include "economy/economy.h"
 
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "shell/spreadsheet.h"
@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace TS50;
 

@@ -17,7 +17,7 @@
 #include "shell/scriptstate.h"
 #include "shell/spreadsheet.h"
 #include "shell/usersettings.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "world/town.h"
@@ -101,7 +101,9 @@ TOutfit SavedLook()
 void ChangeLook(const TOutfit& look)
 {
     TAvatarLibrary::SaveOutfit("player", look, false);
-    ReloadAvatar();
+    TWorld* world = TWorld::Get();
+    if (TPlayer* player = world ? world->GetPlayer() : nullptr)
+        player->ReloadAvatar();
 }
 
 // The zone's "seed" shop type, through the town's shop table; none before the town has loaded.

@@ -2,7 +2,7 @@
 #include "shell/gamecallbacks.h"
 
 #include "animals/petlibrary.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
 #include "core/app/engineapp.h"
 #include "core/base/buildsecrets.h"

@@ -5,7 +5,7 @@
 #include "animals/animalsfake.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"

@@ -5,7 +5,7 @@
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "characters/avatarcreator.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "core/window/windowmanager.h"
 #include "economy/colorwindow.h"
 #include "economy/craftmenu.h"

@@ -1,7 +1,8 @@
 // The walking human: the actions table, turning the short way, walks over the grid, loops of body actions,
 // the tool shown only while watering, and a human without a model.
 #include "../world/worldtestsupport.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
+#include "samplelook.h"
 #include "characters/human.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/modelcache.h"
@@ -34,21 +35,7 @@ protected:
         TModelCache::Destroy();
         TWorldTest::TearDown();
     }
-    // The sample body's look: a skin, face, trousers, shirt and the body's hair.
-    static void SampleLook(TOutfit& out, int gender)
-    {
-        out = TOutfit();
-        out.gender = gender;
-        const char* const sample[kOutfitSlots][2] = {
-            {"naked", "generic"}, {"generic", "def"}, {"basic", "def"}, {"smile", "def"}, {"", ""}, {"", ""},
-            {"", ""}, {"pants", "basic"}, {"shirt", "basic"}, {"", ""}, {gender == 1 ? "short" : "long", "def"},
-            {"", ""}};
-        for (int slot = 0; slot < kOutfitSlots; ++slot)
-        {
-            out.parts[slot].model = sample[slot][0];
-            out.parts[slot].texture = sample[slot][1];
-        }
-    }
+    static void SampleLook(TOutfit& out, int gender) { out = characterstest::SampleLook(gender); }
     // A human with the sample body loaded and dressed in its look.
     std::unique_ptr<THuman> MakeDressed(int gender)
     {

@@ -1,7 +1,7 @@
 // Outfits: the slot table and item names, the saved look in the user's preferences, the palette table and
 // the named outfits of their workbooks.
 #include "../shell/shelltestsupport.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/outfit.h"
 #include "characters/outfittable.h"
 #include "characters/palettetable.h"

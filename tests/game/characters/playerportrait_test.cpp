@@ -1,7 +1,10 @@
 // The player's portrait: drawn when the player loads, and drawn again after the device lost its pictures.
 #include "../world/worldtestsupport.h"
 #include "characters/player.h"
+#include "samplelook.h"
+#include "shell/scriptstate.h"
 #include "shell/usersettings.h"
+#include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +48,7 @@ TEST_F(PlayerPortraitTest, AfterADeviceResetThePortraitIsDrawnAgain)
     StartGame();
     ScanAvatarArt();
     TUserSettings::Get()->CreateNewUser("Ann");
+    characterstest::SaveSampleAvatar();
     TWorld::Create("glen", "");
     TWorld* world = TWorld::Get();
     world->GetWeight();
@@ -67,4 +71,42 @@ TEST_F(PlayerPortraitTest, AfterADeviceResetThePortraitIsDrawnAgain)
     m_app->RunRefreshListeners();
     EXPECT_EQ(player->GetIconTexture(), icon);
     EXPECT_EQ(CountOpaque(icon), drawn);
+}
+
+TEST_F(PlayerPortraitTest, ReloadingTheAvatarDressesTheSavedLookAgain)
+{
+    StartGame();
+    ScanAvatarArt();
+    TUserSettings::Get()->CreateNewUser("Ann");
+    characterstest::SaveSampleAvatar();
+    TWorld::Create("glen", "");
+    TWorld* world = TWorld::Get();
+    world->GetWeight();
+    int units = 0;
+    for (int calls = 0; calls < 10000 && !world->Load(units); ++calls)
+    {
+    }
+    TPlayer* player = world->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->GetSprite(), nullptr);
+    const auto meshNames = [&] {
+        std::string names;
+        TModelInstance* model = player->GetSprite()->GetModel();
+        for (int i = 0; i < model->GetMeshCount(); ++i)
+            names += std::string(model->GetMeshName(i).CStr()) + " ";
+        return names;
+    };
+    const std::string dressed = meshNames();
+    ASSERT_NE(dressed.find("shirt"), std::string::npos) << dressed;
+
+    // The shirt taken off the saved look: the Lua global rebuilds the clothing from it.
+    TOutfit look = characterstest::SampleLook(0);
+    look.parts[kOutfitTop].model = TSharedString();
+    TAvatarLibrary::SaveOutfit("player", look, false);
+    EXPECT_NE(meshNames().find("shirt"), std::string::npos) << "nothing changes before the reload";
+    DoWindowScriptString("ReloadAvatar()");
+    const std::string undressed = meshNames();
+    EXPECT_EQ(undressed.find("shirt"), std::string::npos) << undressed;
+    EXPECT_NE(undressed.find("pants"), std::string::npos) << undressed;
+    EXPECT_GT(CountOpaque(player->GetIconTexture()), 0u) << "the portrait is drawn again";
 }

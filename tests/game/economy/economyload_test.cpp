@@ -1,7 +1,7 @@
 // Loading the item and recipe table: the header search, conversions, later and first rows, recipe checks, trees, dig loot.
 #include "economytestsupport.h"
 
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 
 using namespace TS50;
 using economytest::Recipe;

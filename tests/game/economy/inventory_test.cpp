@@ -5,7 +5,8 @@
 #include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
 #include "core/window/text.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
+#include "characters/player.h"
 #include "core/base/config.h"
 #include "economy/inventory.h"
 #include "quests/questsfake.h"
@@ -376,12 +377,17 @@ TEST_F(InventoryTest, ClothingIsOwnedPerSlotAndTakingTheWornPieceChangesTheLook)
     EXPECT_TRUE(bag->IsWorn(kOutfitTop, bag->GetClothingList(kOutfitTop)[0], false));
     EXPECT_EQ(bag->CountClothing("top_tshirt_blue", false), 1);
 
-    // The unworn piece goes first; the worn one last, and it leaves the look.
-    const int reloads = GetAvatarReloadCount();
+    // The unworn piece goes first; the worn one last, and it leaves the look. Only the second take
+    // rebuilds the avatar from the saved look, which here also turns it male.
+    TPlayer* player = TWorld::Get()->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->GetGender(), 0);
+    look.gender = 1;
+    TAvatarLibrary::SaveOutfit("player", look, false);
     EXPECT_EQ(bag->TakeClothing(kOutfitTop, "tshirt", "blue").id, first);
-    EXPECT_EQ(GetAvatarReloadCount(), reloads);
+    EXPECT_EQ(player->GetGender(), 0);
     EXPECT_EQ(bag->TakeClothing(kOutfitTop, "tshirt", "blue").id, second);
-    EXPECT_EQ(GetAvatarReloadCount(), reloads + 1);
+    EXPECT_EQ(player->GetGender(), 1);
     TAvatarLibrary::LoadOutfit("player", look);
     EXPECT_TRUE(look.parts[kOutfitTop].model.IsEmpty());
     EXPECT_TRUE(bag->TakeClothing(kOutfitTop, "tshirt", "blue").name.IsEmpty());

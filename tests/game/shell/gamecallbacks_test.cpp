@@ -3,7 +3,7 @@
 #include "shelltestsupport.h"
 
 #include "animals/petlibrary.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
 #include "core/base/buildsecrets.h"
 #include "core/gamestate/gamestatehandler.h"

@@ -7,7 +7,7 @@
 #include "animals/pet.h"
 #include "animals/animalstats.h"
 #include "animals/stable.h"
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"

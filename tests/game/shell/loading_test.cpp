@@ -1,7 +1,7 @@
 // The level-loading window: waiting for the old world, the world's steps, tips, statistics, the pet model and the hand-over.
 #include "shelltestsupport.h"
 
-#include "characters/charactersfake.h"
+#include "characters/avatarlibrary.h"
 #include "support/workbook.h"
 
 #include "animals/petlibrary.h"
