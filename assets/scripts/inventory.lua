@@ -24,7 +24,7 @@ function MakeInvSlots( count )
 end
 
 function OnInventoryClick() end
-function OnSellToStore() PlaySound{ file = "chime" } end
+function OnSellToStore() PlaySound{ file = "chime" }; PostTutorialEvent( "itemsold" ) end
 function OnClothingRemoved() ReloadAvatar() end
 
 local function Tab( name, x, caption, on, command )

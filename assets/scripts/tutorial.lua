@@ -93,16 +93,23 @@ local function Feed()
 	Finish( "tut_feed" )
 end
 
+-- Things are sold at the shop: arriving there opens its menu beside the bag, and a click on a bag slot sells
+-- what lies in it. The bag posts "itemsold" for every sale.
 local function Sell()
 	if not Begin( "tut_sell" ) then return end
-	if not WindowOpen( "inventorywin" ) then
-		Tip{ text = "tut_sell_open", target = 2, param = "hudinventory", textx = -190, mode = "circle" }
-		StartButtonBlocker( "hudinventory" )
-		WaitFor( function() return WindowOpen( "inventorywin" ) end )
-		KillButtonBlocker()
+	local sold = false
+	local function Heard( event ) sold = sold or event == "itemsold" end
+	while not sold do
+		if GetCurrentStore() == "" then
+			Tip{ text = "tut_sell_shop", target = 7, param = "general", texty = -170, mode = "bigcircle" }
+			WaitFor( function() return sold or GetCurrentStore() ~= "" end, Heard )
+		end
+		if not sold then
+			Tip{ text = "tut_sell_text", target = 2, param = "slotpane", texty = -150, mode = "bigcircle" }
+			-- Leaving the shop without a sale points at the shop again.
+			WaitFor( function() return sold or GetCurrentStore() == "" end, Heard )
+		end
 	end
-	Tip{ text = "tut_sell_text", target = 11, textx = 400, texty = 140, hidearrow = true }
-	WaitFor( function() return not WindowOpen( "inventorywin" ) end )
 	Finish( "tut_sell" )
 end
 

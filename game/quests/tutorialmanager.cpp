@@ -220,7 +220,11 @@ bool TTutorialManager::IsShowing() const
         return false;
     if (m_tips.size() > 1)
         return true;
-    return !m_tips.front()->m_multiTarget || !m_tips.front()->GetSubTips().empty();
+    const TTutorialTip& tip = *m_tips.front();
+    // A tip at the pet draws nothing while there is no pet, like a multi-target tip without targets.
+    if (tip.m_targetKind == kTargetPet)
+        return PlayerPet(TWorld::Get()) != nullptr;
+    return !tip.m_multiTarget || !tip.GetSubTips().empty();
 }
 
 void TTutorialManager::MarkDone(const TSharedString& name, bool skipped, bool silent)

@@ -207,6 +207,13 @@ TEST_F(ScenarioTest, ANewPlayerIsGuidedByTheTutorialsTips)
     EXPECT_EQ(Lines(LastLog(), "Tutorial Activate: tut_dig").size(), 1u) << LastLog();
 }
 
+TEST_F(ScenarioTest, TheTutorialsSellingStepLeadsToTheShopAndEndsWithASale)
+{
+    ASSERT_EQ(Play("tutorialsell.lua"), 0) << LastLog();
+    EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
+    EXPECT_EQ(Lines(LastLog(), "Tutorial Deactivate: tut_sell").size(), 1u) << LastLog();
+}
+
 // Twenty kills in all, each of a first day of its own, side by side: the game is killed at a random frame
 // (and a random moment after it), started again, and must open its store, reach the village and have
 // saved only whole commits.

@@ -1,5 +1,6 @@
 // Tests of the tutorial manager: its script, tips, multi-target tips, finished tutorials and the button blocker.
 #include "../shell/gametestsupport.h"
+#include "tutorialtestsupport.h"
 
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
@@ -46,18 +47,9 @@ protected:
     }
     TTutorialManager* Manager() const { return World()->GetTutorialManager(); }
     // Runs code in the tutorial's own state.
-    bool Tut(const std::string& code) { return Manager()->GetScript()->DoLuaString(code.c_str()) == 0; }
+    bool Tut(const std::string& code) { return tutorialtest::RunInTutorial(Manager(), code); }
     // An expression of the tutorial's state as text.
-    std::string TutValue(const std::string& expression)
-    {
-        if (!Tut("gValue = tostring( " + expression + " )"))
-            return "error";
-        lua_State* state = Manager()->GetScript()->GetState();
-        lua_getglobal(state, "gValue");
-        const std::string text = lua_tostring(state, -1) ? lua_tostring(state, -1) : "?";
-        lua_pop(state, 1);
-        return text;
-    }
+    std::string TutValue(const std::string& expression) { return tutorialtest::TutorialValue(Manager(), expression); }
     TTutorialButtonBlocker* Blocker() const { return TTutorialManager::FindButtonBlocker(); }
 };
 

@@ -1,0 +1,87 @@
+-- A new player skips the tutorial's first four steps, follows the selling step's tip to the shop and sells the
+-- first thing in his bag there, which finishes the step.
+local kEscape = 27
+
+local function WaitPref( key, frames )
+	for i = 1, frames do
+		if PrefInt( key, 0 ) == 1 then return true end
+		WaitFrames( 1 )
+	end
+	return PrefInt( key, 0 ) == 1
+end
+
+ExpectShown( "main menu", "mainmenu", 1200 )
+
+Step( "new player", function()
+	if not Press( "newplayer" ) then return false, "no New player button" end
+	if not WaitShown( "playername", 120 ) then return false, "no name dialog" end
+	Type( "Seller" )
+	if not WaitShown( "nameok", 60 ) then return false, "the OK button stayed hidden" end
+	Press( "nameok" )
+	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
+	for page = 1, 13 do
+		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
+	end
+	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
+	Press( "avatarconfirmyes" )
+	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
+end )
+
+Step( "enter the village", function()
+	Press( "play" )
+	if not WaitShown( "game_win", 3000 ) then return false, "the game window did not open" end
+end )
+
+-- Tips seen so far; each step shows at least one new one.
+local tips = 0
+local function WaitNewTip()
+	if not WaitFor( "( gTutorialTips or 0 ) > " .. tips, 900 ) then return false end
+	tips = tonumber( Eval( "gTutorialTips" ) )
+	return WaitShown( "skiptutorial", 60 )
+end
+
+for _, name in ipairs{ "tut_walk", "tut_garden", "tut_dig", "tut_feed" } do
+	Step( "skip " .. name, function()
+		if not WaitNewTip() then return false, "no tip with its skip button" end
+		Press( "skiptutorial" )
+		if not WaitPref( "tutorial_" .. name, 120 ) then return false, name .. " was not skipped" end
+	end )
+end
+
+Step( "to the shop", function()
+	-- The selling tip points at the shop, east of the start; the player walks toward it until it is on screen.
+	if not WaitNewTip() then return false, "no selling tip" end
+	for walk = 1, 6 do
+		local x, y = Where( "building", 0 )
+		if not x then return false, "no shop" end
+		if ClickWorld( x, y ) then
+			if WaitShown( "shopmenu_window", 900 ) then return true end
+			return false, "the shop did not open"
+		end
+		local cx, cy = ViewCentre()
+		ClickWorld( cx + 300, cy )
+		WaitFrames( 120 )
+	end
+	return false, "the shop never came on screen"
+end )
+
+Step( "sell", function()
+	if PrefInt( "tutorial_tut_sell", 0 ) == 1 then return false, "done before selling" end
+	-- The bag and the shop menu fly in before they take clicks.
+	WaitFrames( 90 )
+	local money = tonumber( Eval( "GetMoney()" ) )
+	if not Press( "slot0" ) then return false, "nothing in the bag" end
+	if tonumber( Eval( "GetMoney()" ) ) <= money then return false, "nothing was sold" end
+	if not WaitPref( "tutorial_tut_sell", 120 ) then return false, "the selling step is not done" end
+end )
+
+Step( "back to the menu", function()
+	Key( kEscape )
+	if not WaitShown( "pausequit", 120 ) then return false, "no pause menu" end
+	Press( "pausequit" )
+	if not WaitShown( "mainmenu", 600 ) then return false, "the menu did not come back" end
+end )
+
+gScenarioStep = "quit"
+Press( "quit" )
+ExpectQuit( "quit", 600 )
