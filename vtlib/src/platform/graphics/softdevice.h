@@ -148,8 +148,16 @@ private:
     void PushBandsState();
     bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
     bool OutsideViewport(const ClipVertex* const* v, int n) const;
+    // The sides of the viewport a vertex lies beyond, one bit each.
+    uint32_t OutCode(const ClipVertex& v) const;
+    // Tests and projects the draw's vertices [first, count) once for all the triangles sharing them.
+    void PrepareCorners(uint32_t first, uint32_t count);
+    // EmitTriangle and EmitRect of prepared corners, by index.
+    void EmitSharedTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t provoking);
+    bool EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     // Whether the corners, once projected, wind the way the cull mode drops.
     bool Culled(const RasterVertex* rv, int n) const;
+    bool Culled(float x0, float y0, float x1, float y1, float x2, float y2) const;
     // Finite, and inside every clipping plane (nothing to clip).
     bool InsideClipPlanes(const ClipVertex& v) const;
     int ClipPolygon(ClipVertex* poly, int n, ClipVertex* scratch);
@@ -190,8 +198,18 @@ private:
     bool m_cursorVisible = false;
     std::vector<uint32_t> m_presentFrame;
 
+    // A vertex as the triangles sharing it see it: whether it needs clipping, its outcode and, when it
+    // needs none, its projection.
+    struct Corner
+    {
+        RasterVertex rv;
+        uint8_t code;
+        bool inside;
+    };
+
     // Per-draw working state.
     std::vector<ClipVertex> m_verts;
+    std::vector<Corner> m_corners;
     SoftRasterizer m_raster;
     std::shared_ptr<TSoftBands> m_bands;  // the frame's draws, recorded for several threads
     uint64_t m_bandsStamp = ~uint64_t(0); // answered by the bands for the state last given them

@@ -276,6 +276,11 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
     }
 
     const bool listQuads = m_fillMode == GFXFILL_SOLID && !m_flat;
+    // Filled triangles share their corners: each corner is tested and projected once for the draw.
+    const bool shared =
+        m_fillMode == GFXFILL_SOLID && !m_options.plainRasterLoops && type >= GFXPT_TRIANGLELIST;
+    if (shared)
+        PrepareCorners(minIndex, vertexCount);
     auto SameVertex = [this](uint32_t i, uint32_t j)
     { return i == j || std::memcmp(&m_verts[i], &m_verts[j], sizeof(ClipVertex)) == 0; };
 
@@ -312,12 +317,16 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
                 uint32_t a2, c2, d;
                 if (listQuads && p + 1 < primitiveCount && idx(3 * p + 3, &a2) && idx(3 * p + 4, &c2) &&
                     idx(3 * p + 5, &d) && SameVertex(a, a2) && SameVertex(c, c2) &&
-                    EmitRect(m_verts[a], m_verts[b], m_verts[c], m_verts[d]))
+                    (shared ? EmitSharedRect(a, b, c, d)
+                            : EmitRect(m_verts[a], m_verts[b], m_verts[c], m_verts[d])))
                 {
                     ++p;
                     break;
                 }
-                EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[a]);
+                if (shared)
+                    EmitSharedTriangle(a, b, c, a);
+                else
+                    EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[a]);
             }
             break;
         case GFXPT_TRIANGLESTRIP:
@@ -325,14 +334,21 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
             {
                 // Odd triangles swap their first two vertices so the whole strip keeps one winding.
                 if (p & 1)
-                    EmitTriangle(m_verts[b], m_verts[a], m_verts[c], m_verts[a]);
+                    std::swap(a, b);
+                if (shared)
+                    EmitSharedTriangle(a, b, c, p & 1 ? b : a);
                 else
-                    EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[a]);
+                    EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[p & 1 ? b : a]);
             }
             break;
         case GFXPT_TRIANGLEFAN:
             if (idx(0, &a) && idx(p + 1, &b) && idx(p + 2, &c))
-                EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[b]);
+            {
+                if (shared)
+                    EmitSharedTriangle(a, b, c, b);
+                else
+                    EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[b]);
+            }
             break;
         }
     }
@@ -681,6 +697,18 @@ void SoftDevice::EmitTriangle(const ClipVertex& a, const ClipVertex& b, const Cl
             RasterPoint(rv[i]);
 }
 
+bool SoftDevice::Culled(float x0, float y0, float x1, float y1, float x2, float y2) const
+{
+    if (m_cull != GFXCULL_CCW && m_cull != GFXCULL_CW)
+        return false;
+    // The polygon form's sum, term for term.
+    double area = 0;
+    area += double(x0) * y1 - double(x1) * y0;
+    area += double(x1) * y2 - double(x2) * y1;
+    area += double(x2) * y0 - double(x0) * y2;
+    return (m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0);
+}
+
 bool SoftDevice::Culled(const RasterVertex* rv, int n) const
 {
     if (m_cull != GFXCULL_CCW && m_cull != GFXCULL_CW)
@@ -695,6 +723,22 @@ bool SoftDevice::Culled(const RasterVertex* rv, int n) const
     return (m_cull == GFXCULL_CCW && area < 0) || (m_cull == GFXCULL_CW && area > 0);
 }
 
+uint32_t SoftDevice::OutCode(const ClipVertex& v) const
+{
+    const float x = v.p[0], y = v.p[1], z = v.p[2], w = v.p[3];
+    if (m_screenSpace)
+    {
+        // Pixel centres at integers: one pixel of margin covers the snapping of the vertices.
+        const GfxRect& r = m_raster.State().clip;
+        return (x < float(r.left) - 1.0f ? 1u : 0u) | (x > float(r.right) + 1.0f ? 2u : 0u) |
+               (y < float(r.top) - 1.0f ? 4u : 0u) | (y > float(r.bottom) + 1.0f ? 8u : 0u);
+    }
+    uint32_t code = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) | (y > w ? 8u : 0u);
+    if (m_clipFrustum)
+        code |= (z < 0 ? 16u : 0u) | (z > w ? 32u : 0u);
+    return code;
+}
+
 bool SoftDevice::OutsideViewport(const ClipVertex* const* v, int n) const
 {
     // All corners beyond one side of the viewport (in clip space: the half-space x > w and the like,
@@ -702,26 +746,76 @@ bool SoftDevice::OutsideViewport(const ClipVertex* const* v, int n) const
     uint32_t all = 0x3F;
     for (int i = 0; i < n; ++i)
     {
-        const float x = v[i]->p[0], y = v[i]->p[1], z = v[i]->p[2], w = v[i]->p[3];
-        uint32_t code = 0;
-        if (m_screenSpace)
-        {
-            // Pixel centres at integers: one pixel of margin covers the snapping of the vertices.
-            const GfxRect& r = m_raster.State().clip;
-            code = (x < float(r.left) - 1.0f ? 1u : 0u) | (x > float(r.right) + 1.0f ? 2u : 0u) |
-                   (y < float(r.top) - 1.0f ? 4u : 0u) | (y > float(r.bottom) + 1.0f ? 8u : 0u);
-        }
-        else
-        {
-            code = (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) | (y > w ? 8u : 0u);
-            if (m_clipFrustum)
-                code |= (z < 0 ? 16u : 0u) | (z > w ? 32u : 0u);
-        }
-        all &= code;
+        all &= OutCode(*v[i]);
         if (!all)
             return false;
     }
     return all != 0;
+}
+
+void SoftDevice::PrepareCorners(uint32_t first, uint32_t count)
+{
+    m_corners.resize(count);
+    for (uint32_t i = first; i < count; ++i)
+    {
+        Corner& c = m_corners[i];
+        const ClipVertex& v = m_verts[i];
+        c.code = uint8_t(OutCode(v));
+        c.inside = InsideClipPlanes(v);
+        if (c.inside)
+            Project(v, &c.rv);
+    }
+}
+
+void SoftDevice::EmitSharedTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t provoking)
+{
+    const Corner &ca = m_corners[a], &cb = m_corners[b], &cc = m_corners[c];
+    // A corner to clip takes the whole triangle through the clipper.
+    if (!(ca.inside && cb.inside && cc.inside))
+    {
+        EmitTriangle(m_verts[a], m_verts[b], m_verts[c], m_verts[provoking]);
+        return;
+    }
+    if (ca.code & cb.code & cc.code)
+        return;
+    RasterVertex flat[3];
+    const RasterVertex* rv[3] = {&ca.rv, &cb.rv, &cc.rv};
+    if (m_flat)
+        for (int i = 0; i < 3; ++i)
+        {
+            flat[i] = *rv[i];
+            std::memcpy(&flat[i].attr[RA_R], &m_verts[provoking].attr[RA_R], 4 * sizeof(float));
+            rv[i] = &flat[i];
+        }
+    if (Culled(rv[0]->x, rv[0]->y, rv[1]->x, rv[1]->y, rv[2]->x, rv[2]->y))
+        return;
+    if (m_bands)
+    {
+        while (!m_bands->Triangle(m_bandsStamp, *rv[0], *rv[1], *rv[2]))
+            PushBandsState();
+    }
+    else
+        m_raster.DrawTriangle(*rv[0], *rv[1], *rv[2]);
+}
+
+bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    const Corner* const q[4] = {&m_corners[a], &m_corners[b], &m_corners[c], &m_corners[d]};
+    if (q[0]->code & q[1]->code & q[2]->code & q[3]->code)
+        return true;
+    for (const Corner* corner : q)
+        if (!corner->inside)
+            return false; // needs clipping: leave it to the triangle path
+    if (!SoftRasterizer::IsAffineRect(q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv))
+        return false; // only a true rectangle may be culled as a whole
+    const RasterVertex rv[4] = {q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv};
+    if (Culled(rv, 4))
+        return true;
+    if (!m_bands)
+        return m_raster.DrawRect(rv[0], rv[1], rv[2], rv[3]);
+    while (!m_bands->Rect(m_bandsStamp, rv[0], rv[1], rv[2], rv[3]))
+        PushBandsState();
+    return true;
 }
 
 bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d)

@@ -1,0 +1,325 @@
+// Perspective meshes (shared corners, clipping, culling, depth, blending, lighting, textures) through the
+// fast pipeline and loops against the plain per-triangle path and per-pixel loops: the same bytes, always.
+
+#include "gfxtestutil.h"
+
+#include <cmath>
+
+namespace TS50
+{
+namespace gfxtest
+{
+namespace
+{
+
+constexpr uint32_t kW = 160, kH = 120;
+
+enum class Shape
+{
+    List,
+    IndexedList,
+    Strips,
+    Fan
+};
+
+struct MeshCase
+{
+    const char* what;
+    Shape shape = Shape::IndexedList;
+    uint32_t cull = GFXCULL_CW;
+    bool blend = true;
+    bool texture = false;
+    bool twoStages = false; // a second stage: every pixel through the general loop
+    bool lit = false;
+    bool flat = false;
+    bool clipping = true;
+    bool opaqueColours = false;
+    GfxFormat depth = GFXFMT_D32;
+    float nearest = 0.9f; // the mesh's distance from the eye at its closest
+    uint32_t fill = GFXFILL_SOLID;
+};
+
+struct LitVertex
+{
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+uint32_t Scramble(uint32_t i)
+{
+    i ^= i >> 16;
+    i *= 0x7FEB352Du;
+    i ^= i >> 15;
+    i *= 0x846CA68Bu;
+    return i ^ (i >> 16);
+}
+
+// Row vectors: clip = (x, y, z, 1) * M with w = z, depth 0 at the near plane and 1 at the far one.
+GfxMatrix Perspective(float n, float f)
+{
+    GfxMatrix m{};
+    m.m[0][0] = 1.4f;
+    m.m[1][1] = 1.4f * float(kW) / float(kH);
+    m.m[2][2] = f / (f - n);
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = -n * f / (f - n);
+    return m;
+}
+
+GfxMatrix Turned(float yaw, float pitch, float tx, float ty, float tz)
+{
+    const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(pitch), sp = std::sin(pitch);
+    GfxMatrix m = GfxMatrix::Identity();
+    // yaw about y, then pitch about x
+    m.m[0][0] = cy;
+    m.m[0][1] = sy * sp;
+    m.m[0][2] = -sy * cp;
+    m.m[1][1] = cp;
+    m.m[1][2] = sp;
+    m.m[2][0] = sy;
+    m.m[2][1] = -cy * sp;
+    m.m[2][2] = cy * cp;
+    m.m[3][0] = tx;
+    m.m[3][1] = ty;
+    m.m[3][2] = tz;
+    return m;
+}
+
+class GfxMesh : public GfxFixture
+{
+protected:
+    void SetUp() override {}
+
+    // A wavy grid of n x n quads, 2.4 wide, with corners in varied colours and alphas.
+    static void Grid(int n, float wave, bool opaque, std::vector<ColorVertex>* vertices,
+                     std::vector<LitVertex>* lit, std::vector<uint16_t>* indices)
+    {
+        for (int y = 0; y <= n; ++y)
+            for (int x = 0; x <= n; ++x)
+            {
+                const float fx = float(x) / float(n), fy = float(y) / float(n);
+                const float px = fx * 2.4f - 1.2f, py = fy * 1.8f - 0.9f;
+                const float pz = wave * std::sin(fx * 7.1f) * std::cos(fy * 5.3f);
+                uint32_t colour = Scramble(uint32_t(y * 131 + x));
+                if (opaque)
+                    colour |= 0xFF000000u;
+                else if (colour >> 24 < 0x20)
+                    colour |= 0x20000000u;
+                vertices->push_back({px, py, pz, colour, fx * 1.7f - 0.2f, fy * 1.3f});
+                const float nx = -wave * 7.1f * std::cos(fx * 7.1f), ny = wave * 5.3f * std::sin(fy * 5.3f);
+                const float len = std::sqrt(nx * nx + ny * ny + 1.0f);
+                lit->push_back({px, py, pz, nx / len, ny / len, -1.0f / len, fx, fy});
+            }
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+            {
+                const uint16_t a = uint16_t(y * (n + 1) + x), b = uint16_t(a + 1), c = uint16_t(a + n + 1),
+                               d = uint16_t(c + 1);
+                // The second half of the grid winds the other way, so either cull mode drops some.
+                const uint16_t one[6] = {a, b, d, a, d, c}, other[6] = {a, d, b, a, c, d};
+                indices->insert(indices->end(), x < n / 2 ? one : other, (x < n / 2 ? one : other) + 6);
+            }
+    }
+
+    template <typename V>
+    void DrawShape(const MeshCase& c, int n, const std::vector<V>& v, const std::vector<uint16_t>& idx)
+    {
+        const uint32_t stride = sizeof(V);
+        switch (c.shape)
+        {
+        case Shape::List:
+        {
+            std::vector<V> expanded;
+            for (uint16_t i : idx)
+                expanded.push_back(v[i]);
+            EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, uint32_t(idx.size() / 3), expanded.data(),
+                                              stride),
+                      GFX_OK);
+            break;
+        }
+        case Shape::IndexedList:
+        {
+            // Three unused vertices first, beyond any clipping plane: only [3, end) belongs to the draw.
+            std::vector<V> shifted(3, v[0]);
+            for (V& s : shifted)
+                s.x = s.y = s.z = std::nanf("");
+            shifted.insert(shifted.end(), v.begin(), v.end());
+            std::vector<uint16_t> moved;
+            for (uint16_t i : idx)
+                moved.push_back(uint16_t(i + 3));
+            EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, 3, uint32_t(v.size()),
+                                                     uint32_t(idx.size() / 3), moved.data(), GFXFMT_INDEX16,
+                                                     shifted.data(), stride),
+                      GFX_OK);
+            break;
+        }
+        case Shape::Strips:
+            for (int y = 0; y < n; ++y)
+            {
+                std::vector<V> strip;
+                for (int x = 0; x <= n; ++x)
+                {
+                    strip.push_back(v[size_t(y * (n + 1) + x)]);
+                    strip.push_back(v[size_t((y + 1) * (n + 1) + x)]);
+                }
+                EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLESTRIP, uint32_t(2 * n), strip.data(), stride),
+                          GFX_OK);
+            }
+            break;
+        case Shape::Fan:
+        {
+            // The grid's middle vertex, then its boundary once round.
+            std::vector<V> fan{v[size_t((n / 2) * (n + 1) + n / 2)]};
+            for (int x = 0; x <= n; ++x)
+                fan.push_back(v[size_t(x)]);
+            for (int y = 1; y <= n; ++y)
+                fan.push_back(v[size_t(y * (n + 1) + n)]);
+            for (int x = n - 1; x >= 0; --x)
+                fan.push_back(v[size_t(n * (n + 1) + x)]);
+            for (int y = n - 1; y >= 0; --y)
+                fan.push_back(v[size_t(y * (n + 1))]);
+            EXPECT_EQ(
+                device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, uint32_t(fan.size() - 2), fan.data(), stride),
+                GFX_OK);
+            break;
+        }
+        }
+    }
+
+    std::vector<uint32_t> Render(const MeshCase& c, bool plain)
+    {
+        GfxSystemOptions options;
+        options.plainRasterLoops = plain;
+        MakeDevice(kW, kH, true, c.depth, options);
+        std::vector<uint32_t> background(kW * kH), texels(32 * 32);
+        for (uint32_t i = 0; i < background.size(); ++i)
+            background[i] = Scramble(i) | 0xFF000000u;
+        for (uint32_t i = 0; i < texels.size(); ++i)
+            texels[i] = Scramble(i + 77777u);
+        auto bg = MakeTexture(kW, kH, background);
+        auto tex = MakeTexture(32, 32, texels);
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        Begin2d();
+        device->SetTexture(0, bg);
+        Quad2d(0, 0, kW, kH, 0xFFFFFFFF);
+
+        device->SetRenderState(GFXRS_ZENABLE, 1);
+        device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
+        device->SetRenderState(GFXRS_CLIPPING, c.clipping ? 1 : 0);
+        device->SetRenderState(GFXRS_CULLMODE, c.cull);
+        device->SetRenderState(GFXRS_FILLMODE, c.fill);
+        device->SetRenderState(GFXRS_SHADEMODE, c.flat ? GFXSHADE_FLAT : GFXSHADE_GOURAUD);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+        device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+        device->SetTexture(0, c.texture ? tex : nullptr);
+        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+            device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+        if (c.twoStages)
+        {
+            device->SetRenderState(GFXRS_TEXTUREFACTOR, 0xC08040FFu);
+            device->SetTextureStageState(1, GFXTSS_COLOROP, GFXTOP_MODULATE);
+            device->SetTextureStageState(1, GFXTSS_COLORARG1, GFXTA_TFACTOR);
+            device->SetTextureStageState(1, GFXTSS_COLORARG2, GFXTA_CURRENT);
+        }
+        device->SetRenderState(GFXRS_LIGHTING, c.lit ? 1 : 0);
+        if (c.lit)
+        {
+            GfxLight light;
+            light.Diffuse = {0.9f, 0.7f, 0.5f, 1};
+            light.Ambient = {0.1f, 0.2f, 0.3f, 1};
+            light.Direction = {0.3f, -0.5f, 0.8f};
+            device->SetLight(0, light);
+            device->LightEnable(0, true);
+            GfxMaterial material;
+            // Halves: lit colours land exactly between two bytes.
+            material.Diffuse = {0.5f, 0.5f, 0.25f, 0.5f};
+            material.Ambient = {0.5f, 0.5f, 0.5f, 1};
+            device->SetMaterial(material);
+            device->SetRenderState(GFXRS_AMBIENT, 0xFF402010u);
+        }
+        device->SetTransform(GFXTS_VIEW, GfxMatrix::Identity());
+        device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f));
+
+        // Two meshes crossing each other in depth; the first reaches towards the eye past the near plane
+        // (or, without clipping, towards w = 0).
+        const int n = 14;
+        for (int mesh = 0; mesh < 2; ++mesh)
+        {
+            std::vector<ColorVertex> vertices;
+            std::vector<LitVertex> lit;
+            std::vector<uint16_t> indices;
+            Grid(n, mesh == 0 ? 0.35f : 0.2f, c.opaqueColours, &vertices, &lit, &indices);
+            device->SetTransform(GFXTS_WORLD, mesh == 0 ? Turned(0.9f, 0.35f, -0.1f, 0.05f, c.nearest + 1.1f)
+                                                        : Turned(-0.4f, -0.2f, 0.3f, -0.1f, 2.6f));
+            if (c.lit)
+            {
+                device->SetFVF(GFXFVF_MESH);
+                DrawShape(c, n, lit, indices);
+            }
+            else
+            {
+                device->SetFVF(GFXFVF_COLORED);
+                DrawShape(c, n, vertices, indices);
+            }
+        }
+        device->EndScene();
+        return ReadBackBuffer();
+    }
+};
+
+const MeshCase kMeshCases[] = {
+    {"coloured, translucent, culled one way"},
+    {"culled the other way", Shape::IndexedList, GFXCULL_CCW},
+    {"not culled", Shape::IndexedList, GFXCULL_NONE},
+    {"opaque copy", Shape::IndexedList, GFXCULL_CW, false},
+    {"textured in perspective", Shape::IndexedList, GFXCULL_CW, true, true},
+    {"textured, two stages", Shape::IndexedList, GFXCULL_NONE, true, true, true},
+    {"untextured, two stages", Shape::IndexedList, GFXCULL_NONE, true, false, true},
+    {"lit, colours between bytes", Shape::IndexedList, GFXCULL_NONE, true, false, false, true},
+    {"lit and textured", Shape::IndexedList, GFXCULL_CW, true, true, false, true},
+    {"flat shaded", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, true},
+    {"flat shaded strips", Shape::Strips, GFXCULL_NONE, true, false, false, false, true},
+    {"without clipping, towards w = 0", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false,
+     false, false, GFXFMT_D32, -0.6f},
+    {"clipped at the near plane", Shape::IndexedList, GFXCULL_NONE, true, true, false, false, false, true,
+     false, GFXFMT_D32, 0.2f},
+    {"a 16-bit depth buffer", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, false,
+     GFXFMT_D16},
+    {"opaque colours", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, true},
+    {"an unindexed list", Shape::List},
+    {"strips", Shape::Strips, GFXCULL_CCW},
+    {"a fan", Shape::Fan, GFXCULL_NONE},
+    {"a fan reaching past the near plane", Shape::Fan, GFXCULL_NONE, true, true, false, false, false, true,
+     false, GFXFMT_D32, 0.2f},
+    {"wireframe", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false, true, false, GFXFMT_D32,
+     0.9f, GFXFILL_WIREFRAME},
+};
+
+GFX_PIXEL_TEST(GfxMesh, MeshesGiveThePlainPathsBytes)
+{
+    for (const MeshCase& c : kMeshCases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> plain = Render(c, true);
+        const std::vector<uint32_t> fast = Render(c, false);
+        ASSERT_EQ(fast.size(), plain.size());
+        size_t differing = 0, first = 0, drawn = 0;
+        for (size_t i = 0; i < fast.size(); ++i)
+        {
+            if (fast[i] != plain[i] && differing++ == 0)
+                first = i;
+            drawn += plain[i] != (Scramble(uint32_t(i)) | 0xFF000000u);
+        }
+        EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
+        // The fixture is only worth comparing where the meshes cover a good part of the target.
+        EXPECT_GT(drawn, c.fill == GFXFILL_SOLID ? fast.size() / 5 : fast.size() / 50);
+    }
+}
+
+} // namespace
+} // namespace gfxtest
+} // namespace TS50
