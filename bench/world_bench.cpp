@@ -65,11 +65,13 @@ void BM_WorldUpdateOfAnEmptyLevel(benchmark::State& state)
 }
 BENCHMARK(BM_WorldUpdateOfAnEmptyLevel)->Unit(benchmark::kMicrosecond);
 
+// A box that takes the points of its rectangle; bounded tells the grid so.
 class TBox : public IClickable
 {
 public:
-    explicit TBox(const TRect& rect) : m_rect(rect) {}
+    TBox(const TRect& rect, bool bounded) : m_rect(rect), m_bounded(bounded) {}
     int HitTest(const TPoint& point) override { return m_rect.Contains(point) ? 2 : 0; }
+    bool HitsOnlyInScreenRect() const override { return m_bounded; }
     int GetCursorMode(bool) override { return 0; }
     void GetRollover(TRolloverInfo&) override {}
     void OnClick(const TPoint&) override {}
@@ -78,25 +80,27 @@ public:
 
 private:
     TRect m_rect;
+    bool m_bounded;
 };
 
 // 3000 objects of 60 x 80 pixels over a 4000 x 3000 level.
-std::vector<std::unique_ptr<TBox>> MakeBoxes(std::mt19937& random)
+std::vector<std::unique_ptr<TBox>> MakeBoxes(std::mt19937& random, bool bounded = true)
 {
     std::vector<std::unique_ptr<TBox>> boxes;
     for (int i = 0; i < 3000; ++i)
     {
         const int x = int(random() % 3940), y = int(random() % 2920);
-        boxes.push_back(std::make_unique<TBox>(TRect(x, y, x + 60, y + 80)));
+        boxes.push_back(std::make_unique<TBox>(TRect(x, y, x + 60, y + 80), bounded));
     }
     return boxes;
 }
 
-// 100k hit tests at random points: through the grid (0) or by asking every object (1).
+// 100k hit tests at random points: through the grid (0), by asking every object (1), or through the grid
+// with objects that do not say their hits lie in their rectangles, so every object of the cell is asked (2).
 void BM_HitTests(benchmark::State& state)
 {
     std::mt19937 random(7);
-    std::vector<std::unique_ptr<TBox>> boxes = MakeBoxes(random);
+    std::vector<std::unique_ptr<TBox>> boxes = MakeBoxes(random, state.range(0) != 2);
     THitGrid grid(200, 4000, 3000);
     for (const auto& box : boxes)
         grid.Insert(box.get(), 0);
@@ -108,7 +112,7 @@ void BM_HitTests(benchmark::State& state)
         int hits = 0;
         for (const TPoint& point : points)
         {
-            if (state.range(0) == 0)
+            if (state.range(0) != 1)
             {
                 IClickable* found = nullptr;
                 hits += grid.HitTest(point, &found, nullptr) ? 1 : 0;
@@ -123,9 +127,10 @@ void BM_HitTests(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hits);
     }
-    state.SetLabel(state.range(0) == 0 ? "hit grid" : "every object");
+    static const char* const kLabels[] = {"hit grid", "every object", "hit grid, asking every object of the cell"};
+    state.SetLabel(kLabels[state.range(0)]);
 }
-BENCHMARK(BM_HitTests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitTests)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // 50 objects move and re-insert themselves in one tick.
 void BM_HitGridReinserts(benchmark::State& state)

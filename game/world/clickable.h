@@ -38,6 +38,10 @@ public:
     virtual void OnClick(const TS50::TPoint& point) = 0;
     // The object's rectangle in world pixels.
     virtual void GetScreenRect(TS50::TRect& rect) = 0;
+    // True when HitTest answers 0 everywhere outside the rectangle GetScreenRect gave at the object's last
+    // insert into the hit grid (it re-inserts whenever that rectangle changes): the grid may then pass it
+    // over by that rectangle without asking.
+    virtual bool HitsOnlyInScreenRect() const { return false; }
 };
 
 // Where the player can walk to and then act.

@@ -4,6 +4,7 @@
 #include "world/clickable.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace TS50;
 
@@ -42,12 +43,20 @@ void THitGrid::Insert(IClickable* object, int priority)
     TRect rect;
     object->GetScreenRect(rect);
     m_rects[object] = rect;
+    TBounds bounds{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                   std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+    if (object->HitsOnlyInScreenRect())
+        bounds = rect.right > rect.left && rect.bottom > rect.top
+                     ? TBounds{rect.left, rect.top, rect.right - 1, rect.bottom - 1}
+                     : TBounds{1, 1, 0, 0};
     ForEachCell(rect,
-                [&](std::vector<TEntry>& cell)
+                [&](TCell& cell)
                 {
-                    const auto at = std::find_if(cell.begin(), cell.end(),
+                    const auto at = std::find_if(cell.entries.begin(), cell.entries.end(),
                                                  [&](const TEntry& e) { return e.priority < priority; });
-                    cell.insert(at, TEntry{priority, object});
+                    const auto offset = at - cell.entries.begin();
+                    cell.entries.insert(at, TEntry{priority, object});
+                    cell.bounds.insert(cell.bounds.begin() + offset, bounds);
                 });
 }
 
@@ -59,11 +68,18 @@ void THitGrid::Remove(IClickable* object)
     const TRect rect = found->second;
     m_rects.erase(found);
     ForEachCell(rect,
-                [&](std::vector<TEntry>& cell)
+                [&](TCell& cell)
                 {
-                    cell.erase(std::remove_if(cell.begin(), cell.end(),
-                                              [&](const TEntry& e) { return e.object == object; }),
-                               cell.end());
+                    size_t kept = 0;
+                    for (size_t i = 0; i < cell.entries.size(); ++i)
+                        if (cell.entries[i].object != object)
+                        {
+                            cell.entries[kept] = cell.entries[i];
+                            cell.bounds[kept] = cell.bounds[i];
+                            ++kept;
+                        }
+                    cell.entries.resize(kept);
+                    cell.bounds.resize(kept);
                 });
 }
 
@@ -71,21 +87,50 @@ int THitGrid::HitTest(const TPoint& point, IClickable** found, IClickable* filte
 {
     int result = 0;
     IClickable* best = nullptr;
-    for (const TEntry& entry : m_cells[static_cast<size_t>(CellIndex(point))])
+    // Answers whether the search is over.
+    const auto ask = [&](IClickable* object)
     {
-        if (filter && entry.object != filter)
-            continue;
-        const int flags = entry.object->HitTest(point);
+        const int flags = object->HitTest(point);
         if (flags & 1)
         {
             result = flags;
-            best = entry.object;
-            break;
+            best = object;
+            return true;
         }
         if ((flags & (2 | 4)) && !(result & 2))
         {
             result = flags;
-            best = entry.object;
+            best = object;
+        }
+        return false;
+    };
+    const TCell& cell = m_cells[static_cast<size_t>(CellIndex(point))];
+    const size_t size = cell.entries.size();
+    if (filter)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (cell.entries[i].object == filter && Inside(cell.bounds[i], point) && ask(filter))
+                break;
+    }
+    else
+    {
+        // In runs: a branch-free pass picks, in order, the entries whose bounds hold the point, then only
+        // those are asked. Most entries of a busy cell miss, and picking without a branch apiece keeps
+        // mispredictions out of the scan.
+        constexpr size_t kRun = 64;
+        uint32_t picked[kRun];
+        bool decided = false;
+        for (size_t start = 0; start < size && !decided; start += kRun)
+        {
+            const size_t end = std::min(size, start + kRun);
+            size_t count = 0;
+            for (size_t i = start; i < end; ++i)
+            {
+                picked[count] = static_cast<uint32_t>(i);
+                count += Inside(cell.bounds[i], point) ? 1 : 0;
+            }
+            for (size_t k = 0; k < count && !decided; ++k)
+                decided = ask(cell.entries[picked[k]].object);
         }
     }
     if (found && best)
@@ -98,7 +143,7 @@ std::vector<IClickable*> THitGrid::GetCell(int column, int row) const
     std::vector<IClickable*> objects;
     if (column < 0 || row < 0 || column >= m_columns || row >= m_rows)
         return objects;
-    for (const TEntry& entry : m_cells[static_cast<size_t>(row * m_columns + column)])
+    for (const TEntry& entry : m_cells[static_cast<size_t>(row * m_columns + column)].entries)
         objects.push_back(entry.object);
     return objects;
 }

@@ -4,7 +4,8 @@
 #include "core/base/point.h"
 #include "core/base/rect.h"
 
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class IClickable;
@@ -24,7 +25,8 @@ public:
     // Unlisted objects are ignored.
     void Remove(IClickable* object);
     // Asks the objects of the point's cell in order (only the filter when one is given): the first flag-1
-    // answer wins at once, else the first flag-2 answer, else the last rollover-only answer.
+    // answer wins at once, else the first flag-2 answer, else the last rollover-only answer. Objects whose
+    // hits lie in their rectangle are passed over without asking when the point misses it.
     int HitTest(const TS50::TPoint& point, IClickable** found, IClickable* filter) const;
 
     int GetColumns() const { return m_columns; }
@@ -39,11 +41,27 @@ private:
         int priority;
         IClickable* object;
     };
+    // Inclusive edges a point must lie within for the entry's object to be asked: all the plane for an
+    // object whose hits are not confined to its rectangle, none for an empty rectangle.
+    struct TBounds
+    {
+        int32_t left, top, right, bottom;
+    };
+    static bool Inside(const TBounds& b, const TS50::TPoint& p)
+    {
+        return (b.left <= p.x) & (p.x <= b.right) & (b.top <= p.y) & (p.y <= b.bottom);
+    }
+    // The bounds run beside the entries, index for index, so a scan of the cell reads only them.
+    struct TCell
+    {
+        std::vector<TBounds> bounds;
+        std::vector<TEntry> entries;
+    };
     template <typename TVisit> void ForEachCell(const TS50::TRect& rect, TVisit visit);
 
     int m_cellSize;
     int m_columns;
     int m_rows;
-    std::vector<std::vector<TEntry>> m_cells;
-    std::map<IClickable*, TS50::TRect> m_rects;
+    std::vector<TCell> m_cells;
+    std::unordered_map<IClickable*, TS50::TRect> m_rects;
 };

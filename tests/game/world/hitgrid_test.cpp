@@ -28,9 +28,23 @@ public:
     void GetRollover(TRolloverInfo&) override {}
     void OnClick(const TPoint&) override {}
     void GetScreenRect(TRect& out) override { out = rect; }
+    bool HitsOnlyInScreenRect() const override { return bounded; }
     int flags;
     TRect rect;
     int asked = 0;
+    bool bounded = false;
+};
+
+// Answers its flags only inside its rectangle, and says so.
+class TBounded : public TFixed
+{
+public:
+    TBounded(int flags, const TRect& rect) : TFixed(flags, rect) { bounded = true; }
+    int HitTest(const TPoint& point) override
+    {
+        ++asked;
+        return rect.Contains(point) ? flags : 0;
+    }
 };
 
 // An object that answers nothing for its rectangle.
@@ -120,6 +134,85 @@ TEST(HitGridTest, TheFirstFlagOneWinsAtOnceElseTheFirstTwoElseTheLastFour)
     grid.Remove(&blocker);
     EXPECT_EQ(grid.HitTest(TPoint(15, 15), &found, nullptr), 2);
     EXPECT_EQ(found, &first);
+}
+
+TEST(HitGridTest, ObjectsWhoseHitsLieInTheirRectangleAreAskedOnlyInsideIt)
+{
+    THitGrid grid(200, 1000, 700);
+    TBounded box(2, TRect(10, 10, 50, 50));
+    TFixed anywhere(4, TRect(100, 100, 120, 120)); // answers wherever it is asked, and does not say otherwise
+    TBounded empty(1, TRect(30, 30, 30, 30));
+    grid.Insert(&box, 9);
+    grid.Insert(&anywhere, 5);
+    grid.Insert(&empty, 7);
+    struct TCase
+    {
+        TPoint point;
+        int result;
+        IClickable* winner;
+        int boxAsked;
+    };
+    // Right and bottom edges are outside; the empty rectangle never takes a point.
+    const TCase cases[] = {{TPoint(10, 10), 2, &box, 1},
+                           {TPoint(49, 49), 2, &box, 1},
+                           {TPoint(50, 20), 4, &anywhere, 0},
+                           {TPoint(20, 50), 4, &anywhere, 0},
+                           {TPoint(30, 30), 2, &box, 1},
+                           {TPoint(150, 150), 4, &anywhere, 0}};
+    for (const TCase& c : cases)
+    {
+        box.asked = anywhere.asked = empty.asked = 0;
+        IClickable* found = nullptr;
+        EXPECT_EQ(grid.HitTest(c.point, &found, nullptr), c.result) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(found, c.winner) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(box.asked, c.boxAsked) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(anywhere.asked, 1) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(empty.asked, 0);
+    }
+    // Through the filter too; a move takes the new rectangle.
+    IClickable* found = nullptr;
+    EXPECT_EQ(grid.HitTest(TPoint(60, 60), &found, &box), 0);
+    EXPECT_EQ(box.asked, 0);
+    box.rect = TRect(55, 55, 70, 70);
+    grid.Insert(&box, 9);
+    EXPECT_EQ(grid.HitTest(TPoint(60, 60), &found, &box), 2);
+    EXPECT_EQ(found, &box);
+    EXPECT_EQ(grid.HitTest(TPoint(20, 20), &found, &box), 0);
+}
+
+TEST(HitGridTest, ALongCellKeepsItsOrderAndStopsAtTheFirstFlagOne)
+{
+    // 150 objects in one cell, more than the scan takes at a time, half of them saying where they hit.
+    THitGrid grid(200, 1000, 700);
+    std::vector<std::unique_ptr<TFixed>> objects;
+    for (int i = 0; i < 150; ++i)
+    {
+        objects.push_back(i % 2 ? std::make_unique<TFixed>(4, TRect(10, 10, 20, 20))
+                                : std::make_unique<TBounded>(4, TRect(10, 10, 20, 20)));
+        grid.Insert(objects.back().get(), 1000 - i);
+    }
+    IClickable* found = nullptr;
+    EXPECT_EQ(grid.HitTest(TPoint(15, 15), &found, nullptr), 4);
+    EXPECT_EQ(found, objects[149].get()) << "the last rollover-only answer";
+    objects[100]->flags = 2;
+    objects[130]->flags = 2;
+    EXPECT_EQ(grid.HitTest(TPoint(15, 15), &found, nullptr), 2);
+    EXPECT_EQ(found, objects[100].get()) << "the first flag-2 answer";
+    objects[70]->flags = 1;
+    for (auto& object : objects)
+        object->asked = 0;
+    EXPECT_EQ(grid.HitTest(TPoint(15, 15), &found, nullptr), 1);
+    EXPECT_EQ(found, objects[70].get());
+    EXPECT_EQ(objects[69]->asked, 1);
+    EXPECT_EQ(objects[71]->asked, 0) << "nothing after a flag-1 answer is asked";
+    // Removing from the middle keeps the rest in order.
+    grid.Remove(objects[70].get());
+    grid.Remove(objects[100].get());
+    EXPECT_EQ(grid.HitTest(TPoint(15, 15), &found, nullptr), 2);
+    EXPECT_EQ(found, objects[130].get());
+    const std::vector<IClickable*> cell = grid.GetCell(0, 0);
+    ASSERT_EQ(cell.size(), 148u);
+    EXPECT_EQ(cell[70], objects[71].get());
 }
 
 class ClickMarkerTest : public worldtest::TWorldTest
