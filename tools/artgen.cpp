@@ -1,5 +1,6 @@
 // artgen: draws the sample content's pictures of what stands on the ground (the town's shop and
-// the portals both ways, the apple tree with its leaf crown, the lumps' mounds) and their shadows, and writes them as PNG files.
+// the portals both ways, the apple tree with its leaf crown, the lumps' mounds) and their shadows, the
+// menus' small icons and the stable's nest and cards, and writes them as PNG files.
 //
 //   artgen [assets folder]   (default "assets"; pictures go to its "buildings", "trees" and
 //                             "terrain/lumps" subfolders)
@@ -137,6 +138,21 @@ TDrawing StablePen()
     return fence;
 }
 
+// The stable menu's free nest: a bowl of straw with its hollow seen from above.
+TDrawing Nest()
+{
+    const TColour straw{196, 150, 80, 255}, light{226, 190, 112, 255}, hollow{120, 84, 46, 255};
+    return {Ellipse(28, 24, 26, 14, straw), Box(6, 20, 50, 23, light), Box(10, 28, 46, 31, light),
+            Ellipse(28, 20, 17, 8, hollow), Ellipse(28, 18, 13, 5, {96, 66, 36, 255})};
+}
+
+// A card of the stable menu's list: a cream face in a wooden frame, w x h pixels.
+TDrawing StableCard(int w, int h, const TColour& face)
+{
+    const TColour frame{150, 106, 62, 255};
+    return {Box(0, 0, w, h, frame), Box(3, 3, w - 3, h - 3, face)};
+}
+
 // The menus' pictures: money, a farm plot, the bag, water, and the recipe and pattern cards.
 TDrawing Coin()
 {
@@ -234,6 +250,9 @@ int main(int argc, char** argv)
         {"buildings/stable_shadow", 140, 44, ShadowOval(140, 44)},
         {"buildings/stable_pen", 240, 120, StablePen()},
         {"ui/icon_money", 48, 48, Coin()},
+        {"ui/nest", 56, 40, Nest()},
+        {"ui/stable_slot", 330, 72, StableCard(330, 72, {248, 238, 214, 255})},
+        {"ui/stable_incubating", 172, 68, StableCard(172, 68, {236, 226, 246, 255})},
         {"ui/icon_farm", 48, 48, FarmPlot()},
         {"ui/icon_bag", 48, 48, Sack()},
         {"ui/icon_water", 48, 48, Drop()},

@@ -420,3 +420,12 @@ void TAnimal::OnHit(int amount, bool, bool)
     m_record->AddHappiness(amount);
     SetMeterValue(m_record->GetHappinessFraction(), true);
 }
+
+bool IsInAnimalViewRect(const TVec2& position, const TVec2& viewTopLeft)
+{
+    const int vx = static_cast<int>(viewTopLeft.x);
+    const int vy = static_cast<int>(viewTopLeft.y);
+    const int x = static_cast<int>(position.x);
+    const int y = static_cast<int>(position.y);
+    return vx - 200 <= x && x < vx + 1000 && vy - 150 <= y && y < vy + 750;
+}

@@ -147,3 +147,8 @@ protected:
     int m_idleAnim = kAnimIdle1;
     int m_incomingCoos = 0;
 };
+
+// Whether an animal standing at the world point is near enough to the view, given by its top-left world
+// point, to be drawn: a band of 200 pixels left, 150 above and a little more right of and below the 800 x 600
+// view. Both points are truncated to whole pixels.
+bool IsInAnimalViewRect(const TS50::TVec2& position, const TS50::TVec2& viewTopLeft);

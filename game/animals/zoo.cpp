@@ -195,14 +195,10 @@ void TZoo::Despawn(size_t activeIndex)
 
 void TZoo::CullAnimals(const TVec2& view)
 {
-    const int vx = static_cast<int>(view.x);
-    const int vy = static_cast<int>(view.y);
     for (const std::unique_ptr<TSpawnPoint>& point : m_activeSpawns)
     {
         TWildAnimal* animal = point->animal.get();
-        const int x = static_cast<int>(animal->GetPosition().x);
-        const int y = static_cast<int>(animal->GetPosition().y);
-        animal->SetVisible(vx - 200 <= x && x < vx + 1000 && vy - 150 <= y && y < vy + 750);
+        animal->SetVisible(IsInAnimalViewRect(animal->GetPosition(), view));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
+#include "economy/economy.h"
 #include "economy/loot.h"
 #include "economy/inventory.h"
 #include "world/model/animatedmodelsprite.h"
@@ -130,8 +131,15 @@ bool TPlayer::SetUpNewPlayer()
         }
         else if (child->GetName() == "inventory")
         {
-            if (inventory)
-                inventory->AddItem(TItemAmount(child->GetChildValue("item"), -1), child->GetChildValue("count").ToInt(), TVec2(-1.0f, -1.0f));
+            if (!inventory)
+                continue;
+            // An egg's variant is its packed starting levels: a starting egg hatches at the first levels,
+            // where no variant would unpack to the top of every skill.
+            const TSharedString name = child->GetChildValue("item");
+            const TEconomy* economy = TEconomy::Peek();
+            const TEconomyItem* item = economy ? economy->FindItem(name) : nullptr;
+            inventory->AddItem(TItemAmount(name, item && item->source == kSourceEgg ? 0 : -1),
+                               child->GetChildValue("count").ToInt(), TVec2(-1.0f, -1.0f));
         }
     }
     return true;

@@ -2,7 +2,7 @@
 #include "quests/tutorialmanager.h"
 
 #include "animals/pet.h"
-#include "animals/stablebuildingstandin.h"
+#include "animals/stablebuilding.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"

@@ -1,7 +1,6 @@
 // The in-game window: its life cycle, the HUD it binds, the floating game windows and its small Lua operations.
 #include "shell/game.h"
 
-#include "animals/animalsfake.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "core/app/engineapp.h"

@@ -2,7 +2,6 @@
 #include "shell/game.h"
 
 #include "animals/petlibrary.h"
-#include "animals/animalsfake.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
 #include "characters/avatarlibrary.h"

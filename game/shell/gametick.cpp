@@ -1,7 +1,6 @@
 // The game window's tick on its modal clock: the world's step, the HUD, the music gap, the minute's commit and the timing overlay.
 #include "shell/game.h"
 
-#include "animals/animalsfake.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "core/base/application.h"

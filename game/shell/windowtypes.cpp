@@ -1,7 +1,7 @@
 // The registry of the game's 45 window types, in registration order.
 #include "shell/windowtypes.h"
 
-#include "animals/animalsfake.h"
+#include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "characters/avatarcreator.h"

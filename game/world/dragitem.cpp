@@ -1,7 +1,7 @@
 // A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it lands.
 #include "world/dragitem.h"
 
-#include "animals/animalsfake.h"
+#include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "animals/pet.h"

@@ -3,7 +3,6 @@
 
 #include "animals/petlibrary.h"
 #include "characters/npcmanager.h"
-#include "animals/animalsfake.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
 #include "characters/player.h"

@@ -1,7 +1,7 @@
 // The town: reading the buildings, their tick and the portal queries.
 #include "world/town.h"
 
-#include "animals/stablebuildingstandin.h"
+#include "animals/stablebuilding.h"
 #include "core/files/xmlnode.h"
 #include "economy/shop.h"
 #include "world/building.h"
@@ -52,8 +52,13 @@ bool TTown::Load(int& units)
         }
         else if (kind == "stable")
         {
-            const bool pen = element->GetAttribute("pen") == "true";
-            auto stable = std::make_unique<TStableBuilding>(position, setup, pen ? "stable_pen" : "stable", pen);
+            const bool pen = element->GetAttribute("pen") == "true" || element->GetChildValue("pen") == "true";
+            // The pen's animals stroll about this offset from the pen's position.
+            TVec2 penSpot;
+            if (const TXmlNode* spot = element->FindChild("petpen"))
+                penSpot = TVec2(static_cast<float>(spot->GetChildValue("x").ToFloat()),
+                                static_cast<float>(spot->GetChildValue("y").ToFloat()));
+            auto stable = std::make_unique<TStableBuilding>(position, setup, pen, penSpot);
             m_stableBuildings.push_back(stable.get());
             m_buildings.push_back(std::move(stable));
         }

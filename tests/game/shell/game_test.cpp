@@ -1,7 +1,6 @@
 // The game window: construction, its globals and floating windows, the tick on the modal clock, input and dimming.
 #include "gametestsupport.h"
 
-#include "animals/animalsfake.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "core/base/config.h"

@@ -3,7 +3,6 @@
 
 #include "../animals/pettestsupport.h"
 #include "animals/petlibrary.h"
-#include "animals/animalsfake.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
 #include "animals/stable.h"

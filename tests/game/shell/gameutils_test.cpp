@@ -2,7 +2,7 @@
 // and the window and rectangle helpers.
 #include "shelltestsupport.h"
 
-#include "animals/animalsfake.h"
+#include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "economy/economy.h"

@@ -1,7 +1,7 @@
 // Dropping dragged things on the sample village: planting seeds, feeding the pet, the trash, nests and the avatar.
 #include "../shell/gametestsupport.h"
 
-#include "animals/animalsfake.h"
+#include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "animals/pet.h"
@@ -189,6 +189,7 @@ TEST_F(TDropTest, AnEggHatchesOnlyInAnEmptyNest)
         << Log();
     const int levels = 2 | (1 << 8) | (3 << 16);
     m_bag->AddItem(TItemAmount("cat", levels), 1, TVec2(-1.0f, -1.0f));
+    MakePet();
     const int animals = World()->GetStable()->GetAnimalCount();
     DropAt(Item("cat", levels), TPoint(380, 180));
     DropAt(Item("cat", levels), TPoint(100, 500));
@@ -200,7 +201,11 @@ TEST_F(TDropTest, AnEggHatchesOnlyInAnEmptyNest)
     EXPECT_EQ(World()->GetStable()->GetAnimalCount(), animals + 1);
     EXPECT_EQ(Count("cat"), 0);
     EXPECT_EQ(Global("gNests"), "1");
-    EXPECT_EQ(WindowCast<TStableMenu>(m_game->GetModalParent()->FindChild("stablemenu_window"))->GetRefreshCount(), 1);
+    // The menu lists the hatching animal among the others.
+    const TStableMenu* menu = WindowCast<TStableMenu>(m_game->GetModalParent()->FindChild("stablemenu_window"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetAnimals().size(), size_t(animals));
+    EXPECT_EQ(menu->GetAnimals().back(), World()->GetStable()->GetAnimal(animals));
 }
 
 TEST_F(TDropTest, ClothingDroppedOnTheAvatarIsWornWhateverTheBlock)

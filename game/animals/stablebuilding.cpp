@@ -1,0 +1,184 @@
+// The stable building's arrival, the pen's animals chosen from the stable and their wander about the pen spot.
+#include "animals/stablebuilding.h"
+
+#include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "animals/petspecies.h"
+#include "animals/stable.h"
+#include "animals/stablemenu.h"
+#include "characters/player.h"
+#include "shell/gameutils.h"
+#include "world/model/animatedmodelsprite.h"
+#include "world/world.h"
+
+#include <algorithm>
+
+using namespace TS50;
+
+namespace
+{
+TPet* PlayerPet()
+{
+    TWorld* world = TWorld::Get();
+    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+}
+} // namespace
+
+TStablePet::TStablePet(TAnimalStats* record, const TVec2& home) : TAnimal(record, false), m_home(home)
+{
+    SetPosition(home);
+    HideMeter(true);
+}
+
+TStablePet::~TStablePet() = default;
+
+int TStablePet::Update(int dtMs)
+{
+    const int r = TAnimal::Update(dtMs);
+    if (r != kStanding || !IsVisible())
+        return r;
+    m_wanderTimer -= dtMs;
+    if (m_wanderTimer < 1)
+    {
+        const TPetSpecies* species = GetSpecies();
+        const int range = species ? species->wanderRange : 0;
+        // A range below one pixel has nowhere to go: the animal keeps its spot.
+        if (range >= 1)
+        {
+            const int dx = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
+            const int dy = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
+            WalkTo(TVec2(m_home.x + static_cast<float>(dx), m_home.y + static_cast<float>(dy)));
+        }
+        m_wanderTimer = static_cast<int>(RandomBelow(5000));
+    }
+    if (TPet* pet = PlayerPet())
+    {
+        TVec2 d(pet->GetPosition().x - m_position.x, pet->GetPosition().y - m_position.y);
+        if (d.x != 0.0f || d.y != 0.0f)
+        {
+            d.Normalize();
+            FaceDirection(d);
+        }
+    }
+    return r;
+}
+
+TStableBuilding::TStableBuilding(const TVec2& position, const TS34::TXmlNode* levelSetup, bool pen,
+                                 const TVec2& penSpot)
+    : TBuilding(position, levelSetup, pen ? "stable_pen" : "stable", pen), m_name(pen ? "stable_pen" : "stable"),
+      m_pen(pen), m_penSpot(penSpot)
+{
+}
+
+TStableBuilding::~TStableBuilding() { m_penPets.clear(); }
+
+int TStableBuilding::HitTest(const TPoint& point)
+{
+    return m_pen ? 0 : TBuilding::HitTest(point);
+}
+
+TSharedString TStableBuilding::GetRolloverText()
+{
+    return GetLabelText("store_stable");
+}
+
+void TStableBuilding::OnArrive()
+{
+    TWorld* world = TWorld::Get();
+    if (world)
+    {
+        world->CloseOpenWindows();
+        world->CloseFloatingWindows();
+    }
+    OpenCentredDialog("stablemenu", "scripts/stablemenu.lua");
+    if (world)
+        world->GetClickMarker().RemovePlayerTarget();
+}
+
+bool TStableBuilding::ShowsRecord(const TAnimalStats* record) const
+{
+    for (const std::unique_ptr<TStablePet>& pet : m_penPets)
+        if (pet->GetStats() == record)
+            return true;
+    return false;
+}
+
+void TStableBuilding::RemovePenPet(const TAnimalStats* record)
+{
+    m_penPets.erase(std::remove_if(m_penPets.begin(), m_penPets.end(),
+                                   [record](const std::unique_ptr<TStablePet>& pet) { return pet->GetStats() == record; }),
+                    m_penPets.end());
+}
+
+void TStableBuilding::AddPenPet(TAnimalStats* record)
+{
+    auto pet = std::make_unique<TStablePet>(record, TVec2(GetPosition().x + m_penSpot.x, GetPosition().y + m_penSpot.y));
+    // Drawn with the pen, so the fence's own picture sorts it.
+    if (const TSpritePtr building = GetSprite())
+        if (const std::shared_ptr<TAnimatedModelSprite> model = pet->GetSprite())
+            building->AddChild(model);
+    m_penPets.push_back(std::move(pet));
+}
+
+void TStableBuilding::RefreshPen()
+{
+    TWorld* world = TWorld::Get();
+    TStable* stable = world ? world->GetStable() : nullptr;
+    if (!stable)
+    {
+        m_penPets.clear();
+        return;
+    }
+    const TAnimalStats* current = stable->GetCurrentAnimal();
+    std::vector<TAnimalStats*> hatched;
+    for (int i = 0; i < stable->GetAnimalCount(); ++i)
+        if (TAnimalStats* record = stable->GetAnimal(i); record->GetIncubationLeft() <= 0)
+            hatched.push_back(record);
+    // The pointers are only compared: a record the stable no longer holds must not be read.
+    m_penPets.erase(std::remove_if(m_penPets.begin(), m_penPets.end(),
+                                   [&](const std::unique_ptr<TStablePet>& pet) {
+                                       return pet->GetStats() == current ||
+                                              std::find(hatched.begin(), hatched.end(), pet->GetStats()) ==
+                                                  hatched.end();
+                                   }),
+                    m_penPets.end());
+    const size_t n = hatched.size();
+    while (m_penPets.size() < static_cast<size_t>(kMaxPenPets) && m_penPets.size() + 1 < n)
+    {
+        const size_t start = RandomBelow(static_cast<uint32_t>(n));
+        TAnimalStats* pick = nullptr;
+        for (size_t k = 0; k < n && !pick; ++k)
+        {
+            TAnimalStats* record = hatched[(start + k) % n];
+            if (record != current && !ShowsRecord(record))
+                pick = record;
+        }
+        // With the current pet still in its egg every other hatched animal may already be here.
+        if (!pick)
+            break;
+        AddPenPet(pick);
+    }
+}
+
+void TStableBuilding::Update(unsigned dtMs)
+{
+    if (!m_pen)
+        return;
+    RefreshPen();
+    TWorld* world = TWorld::Get();
+    const TVec2 view = world ? world->GetScrollPosition() : TVec2();
+    const TSpritePtr building = GetSprite();
+    const TVec2 origin = building ? TVec2(building->GetDrawParams().transform[2].x, building->GetDrawParams().transform[2].y)
+                                  : TVec2();
+    for (const std::unique_ptr<TStablePet>& pet : m_penPets)
+    {
+        pet->SetVisible(IsInAnimalViewRect(pet->GetPosition(), view));
+        pet->Update(static_cast<int>(dtMs));
+        if (const std::shared_ptr<TAnimatedModelSprite> model = pet->GetSprite(); model && building)
+        {
+            TDrawParams& params = model->GetDrawParams();
+            params.transform[2].x = pet->GetPosition().x - origin.x;
+            params.transform[2].y = pet->GetPosition().y - origin.y;
+        }
+    }
+}
