@@ -305,6 +305,23 @@ function OnPetHatched( species )
 		font = "fonts/default.mvec", size = 18, r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true }
 end
 
+-- The stable menu: a nest bought, an egg laid into a free nest, an egg picked up from the egg column.
+function OnNestBuy()
+	PlaySound{ file = "chime" }
+	FloatingText{ x = 400, y = 140, vely = -20, text = GetString( "stablemenu_nestbought" ), font = "fonts/default.mvec",
+		size = 18, r = 255, g = 235, b = 170, life = 2, fade = 1, screen = true, canstack = false }
+end
+
+function OnEggInNest()
+	StartParticle{ file = "fx/hatch.lua", x = 400, y = 300, screen = true }
+	FloatingText{ x = 400, y = 140, vely = -20, text = GetString( "stablemenu_eggplaced" ), font = "fonts/default.mvec",
+		size = 18, r = 255, g = 235, b = 170, life = 2, fade = 1, screen = true, canstack = false }
+end
+
+-- The dragged egg under the pointer says enough.
+function OnEggInventoryClick()
+end
+
 function OnDigLevelUp( x, y, maxed )
 	PetNote( x, y, "Digging level up!", 180, 255, 180 )
 end
