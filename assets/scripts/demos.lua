@@ -1,6 +1,6 @@
 -- The engine demo pages of the sample content: the demo dialog until a click, a key press or its time (the
--- setting "demoseconds", 5 by default), then the text, widget, particle, 3D model, engine-4.0
--- animation and animation pages, then the social pages when the social layer is on. The main menu's
+-- setting "demoseconds", 5 by default), then the text, widget, particle and engine-4.0 animation pages,
+-- then the social pages when the social layer is on. The main menu's
 -- "Engine demos" button runs RunDemoPages; run on its own, the chunk hands back the same chain as a dialog
 -- coroutine.
 
@@ -70,25 +70,13 @@ function RunTimedDemoPage( id )
 end
 
 -- The particle demo page (scripts/particledemo.lua) runs until a click, a key or its time; content
--- without that page, or a game without the "ParticleEffect" window type, skips it.
+-- without that page, or a game without the "FXWindow" window type, skips it.
 function RunParticleDemo()
-	if not loadfile( "scripts/particledemo.lua" ) or not ParticleEffect then
+	if not loadfile( "scripts/particledemo.lua" ) or not FXWindow then
 		return nil
 	end
 	local id = PushModal( "particledemo" )
 	ReadFile( "scripts/particledemo.lua" )
-	DoFitToChildren()
-	return RunTimedDemoPage( id )
-end
-
--- The 3D model page (scripts/modeldemo.lua) runs until a click, a key or its time; content without that
--- page, or a game without the "ModelView" window type, skips it.
-function RunModelDemo()
-	if not loadfile( "scripts/modeldemo.lua" ) or not ModelView then
-		return nil
-	end
-	local id = PushModal( "modeldemo" )
-	ReadFile( "scripts/modeldemo.lua" )
 	DoFitToChildren()
 	return RunTimedDemoPage( id )
 end
@@ -103,23 +91,6 @@ function RunAnimation40Demo()
 	ReadFile( "scripts/anim40demo.lua" )
 	DoFitToChildren()
 	return RunTimedDemoPage( id )
-end
-
--- The animation demo page (scripts/animdemo.lua) runs like the first page, for "animseconds" (5 by
--- default); content without that page, or a game without the "AnimatedSprite" window type, skips it.
-function RunAnimDemo()
-	if not loadfile( "scripts/animdemo.lua" ) or not AnimatedSprite then
-		return nil
-	end
-	local id = PushModal( "animdemo" )
-	ReadFile( "scripts/animdemo.lua" )
-	DoFitToChildren()
-	Pause( ( tonumber( GetConfig( "animseconds", "5" ) ) or 5 ) * 1000, true )
-	CloseWindow( "shown" )
-	WaitForCloseMessage( id )
-	local answer = gReturnValue
-	gReturnValue = nil
-	return answer
 end
 
 -- Every page in turn; answers how many of them were shown.
@@ -145,19 +116,9 @@ function RunDemoPages()
 	if gParticleDemoAnswer ~= nil then
 		shown = shown + 1
 	end
-	gModelDemoAnswer = RunModelDemo()
-	DebugOut( "model demo closed: " .. tostring( gModelDemoAnswer ) )
-	if gModelDemoAnswer ~= nil then
-		shown = shown + 1
-	end
 	gAnimation40DemoAnswer = RunAnimation40Demo()
 	DebugOut( "engine-4.0 animation demo closed: " .. tostring( gAnimation40DemoAnswer ) )
 	if gAnimation40DemoAnswer ~= nil then
-		shown = shown + 1
-	end
-	gAnimDemoAnswer = RunAnimDemo()
-	DebugOut( "animation demo closed: " .. tostring( gAnimDemoAnswer ) .. ", gusts: " .. tostring( gFlagGusts ) )
-	if gAnimDemoAnswer ~= nil then
 		shown = shown + 1
 	end
 	-- The social pages only with the social layer on (scripts/facebook/social.lua).

@@ -19,7 +19,6 @@
 #include "quests/questticker.h"
 #include "quests/questtracker.h"
 #include "quests/rewardwindow.h"
-#include "shell/animatedspritewindow.h"
 #include "shell/animwindow.h"
 #include "shell/chooseplayer.h"
 #include "shell/credits.h"
@@ -33,8 +32,6 @@
 #include "shell/mousewatcher.h"
 #include "shell/options.h"
 #include "shell/overlappingbutton.h"
-#include "shell/modelwindow.h"
-#include "shell/particleeffectwindow.h"
 #include "shell/progressbar.h"
 #include "shell/rolloverwindow.h"
 #include "shell/scrollablebutton.h"
@@ -114,9 +111,4 @@ void RegisterGameWindowTypes(TWindowManager* manager)
         else
             manager->RegisterWindowType(type.name, type.creator);
     }
-    // Not among the game's types: the hosts of the sample particle, animated sprite and 3D model pages, until
-    // the game's effect, sprite and character windows exist.
-    manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
-    manager->RegisterWindowType("AnimatedSprite", &TAnimatedSpriteWindow::Create);
-    manager->RegisterWindowType("ModelView", &TModelWindow::Create);
 }

@@ -1,11 +1,12 @@
-// The sample particle page and its three effects, run headless through the window script.
+// The sample particle page: the game's three small effects, each in its effect window, run headless.
 #include "core/base/config.h"
 #include "core/window/modalwindow.h"
-#include "shell/particleeffectwindow.h"
+#include "shell/fxwindow.h"
 #include "vtlib/core/window/windowscripttestsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -26,51 +27,51 @@ protected:
     void SetUp() override
     {
         TWindowScriptTestBase::SetUp();
-        for (const char* name :
-             {"scripts/particledemo.lua", "fx/sparkle.lua", "fx/dust.lua", "fx/twinkle.lua"})
+        for (const char* name : {"scripts/particledemo.lua", "fx/sparkle.lua", "fx/dust.lua", "fx/twinkle.lua"})
         {
             const std::string text = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(text.empty()) << name;
             AddFile(name, text);
         }
-        SetConfig("lpsonescript", "1");
-        manager->RegisterWindowType("ParticleEffect", &TParticleEffectWindow::Create);
+        manager->RegisterWindowType("FXWindow", &TFXWindow::Create);
     }
-    void TearDown() override
+    TFXWindow* Effect(TWindow* page, int i)
     {
-        TWindowScriptTestBase::TearDown();
-        SetConfig("lpsonescript", "0");
-    }
-    TParticleEffectWindow* Effect(TWindow* page, int i)
-    {
-        return WindowCast<TParticleEffectWindow>(
-            page->FindChild(("particledemo" + std::to_string(i)).c_str(), -1));
+        return WindowCast<TFXWindow>(page->FindChild(("particledemo" + std::to_string(i)).c_str(), -1));
     }
 };
 
-TEST_F(ParticleDemoTest, EveryEffectCompilesAndEmits)
+TEST_F(ParticleDemoTest, EveryEffectRunsAtItsPlaceUnderItsCaption)
 {
     Run("gId = PushModal('particledemo') ReadFile('scripts/particledemo.lua')");
     TModalWindow* page = manager->GetTopModal();
     ASSERT_NE(page, nullptr);
+    // Headless nothing draws by itself; a drawn effect window starts its clock.
+    for (int i = 1; i <= 3; ++i)
+        if (TFXWindow* effect = Effect(page, i))
+            effect->Draw();
     for (int frame = 0; frame < 60; ++frame)
         Frame(16);
-    int maxFrame = -1;
     for (int i = 1; i <= 3; ++i)
     {
-        TParticleEffectWindow* effect = Effect(page, i);
+        TFXWindow* effect = Effect(page, i);
         ASSERT_NE(effect, nullptr) << i;
-        ASSERT_NE(effect->GetSystem(), nullptr);
-        EXPECT_GT(effect->GetSystem()->GetParticleCount(), 0u) << i;
-        EXPECT_FALSE(effect->GetSystem()->GetAnimProgram().empty()) << i;
+        ASSERT_NE(effect->GetEffect(), nullptr) << i;
+        ASSERT_NE(effect->GetEffect()->GetParticleSystem(), nullptr) << i;
+        EXPECT_GT(effect->GetEffect()->GetParticleSystem()->GetParticleCount(), 0u) << i;
+        // Side by side, 200 apart, over the middle of the centred panel.
+        EXPECT_EQ(effect->GetEffect()->GetOffset().x, 200.0f * i) << i;
+        EXPECT_EQ(effect->GetEffect()->GetOffset().y, 360.0f) << i;
     }
-    for (const float* p : Effect(page, 3)->GetSystem()->GetCollection().GetLive())
+    // The stars swell through their sheet's frames.
+    int maxFrame = -1;
+    for (const float* p : Effect(page, 3)->GetEffect()->GetParticleSystem()->GetCollection().GetLive())
     {
         EXPECT_GE(p[9], 0.0f);
         maxFrame = std::max(maxFrame, static_cast<int>(p[9]));
     }
     EXPECT_LE(maxFrame, 3);
-    EXPECT_GT(maxFrame, 0) << "stars swell through the sheet's frames";
+    EXPECT_GT(maxFrame, 0);
     const std::string log = ReadLog();
     EXPECT_EQ(log.find("Lua error"), std::string::npos) << log;
     EXPECT_EQ(log.find("DoLuaString"), std::string::npos) << log;

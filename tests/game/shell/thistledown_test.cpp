@@ -338,7 +338,7 @@ TEST_F(ThistledownScriptTest, SampleDemoPagesStayReachableFromTheMenu)
 {
     CopySampleContent();
     WriteSettings("<quitafterframes>2000</quitafterframes><demoseconds>0.1</demoseconds>"
-                  "<widgetseconds>0.1</widgetseconds><animseconds>0.1</animseconds>");
+                  "<widgetseconds>0.1</widgetseconds>");
     // The menu's "Engine demos" button runs RunDemoPages; so does this loop, then quits as the menu does.
     WriteScript("mainloop.lua", R"(
 ReadFile( "scripts/menu.lua" )
@@ -351,7 +351,7 @@ end
     ASSERT_EQ(Run({}), 0);
     const std::string log = Log();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_NE(log.find("Lua error: demo pages shown: 7"), std::string::npos) << log;
+    EXPECT_NE(log.find("Lua error: demo pages shown: 5"), std::string::npos) << log;
     EXPECT_EQ(log.find("did not load"), std::string::npos) << log;
     EXPECT_EQ(log.find("Frame loop ended after 2000 frames."), std::string::npos) << "the menu's quit ends it";
 }
@@ -439,38 +439,6 @@ end
     }
     TS50::SetFolderRoots("", "", "");
     TS50::ClearConfig();
-}
-
-TEST_F(ThistledownScriptTest, SampleAnimationPagePlaysItsTimelines)
-{
-    // The sample demo pages' functions, then only the animation page.
-    CopySampleScript("animdemo.lua");
-    CopySampleScript("demos.lua");
-    WriteScript("mainloop.lua", R"(
-loadfile( "scripts/demos.lua" )()
-return function()
-	local answer = RunAnimDemo()
-	_ALERT( "animation page " .. tostring( answer ) .. ", gusts " .. tostring( gFlagGusts ) )
-	-- Done: the run need not wait for its frame limit.
-	PostMessage( CreateNamedMessage( kQuitNow, "" ) )
-	while true do WaitForMessage() end
-end
-)");
-    for (const char* name : {"anims/flag.xml", "anims/flag.png", "anims/sparkle.anm", "anims/sparkle.png"})
-    {
-        fs::create_directories((root / "program" / "assets" / name).parent_path());
-        fs::copy_file(fs::path(VT_SOURCE_DIR) / "assets" / name, root / "program" / "assets" / name);
-    }
-    WriteSettings("<quitafterframes>300</quitafterframes><animseconds>0.5</animseconds>"
-                  "<animreadoldscript>1</animreadoldscript>");
-    ASSERT_EQ(Run({}), 0);
-    const std::string log = Log();
-    const size_t page = log.find("Lua error: animation page shown, gusts ");
-    ASSERT_NE(page, std::string::npos) << log;
-    EXPECT_GE(std::atoi(log.c_str() + page + std::strlen("Lua error: animation page shown, gusts ")), 1)
-        << "the gust timeline's Lua key frame ran";
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Animation "), std::string::npos) << log;
 }
 
 namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace TS50;
 using namespace TS50::texturetest;
 
@@ -144,4 +146,40 @@ TEST_F(AnimatedSpriteTest, SpritesSharingATextureDrawTheirOwnFrames)
     EXPECT_EQ(a->GetAnimatedTexture(), before);
     EXPECT_EQ(a->GetTexture(), before);
     EXPECT_EQ(a->GetFrame(), 1);
+}
+
+// The bundled banner (XML) and sparkle (the older binary form, with its script): both load and play.
+TEST_F(AnimatedSpriteTest, TheSampleBannerAndSparklePlayTheirTimelines)
+{
+    std::filesystem::create_directories(Path("assets/anims"));
+    for (const char* name : {"flag.xml", "flag.png", "sparkle.anm", "sparkle.png"})
+        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "anims" / name,
+                                   Path(std::string("assets/anims/") + name));
+    BuildFileIndex();
+    SetConfig("animreadoldscript", "1");
+    TAnimatedSpritePtr banner = TAnimatedSprite::Create(0);
+    ASSERT_TRUE(banner->SetAnimation("anims/flag.xml"));
+    std::vector<std::string> statements;
+    banner->SetLuaHandler([&](const TSharedString& s) { statements.push_back(s.CStr()); });
+    ASSERT_TRUE(banner->Play("main"));
+    banner->Advance(90 * 3);
+    EXPECT_EQ(banner->GetFrame(), 3);
+    EXPECT_TRUE(statements.empty());
+    // The gust counts itself in Lua each time it comes round again.
+    ASSERT_TRUE(banner->Play("gust"));
+    banner->Advance(1);
+    banner->Advance(40 * 4 + 400 + 40);
+    EXPECT_EQ(statements.size(), 2u);
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(statements[0], "gFlagGusts = ( gFlagGusts or 0 ) + 1");
+
+    TAnimatedSpritePtr sparkle = TAnimatedSprite::Create(0);
+    ASSERT_TRUE(sparkle->SetAnimation("anims/sparkle.anm"));
+    ASSERT_TRUE(sparkle->Play("main"));
+    const int first = sparkle->GetFrame();
+    sparkle->Advance(200);
+    EXPECT_TRUE(sparkle->IsPlaying());
+    EXPECT_NE(sparkle->GetFrame(), first) << "the sparkle moves on through its frames";
+    SetConfig("animreadoldscript", "0");
+    EXPECT_EQ(Log().find("Animation "), std::string::npos) << Log();
 }
