@@ -1,5 +1,6 @@
-// Villager benchmark: one tick of 30 villagers, each in 5 quests waiting for a delivery, with their markers,
-// meters, clothing timers and strolls (the quests' questions are native; no Lua runs in the tick).
+// Villager benchmarks: one tick of 30 villagers, each in 5 quests waiting for a delivery, with their markers,
+// meters, clothing timers and strolls (the quests' questions are native; no Lua runs in the tick), and the
+// mini map's markers rebuilt for them.
 #include "headlessgame.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
@@ -7,6 +8,9 @@
 #include "economy/economy.h"
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
+#include "core/window/windowstyle.h"
+#include "world/minimap.h"
+#include "shell/usersettings.h"
 #include "support/workbook.h"
 #include "world/world.h"
 
@@ -67,6 +71,7 @@ public:
         std::ofstream(root / "assets/quests/quests.xml") << testsupport::WorkbookXml({{"quests", quests}});
         fs::create_directories(root / "assets/levels/bench");
         fs::copy(source / "levels/grass/tiles.xml", root / "assets/levels/bench/tiles.xml");
+        fs::copy(source / "levels/grass/minimap.png", root / "assets/levels/bench/minimap.png");
         std::ofstream(root / "assets/levels/bench/setup.xml") << "<level><name>bench</name></level>";
         std::ofstream(root / "assets/levels/bench/layout.xml") << layout + "</npcs></layout>";
         m_game.Start(true);
@@ -117,4 +122,25 @@ void BM_NPCTick30Villagers5Quests(benchmark::State& state)
     state.counters["quests"] = double(bench.QuestsOnVillagers());
 }
 BENCHMARK(BM_NPCTick30Villagers5Quests)->Unit(benchmark::kMicrosecond);
+
+// The mini map's tick: every villager's marker and the player's rebuilt and scaled to the map.
+void BM_MiniMapRefresh30Villagers(benchmark::State& state)
+{
+    TNPCBench bench;
+    TNPCManager* npcs = TWorld::Get()->GetNPCManager();
+    npcs->Update(16);
+    // The map window reads the picture of the user's level.
+    TUserSettings::Get()->SetCurrentLevel("bench");
+    std::unique_ptr<TWindow> window(TMiniMap::Create());
+    TWindowStyle style(nullptr);
+    window->Init(style);
+    TMiniMap* map = WindowCast<TMiniMap>(window.get());
+    map->RefreshMarkers();
+    if (!map->GetPicture() || map->GetMarkers().size() != size_t(kVillagers + 1))
+        state.SkipWithError("the map picture or the villagers' markers are missing");
+    for (auto _ : state)
+        map->RefreshMarkers();
+    state.counters["markers"] = double(map->GetMarkers().size());
+}
+BENCHMARK(BM_MiniMapRefresh30Villagers)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,7 +1,11 @@
-// The mini map: picture and world scale, the player's marker, hovering, walking by a click and refused clicks.
+// The mini map: picture and world scale, the player's marker, hovering, walking by a click, refused clicks and
+// a villager's marker under the player's.
+#include "../characters/npctestsupport.h"
 #include "../shell/gametestsupport.h"
 
 #include "characters/player.h"
+#include "core/window/windowstyle.h"
+#include "shell/usersettings.h"
 #include "shell/rollover.h"
 #include "world/minimap.h"
 #include "world/tileengine.h"
@@ -143,4 +147,47 @@ TEST(TMiniMapPulse, ATriangleWaveOfTheClockEachSecond)
     const std::pair<int, float> cases[] = {{0, 0.0f}, {250, 0.5f}, {500, 1.0f}, {750, 0.5f}, {1000, 0.0f}, {2500, 1.0f}};
     for (const auto& [ms, alpha] : cases)
         EXPECT_FLOAT_EQ(MiniMapPulse(ms), alpha) << ms;
+}
+
+namespace
+{
+class TMiniMapVillagerTest : public npctest::TNPCTest
+{
+};
+} // namespace
+
+TEST_F(TMiniMapVillagerTest, AVillagersMarkerWinsWhereItOverlapsThePlayersWhichIsDrawnOnTop)
+{
+    WriteQuests({{"chat", "_TalkTo('molly'); coroutine.yield()"}});
+    WriteSolid("minimap/player.png", 10, 10, 0xFFFF0000u);
+    TWorld* world = OpenWith(Npc("molly", 600, 500));
+    TNPC* molly = Villager("molly");
+    ASSERT_NE(molly, nullptr);
+    molly->Update(16);
+    ASSERT_EQ(molly->GetShownMarker(), TNPC::kMarkerQuest) << Log();
+    world->GetPlayer()->SetPosition(molly->GetPosition());
+    // The map of the level the map window reads: the user's current one, else the world's.
+    TSharedString level = TUserSettings::Get()->GetCurrentLevel();
+    if (level.IsEmpty())
+        level = world->GetLevel();
+    WriteSolid("levels/" + std::string(level.CStr()) + "/minimap.png", 200, 150, 0xFF208020u);
+    BuildFileIndex();
+    std::unique_ptr<TWindow> window(TMiniMap::Create());
+    TWindowStyle style(nullptr);
+    window->Init(style);
+    TMiniMap* map = WindowCast<TMiniMap>(window.get());
+    ASSERT_NE(map->GetPicture(), nullptr);
+    map->RefreshMarkers();
+    const std::vector<TMiniMapMarker>& markers = map->GetMarkers();
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers.front().owner, static_cast<IDestination*>(molly));
+    EXPECT_EQ(markers.back().owner, nullptr) << "the player's marker comes last, so it is drawn over hers";
+    EXPECT_EQ(markers.back().position, markers.front().position);
+    // Her 8 x 8 icon lies inside his 10 x 10 one: where both are, she wins; on his rim alone, he does.
+    const TPoint centre(int(markers.front().position.x), int(markers.front().position.y));
+    EXPECT_EQ(map->HitMarker(centre), static_cast<IDestination*>(molly));
+    EXPECT_EQ(map->GetHoveredMarker().name, TSharedString("Molly"));
+    EXPECT_EQ(map->HitMarker(TPoint(centre.x + 4, centre.y + 4)), nullptr);
+    EXPECT_EQ(map->GetHoveredMarker().icon, world->GetPlayer()->GetMiniMapIcon());
+    window->Draw();
 }
