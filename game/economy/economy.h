@@ -97,6 +97,9 @@ private:
     void BuildGardenList();
     void BuildCollarModifiers();
     void UnlockAll(int type, bool onlyAvailable);
+    // Whether a recipe of any type makes that item or names it as its texture.
+    bool IsRecipeItemOrTexture(const TS50::TSharedString& name) const;
+    void CheckAvatarItems() const;
     float GetSellValue(const TS50::TSharedString& name, const TS50::TSharedString& zone,
                        std::set<TS50::TSharedString>& visited) const;
     int GetSellPrice(const TS50::TSharedString& name, int count, const TS50::TSharedString& zone, float factor,

@@ -83,6 +83,44 @@ void TEconomy::Validate()
                        "Maybe that asset should be deleted?",
                        name);
     }
+    CheckAvatarItems();
+}
+
+bool TEconomy::IsRecipeItemOrTexture(const TSharedString& name) const
+{
+    for (const auto& recipes : m_recipes)
+        for (const auto& [recipeName, recipe] : recipes)
+            if (recipe.GetItemName() == name || recipe.GetTextureOrName() == name)
+                return true;
+    return false;
+}
+
+// Clothing art that no recipe makes can never reach a player.
+void TEconomy::CheckAvatarItems() const
+{
+    const TAvatarLibrary* avatars = TAvatarLibrary::Peek();
+    if (!avatars)
+        return;
+    for (int gender : {0, 1})
+        for (const char* slot : {"top", "bot", "jacket", "held", "hat", "glasses"})
+        {
+            const TAvatarLibrary::TTextureMap* textures = avatars->GetSlotTextures(gender, GetOutfitSlotIndex(slot));
+            if (!textures)
+                continue;
+            // Keyed model + ":" + texture set.
+            for (const auto& [key, texture] : *textures)
+            {
+                const int colon = key.FindChar(':');
+                if (colon < 0)
+                    continue;
+                const TSharedString name =
+                    TSharedString(slot) + "_" + key.Substring(0, colon) + "_" + key.Substring(colon + 1);
+                if (!IsRecipeItemOrTexture(name))
+                    LogMessage("ERROR: There is an avatar item for %s, but it is not defined in economy.xml. Maybe it "
+                               "should be deleted?",
+                               name);
+            }
+        }
 }
 
 void TEconomy::UnlockAll(int type, bool onlyAvailable)
@@ -115,12 +153,15 @@ void TEconomy::UnlockAllClothes()
             TSharedString slotName, model, texture;
             GetClothingParts(name, slotName, model, texture);
             const int slot = GetOutfitSlotIndex(slotName);
-            if (slot >= kOutfitSlots || !avatars->FindTexture(look.gender, slotName, model, texture))
+            const TAvatarTexture* art =
+                slot < kOutfitSlots ? avatars->FindTexture(look.gender, slotName, model, texture) : nullptr;
+            if (!art)
                 continue;
             TClothingPart piece(name);
             piece.model = model;
             piece.texture = texture;
-            // The library's palettes are not loaded yet, so every layer keeps its first colour.
+            // Fresh colours every time, so each run gives pieces the player may not own yet.
+            avatars->RandomizeTints(*art, piece);
             inventory->AddClothing(slot, piece);
         }
 }

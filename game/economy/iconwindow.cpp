@@ -203,22 +203,7 @@ void TIconWindow::SetPattern(const TSharedString& name, int gender, int slot, co
     m_slot = slot;
     m_part = part;
     m_name = name;
-    bool shared = true;
-    TAvatarLibrary* library = TAvatarLibrary::Peek();
-    const TAvatarTexture* texture = nullptr;
-    if (recolour && library && slot >= 0 && slot < kOutfitSlots)
-        texture = library->FindTexture(gender == 1 ? 1 : 0, GetOutfitSlotName(slot), part.model, part.texture);
-    if (texture)
-    {
-        library->RandomizeTints(*texture, m_part);
-        if (const TRecipe* recipe = GetEconomy()->FindRecipe(kRecipeAny, name))
-            for (size_t i = 0; i < recipe->colours.size() && i < 4; ++i)
-                if (recipe->colours[i] >= 0)
-                {
-                    m_part.tints[i] = recipe->colours[i];
-                    shared = false;
-                }
-    }
+    const bool shared = !recolour || ColourPatternPiece(name, gender, slot, m_part);
     m_model = GetClothingModel(slot, m_part, shared);
     ResetParams();
     SetPicture(GetTexture("ui/icon_pattern"));
@@ -342,6 +327,29 @@ std::shared_ptr<TAnimatedModelSprite> TIconWindow::GetClothingModel(int slot, co
     if (shared)
         cache[plain] = model;
     return model;
+}
+
+bool TIconWindow::ColourPatternPiece(const TSharedString& name, int gender, int slot, TClothingPart& part, bool* found)
+{
+    TAvatarLibrary* library = TAvatarLibrary::Peek();
+    const TAvatarTexture* texture = library && slot >= 0 && slot < kOutfitSlots
+                                        ? library->FindTexture(gender == 1 ? 1 : 0, GetOutfitSlotName(slot), part.model,
+                                                               part.texture)
+                                        : nullptr;
+    if (found)
+        *found = texture != nullptr;
+    if (!texture)
+        return true;
+    bool shared = true;
+    library->RandomizeTints(*texture, part);
+    if (const TRecipe* recipe = GetEconomy()->FindRecipe(kRecipeAny, name))
+        for (size_t i = 0; i < recipe->colours.size() && i < 4; ++i)
+            if (recipe->colours[i] >= 0)
+            {
+                part.tints[i] = recipe->colours[i];
+                shared = false;
+            }
+    return shared;
 }
 
 void TIconWindow::ClearModelCache()

@@ -101,6 +101,11 @@ public:
 
     // The dressed model of a clothing piece, from the cache shared by every icon.
     static std::shared_ptr<TAnimatedModelSprite> GetClothingModel(int slot, const TClothingPart& part, bool shared);
+    // A pattern's piece of art coloured as its icon shows it: random tints from the art's palettes, then the
+    // recipe's own colours. False when a recipe colour replaced a tint (the model is then not shared) or the
+    // library has no such art (the part is left as it was).
+    static bool ColourPatternPiece(const TS50::TSharedString& name, int gender, int slot, TClothingPart& part,
+                                   bool* found = nullptr);
     // The world empties the cache when it goes.
     static void ClearModelCache();
     static size_t GetModelCacheSize();

@@ -10,6 +10,7 @@
 #include "core/window/text.h"
 #include "core/app/engineapp.h"
 #include "economy/economy.h"
+#include "economy/iconwindow.h"
 #include "economy/shop.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"
@@ -18,6 +19,7 @@
 #include "shell/spreadsheet.h"
 #include "shell/usersettings.h"
 #include "characters/avatarlibrary.h"
+#include "characters/clothingpreload.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "world/town.h"
@@ -150,6 +152,8 @@ bool TInventory::Load(int& units)
     units = 1;
     LoadLevels();
     LoadSaved();
+    if (m_worldInventory)
+        PreloadClothingIcons();
     return true;
 }
 
@@ -240,7 +244,10 @@ void TInventory::LoadSaved()
     {
         const TSharedString name = LoadText(FormatString("inv_patterns_%d", i));
         if (economy->FindRecipe(kRecipeClothing, name) || economy->FindRecipe(kRecipeBouquet, name))
+        {
             m_patterns.push_back(name);
+            PreparePatternIcon(name);
+        }
     }
 }
 
@@ -596,6 +603,7 @@ void TInventory::LearnPattern(const TSharedString& name, bool announce)
         return;
     }
     m_patterns.push_back(name);
+    PreparePatternIcon(name);
     NotifyInventoryUpdate();
     DoWindowScriptString("CheckForMedal(kMedal_MasterTailor);");
     SavePatterns();
@@ -655,7 +663,34 @@ int TInventory::AddClothing(int slot, const TClothingPart& piece)
     m_clothing[slot].push_back(owned);
     NotifyInventoryUpdate();
     SaveClothing();
+    if (TWorld::Get())
+        PreloadClothingModel(slot, owned, false);
     return owned.id;
+}
+
+void TInventory::PreloadClothingIcons() const
+{
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+        for (const TClothingPart& piece : m_clothing[slot])
+            PreloadClothingModel(slot, piece, false);
+}
+
+void TInventory::PreparePatternIcon(const TSharedString& name)
+{
+    TWorld* world = TWorld::Get();
+    if (!world)
+        return;
+    TSharedString slotName, model, texture;
+    GetEconomy()->GetClothingParts(name, slotName, model, texture);
+    const int slot = GetOutfitSlotIndex(slotName);
+    const int gender = world->GetPlayer() && world->GetPlayer()->GetGender() == 1 ? 1 : 0;
+    TClothingPart piece(name);
+    piece.model = model;
+    piece.texture = texture;
+    bool found = false;
+    const bool shared = TIconWindow::ColourPatternPiece(name, gender, slot, piece, &found);
+    if (found)
+        PreloadClothingModel(slot, piece, shared);
 }
 
 TClothingPart TInventory::TakeClothing(int slot, const TSharedString& model, const TSharedString& texture)

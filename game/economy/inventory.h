@@ -129,6 +129,8 @@ public:
     bool IsWorn(int slot, const TClothingPart& piece, bool checkId) const;
     int CountClothing(const TS50::TSharedString& name, bool includeWorn) const;
     void SaveClothing();
+    // Builds the icon model of every owned piece ahead of time.
+    void PreloadClothingIcons() const;
 
     // Levels.
     void IncreaseStableLevel();
@@ -152,6 +154,8 @@ public:
     void SavePatterns();
 
 private:
+    // Builds the pattern's icon model ahead of time, coloured as its icon will be; only with a world.
+    static void PreparePatternIcon(const TS50::TSharedString& name);
     void ShowPickupEffect(const TS50::TSharedString& name, const TS50::TVec2& position);
     void LoadLevels();
     void RegisterLuaApi();

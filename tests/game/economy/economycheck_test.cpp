@@ -97,3 +97,36 @@ TEST_F(EconomyCheckTest, UnlocksLearnEveryRecipeOfTheirKindOnlyInDeveloperMode)
         << "the startup pattern is not unlocked, and nothing twice";
     TWorld::Destroy();
 }
+
+TEST_F(EconomyCheckTest, AvatarArtNoRecipeMakesIsReportedPerBodyInSlotOrder)
+{
+    WriteAsset("strings.xml", StringFile({{"windowtitle", "Check"}}));
+    // The bouquet names the daisy art as its texture; the shirt is a recipe's own item.
+    WriteEconomy({}, {Recipes({Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
+                               Recipe({{"Name", "flowers"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}}, {})})});
+    // Art for one body or both, and art of slots the check leaves alone (hair, and a made-up slot).
+    for (const char* art : {"f_hat_beret", "all_glasses_round", "m_bot_shorts", "all_hair_long"})
+        WriteAsset(std::string("3d/avatar/") + art + ".dae", "");
+    for (const char* texture : {"f_hat_beret_green", "all_glasses_round_gold", "m_bot_shorts_tan", "all_hair_long_brown"})
+        WriteAsset(std::string("3d/avatar/textures/") + texture + "_0.png", "");
+    const std::string prefix = "ERROR: There is an avatar item for ";
+    const std::string suffix = ", but it is not defined in economy.xml. Maybe it should be deleted?";
+    Load();
+    EXPECT_EQ(Log().find(prefix), std::string::npos) << "developer mode is off";
+    StopGame();
+
+    m_lateSettings = {{"cheatmode", "1"}};
+    Load();
+    const std::string log = Log();
+    // Female body first, then male; within each, top, bot, jacket, held, hat, glasses.
+    const std::vector<std::string> expected = {"hat_beret_green", "glasses_round_gold", "bot_shorts_tan",
+                                               "glasses_round_gold"};
+    size_t at = 0;
+    for (const std::string& name : expected)
+    {
+        const size_t found = log.find(prefix + name + suffix, at);
+        ASSERT_NE(found, std::string::npos) << name << "\n" << log;
+        at = found + 1;
+    }
+    EXPECT_EQ(Count(log, prefix), expected.size()) << log;
+}

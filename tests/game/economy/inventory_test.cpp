@@ -8,12 +8,14 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "core/base/config.h"
+#include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "quests/questsfake.h"
 #include "quests/tutorialmanager.h"
 #include "world/world.h"
 
 #include <memory>
+#include <set>
 
 using namespace TS50;
 using economytest::Recipe;
@@ -49,7 +51,8 @@ class InventoryTest : public TEconomyTest
 {
 protected:
     // Bags of 3 slots of 10, then 4 of 20; the table knows apples, pears, eggs, a pie, a collar, a shirt.
-    void StartWorld(const std::vector<std::vector<std::string>>& bagRows = {{"1", "3", "10"}, {"2", "4", "20"}})
+    void StartWorld(const std::vector<std::vector<std::string>>& bagRows = {{"1", "3", "10"}, {"2", "4", "20"}},
+                    const std::vector<std::vector<std::string>>& extraRecipes = {})
     {
         testsupport::TSheetRows rows = {{"level", "slots", "stack"}};
         rows.insert(rows.end(), bagRows.begin(), bagRows.end());
@@ -58,11 +61,14 @@ protected:
         WriteAsset("scripts/mainloop.lua", "gMedals = '' function CheckForMedal(m) gMedals = gMedals .. m .. ';' end "
                                            "kMedal_Entrepreneur = 'E' kMedal_MasterCollarMaker = 'C' "
                                            "kMedal_MasterTailor = 'T'");
+        std::vector<std::vector<std::string>> recipes = {
+            Recipe({{"Name", "pie"}, {"Type", "Food"}}, {{"apple", "3"}}),
+            Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
+            Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
+            Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"AREA", "startup"}}, {})};
+        recipes.insert(recipes.end(), extraRecipes.begin(), extraRecipes.end());
         WriteEconomy({Item({{"Comm", "apple"}}), Item({{"Comm", "pear"}}), Item({{"Comm", "egg"}, {"Source", "Egg"}})},
-                     {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}}, {{"apple", "3"}}),
-                               Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
-                               Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
-                               Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"AREA", "startup"}}, {})})});
+                     {Recipes(recipes)});
         StartGame();
         Settings()->CreateNewUser("Ann");
         Load();
@@ -428,4 +434,75 @@ TEST_F(InventoryTest, UnlockingAllClothesGivesNewPiecesEveryTime)
     EXPECT_EQ(Inventory()->GetClothingList(kOutfitTop)[0].model, TSharedString("tshirt"));
     // "posy" names no avatar slot.
     EXPECT_TRUE(Inventory()->GetClothingList(kOutfitHeld).empty());
+}
+
+TEST_F(InventoryTest, UnlockedClothesTakeRandomColoursOfTheirLayersPalettes)
+{
+    // The shirt's second layer is tinted from a palette of three main colours; its first layer has none.
+    WriteAsset("3d/palettes.xml", testsupport::WorkbookXml({{"palettes", {{"label", "Name"},
+                                                                          {"a", "cloth", "255-0-0", "0-255-0",
+                                                                           "0-0-255", "[9-9-9]"}}}}));
+    WriteAsset("3d/avatar/textures/all_top_tshirt_blue_1_cloth.png", "");
+    StartWorld();
+    SetConfig("cheatmode", "1");
+    std::set<int> seen;
+    for (int i = 0; i < 24; ++i)
+        GetEconomy()->UnlockAllClothes();
+    for (const TClothingPart& piece : Inventory()->GetClothingList(kOutfitTop))
+    {
+        EXPECT_EQ(piece.tints[0], 0);
+        EXPECT_EQ(piece.tints[2], 0);
+        seen.insert(piece.tints[1]);
+    }
+    EXPECT_EQ(Inventory()->GetClothingList(kOutfitTop).size(), 24u);
+    // Only the main colours are drawn, and more than one of them over two dozen pieces.
+    EXPECT_GT(seen.size(), 1u);
+    EXPECT_LT(*seen.rbegin(), 3);
+}
+
+TEST_F(InventoryTest, PiecesAndPatternsHaveTheirIconModelsBuiltAheadOfTime)
+{
+    WriteClothingArt({"top_vest_red"});
+    StartWorld({{"1", "3", "10"}, {"2", "4", "20"}},
+               {Recipe({{"Name", "top_vest_red"}, {"Type", "Clothing"}, {"Colors", "2"}}, {})});
+    TIconWindow::ClearModelCache();
+    // A pattern without colours of its own shares one model for every tint: filed under both keys.
+    Inventory()->LearnPattern("top_tshirt_blue", false);
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 2u);
+    TClothingPart shirt("top_tshirt_blue");
+    shirt.model = "tshirt";
+    shirt.texture = "blue";
+    shirt.tints[0] = 3;
+    TIconWindow::GetClothingModel(kOutfitTop, shirt, true);
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 2u) << "found by slot, model and texture";
+    // The recipe's colour (the second of the palette, index 1) makes the vest's model its own, under the tinted
+    // key only.
+    Inventory()->LearnPattern("top_vest_red", false);
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 3u);
+    TClothingPart vest("top_vest_red");
+    vest.model = "vest";
+    vest.texture = "red";
+    vest.tints[0] = 1;
+    TIconWindow::GetClothingModel(kOutfitTop, vest, false);
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 3u);
+
+    // A piece gained waits under its tinted key.
+    shirt.tints[0] = 1;
+    Inventory()->AddClothing(kOutfitTop, shirt);
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 4u);
+    TIconWindow::GetClothingModel(kOutfitTop, shirt, false);
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 4u);
+
+    // The next world's inventory builds every owned piece and learned pattern as it loads.
+    vest.tints[0] = 0;
+    Inventory()->AddClothing(kOutfitTop, vest);
+    TWorld::Destroy();
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 0u);
+    worldtest::CreateLoadedWorld("grass");
+    // Two pieces (tinted keys) and two patterns (the shirt's under both keys, the vest's tinted).
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), 5u);
+    const size_t loaded = TIconWindow::GetModelCacheSize();
+    TIconWindow::GetClothingModel(kOutfitTop, vest, false);
+    TIconWindow::GetClothingModel(kOutfitTop, shirt, false);
+    EXPECT_EQ(TIconWindow::GetModelCacheSize(), loaded);
 }
