@@ -54,11 +54,11 @@ uint32_t Scramble(uint32_t i)
 }
 
 // Row vectors: clip = (x, y, z, 1) * M with w = z, depth 0 at the near plane and 1 at the far one.
-GfxMatrix Perspective(float n, float f)
+GfxMatrix Perspective(float n, float f, float aspect)
 {
     GfxMatrix m{};
     m.m[0][0] = 1.4f;
-    m.m[1][1] = 1.4f * float(kW) / float(kH);
+    m.m[1][1] = 1.4f * aspect;
     m.m[2][2] = f / (f - n);
     m.m[2][3] = 1.0f;
     m.m[3][2] = -n * f / (f - n);
@@ -185,23 +185,25 @@ protected:
         }
     }
 
-    std::vector<uint32_t> Render(const MeshCase& c, bool plain)
+    // The case's meshes on a varied background; with more than two, small ones in rows and columns.
+    std::vector<uint32_t> Render(const MeshCase& c, bool plain, uint32_t w = kW, uint32_t h = kH,
+                                 int meshes = 2)
     {
         GfxSystemOptions options;
         options.plainRasterLoops = plain;
-        MakeDevice(kW, kH, true, c.depth, options);
-        std::vector<uint32_t> background(kW * kH), texels(32 * 32);
+        MakeDevice(w, h, true, c.depth, options);
+        std::vector<uint32_t> background(w * h), texels(32 * 32);
         for (uint32_t i = 0; i < background.size(); ++i)
             background[i] = Scramble(i) | 0xFF000000u;
         for (uint32_t i = 0; i < texels.size(); ++i)
             texels[i] = Scramble(i + 77777u);
-        auto bg = MakeTexture(kW, kH, background);
+        auto bg = MakeTexture(w, h, background);
         auto tex = MakeTexture(32, 32, texels);
         device->BeginScene();
         device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         Begin2d();
         device->SetTexture(0, bg);
-        Quad2d(0, 0, kW, kH, 0xFFFFFFFF);
+        Quad2d(0, 0, float(w), float(h), 0xFFFFFFFF);
 
         device->SetRenderState(GFXRS_ZENABLE, 1);
         device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
@@ -242,19 +244,25 @@ protected:
             device->SetRenderState(GFXRS_AMBIENT, 0xFF402010u);
         }
         device->SetTransform(GFXTS_VIEW, GfxMatrix::Identity());
-        device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f));
+        device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f, float(w) / float(h)));
 
         // Two meshes crossing each other in depth; the first reaches towards the eye past the near plane
         // (or, without clipping, towards w = 0).
         const int n = 14;
-        for (int mesh = 0; mesh < 2; ++mesh)
+        for (int mesh = 0; mesh < meshes; ++mesh)
         {
             std::vector<ColorVertex> vertices;
             std::vector<LitVertex> lit;
             std::vector<uint16_t> indices;
             Grid(n, mesh == 0 ? 0.35f : 0.2f, c.opaqueColours, &vertices, &lit, &indices);
-            device->SetTransform(GFXTS_WORLD, mesh == 0 ? Turned(0.9f, 0.35f, -0.1f, 0.05f, c.nearest + 1.1f)
-                                                        : Turned(-0.4f, -0.2f, 0.3f, -0.1f, 2.6f));
+            if (meshes > 2)
+                device->SetTransform(GFXTS_WORLD,
+                                     Turned(0.5f * float(mesh), 0.3f, float(mesh % 4) * 2.4f - 3.6f,
+                                            float(mesh / 4) * 2.2f - 2.2f, 6.0f + 0.1f * float(mesh)));
+            else
+                device->SetTransform(GFXTS_WORLD, mesh == 0
+                                                      ? Turned(0.9f, 0.35f, -0.1f, 0.05f, c.nearest + 1.1f)
+                                                      : Turned(-0.4f, -0.2f, 0.3f, -0.1f, 2.6f));
             if (c.lit)
             {
                 device->SetFVF(GFXFVF_MESH);
@@ -317,6 +325,23 @@ GFX_PIXEL_TEST(GfxMesh, MeshesGiveThePlainPathsBytes)
         EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
         // The fixture is only worth comparing where the meshes cover a good part of the target.
         EXPECT_GT(drawn, c.fill == GFXFILL_SOLID ? fast.size() / 5 : fast.size() / 50);
+    }
+}
+
+// Twelve small meshes in three rows on a big target: enough work for the bands to be drawn by other
+// threads, each passing over the commands of rows it does not hold.
+GFX_PIXEL_TEST(GfxMesh, MeshesInRowsDrawTheSameOnBands)
+{
+    for (const MeshCase& c : {kMeshCases[0], kMeshCases[4]})
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> plain = Render(c, true, 640, 480, 12);
+        const std::vector<uint32_t> fast = Render(c, false, 640, 480, 12);
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != plain[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << "first at x " << first % 640 << ", y " << first / 640;
     }
 }
 

@@ -28,6 +28,9 @@ constexpr int kMaxBands = kMaxThreads * kBandsPerThread;
 // tens of thousands of pixels.
 constexpr double kPixelsPerThread = 120000.0;
 constexpr uint32_t kChunkCommands = 512;
+// Commands whose rows are summed up together, so a band passes over runs of others' commands at once.
+constexpr uint32_t kGroupCommands = 32;
+static_assert(kChunkCommands % kGroupCommands == 0, "groups do not straddle chunks");
 constexpr uint32_t kPrefetchAhead = 8;
 // The recorder hands over commands when this many are waiting, or this many pixels of work.
 constexpr uint64_t kPublishEvery = 16;
@@ -80,6 +83,19 @@ inline void Pause()
 #endif
 }
 
+// Records the rows of the command at `index` of its chunk in its group's rows as well. A command with
+// no number for a row never draws, so it widens nothing.
+inline void NoteReach(Reach* group, uint32_t index, const Reach& reach)
+{
+    Reach& g = group[index / kGroupCommands];
+    if (index % kGroupCommands == 0)
+        g = {HUGE_VALF, -HUGE_VALF};
+    if (reach.yMin < g.yMin)
+        g.yMin = reach.yMin;
+    if (reach.yMax > g.yMax)
+        g.yMax = reach.yMax;
+}
+
 // Asks for a cache line to be written soon (a read prefetch where the processor has no such hint).
 inline void PrefetchForWriting(const void* p)
 {
@@ -100,6 +116,7 @@ std::atomic<uint64_t> g_frames{0};
 // to the frame's size, and readers follow the chain while the recorder appends.
 struct TCommandChunk
 {
+    Reach group[kChunkCommands / kGroupCommands]; // the rows of each group's commands together
     Reach reach[kChunkCommands];
     Body body[kChunkCommands];
     std::unique_ptr<TCommandChunk> next;
@@ -215,6 +232,17 @@ void DrawBand(TBand& b, uint64_t frameNumber, uint64_t end)
         {
             chunk = chunk->next.get();
             k = 0;
+        }
+        // A whole group handed over whose rows miss the band is passed over at once.
+        if (k % kGroupCommands == 0 && i + kGroupCommands <= end)
+        {
+            const Reach& group = chunk->group[k / kGroupCommands];
+            if (!(group.yMax >= lo && group.yMin <= hi))
+            {
+                i += kGroupCommands - 1;
+                k += kGroupCommands - 1;
+                continue;
+            }
         }
         const Reach& reach = chunk->reach[k];
         if (!(reach.yMax >= lo && reach.yMin <= hi))
@@ -496,6 +524,7 @@ bool TSoftBands::Push(uint64_t stamp, int kind, const RasterVertex* const* v, in
         yMax = std::max(yMax, v[i]->y);
     }
     reach = {yMin, yMax};
+    NoteReach(f.tail->group, f.tailIndex, reach);
     // The work it brings: its bounding box on the clip rectangle (half of it for a triangle).
     const GfxRect& clip = state.clip;
     const double w = std::min(double(xMax), double(clip.right)) - std::max(double(xMin), double(clip.left));
@@ -572,6 +601,7 @@ void TSoftBands::Clear(const GfxRect& rect, SoftImage* color, uint32_t value, So
     body.state = nullptr;
     body.clear = &f.clears.back();
     f.tail->reach[f.tailIndex] = {float(rect.top), float(rect.bottom)};
+    NoteReach(f.tail->group, f.tailIndex, f.tail->reach[f.tailIndex]);
     Note(color);
     Note(depth);
     m_work += 0.25 * std::max(0, rect.right - rect.left) * std::max(0, rect.bottom - rect.top);

@@ -32,6 +32,17 @@ inline int64_t CeilDiv(int64_t a, int64_t b) // b > 0
     return -FloorDiv(-a, b);
 }
 
+// std::lrint of a double: one conversion in the current (nearest) rounding mode, the same result
+// for every value, out-of-range and NaN ones included, as the library call it stands for.
+inline long RoundToLong(double v)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    return long(_mm_cvtsd_si64(_mm_set_sd(v)));
+#else
+    return std::lrint(v);
+#endif
+}
+
 inline int Clamp255(int v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
@@ -277,6 +288,8 @@ void SoftRasterizer::Setup(const RasterState& state)
     const RasterStage& s0 = m_state.stages[0];
     m_noColorWrite = (m_state.writeMask & 0xF) == 0;
     m_depthPass = m_state.zEnable && m_state.depth != nullptr;
+    m_depthLessEqual =
+        m_depthPass && !m_state.plainLoops && !m_state.depth16 && m_state.zFunc == GFXCMP_LESSEQUAL;
 
     m_shade = ShadePath::Generic;
     bool laterStages = m_state.stages[1].colorOp != GFXTOP_DISABLE && s0.colorOp != GFXTOP_DISABLE;
@@ -330,6 +343,12 @@ void SoftRasterizer::Setup(const RasterState& state)
         m_blend = BlendPath::Additive;
     else
         m_blend = BlendPath::Generic;
+
+    // A colour-only state reads no texture coordinates or normals: their planes are not worked out.
+    m_planeCount = RA_COUNT;
+    if (m_shade == ShadePath::Color && !m_state.toon && !m_state.plainLoops && !s0.sampler.texture &&
+        !m_state.stages[3].sampler.texture)
+        m_planeCount = RA_U;
 }
 
 // ---- Triangles ----------------------------------------------------------------------------------
@@ -341,8 +360,8 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
         // The pipeline keeps coordinates inside the guard band; anything else is dropped here.
         if (!(std::fabs(v[i]->x) < 32768.0f) || !(std::fabs(v[i]->y) < 32768.0f))
             return false;
-        X[i] = std::lrint(double(v[i]->x) * kSub);
-        Y[i] = std::lrint(double(v[i]->y) * kSub);
+        X[i] = RoundToLong(double(v[i]->x) * kSub);
+        Y[i] = RoundToLong(double(v[i]->y) * kSub);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
@@ -355,7 +374,7 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
     p.y0 = double(Y[0]) / kSub;
     float w0 = v[0]->attr[RA_RHW];
     p.perspective = !(w0 == v[1]->attr[RA_RHW] && w0 == v[2]->attr[RA_RHW]);
-    for (int k = 0; k < RA_COUNT; ++k)
+    for (int k = 0; k < m_planeCount; ++k)
     {
         double f[3];
         for (int i = 0; i < 3; ++i)
@@ -369,6 +388,15 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
         p.base[k] = f[0];
         p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) * invA;
         p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) * invA;
+    }
+    // The rest are not read, but a corner they make no number of still drops the triangle.
+    for (int k = m_planeCount; k < RA_COUNT; ++k)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (!std::isfinite(v[i]->attr[k]))
+                return false;
+        p.base[k] = v[0]->attr[k];
+        p.dx[k] = p.dy[k] = 0;
     }
     for (int s = 0; s < 2; ++s)
     {
@@ -626,6 +654,8 @@ void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
     uint32_t* src = direct ? m_state.color + size_t(y) * m_state.colorPitch + x0 : buffer;
     if (!p.perspective && m_shade == ShadePath::Color)
         ShadeFastColor(p, y, x0, n, src);
+    else if (m_shade == ShadePath::Color && !m_state.plainLoops)
+        ShadePerspectiveColor(p, y, x0, n, src, mask);
     else if (m_shade == ShadePath::Textured && m_tri.valid)
         ShadeFastTextured(p, y, x0, n, src);
     else if (m_shade == ShadePath::Textured && p.perspective)
@@ -641,6 +671,20 @@ int SoftRasterizer::DepthPass(const Planes& p, int y, int x0, int n, uint8_t* ma
     float* row = m_state.depth + size_t(y) * m_state.depthPitch + x0;
     double z = PlaneAt(p, RA_Z, x0, y), dz = p.dx[RA_Z];
     int covered = 0;
+    if (m_depthLessEqual)
+    {
+        const bool write = m_state.zWrite;
+        for (int i = 0; i < n; ++i, z += dz)
+        {
+            const float zf = float(std::min(std::max(z, 0.0), 1.0));
+            const bool pass = zf <= row[i];
+            mask[i] = pass ? 1 : 0;
+            covered += pass;
+            if (pass && write)
+                row[i] = zf;
+        }
+        return covered;
+    }
     for (int i = 0; i < n; ++i, z += dz)
     {
         float zf = float(std::min(std::max(z, 0.0), 1.0));
@@ -1918,6 +1962,35 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
     }
 }
 
+void SoftRasterizer::ShadePerspectiveColor(const Planes& p, int y, int x0, int n, uint32_t* out,
+                                           const uint8_t* mask)
+{
+    // The general loop's diffuse colour (what a colour-only state draws), its arithmetic term for term,
+    // without the attributes and stages it does not need.
+    const double ry = double(y) - p.y0;
+    const double qy = p.dy[RA_RHW] * ry;
+    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+    double base[4], dx[4], dy[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        base[k] = p.base[attr[k]];
+        dx[k] = p.dx[attr[k]];
+        dy[k] = p.dy[attr[k]] * ry;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (mask && !mask[i])
+            continue;
+        const double rx = double(x0 + i) - p.x0;
+        const double q = p.base[RA_RHW] + p.dx[RA_RHW] * rx + qy;
+        const double w = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
+        uint32_t px = 0;
+        for (int k = 0; k < 4; ++k)
+            px |= uint32_t(Clamp255(int(RoundToLong((base[k] + dx[k] * rx + dy[k]) * w)))) << (8 * k);
+        out[i] = px;
+    }
+}
+
 void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask)
 {
     const RasterState& st = m_state;
@@ -2076,6 +2149,22 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
         if (!mask && !st.plainLoops)
         {
             AlphaOverRun(dst, src, n, dstAlphaOr);
+            return;
+        }
+        if (!st.plainLoops)
+        {
+            // The runs of pixels the depth test passed, each blended whole.
+            while (i < n)
+            {
+                while (i < n && !mask[i])
+                    ++i;
+                int end = i;
+                while (end < n && mask[end])
+                    ++end;
+                if (end > i)
+                    AlphaOverRun(dst + i, src + i, end - i, dstAlphaOr);
+                i = end;
+            }
             return;
         }
         if (!mask)

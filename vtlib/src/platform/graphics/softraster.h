@@ -134,6 +134,8 @@ private:
     void ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out);
     void ShadePerspectiveTextured(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void ShadeFastColor(const Planes& p, int y, int x0, int n, uint32_t* out);
+    // Colour alone in perspective: the diffuse colour divided by w at every pixel.
+    void ShadePerspectiveColor(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
 
     RasterState m_state;
@@ -164,6 +166,8 @@ private:
         int64_t u00 = 0, v00 = 0, ux = 0, uy = 0, vx = 0, vy = 0; // span starts, 32.32 over the target
     } m_tri;
     bool m_depthPass = false;
+    bool m_depthLessEqual = false; // the depth pass is the usual less-or-equal test on a 32-bit buffer
+    int m_planeCount = RA_COUNT;   // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
 };
 
