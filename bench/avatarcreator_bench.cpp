@@ -1,5 +1,5 @@
-// Avatar creator benchmark: turning to a page of eight dressed choices from a warm model cache, and that page
-// drawn in one frame on the software device.
+// Avatar creator benchmark: turning to a page of eight dressed choices from a warm model cache, that page
+// drawn in one frame on the software device, and a page of new candidates dressed.
 #include "characters/avatarcreator.h"
 #include "characters/avatarlibrary.h"
 #include "core/render/renderer.h"
@@ -106,7 +106,8 @@ private:
     std::unique_ptr<TAvatarCreator> m_creator;
 };
 
-// Paging between the two pages of tops: each turn dresses eight models; with range 1 the page is also drawn.
+// Paging between the two pages of tops, both shown once before (0), and drawn as well (1); or the slot chosen
+// again, so that its first page is dressed anew while the textures of the looks are still in memory (2).
 void BM_AvatarCreatorPageOfEight(benchmark::State& state)
 {
     TCreatorBench bench;
@@ -118,10 +119,10 @@ void BM_AvatarCreatorPageOfEight(benchmark::State& state)
         return;
     }
     TRenderer* renderer = GetFrontRenderer();
-    const bool draw = state.range(0) == 1;
+    const int64_t mode = state.range(0);
     const auto frame = [&]()
     {
-        if (draw && renderer && renderer->BeginDraw())
+        if (mode == 1 && renderer && renderer->BeginDraw())
         {
             creator->DrawTree();
             renderer->EndDraw();
@@ -135,15 +136,24 @@ void BM_AvatarCreatorPageOfEight(benchmark::State& state)
     bool next = true;
     for (auto _ : state)
     {
-        if (next)
+        if (mode == 2)
+            creator->SetChoiceMode("top", false);
+        else if (next)
             creator->NextChoicePage();
         else
             creator->PreviousChoicePage();
         next = !next;
         frame();
     }
-    state.SetLabel(draw ? "page dressed and drawn" : "page dressed");
+    static const char* const kLabels[] = {"page turned", "page turned and drawn", "page dressed anew"};
+    state.SetLabel(kLabels[mode]);
 }
 // Real time: the frame is drawn by the software device's band threads as well; their CPU time counts too.
-BENCHMARK(BM_AvatarCreatorPageOfEight)->Arg(0)->Arg(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AvatarCreatorPageOfEight)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -279,6 +279,7 @@ void TAvatarCreator::SetChoiceMode(TSharedString slotName, bool colourMode)
 void TAvatarCreator::BuildCandidates()
 {
     m_candidates.clear();
+    m_dressed.clear();
     if (m_slot >= kOutfitSlots)
         return;
     const int g = m_current.gender;
@@ -314,6 +315,7 @@ void TAvatarCreator::BuildCandidates()
     }
     for (TOutfit& candidate : m_candidates)
         CopyLinkedTints(candidate);
+    m_dressed.assign(m_candidates.size(), nullptr);
 }
 
 void TAvatarCreator::ShowPage()
@@ -329,8 +331,11 @@ void TAvatarCreator::ShowPage()
         if (!shown)
             continue;
         const TOutfit& candidate = m_candidates[size_t(index)];
+        std::shared_ptr<TAnimatedModelSprite>& dressed = m_dressed[size_t(index)];
+        if (!dressed)
+            dressed = DressedSprite(candidate, &m_choiceCamera);
         if (TAvatarCreatorChoice* choice = WindowCast<TAvatarCreatorChoice>(slot->FindChild("choice")))
-            choice->SetSprite(DressedSprite(candidate, &m_choiceCamera));
+            choice->SetSprite(dressed);
         if (TButton* button = WindowCast<TButton>(slot))
             button->SetToggleState(m_slot < kOutfitSlots &&
                                    SameLook(candidate.parts[m_slot], m_current.parts[m_slot]));

@@ -88,6 +88,9 @@ private:
     std::vector<TS50::TRect> m_slotRects;
     std::vector<TClothingPart> m_choices[2][kOutfitSlots];
     std::vector<TOutfit> m_candidates;
+    // The candidates' dressed models once a page has shown them: paging back reuses them, and with them
+    // their composed textures, instead of loading every layer picture again.
+    std::vector<std::shared_ptr<TAnimatedModelSprite>> m_dressed;
     TOutfit m_current;
     int m_slot = kOutfitSlots;
     int m_itemPageStart[kOutfitSlots] = {};

@@ -34,6 +34,12 @@ template <typename TVisit> void THitGrid::ForEachCell(const TRect& rect, TVisit 
         }
 }
 
+bool THitGrid::IsWholePlane(const TBounds& b)
+{
+    return b.left == std::numeric_limits<int32_t>::min() && b.top == std::numeric_limits<int32_t>::min() &&
+           b.right == std::numeric_limits<int32_t>::max() && b.bottom == std::numeric_limits<int32_t>::max();
+}
+
 void THitGrid::Insert(IClickable* object, int priority)
 {
     if (!object)
@@ -57,6 +63,7 @@ void THitGrid::Insert(IClickable* object, int priority)
                     const auto offset = at - cell.entries.begin();
                     cell.entries.insert(at, TEntry{priority, object});
                     cell.bounds.insert(cell.bounds.begin() + offset, bounds);
+                    cell.bounded += IsWholePlane(bounds) ? 0 : 1;
                 });
 }
 
@@ -78,6 +85,8 @@ void THitGrid::Remove(IClickable* object)
                             cell.bounds[kept] = cell.bounds[i];
                             ++kept;
                         }
+                        else if (!IsWholePlane(cell.bounds[i]))
+                            --cell.bounded;
                     cell.entries.resize(kept);
                     cell.bounds.resize(kept);
                 });
@@ -106,7 +115,13 @@ int THitGrid::HitTest(const TPoint& point, IClickable** found, IClickable* filte
     };
     const TCell& cell = m_cells[static_cast<size_t>(CellIndex(point))];
     const size_t size = cell.entries.size();
-    if (filter)
+    if (cell.bounded == 0)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if ((!filter || cell.entries[i].object == filter) && ask(cell.entries[i].object))
+                break;
+    }
+    else if (filter)
     {
         for (size_t i = 0; i < size; ++i)
             if (cell.entries[i].object == filter && Inside(cell.bounds[i], point) && ask(filter))
@@ -114,23 +129,18 @@ int THitGrid::HitTest(const TPoint& point, IClickable** found, IClickable* filte
     }
     else
     {
-        // In runs: a branch-free pass picks, in order, the entries whose bounds hold the point, then only
-        // those are asked. Most entries of a busy cell miss, and picking without a branch apiece keeps
-        // mispredictions out of the scan.
-        constexpr size_t kRun = 64;
-        uint32_t picked[kRun];
+        // In runs of 64: a branch-free pass marks the entries whose bounds hold the point, then only those
+        // are asked, in order. Most entries of a busy cell miss, and marking without a branch apiece keeps
+        // mispredictions and a chain from one entry to the next out of the scan.
         bool decided = false;
-        for (size_t start = 0; start < size && !decided; start += kRun)
+        for (size_t start = 0; start < size && !decided; start += 64)
         {
-            const size_t end = std::min(size, start + kRun);
-            size_t count = 0;
+            const size_t end = std::min(size, start + 64);
+            uint64_t marked = 0;
             for (size_t i = start; i < end; ++i)
-            {
-                picked[count] = static_cast<uint32_t>(i);
-                count += Inside(cell.bounds[i], point) ? 1 : 0;
-            }
-            for (size_t k = 0; k < count && !decided; ++k)
-                decided = ask(cell.entries[picked[k]].object);
+                marked |= uint64_t(Inside(cell.bounds[i], point)) << (i - start);
+            for (; marked != 0 && !decided; marked &= marked - 1)
+                decided = ask(cell.entries[start + size_t(__builtin_ctzll(marked))].object);
         }
     }
     if (found && best)

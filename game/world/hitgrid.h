@@ -47,6 +47,7 @@ private:
     {
         int32_t left, top, right, bottom;
     };
+    static bool IsWholePlane(const TBounds& b);
     static bool Inside(const TBounds& b, const TS50::TPoint& p)
     {
         return (b.left <= p.x) & (p.x <= b.right) & (b.top <= p.y) & (p.y <= b.bottom);
@@ -56,6 +57,8 @@ private:
     {
         std::vector<TBounds> bounds;
         std::vector<TEntry> entries;
+        // Entries with bounds of their own; a cell without any is asked straight through.
+        size_t bounded = 0;
     };
     template <typename TVisit> void ForEachCell(const TS50::TRect& rect, TVisit visit);
 

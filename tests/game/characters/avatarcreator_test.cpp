@@ -130,7 +130,10 @@ TEST_F(TAvatarCreatorTest, APartlyFilledRowIsCentredAndTheCurrentChoiceIsToggled
     EXPECT_EQ(Find("slot2")->GetRect().left, 375);
     EXPECT_TRUE(On("slot0"));
     EXPECT_FALSE(On("slot1"));
-    ASSERT_NE(WindowCast<TAvatarCreatorChoice>(Find("slot2")->FindChild("choice"))->GetSprite(), nullptr);
+    const auto sprite = [this](const char* slot)
+    { return WindowCast<TAvatarCreatorChoice>(Find(slot)->FindChild("choice"))->GetSprite(); };
+    const std::shared_ptr<TAnimatedModelSprite> third = sprite("slot2");
+    ASSERT_NE(third, nullptr);
     // Taking the third keeps the page but wears it; the avatar is dressed again.
     ASSERT_TRUE(Lua("DoChoice( 2 )"));
     EXPECT_EQ(creator->GetCurrentOutfit().parts[kOutfitTop].model, TSharedString("tshirt"));
@@ -143,10 +146,14 @@ TEST_F(TAvatarCreatorTest, APartlyFilledRowIsCentredAndTheCurrentChoiceIsToggled
     ASSERT_TRUE(Lua("PreviousChoicePage(); PreviousChoicePage()"));
     EXPECT_EQ(creator->GetPageStart(), 0);
     EXPECT_TRUE(On("slot2"));
+    EXPECT_EQ(sprite("slot2"), third) << "paging back shows the models dressed before";
     // A choice beyond the candidates and an unknown slot change nothing.
     ASSERT_TRUE(Lua("DoChoice( 3 ); DoChoice( -1 ); SetChoiceMode( 'cape', false )"));
     EXPECT_EQ(creator->GetCurrentOutfit().parts[kOutfitTop].model, TSharedString("tshirt"));
     EXPECT_EQ(creator->GetCurrentSlot(), kOutfitTop);
+    // Choosing the slot again offers candidates of the new look, dressed anew.
+    ASSERT_TRUE(Lua("SetChoiceMode( 'top', false )"));
+    EXPECT_NE(sprite("slot2"), third);
 }
 
 TEST_F(TAvatarCreatorTest, ColourChoicesRecolourTheItemsAndTheirPageIsRemembered)
