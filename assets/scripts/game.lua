@@ -148,6 +148,8 @@ end
 function OnCraftDone( x, y, count, item, kind )
 	if count > 0 then
 		GardenNote( x, y, "+" .. count .. " " .. GetString( item ) )
+		-- The picture of what was made floats up over the player's head.
+		StartParticle{ file = "fx/craftdone.lua", x = x, y = y - 90, override = "$LASTCRAFT$" }
 	else
 		GardenNote( x, y, "The bag is full" )
 	end

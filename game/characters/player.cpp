@@ -14,6 +14,7 @@
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
+#include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
 #include "shell/playerstats.h"
@@ -25,6 +26,8 @@
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
 #include "world/world.h"
+
+#include <memory>
 
 using namespace TS50;
 
@@ -302,6 +305,9 @@ void TPlayer::OnAnimDone()
     TInventory* inventory = world ? world->GetInventory() : nullptr;
     if (const TRecipe* recipe = order.recipe)
     {
+        // The result's picture, kept as the last craft's for the effects that show it.
+        auto icon = std::make_unique<TIconWindow>();
+        icon->SetSize(32, 32);
         int kind = 1;
         switch (recipe->type)
         {
@@ -320,6 +326,10 @@ void TPlayer::OnAnimDone()
                 BumpCounter(collar ? "CollarsMade" : "RecipesMade");
                 TPlayerStats::IncrementStat(collar ? eStat_CollarsMade : eStat_FoodCooked);
             }
+            if (collar)
+                icon->SetCollar(recipe->GetItemName());
+            else
+                icon->SetItem(TItemAmount(recipe->GetItemName(), -1));
             kind = collar ? 2 : 1;
             break;
         }
@@ -341,6 +351,7 @@ void TPlayer::OnAnimDone()
                     piece.tints[t] = order.tint[t];
                 for (int i = 0; i < order.count; ++i)
                     inventory->AddClothing(GetOutfitSlotIndex(slot), piece);
+                icon->SetClothing(GetOutfitSlotIndex(slot), piece, false);
             }
             else
             {
@@ -360,6 +371,7 @@ void TPlayer::OnAnimDone()
         default:
             break;
         }
+        m_lastCraftIcon = icon->RenderToTexture();
         RunStatement(TSharedString::Printf("OnCraftDone(%f, %f, %d, %s, %d);", GetPosition().x, GetPosition().y,
                                            made, LuaQuote(recipe->GetItemName()).CStr(), kind));
     }

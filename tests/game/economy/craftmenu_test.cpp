@@ -7,7 +7,10 @@
 #include "economy/colorwindow.h"
 #include "economy/craftmenu.h"
 #include "economy/iconwindow.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "world/model/animatedmodelsprite.h"
+
+#include <filesystem>
 
 using namespace TS50;
 using questwindowtest::Recipe;
@@ -181,6 +184,11 @@ TEST_F(CraftMenuTest, TheAmountFollowsWhatTheBagAllowsAndTheCookButtonShowsWheth
 
 TEST_F(CraftMenuTest, CookingQueuesWhatTheBagAllowsAndOneOrderPerRecipe)
 {
+    // The pie's bag picture.
+    const std::vector<uint32_t> pixels(16 * 16, 0xFFCC8844u);
+    const std::filesystem::path picture = std::filesystem::path(m_root) / "assets" / "items/pie/inventory.png";
+    std::filesystem::create_directories(picture.parent_path());
+    ASSERT_TRUE(GfxWritePng(picture.string(), pixels.data(), 16, 16, 16, true));
     ASSERT_NO_FATAL_FAILURE(Open());
     TPlayer* player = World()->GetPlayer();
     ASSERT_NE(player, nullptr);
@@ -204,9 +212,13 @@ TEST_F(CraftMenuTest, CookingQueuesWhatTheBagAllowsAndOneOrderPerRecipe)
     EXPECT_EQ(player->GetCrafts().front().count, 3);
 
     TakeLog();
+    EXPECT_EQ(player->GetLastCraftTexture(), nullptr);
     player->OnAnimDone();
     EXPECT_EQ(Bag()->GetItemCount(TItemAmount("pie", -1)), 3);
     EXPECT_NE(TakeLog().find(",3,pie,1);"), std::string::npos) << "one completion for the three pies";
+    // The pie's own bag picture is kept as the last craft's.
+    ASSERT_NE(player->GetLastCraftTexture(), nullptr);
+    EXPECT_EQ(player->GetLastCraftTexture(), TEconomy::Peek()->GetItemSprite("pie", true, false));
 }
 
 TEST_F(CraftMenuTest, ColourChoicesGoToPalettedLayersWithoutAFixedColour)
@@ -308,6 +320,11 @@ TEST_F(CraftMenuTest, CraftedClothingJoinsTheWardrobeAndAPieceWithoutArtGivesIts
     ASSERT_FALSE(tops.empty());
     EXPECT_EQ(tops.back().tints[1], 2);
     EXPECT_NE(TakeLog().find(",1,top_vest_green,0);"), std::string::npos);
+    // The dressed piece is drawn into a picture of its own, 32 pixels square, for the effects to show.
+    const TTexturePtr vestPicture = player->GetLastCraftTexture();
+    ASSERT_NE(vestPicture, nullptr);
+    EXPECT_EQ(vestPicture->GetWidth(), 32u);
+    EXPECT_EQ(vestPicture->GetHeight(), 32u);
 
     // Without the art for the player's body nothing is made, the pear comes back and none is reported.
     player->Craft(vest, 0, 0, 0, 0);
@@ -316,4 +333,5 @@ TEST_F(CraftMenuTest, CraftedClothingJoinsTheWardrobeAndAPieceWithoutArtGivesIts
     EXPECT_EQ(Bag()->CountClothing("top_vest_green", true), 1);
     EXPECT_EQ(Bag()->GetItemCount(TItemAmount("pear", -1)), 1);
     EXPECT_NE(TakeLog().find(",0,top_vest_green,0);"), std::string::npos);
+    EXPECT_EQ(player->GetLastCraftTexture(), nullptr) << "nothing was made, so there is nothing to show";
 }
