@@ -253,6 +253,7 @@ int main(int argc, char** argv)
         {"ui/nest", 56, 40, Nest()},
         {"ui/stable_slot", 330, 72, StableCard(330, 72, {248, 238, 214, 255})},
         {"ui/stable_incubating", 172, 68, StableCard(172, 68, {236, 226, 246, 255})},
+        {"ui/stable_eggslot", 150, 54, StableCard(150, 54, {250, 240, 200, 255})},
         {"ui/icon_farm", 48, 48, FarmPlot()},
         {"ui/icon_bag", 48, 48, Sack()},
         {"ui/icon_water", 48, 48, Drop()},

@@ -10,6 +10,13 @@ local kButtonFont = { "fonts/default.mvec", 14, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
 local kSlotPitch = 76
 
+-- A small link-like button without a picture.
+local function LinkButton( name, x, y, w, label, command )
+	return Button{ name = name, x = x, y = y, w = w, h = 20, sound = "sounds/click.ogg", command = command,
+		Text{ name = "label", x = 0, y = 0, w = w, h = 20, label = label, flags = kHAlignCenter + kVAlignCenter,
+			font = { "fonts/default.mvec", 13, Color( 40, 90, 160 ) } } }
+end
+
 local function PushButton( name, x, y, w, h, label, command )
 	return Button{ name = name, x = x, y = y, w = w, h = h, graphics = kPushLooks, sound = "sounds/click.ogg",
 		command = command,
@@ -57,9 +64,9 @@ function MakeStableSlots( animals, nests )
 			Text{ name = "species", x = 74, y = 2, w = 84, h = 22, label = "#", flags = kVAlignCenter, font = kName },
 			Stat( "dig", "stablemenu_dig", 26 ), Stat( "climb", "stablemenu_climb", 40 ),
 			Stat( "happy", "stablemenu_happy", 54 ),
-			PushButton( "choose", 160, 6, 166, 28, "stablemenu_choose", function() TakeAlong( i ) end ),
-			PushButton( "profile", 160, 38, 80, 28, "stablemenu_profile", function() ShowProfile( i ) end ),
-			PushButton( "dismiss", 246, 38, 80, 28, "stablemenu_dismiss", function() Dismiss( i ) end ),
+			PushButton( "choose", 186, 4, 140, 40, "stablemenu_choose", function() TakeAlong( i ) end ),
+			LinkButton( "profile", 186, 48, 66, "stablemenu_profile", function() ShowProfile( i ) end ),
+			LinkButton( "dismiss", 260, 48, 66, "stablemenu_dismiss", function() Dismiss( i ) end ),
 			Window{ name = "incubating", x = 156, y = 2, w = 172, h = 68,
 				Bitmap{ name = "incubatingback", x = 0, y = 0, image = "ui/stable_incubating.png" },
 				Text{ name = "incubatinglabel", x = 6, y = 4, w = 160, h = 18, label = "stablemenu_incubating",
@@ -80,7 +87,7 @@ end
 function MakeStableEggSlots( count )
 	for i = 0, count - 1 do
 		Window{ name = "eggslot" .. i, x = 0, y = i * 56, w = 150, h = 54,
-			Bitmap{ name = "eggslotback", x = 0, y = 0, image = "ui/tab_gold.png" },
+			Bitmap{ name = "eggslotback", x = 0, y = 0, image = "ui/stable_eggslot.png" },
 			EggSlot{ name = "eggsloticon", x = 2, y = 3, w = 48, h = 48 },
 			Text{ name = "species", x = 54, y = 2, w = 94, h = 18, label = "#", font = kSmall },
 			Text{ name = "diglabel", x = 54, y = 20, w = 30, h = 15, label = "stablemenu_dig_short", font = kSmall },
@@ -115,12 +122,10 @@ Window{ name = "stablemenupanel", x = 0, y = 0, w = 570, h = 456,
 		Window{ name = "stableslotpane", x = 0, y = 24, w = 334, h = 304,
 			Window{ name = "stableslotscroller", x = 0, y = 0, w = 330, h = 10 } },
 		Scrollbar( "stableslotscroll", 338, 304 ),
-		Button{ name = "buynest", x = 0, y = 340, w = 210, h = 44, graphics = kPushLooks, sound = "sounds/click.ogg",
-			command = BuyNestPressed,
-			Text{ name = "label", x = 0, y = 2, w = 210, h = 22, label = "stablemenu_buynest",
-				flags = kHAlignCenter + kVAlignCenter, font = kButtonFont },
-			Text{ name = "nestamount", x = 0, y = 22, w = 210, h = 20, label = "#",
-				flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 13, Color( 255, 235, 160 ) } } } },
+		Window{ name = "buynest", x = 0, y = 342, w = 330, h = 40,
+			PushButton( "buynestbutton", 0, 0, 140, 40, "stablemenu_buynest", BuyNestPressed ),
+			Text{ name = "nestamount", x = 150, y = 0, w = 180, h = 40, label = "#", flags = kVAlignCenter,
+				font = { "fonts/default.mvec", 15, Color( 150, 100, 20 ) } } } },
 	Text{ name = "stableeggs", x = 384, y = 48, w = 170, h = 20, label = "stablemenu_eggs", font = kSmall },
 	EggMenu{ name = "eggmenu_window", x = 384, y = 48, w = 172, h = 330,
 		Window{ name = "eggslotpane", x = 0, y = 24, w = 150, h = 304,

@@ -283,6 +283,9 @@ bool TStableMenu::BuyNest()
 
 void TStableMenu::OpenStableProfile()
 {
+    // One profile at a time: closing finds only the first.
+    if (FindUnderRoot("stableprofile"))
+        return;
     if (!OpenCentredDialog("stableprofile", "scripts/stableprofile.lua"))
         return;
     ShowPart(FindUnderRoot("stablemenu"), false);

@@ -446,8 +446,9 @@ TEST_F(StableMenuTest, TheSampleDialogTakesAnEggFromTheBagToAHatchedPet)
     EXPECT_FALSE(Shown(incubating));
 
     // The profile stands in for the menu while it is open.
-    ASSERT_TRUE(Lua("gStableProfileIndex = ChoiceNumToPetNum( 0 ) OpenStableProfile()"));
+    ASSERT_TRUE(Lua("gStableProfileIndex = ChoiceNumToPetNum( 0 ) OpenStableProfile() OpenStableProfile()"));
     ASSERT_NE(m_game->FindChild("stableprofile", -1), nullptr) << Log();
+    EXPECT_EQ(CountNamed(m_game, "stableprofile"), 1);
     EXPECT_FALSE(Shown(dialog));
     ASSERT_TRUE(Lua("CloseStableProfile()"));
     EXPECT_EQ(m_game->FindChild("stableprofile", -1), nullptr);
