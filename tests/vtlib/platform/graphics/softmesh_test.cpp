@@ -37,6 +37,7 @@ struct MeshCase
     GfxFormat depth = GFXFMT_D32;
     float nearest = 0.9f; // the mesh's distance from the eye at its closest
     uint32_t fill = GFXFILL_SOLID;
+    bool twice = false; // the first mesh drawn again over itself in other colours: equal depths
 };
 
 struct LitVertex
@@ -90,7 +91,7 @@ protected:
     void SetUp() override {}
 
     // A wavy grid of n x n quads, 2.4 wide, with corners in varied colours and alphas.
-    static void Grid(int n, float wave, bool opaque, std::vector<ColorVertex>* vertices,
+    static void Grid(int n, float wave, bool opaque, uint32_t seed, std::vector<ColorVertex>* vertices,
                      std::vector<LitVertex>* lit, std::vector<uint16_t>* indices)
     {
         for (int y = 0; y <= n; ++y)
@@ -99,7 +100,7 @@ protected:
                 const float fx = float(x) / float(n), fy = float(y) / float(n);
                 const float px = fx * 2.4f - 1.2f, py = fy * 1.8f - 0.9f;
                 const float pz = wave * std::sin(fx * 7.1f) * std::cos(fy * 5.3f);
-                uint32_t colour = Scramble(uint32_t(y * 131 + x));
+                uint32_t colour = Scramble(uint32_t(y * 131 + x) + seed);
                 if (opaque)
                     colour |= 0xFF000000u;
                 else if (colour >> 24 < 0x20)
@@ -249,12 +250,14 @@ protected:
         // Two meshes crossing each other in depth; the first reaches towards the eye past the near plane
         // (or, without clipping, towards w = 0).
         const int n = 14;
-        for (int mesh = 0; mesh < meshes; ++mesh)
+        for (int pass = 0; pass < meshes + (c.twice ? 1 : 0); ++pass)
         {
+            const int mesh = pass < meshes ? pass : 0;
             std::vector<ColorVertex> vertices;
             std::vector<LitVertex> lit;
             std::vector<uint16_t> indices;
-            Grid(n, mesh == 0 ? 0.35f : 0.2f, c.opaqueColours, &vertices, &lit, &indices);
+            Grid(n, mesh == 0 ? 0.35f : 0.2f, c.opaqueColours, uint32_t(pass) * 5000u, &vertices, &lit,
+                 &indices);
             if (meshes > 2)
                 device->SetTransform(GFXTS_WORLD,
                                      Turned(0.5f * float(mesh), 0.3f, float(mesh % 4) * 2.4f - 3.6f,
@@ -299,6 +302,10 @@ const MeshCase kMeshCases[] = {
      GFXFMT_D16},
     {"opaque colours", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, true},
     {"an unindexed list", Shape::List},
+    {"drawn twice over itself", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, false,
+     GFXFMT_D32, 0.9f, GFXFILL_SOLID, true},
+    {"drawn twice over itself, opaque", Shape::IndexedList, GFXCULL_CW, false, false, false, false, false,
+     true, true, GFXFMT_D32, 0.9f, GFXFILL_SOLID, true},
     {"strips", Shape::Strips, GFXCULL_CCW},
     {"a fan", Shape::Fan, GFXCULL_NONE},
     {"a fan reaching past the near plane", Shape::Fan, GFXCULL_NONE, true, true, false, false, false, true,

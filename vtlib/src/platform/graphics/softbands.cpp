@@ -27,6 +27,9 @@ constexpr int kMaxBands = kMaxThreads * kBandsPerThread;
 // Pixels a thread should have to draw before waking it pays: a wake-up costs about as much as a few
 // tens of thousands of pixels.
 constexpr double kPixelsPerThread = 120000.0;
+// A primitive's set-up and edge walk cost about as much as drawing this many pixels: a mesh of small
+// triangles is work for several threads though it covers few pixels.
+constexpr double kPixelsPerPrimitive = 4.0;
 constexpr uint32_t kChunkCommands = 512;
 // Commands whose rows are summed up together, so a band passes over runs of others' commands at once.
 constexpr uint32_t kGroupCommands = 32;
@@ -531,6 +534,7 @@ bool TSoftBands::Push(uint64_t stamp, int kind, const RasterVertex* const* v, in
     const double h = std::min(double(yMax), double(clip.bottom)) - std::max(double(yMin), double(clip.top));
     if (w > 0 && h > 0)
         m_work += kind == kTriangle ? w * h * 0.5 : w * h;
+    m_work += kPixelsPerPrimitive;
     Published();
     return true;
 }

@@ -19,6 +19,9 @@ namespace
 {
 
 constexpr int kChunk = 256;
+// Spans up to this long of a colour-only triangle in perspective are tested, shaded and blended pixel by
+// pixel in one loop: the spans of small triangles are a few pixels, shorter than the passes' set-up.
+constexpr int kFusedSpan = 16;
 constexpr int kSubBits = 8; // vertices snap to 1/256 pixel
 constexpr int kSub = 1 << kSubBits;
 
@@ -344,6 +347,9 @@ void SoftRasterizer::Setup(const RasterState& state)
     else
         m_blend = BlendPath::Generic;
 
+    m_fusedColor = m_depthLessEqual && m_shade == ShadePath::Color && !m_noColorWrite &&
+                   (m_blend == BlendPath::Copy || m_blend == BlendPath::AlphaOver);
+
     // A colour-only state reads no texture coordinates or normals: their planes are not worked out.
     m_planeCount = RA_COUNT;
     if (m_shade == ShadePath::Color && !m_state.toon && !m_state.plainLoops && !s0.sampler.texture &&
@@ -353,7 +359,7 @@ void SoftRasterizer::Setup(const RasterState& state)
 
 // ---- Triangles ----------------------------------------------------------------------------------
 
-bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out)
+bool SoftRasterizer::SnapCorners(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3])
 {
     for (int i = 0; i < 3; ++i)
     {
@@ -363,9 +369,13 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], int64_t X[3], i
         X[i] = RoundToLong(double(v[i]->x) * kSub);
         Y[i] = RoundToLong(double(v[i]->y) * kSub);
     }
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
-    if (area == 0)
-        return false;
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    return area != 0;
+}
+
+bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X[3], const int64_t Y[3],
+                                 Planes* out)
+{
     Planes& p = *out;
     double x10 = double(X[1] - X[0]) / kSub, y10 = double(Y[1] - Y[0]) / kSub;
     double x20 = double(X[2] - X[0]) / kSub, y20 = double(Y[2] - Y[0]) / kSub;
@@ -446,8 +456,17 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     const RasterVertex* const v[3] = {&a, &b, &c};
     int64_t X[3], Y[3];
     Planes p;
-    if (!SetupPlanes(v, X, Y, &p))
+    if (!SnapCorners(v, X, Y))
         return;
+    // The planes wait for the first row with pixels: a triangle the clip (or the band) leaves no pixel
+    // of costs its edges alone. The plain loops work them out first.
+    bool planes = false;
+    if (m_state.plainLoops)
+    {
+        if (!SetupPlanes(v, X, Y, &p))
+            return;
+        planes = true;
+    }
 
     // Sort by y and walk the rows whose centres lie in [top, bottom).
     int i0 = 0, i1 = 1, i2 = 2;
@@ -485,7 +504,15 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
             std::swap(xl, xs);
         int64_t left = std::max<int64_t>(xl, clip.left), right = std::min<int64_t>(xs, clip.right);
         if (left < right)
+        {
+            if (!planes)
+            {
+                if (!SetupPlanes(v, X, Y, &p))
+                    return;
+                planes = true;
+            }
             Row(p, int(py), int(left), int(right));
+        }
         longEdge.Step();
         shortEdge.Step();
     }
@@ -527,7 +554,7 @@ void SoftRasterizer::DrawAffineRect(const RasterVertex& a, const RasterVertex& b
     const RasterVertex* const v[3] = {&a, &b, &d};
     int64_t X[3], Y[3];
     Planes p;
-    if (!SetupPlanes(v, X, Y, &p))
+    if (!SnapCorners(v, X, Y) || !SetupPlanes(v, X, Y, &p))
         return; // degenerate: nothing to draw either way
     int64_t xMin = std::min(X[0], std::min(X[1], X[2])), xMax = std::max(X[0], std::max(X[1], X[2]));
     int64_t yMin = std::min(Y[0], std::min(Y[1], Y[2])), yMax = std::max(Y[0], std::max(Y[1], Y[2]));
@@ -638,6 +665,11 @@ void SoftRasterizer::Row(const Planes& p, int y, int x0, int x1)
 void SoftRasterizer::Span(const Planes& p, int y, int x0, int x1)
 {
     int n = x1 - x0;
+    if (m_fusedColor && p.perspective && n <= kFusedSpan)
+    {
+        FusedColorSpan(p, y, x0, n);
+        return;
+    }
     uint8_t maskBuf[kChunk];
     uint8_t* mask = nullptr;
     if (m_depthPass)
@@ -1988,6 +2020,43 @@ void SoftRasterizer::ShadePerspectiveColor(const Planes& p, int y, int x0, int n
         for (int k = 0; k < 4; ++k)
             px |= uint32_t(Clamp255(int(RoundToLong((base[k] + dx[k] * rx + dy[k]) * w)))) << (8 * k);
         out[i] = px;
+    }
+}
+
+void SoftRasterizer::FusedColorSpan(const Planes& p, int y, int x0, int n)
+{
+    // DepthPass, ShadePerspectiveColor and Blend of one pixel after another: their arithmetic, and the
+    // per-pixel blend the runs of the pass give the bytes of.
+    float* depth = m_state.depth + size_t(y) * m_state.depthPitch + x0;
+    uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + x0;
+    double z = PlaneAt(p, RA_Z, x0, y);
+    const double dz = p.dx[RA_Z];
+    const bool write = m_state.zWrite, over = m_blend == BlendPath::AlphaOver;
+    const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
+    const double ry = double(y) - p.y0;
+    const double qy = p.dy[RA_RHW] * ry;
+    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
+    double base[4], dx[4], dy[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        base[k] = p.base[attr[k]];
+        dx[k] = p.dx[attr[k]];
+        dy[k] = p.dy[attr[k]] * ry;
+    }
+    for (int i = 0; i < n; ++i, z += dz)
+    {
+        const float zf = float(std::min(std::max(z, 0.0), 1.0));
+        if (!(zf <= depth[i]))
+            continue;
+        if (write)
+            depth[i] = zf;
+        const double rx = double(x0 + i) - p.x0;
+        const double q = p.base[RA_RHW] + p.dx[RA_RHW] * rx + qy;
+        const double w = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
+        uint32_t px = 0;
+        for (int k = 0; k < 4; ++k)
+            px |= uint32_t(Clamp255(int(RoundToLong((base[k] + dx[k] * rx + dy[k]) * w)))) << (8 * k);
+        dst[i] = over ? AlphaOverPixel(px, dst[i] | dstAlphaOr) : px;
     }
 }
 

@@ -121,7 +121,10 @@ public:
     };
 
 private:
-    bool SetupPlanes(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3], Planes* out);
+    // The corners on the 1/256 pixel grid; false when one is out of range or the triangle has no area.
+    bool SnapCorners(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3]);
+    // The attribute planes through the snapped corners; false when an attribute is not a number.
+    bool SetupPlanes(const RasterVertex* const v[3], const int64_t X[3], const int64_t Y[3], Planes* out);
     void PrepareTriangle(const Planes& p);
     void Row(const Planes& p, int y, int x0, int x1);
     bool SpriteRows(const Planes& p, int left, int right, int top, int bottom);
@@ -134,6 +137,9 @@ private:
     void ShadeFastTextured(const Planes& p, int y, int x0, int n, uint32_t* out);
     void ShadePerspectiveTextured(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void ShadeFastColor(const Planes& p, int y, int x0, int n, uint32_t* out);
+    // A short span of a colour-only triangle in perspective, depth-tested (less or equal), copied or
+    // alpha over, pixel by pixel.
+    void FusedColorSpan(const Planes& p, int y, int x0, int n);
     // Colour alone in perspective: the diffuse colour divided by w at every pixel.
     void ShadePerspectiveColor(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
@@ -167,6 +173,7 @@ private:
     } m_tri;
     bool m_depthPass = false;
     bool m_depthLessEqual = false; // the depth pass is the usual less-or-equal test on a 32-bit buffer
+    bool m_fusedColor = false;     // short spans take FusedColorSpan
     int m_planeCount = RA_COUNT;   // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
 };
