@@ -125,6 +125,12 @@ TEST_F(TutorialPetTest, ThePetQuestionsReadThePlayersPet)
     pet->GetStats()->SetHappinessFraction(0.7f);
     EXPECT_EQ(Ask("IsPetUnhappy()"), "true");
 
+    // Any attempt to put a collar on is noted, even of a collar that does not exist.
+    Later();
+    pet->GetStats()->PutOnCollar("nosuchcollar", 0);
+    EXPECT_NE(GetTimer(), 0);
+    EXPECT_EQ(Ask("GetCollarWornTime()"), std::to_string(GetTimer()));
+
     ASSERT_TRUE(Tut("DisplayTutorial{ target = 6 }"));
     EXPECT_TRUE(Manager()->IsShowing());
     pet->SetPosition(TVec2(430, 650));
