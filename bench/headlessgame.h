@@ -36,16 +36,20 @@ public:
         std::filesystem::current_path(m_oldCwd);
     }
     const std::filesystem::path& Root() const { return m_folder.Root(); }
+    TS50::TPlatformData* GetPlatform() const { return m_platform; }
 
     // Runs from the root with the game's settings, renderer, sound manager and engine set up; with
-    // gameCallbacks the platform also hands its events, updates and draws to the game.
-    void Start(bool gameCallbacks)
+    // gameCallbacks the platform also hands its events, updates and draws to the game. rasterThreads 0 lets
+    // the software device use every processor.
+    void Start(bool gameCallbacks, unsigned rasterThreads = 0)
     {
         m_oldCwd = std::filesystem::current_path();
         std::filesystem::current_path(m_folder.Root());
         ConfigureGameSettings();
         auto windows = std::make_unique<TS50::THeadlessWindowSystem>();
-        auto driver = std::make_unique<TS50::TGfxFrameworkDriver>(TS50::CreateSoftwareGfxSystem());
+        TS50::GfxSystemOptions options;
+        options.rasterThreads = rasterThreads;
+        auto driver = std::make_unique<TS50::TGfxFrameworkDriver>(TS50::CreateSoftwareGfxSystem(options));
         m_platform = new TS50::TPlatformData("", 1, true, std::move(windows), std::move(driver));
         m_platform->SetupFolders(m_platform->GetGameName());
         if (gameCallbacks)

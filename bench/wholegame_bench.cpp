@@ -1,0 +1,172 @@
+// The whole game on its bundled content: the start up to the first frame, and a frame of the village with
+// the pet, three wild animals, the villagers, the garden and the HUD at 800 x 600 on one core.
+#include "headlessgame.h"
+#include "animals/zoo.h"
+#include "characters/npcmanager.h"
+#include "characters/player.h"
+#include "core/base/log.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
+#include "game/characters/samplelook.h"
+#include "platform/platformdata.h"
+#include "platform/window/framework.h"
+#include "shell/usersettings.h"
+#include "world/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+using namespace TS50;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The bundled assets as the product ships them, below the bench's program folder.
+void CopyBundledContent(const fs::path& root)
+{
+    fs::create_directories(root / "assets");
+    for (const auto& entry : fs::directory_iterator(fs::path(VT_SOURCE_DIR) / "assets"))
+        fs::copy(entry.path(), root / "assets" / entry.path().filename(), fs::copy_options::recursive);
+    for (const char* folder : {"user", "common"})
+        fs::create_directories(root / folder);
+}
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// From the engine's start-up (the settings, the platform, the renderer and the game's own start-up) to the
+// end of the first frame the bundled main loop draws: the start-up screen of a new install.
+void BM_StartToFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        THeadlessGame game("vtstartbench");
+        CopyBundledContent(game.Root());
+        const auto start = std::chrono::steady_clock::now();
+        game.Start(true);
+        TFramework* framework = game.GetPlatform()->GetFramework();
+        const bool stepped = framework->StepFrame();
+        const auto end = std::chrono::steady_clock::now();
+        if (!stepped || game.GetPlatform()->GetFrameCount() < 1)
+        {
+            state.SkipWithError("no frame was drawn");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The bundled main loop with "play" chosen at once instead of the main menu: the start-up screen (which
+// loads the game's tables), the loading screen, then the game.
+const char kPlayScript[] = R"(
+ReadFile( "scripts/menu.lua" )
+return function()
+	Load( "scripts/preload.lua", "gSampleAssets" )
+	RunStartup()
+	RunLevel()
+end
+)";
+
+// The bundled game with a new player in the sample look, in the meadow with the first pet and its four
+// villagers, the tutorial's first tip up; the meadow takes three wild animals at a time instead of two, each
+// tried every second, and its animals are on from the start. The view stands between the villagers' homes,
+// the field and the spawn points.
+class TVillageBench
+{
+public:
+    TVillageBench() : m_game("vtvillagebench")
+    {
+        const fs::path root = m_game.Root();
+        CopyBundledContent(root);
+        std::ofstream(root / "assets/scripts/mainloop.lua") << kPlayScript;
+        const fs::path setup = root / "assets/levels/grass/setup.xml";
+        const std::string text = std::regex_replace(
+            ReadText(setup), std::regex("<maxspawns>2</maxspawns><spawntime>20</spawntime>"),
+            "<maxspawns>3</maxspawns><spawntime>1</spawntime>");
+        std::ofstream(setup) << text;
+        // The game writes its log as the product does.
+        SetLogFolder((root / "user").string().c_str());
+        m_game.Start(true, 1);
+        TUserSettings::Get()->CreateNewUser("Bench");
+        characterstest::SaveSampleAvatar(0);
+        m_framework = m_game.GetPlatform()->GetFramework();
+        m_windows = static_cast<THeadlessWindowSystem*>(m_game.GetPlatform()->GetWindowSystem());
+        for (int frame = 0; frame < 1200 && !IsInVillage(); ++frame)
+            Frame();
+        if (!IsInVillage())
+            return;
+        TWorld* world = TWorld::Get();
+        world->GetZoo()->Enable();
+        for (int frame = 0; frame < 600 && world->GetZoo()->GetActiveSpawns().size() < 3; ++frame)
+            Frame();
+        world->GetPlayer()->SetPosition(TVec2(1000.0f, 540.0f));
+        world->CenterViewOn(TVec2(1000.0f, 540.0f));
+        for (int frame = 0; frame < 30; ++frame)
+            Frame();
+    }
+    ~TVillageBench()
+    {
+        TWorld::Destroy();
+        SetLogFolder(static_cast<const char*>(nullptr));
+    }
+
+    // The game's dialog is up over the loaded world.
+    bool IsInVillage() const
+    {
+        TWorld* world = TWorld::Get();
+        TWindowManager* windows = m_game.GetPlatform()->GetWindowManager();
+        TModalWindow* top = windows ? windows->GetTopModal() : nullptr;
+        return world && world->GetPlayer() && world->GetZoo() && top && top->GetName() == "thegame" &&
+               top->FindChild("game_win", -1);
+    }
+    // One frame of the game, its clock a sixtieth of a second on, as at 60 frames a second.
+    void Frame()
+    {
+        m_windows->AdvanceTime(kFrameMicroseconds);
+        m_framework->StepFrame();
+    }
+
+private:
+    static constexpr uint64_t kFrameMicroseconds = 16667;
+    THeadlessGame m_game;
+    TFramework* m_framework = nullptr;
+    THeadlessWindowSystem* m_windows = nullptr;
+};
+
+// One whole frame of the running game: its update (the world, the animals, the villagers, the garden, the
+// tutorial) and its drawing and presenting, the software device rasterising on one thread.
+void BM_VillageFrame(benchmark::State& state)
+{
+    TVillageBench bench;
+    TWorld* world = TWorld::Get();
+    if (!bench.IsInVillage())
+    {
+        state.SkipWithError("the game did not reach the village");
+        return;
+    }
+    for (auto _ : state)
+        bench.Frame();
+    const TPlayer* player = world->GetPlayer();
+    int villagersShown = 0;
+    for (const auto& npc : world->GetNPCManager()->GetNPCs())
+        villagersShown += npc->IsVisible() ? 1 : 0;
+    state.counters["wild animals"] = double(world->GetZoo()->GetActiveSpawns().size());
+    state.counters["villagers"] = double(world->GetNPCManager()->GetNPCs().size());
+    state.counters["villagers shown"] = double(villagersShown);
+    state.counters["pet"] = player && player->GetPet() ? 1.0 : 0.0;
+}
+BENCHMARK(BM_VillageFrame)->Unit(benchmark::kMillisecond);
+} // namespace
