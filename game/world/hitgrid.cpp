@@ -40,30 +40,52 @@ bool THitGrid::IsWholePlane(const TBounds& b)
            b.right == std::numeric_limits<int32_t>::max() && b.bottom == std::numeric_limits<int32_t>::max();
 }
 
+THitGrid::TBounds THitGrid::CellArea(size_t index) const
+{
+    const int column = static_cast<int>(index % static_cast<size_t>(m_columns));
+    const int row = static_cast<int>(index / static_cast<size_t>(m_columns));
+    const auto low = [this](int n) { return n == 0 ? std::numeric_limits<int32_t>::min() : n * m_cellSize; };
+    const auto high = [this](int n, int count)
+    { return n == count - 1 ? std::numeric_limits<int32_t>::max() : (n + 1) * m_cellSize - 1; };
+    return TBounds{low(column), low(row), high(column, m_columns), high(row, m_rows)};
+}
+
 void THitGrid::Insert(IClickable* object, int priority)
 {
     if (!object)
         return;
-    Remove(object);
+    // An object listed already keeps its map entry and moves.
+    const auto [it, added] = m_rects.try_emplace(object);
+    if (!added)
+        RemoveFromCells(object, it->second);
     // Cleared first: an object that answers nothing is listed with an empty rectangle.
     TRect rect;
     object->GetScreenRect(rect);
-    m_rects[object] = rect;
-    TBounds bounds{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
-                   std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
-    if (object->HitsOnlyInScreenRect())
-        bounds = rect.right > rect.left && rect.bottom > rect.top
-                     ? TBounds{rect.left, rect.top, rect.right - 1, rect.bottom - 1}
-                     : TBounds{1, 1, 0, 0};
+    it->second = rect;
+    const bool bounded = object->HitsOnlyInScreenRect();
+    const bool empty = rect.right <= rect.left || rect.bottom <= rect.top;
+    const TBounds bounds = bounded && !empty ? TBounds{rect.left, rect.top, rect.right - 1, rect.bottom - 1}
+                                             : TBounds{std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::min(),
+                                                       std::numeric_limits<int32_t>::max(),
+                                                       std::numeric_limits<int32_t>::max()};
     ForEachCell(rect,
                 [&](TCell& cell)
                 {
-                    const auto at = std::find_if(cell.entries.begin(), cell.entries.end(),
-                                                 [&](const TEntry& e) { return e.priority < priority; });
-                    const auto offset = at - cell.entries.begin();
-                    cell.entries.insert(at, TEntry{priority, object});
-                    cell.bounds.insert(cell.bounds.begin() + offset, bounds);
-                    cell.bounded += IsWholePlane(bounds) ? 0 : 1;
+                    const TBounds area = CellArea(static_cast<size_t>(&cell - m_cells.data()));
+                    const bool scanned = !bounded || (!empty && bounds.left <= area.right && area.left <= bounds.right &&
+                                                      bounds.top <= area.bottom && area.top <= bounds.bottom);
+                    // Before the first entry of a lower priority; the scan keeps the same order.
+                    size_t at = 0, before = 0;
+                    for (; at < cell.entries.size() && cell.entries[at].priority >= priority; ++at)
+                        before += cell.entries[at].scanned ? 1 : 0;
+                    cell.entries.insert(cell.entries.begin() + static_cast<std::ptrdiff_t>(at),
+                                        TEntry{object, priority, scanned});
+                    if (!scanned)
+                        return;
+                    cell.bounds.insert(cell.bounds.begin() + static_cast<std::ptrdiff_t>(before), bounds);
+                    cell.scan.insert(cell.scan.begin() + static_cast<std::ptrdiff_t>(before), object);
+                    cell.bounded += bounded ? 1 : 0;
                 });
 }
 
@@ -72,22 +94,29 @@ void THitGrid::Remove(IClickable* object)
     const auto found = m_rects.find(object);
     if (found == m_rects.end())
         return;
-    const TRect rect = found->second;
+    RemoveFromCells(object, found->second);
     m_rects.erase(found);
+}
+
+void THitGrid::RemoveFromCells(IClickable* object, const TRect& rect)
+{
     ForEachCell(rect,
                 [&](TCell& cell)
                 {
+                    cell.entries.erase(std::remove_if(cell.entries.begin(), cell.entries.end(),
+                                                      [&](const TEntry& e) { return e.object == object; }),
+                                       cell.entries.end());
                     size_t kept = 0;
-                    for (size_t i = 0; i < cell.entries.size(); ++i)
-                        if (cell.entries[i].object != object)
+                    for (size_t i = 0; i < cell.scan.size(); ++i)
+                        if (cell.scan[i] != object)
                         {
-                            cell.entries[kept] = cell.entries[i];
+                            cell.scan[kept] = cell.scan[i];
                             cell.bounds[kept] = cell.bounds[i];
                             ++kept;
                         }
                         else if (!IsWholePlane(cell.bounds[i]))
                             --cell.bounded;
-                    cell.entries.resize(kept);
+                    cell.scan.resize(kept);
                     cell.bounds.resize(kept);
                 });
 }
@@ -114,17 +143,17 @@ int THitGrid::HitTest(const TPoint& point, IClickable** found, IClickable* filte
         return false;
     };
     const TCell& cell = m_cells[static_cast<size_t>(CellIndex(point))];
-    const size_t size = cell.entries.size();
+    const size_t size = cell.scan.size();
     if (cell.bounded == 0)
     {
-        for (size_t i = 0; i < size; ++i)
-            if ((!filter || cell.entries[i].object == filter) && ask(cell.entries[i].object))
+        for (IClickable* object : cell.scan)
+            if ((!filter || object == filter) && ask(object))
                 break;
     }
     else if (filter)
     {
         for (size_t i = 0; i < size; ++i)
-            if (cell.entries[i].object == filter && Inside(cell.bounds[i], point) && ask(filter))
+            if (cell.scan[i] == filter && Inside(cell.bounds[i], point) && ask(filter))
                 break;
     }
     else
@@ -140,7 +169,7 @@ int THitGrid::HitTest(const TPoint& point, IClickable** found, IClickable* filte
             for (size_t i = start; i < end; ++i)
                 marked |= uint64_t(Inside(cell.bounds[i], point)) << (i - start);
             for (; marked != 0 && !decided; marked &= marked - 1)
-                decided = ask(cell.entries[start + size_t(__builtin_ctzll(marked))].object);
+                decided = ask(cell.scan[start + size_t(__builtin_ctzll(marked))]);
         }
     }
     if (found && best)

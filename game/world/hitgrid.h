@@ -38,11 +38,13 @@ public:
 private:
     struct TEntry
     {
-        int priority;
         IClickable* object;
+        int priority;
+        // Also in the cell's scan.
+        bool scanned;
     };
     // Inclusive edges a point must lie within for the entry's object to be asked: all the plane for an
-    // object whose hits are not confined to its rectangle, none for an empty rectangle.
+    // object whose hits are not confined to its rectangle.
     struct TBounds
     {
         int32_t left, top, right, bottom;
@@ -52,14 +54,21 @@ private:
     {
         return (b.left <= p.x) & (p.x <= b.right) & (b.top <= p.y) & (p.y <= b.bottom);
     }
-    // The bounds run beside the entries, index for index, so a scan of the cell reads only them.
+    // The entries list the cell; the scan holds, in the same order, those that may answer a point of it
+    // (an object whose hits lie in a rectangle that misses the cell never can), with their bounds apart so
+    // that a hit test reads one contiguous run.
     struct TCell
     {
-        std::vector<TBounds> bounds;
         std::vector<TEntry> entries;
-        // Entries with bounds of their own; a cell without any is asked straight through.
+        std::vector<TBounds> bounds;
+        std::vector<IClickable*> scan;
+        // Scanned entries with bounds of their own; a cell without any is asked straight through.
         size_t bounded = 0;
     };
+    // Every cell the stepping over the rectangle visits loses every entry of the object.
+    void RemoveFromCells(IClickable* object, const TS50::TRect& rect);
+    // The points of the plane that fall into the cell (border cells take everything beyond the border).
+    TBounds CellArea(size_t index) const;
     template <typename TVisit> void ForEachCell(const TS50::TRect& rect, TVisit visit);
 
     int m_cellSize;

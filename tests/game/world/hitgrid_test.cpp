@@ -180,6 +180,35 @@ TEST(HitGridTest, ObjectsWhoseHitsLieInTheirRectangleAreAskedOnlyInsideIt)
     EXPECT_EQ(grid.HitTest(TPoint(20, 20), &found, &box), 0);
 }
 
+TEST(HitGridTest, ABoundedObjectAnswersInEveryCellItsRectangleReachesAndBeyondTheBorder)
+{
+    // The grid is 6 x 4 cells of 200; points outside it fall into the border cells.
+    struct TCase
+    {
+        TRect rect;
+        TPoint point;
+        int result;
+    };
+    const TCase cases[] = {
+        {TRect(150, 150, 200, 200), TPoint(199, 199), 2},     // the last pixel before the cell edge
+        {TRect(150, 150, 200, 200), TPoint(200, 200), 0},     // right and bottom edges are outside
+        {TRect(150, 150, 201, 201), TPoint(200, 200), 2},     // one pixel into the next cell
+        {TRect(390, 10, 420, 30), TPoint(400, 20), 2},        // reaching back across a cell edge
+        {TRect(-100, -100, -50, -50), TPoint(-60, -60), 2},   // above and left of the grid
+        {TRect(5000, 2000, 5100, 2100), TPoint(5050, 2050), 2}, // below and right of it
+        {TRect(-100, 900, 5000, 950), TPoint(700, 920), 2},   // a wide strip below the grid
+    };
+    for (const TCase& c : cases)
+    {
+        THitGrid grid(200, 1000, 700);
+        TBounded box(2, c.rect);
+        grid.Insert(&box, 0);
+        IClickable* found = nullptr;
+        EXPECT_EQ(grid.HitTest(c.point, &found, nullptr), c.result) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(found, c.result ? &box : nullptr) << c.point.x << "," << c.point.y;
+    }
+}
+
 TEST(HitGridTest, ALongCellKeepsItsOrderAndStopsAtTheFirstFlagOne)
 {
     // 150 objects in one cell, more than the scan takes at a time, half of them saying where they hit.
