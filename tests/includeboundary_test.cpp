@@ -173,7 +173,7 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
             continue;
         // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
         if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||
-                                     path == "quests/tutorialmanager.h" || path == "quests/questsfake.h"))
+                                     path == "quests/tutorialmanager.h" || path == "quests/questservices.h"))
             continue;
         // The tutorial watches the whole game: its script functions query every area.
         if (own == "quests" && StartsWith(line.file, "game/quests/tutorial"))

@@ -12,7 +12,7 @@
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "shell/scriptstate.h"

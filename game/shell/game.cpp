@@ -14,7 +14,7 @@
 #include "economy/shopmenu.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/questtracker.h"
 #include "shell/dialogparts.h"
 #include "shell/scriptstate.h"

@@ -15,7 +15,7 @@
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "shell/scriptstate.h"

@@ -11,7 +11,7 @@
 #include "core/text/textlayout.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/dialogparts.h"
 #include "shell/fxsprite.h"

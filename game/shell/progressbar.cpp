@@ -7,7 +7,7 @@
 #include "core/window/image.h"
 #include "core/window/text.h"
 #include "core/window/windowstyle.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "shell/meterwindow.h"
 #include "shell/rolloverwindow.h"
 #include "shell/usersettings.h"

@@ -15,7 +15,7 @@
 #include "economy/inventorywindow.h"
 #include "economy/seedmenu.h"
 #include "economy/shopmenu.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/questticker.h"
 #include "quests/questtracker.h"
 #include "quests/rewardwindow.h"

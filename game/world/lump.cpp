@@ -12,7 +12,7 @@
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/gameutils.h"
 #include "shell/scriptstate.h"

@@ -5,7 +5,7 @@
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
 #include "core/files/stringtable.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"

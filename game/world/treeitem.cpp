@@ -8,7 +8,7 @@
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/gameutils.h"
 #include "shell/playerstats.h"

@@ -7,7 +7,7 @@
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "quests/questscript.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"

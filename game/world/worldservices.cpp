@@ -13,7 +13,7 @@
 #include "economy/shopmenu.h"
 #include "economy/loot.h"
 #include "quests/questscript.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/cursormanager.h"

@@ -10,7 +10,7 @@
 #include "core/base/config.h"
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "world/world.h"
 

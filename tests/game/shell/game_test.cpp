@@ -8,7 +8,7 @@
 #include "core/window/text.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "core/script/script.h"
 #include "quests/tutorialmanager.h"
 #include "world/forest.h"

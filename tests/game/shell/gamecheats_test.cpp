@@ -14,7 +14,7 @@
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "quests/questscript.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "core/script/script.h"
 #include "quests/tutorialmanager.h"
 #include "world/model/modelinstance.h"

@@ -10,7 +10,7 @@
 #include "platform/graphics/headlesspresenter.h"
 #include "platform/sound/sounddevice.h"
 #include "platform/soundmanagerdata.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/game.h"
 #include "world/world.h"

@@ -5,7 +5,7 @@
 #include "platform/graphics/headlesspresenter.h"
 #include "core/window/image.h"
 #include "core/window/text.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "support/workbook.h"
 #include "shell/meterwindow.h"
 #include "shell/progressbar.h"

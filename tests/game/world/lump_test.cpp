@@ -6,7 +6,7 @@
 #include "economy/shop.h"
 #include "world/tree.h"
 #include <algorithm>
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"

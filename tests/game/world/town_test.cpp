@@ -3,7 +3,7 @@
 
 #include "economy/shop.h"
 #include "support/workbook.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "world/portal.h"
 #include "world/tileengine.h"

@@ -4,7 +4,7 @@
 
 #include "core/gamestate/gamestate.h"
 #include "economy/loot.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/usersettings.h"
 #include "world/forest.h"

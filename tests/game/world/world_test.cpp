@@ -15,7 +15,7 @@
 #include "core/window/windowmanager.h"
 #include "economy/loot.h"
 #include "quests/questscript.h"
-#include "quests/questsfake.h"
+#include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/cursormanager.h"

@@ -1,4 +1,4 @@
-// The quests' headers that the other areas reach through this one include: the quest manager and the tutorial hooks.
+// The quests' services the other areas use: the quest manager and the tutorial hooks.
 #pragma once
 
 #include "core/base/drawparams.h"
@@ -6,7 +6,6 @@
 #include "quests/questmanager.h"
 #include "quests/tutorialhooks.h"
 #include "shell/loadingstep.h"
-#include "shell/plainwindow.h"
 
 #include <set>
 #include <vector>
