@@ -24,6 +24,9 @@ TWindow* FindFromRoot(const char* name)
     return root ? root->FindChild(name) : nullptr;
 }
 
+// The window the dialog's script is built in.
+constexpr const char* kHostName = "rewardscene";
+
 void RemoveWindow(const char* name)
 {
     TWindow* window = FindFromRoot(name);
@@ -98,6 +101,9 @@ bool TRewardScene::StartNext()
     if (TWindow* game = FindFromRoot("game_win"))
     {
         auto* dialog = new TWindow();
+        // Named so that closing removes the host with the dialog: left behind, the empty host would still take
+        // the drops over the screen it spans.
+        dialog->SetName(kHostName);
         if (game->AddChild(dialog, false))
         {
             if (TWindowManager* manager = GetWindowManager())
@@ -128,6 +134,7 @@ void TRewardScene::ForgetRewardWindow(TRewardWindow* window)
 
 void TRewardScene::Close()
 {
+    RemoveWindow(kHostName);
     RemoveWindow("rewardwindow");
     RemoveWindow("rewardcontinue");
     m_rewardWindow = nullptr;

@@ -180,10 +180,14 @@ TEST_F(RewardWindowTest, SlotsShowEachKindWithItsCaptionAndTheContinueControlMov
     EXPECT_EQ(proceed->GetParent()->GetName(), TSharedString("thegame"));
     // The holder's bottom sits under its middle part, at the left edge.
     EXPECT_EQ(Find("delivery_holder_bot")->GetRect().TopLeft(), TPoint(0, 40));
-    // Closing removes the dialog and the moved control alike.
+    // Closing removes the dialog, the window it was built in and the moved control alike: nothing is left over
+    // the game to take its clicks and drops.
     World()->GetRewardScene()->Close();
     GetWindowManager()->Update(0.02f);
     EXPECT_EQ(GetWindowManager()->GetRootWindow()->FindChild("rewardcontinue", -1), nullptr);
+    EXPECT_EQ(Find("rewardwindow"), nullptr);
+    TWindow* under = Game()->FindChildAt(TPoint(100, 100));
+    EXPECT_TRUE(under == nullptr || under == Game()) << under->GetName().CStr();
     EXPECT_EQ(World()->GetRewardScene()->GetRewardWindow(), nullptr);
 }
 
