@@ -1,4 +1,5 @@
--- Molly the baker needs three apples for her pies, and pays in coins, friendship and seeds.
+-- Molly the baker needs three apples for her pies, and pays in coins, friendship and seeds. While she waits, an
+-- animal the pet befriends leaves an egg behind for the stable.
 return function()
 	_SetStartNPC( "molly" )
 	coroutine.yield()
@@ -6,12 +7,14 @@ return function()
 	if not _InReplayMode() then coroutine.yield() end
 	_Speech( "molly", "q_apples_ask" )
 	if not _InReplayMode() then coroutine.yield() end
+	_EnableCharmLoot( "egg", 1, 9, 100, 1, 1, 0 )
 	_AddDelivery( "molly", "apple", 3, true )
 	_AddMoneyReward( 25 )
 	_AddFriendshipReward( "molly", 5 )
 	_AddItemReward( "daisyseed", 2, false )
 	_WaitForDelivery( "molly" )
 	if not _InReplayMode() then coroutine.yield() end
+	_DisableCharmLoot()
 	_Speech( "molly", "q_apples_thanks" )
 	if not _InReplayMode() then coroutine.yield() end
 end

@@ -1,10 +1,11 @@
--- The welcome: Molly greets the newcomer, the animals come to the glen and the lumps to its ground for the pet
--- to dig, and a little money for the start.
+-- The welcome: Molly greets the newcomer, the animals come to the glen, lumps rise for the pet to dig, the apple
+-- trees bear fruit, and a little money for the start.
 return function()
 	_SetStartNPC( "molly" )
 	coroutine.yield() -- set-up done
 	_Enable( "animals" )
 	_Enable( "lumps" )
+	_Enable( "fruit" )
 	_TalkTo( "molly" )
 	if not _InReplayMode() then coroutine.yield() end
 	_AddMoneyReward( 10 )

@@ -267,6 +267,57 @@ end
 function OnPetCollarPutOn()
 end
 
+-- Clothing dragged from the bag onto the player: the avatar shows it at once.
+function OnClothingPutOn()
+	ReloadAvatar()
+end
+
+-- The lumps and the fruit trees: a click sends the pet, or says why it cannot go.
+function OnLumpClicked( x, y, level, may )
+	if may == 0 then
+		PetNote( x, y, "Too tough to dig yet", 250, 200, 150 )
+	end
+end
+
+function OnFruitClicked( x, y, height, may )
+	if may == 0 then
+		PetNote( x, y, "Too high to climb yet", 250, 200, 150 )
+	end
+end
+
+function OnTreeShakeStart( index, x, y, text, a, b )
+end
+
+function OnTreeShakeEnd( index )
+end
+
+-- fell 1: the fruit dropped for the player; 0: the pet ate it.
+function OnTreePick( x, y, item, fell, cost, food )
+	if fell == 0 then
+		PetNote( x, y, "Munch! +" .. food, 250, 230, 160 )
+	end
+end
+
+-- Loot thrown by animals and lumps, or fallen fruit: it lands, waits to be picked up and fades if left.
+function OnLootFly()
+	PlaySound{ file = "pop" }
+end
+
+function OnLootReady( id, x, y, kind, name )
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+end
+
+function OnLootDisappear( id, x, y )
+end
+
+function OnLootPickup( id, x, y, kind, name, taken )
+	if taken == 1 then
+		PetNote( x, y, "+1 " .. GetString( name ), 255, 240, 190 )
+	else
+		PetNote( x, y, "The bag is full", 250, 130, 110 )
+	end
+end
+
 function OnStartDig( x, y, seconds )
 	StartParticle{ file = "fx/dust.lua", name = "petdig", x = x, y = y }
 end

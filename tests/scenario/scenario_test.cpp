@@ -153,8 +153,10 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     ASSERT_EQ(Play("firstvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
     for (const char* step :
-         {"main menu", "new player", "make the avatar", "enter the village", "walk", "first chore", "back to the menu",
-          "quit"})
+         {"main menu", "new player", "make the avatar", "enter the village", "walk", "first chore", "the animals come",
+          "apples asked", "skip the garden tip", "befriend a wild animal", "pick up the egg", "feed the pet",
+          "dig a lump", "plant a plot", "water the plot", "harvest the plot", "sell the crop", "buy a recipe",
+          "back to the menu", "quit"})
         EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
     const std::vector<std::string> left = Lines(LastLog(), "player left at ");

@@ -13,6 +13,8 @@
 #include "characters/player.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"
+#include "economy/gardenplant.h"
+#include "economy/inventorywindow.h"
 #include "world/building.h"
 #include "world/clickable.h"
 #include "world/forest.h"
@@ -20,6 +22,12 @@
 #include "world/lumpmanager.h"
 #include "world/town.h"
 #include "world/tree.h"
+#include "world/treeitem.h"
+#include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "animals/wildanimal.h"
+#include "animals/zoo.h"
+#include "economy/loot.h"
 #include "world/world.h"
 
 #include "lauxlib.h"
@@ -159,13 +167,15 @@ int LuaViewCentre(lua_State* L)
     return 2;
 }
 
-// The thing of a kind in the world: an NPC by name, or the n-th (from 0) building, plot, standing lump or
-// tree; null when there is none.
+// The thing of a kind in the world: an NPC by name, or the n-th (from 0) building, plot, standing lump, tree,
+// wild animal still wild, loot lying on the ground (not in flight) or fruit hanging in a tree; the player's
+// pet for "pet". Null when there is none.
 IClickable* FindWorldThing(TWorld& world, const std::string& kind, lua_State* L)
 {
-    const auto nth = [L](const auto& things) -> IClickable* {
-        const lua_Integer index = luaL_checkinteger(L, 2);
-        return index >= 0 && size_t(index) < things.size() ? things[size_t(index)].get() : nullptr;
+    const auto index = [L]() { return luaL_checkinteger(L, 2); };
+    const auto nth = [&index](const auto& things) -> IClickable* {
+        const lua_Integer at = index();
+        return at >= 0 && size_t(at) < things.size() ? things[size_t(at)].get() : nullptr;
     };
     if (kind == "npc")
         return world.GetNPCManager() ? world.GetNPCManager()->GetNPC(TSharedString(luaL_checkstring(L, 2))) : nullptr;
@@ -177,29 +187,143 @@ IClickable* FindWorldThing(TWorld& world, const std::string& kind, lua_State* L)
         return world.GetLumpManager() ? nth(world.GetLumpManager()->GetActive()) : nullptr;
     if (kind == "tree")
         return world.GetForest() ? nth(world.GetForest()->GetTrees()) : nullptr;
+    if (kind == "pet")
+        return world.GetPlayer() ? world.GetPlayer()->GetPet() : nullptr;
+    lua_Integer left = index();
+    if (kind == "wild" && world.GetZoo())
+    {
+        for (const auto& spawn : world.GetZoo()->GetActiveSpawns())
+            if (spawn->animal && !spawn->animal->IsBefriended() && left-- == 0)
+                return spawn->animal.get();
+    }
+    if (kind == "loot")
+    {
+        for (const auto& loot : world.GetLiveLoot())
+            if (!loot->IsFlying() && left-- == 0)
+                return loot.get();
+    }
+    if (kind == "fruit" && world.GetForest())
+    {
+        for (const auto& tree : world.GetForest()->GetTrees())
+            for (const auto& fruit : tree->GetHangingFruit())
+                if (left-- == 0)
+                    return fruit.get();
+    }
     return nullptr;
 }
 
 // Where(kind, nameOrIndex): the world point at the middle of that thing's picture, where a player would
-// click it, or the player's feet for "player"; nothing when it is not there. It only looks: the click is
-// the scenario's.
+// click it, or the player's feet for "player"; nothing when it is not there. Loot also answers its item's
+// name, a wild animal its charm level and how charmed it is (0 to 1), a lump its level and whether it stands ready, a plot what grows on it
+// ("empty", "thirsty" while it waits for water, "growing", "ready") and the garden level that opens it. It only looks: the click is the scenario's.
 int LuaWhere(lua_State* L)
 {
     TWorld* world = TWorld::Get();
-    if (world && world->GetPlayer() && std::string(luaL_checkstring(L, 1)) == "player")
+    const std::string kind = luaL_checkstring(L, 1);
+    if (world && world->GetPlayer() && kind == "player")
     {
         lua_pushnumber(L, world->GetPlayer()->GetPosition().x);
         lua_pushnumber(L, world->GetPlayer()->GetPosition().y);
         return 2;
     }
-    IClickable* thing = world ? FindWorldThing(*world, luaL_checkstring(L, 1), L) : nullptr;
+    IClickable* thing = world ? FindWorldThing(*world, kind, L) : nullptr;
     if (!thing)
         return 0;
     TRect rect;
     thing->GetScreenRect(rect);
     lua_pushnumber(L, (rect.left + rect.right) / 2.0);
     lua_pushnumber(L, (rect.top + rect.bottom) / 2.0);
+    if (kind == "loot")
+    {
+        lua_pushstring(L, static_cast<TLoot*>(thing)->GetName().CStr());
+        return 3;
+    }
+    if (kind == "wild")
+    {
+        const TAnimalStats* record = static_cast<TWildAnimal*>(thing)->GetStats();
+        lua_pushinteger(L, record ? record->GetCharmLevel() : 0);
+        lua_pushnumber(L, record ? record->GetHappinessFraction() : 0.0);
+        return 4;
+    }
+    if (kind == "lump")
+    {
+        const TLump* lump = static_cast<TLump*>(thing);
+        lua_pushinteger(L, lump->GetLevel());
+        lua_pushboolean(L, lump->IsReady());
+        return 4;
+    }
+    if (kind == "plot")
+    {
+        const TFarmTile* plot = static_cast<TFarmTile*>(thing);
+        const TGardenPlant* plant = plot->GetPlant();
+        lua_pushstring(L, !plant                                        ? "empty"
+                          : plant->GetState() == TGardenPlant::kReady ? "ready"
+                          : plant->NeedsWater()                       ? "thirsty"
+                                                                      : "growing");
+        lua_pushinteger(L, plot->GetLevel());
+        return 4;
+    }
     return 2;
+}
+
+// Finds the shown window a player presses to take or buy an item: a bag slot holding it, or a shop offer
+// whose icon shows it.
+class TItemWindowFinder : public TWindowSpider
+{
+public:
+    explicit TItemWindowFinder(const TSharedString& item) : m_item(item) {}
+    bool Visit(TWindow* window) override
+    {
+        if (!window->IsEnabledAndVisible())
+            return true;
+        if (TIconWindow* icon = TIconWindow::Cast(window); icon && icon->GetName() == m_item)
+        {
+            m_found = TInventorySlot::Cast(window) || !window->GetParent() ? window : window->GetParent();
+            return false;
+        }
+        window->WalkChildren(*this);
+        return m_found == nullptr;
+    }
+    TWindow* Found() const { return m_found; }
+
+private:
+    TSharedString m_item;
+    TWindow* m_found = nullptr;
+};
+
+// ItemWindow(item): the name of that window (a bag slot: the bag sorts its stacks, so it is not the stored
+// slot's number); nil when no open window shows the item.
+int LuaItemWindow(lua_State* L)
+{
+    TWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return 0;
+    TItemWindowFinder finder{TSharedString(luaL_checkstring(L, 1))};
+    for (TModalWindow* tree : manager->GetModalStack())
+    {
+        finder.Visit(tree);
+        if (finder.Found())
+        {
+            lua_pushstring(L, finder.Found()->GetName().CStr());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// WindowAt(x, y): the name of the deepest window of the top dialog under a world point ("" for a nameless
+// one), which is where a drop there lands; nil when the point is off screen.
+int LuaWindowAt(lua_State* L)
+{
+    int x = 0, y = 0;
+    TWindowManager* manager = GetWindowManager();
+    if (!manager || manager->GetModalStack().empty() ||
+        !WorldToScreen(luaL_checknumber(L, 1), luaL_checknumber(L, 2), &x, &y))
+        return 0;
+    TModalWindow* top = manager->GetModalStack().front();
+    TWindow* deepest = top->FindChildAt(top->ScreenToClient(TPoint(x, y)));
+    lua_pushstring(L, deepest ? deepest->GetName().CStr() : "");
+    return 1;
 }
 
 int LuaIsShown(lua_State* L)
@@ -362,6 +486,8 @@ const luaL_Reg kFunctions[] = {
     {"Eval", &LuaEval},
     {"Frame", &LuaFrame},
     {"IsShown", &LuaIsShown},
+    {"ItemWindow", &LuaItemWindow},
+    {"WindowAt", &LuaWindowAt},
     {"ViewCentre", &LuaViewCentre},
     {"Where", &LuaWhere},
     {"Press", &LuaPress},

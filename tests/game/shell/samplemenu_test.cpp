@@ -454,8 +454,10 @@ TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToB
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsSellMode());
 
+    // The new player's bag holds a treat for the pet already.
+    const int honey = bag->GetItemCount(TItemAmount("honey", -1));
     ASSERT_TRUE(Lua("DoChoice( 0 )"));
-    EXPECT_EQ(bag->GetItemCount(TItemAmount("honey", -1)), 1);
+    EXPECT_EQ(bag->GetItemCount(TItemAmount("honey", -1)), honey + 1);
     EXPECT_LT(bag->GetMoney(), 100);
     const int money = bag->GetMoney();
     int honeySlot = -1;
@@ -465,7 +467,7 @@ TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToB
     TInventorySlot* slot = TInventorySlot::Cast(window->FindChild(FormatString("slot%d", honeySlot), -1));
     ASSERT_NE(slot, nullptr);
     slot->OnMouseDown(TPoint(4, 4));
-    EXPECT_EQ(bag->GetItemCount(TItemAmount("honey", -1)), 0) << "sold back";
+    EXPECT_EQ(bag->GetItemCount(TItemAmount("honey", -1)), honey) << "sold back";
     EXPECT_GE(bag->GetMoney(), money);
     ASSERT_TRUE(Lua("CloseInventory()"));
     Frames(30);

@@ -1,6 +1,8 @@
 -- The first visit: a new player is made from the main menu and builds the avatar page by page, confirming it;
--- he enters the village, walks, talks to Molly through the first chore to its medal and leaves through the
--- pause menu and the main menu's Quit, as a player would.
+-- he enters the village, walks, talks to Molly through the first chore to its medal, which brings the animals,
+-- and plays the glen's loop: Molly asks for apples, his pet befriends a wild animal and he picks up its egg,
+-- feeds the pet, has it dig a lump, grows carrots, sells one at the general store and buys a recipe there. He
+-- leaves through the pause menu and the main menu's Quit, as a player would.
 local kEscape = 27
 dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
@@ -40,6 +42,7 @@ Step( "enter the village", function()
 	Press( "play" )
 	if not WaitShown( "game_win", 3000 ) then return false, "the game window did not open" end
 	WaitFrames( 30 )
+	if not Where( "pet" ) then return false, "the new player has no pet" end
 end )
 
 Step( "walk", function()
@@ -65,6 +68,232 @@ Step( "first chore", function()
 	if PrefInt( "progress_medal_1", 0 ) ~= 1 then return false, "no first medal" end
 	if tonumber( Eval( "GetMoney()" ) ) ~= money + 10 then return false, "the reward was not paid" end
 	WaitStill( 120 )
+end )
+
+-- The first chore switched the animals, the lumps and the fruit on when it began.
+Step( "the animals come", function()
+	if PrefInt( "zoo_enabled", 0 ) ~= 1 then return false, "the first chore did not switch the animals on" end
+	if PrefInt( "lumps_enabled", 0 ) ~= 1 or PrefInt( "forest_enabled", 0 ) ~= 1 then
+		return false, "no lumps or fruit with the first chore"
+	end
+	for i = 1, 1800 do
+		if Where( "wild", 0 ) then return true end
+		WaitFrames( 1 )
+	end
+	return false, "no wild animal came"
+end )
+
+-- Molly's next chore: three apples for her pies.
+Step( "apples asked", function()
+	local ok, why = ClickThing( "npc", "molly" )
+	if not ok then return false, why end
+	local spoke = false
+	if not TalkUntil( function()
+		spoke = spoke or IsShown( "speechbubble" )
+		return spoke and not IsShown( "speechbubble" )
+	end, 1800 ) then return false, "Molly did not ask" end
+	WaitStill( 120 )
+end )
+
+-- The tutorial's garden tip lets only the plot take clicks; the garden comes later today.
+Step( "skip the garden tip", function()
+	if not WaitFor( "gTutorialTips ~= nil and gTutorialTips >= 3", 1800 ) then return false, "no garden tip" end
+	if not WaitShown( "skiptutorial", 600 ) then return false, "the skip button stayed hidden" end
+	Press( "skiptutorial" )
+	WaitFrames( 10 )
+	if PrefInt( "tutorial_tut_garden", 0 ) ~= 1 then return false, "the garden step was not skipped" end
+end )
+
+-- The pet coos at the easiest wild animal until it is befriended, and it leaves an egg. When the pet gives up
+-- (the animal wandered off, or another came between them) the player clicks the animal again.
+local function Eggs()
+	return BagCount( "cat" ) + BagCount( "rabbit" ) + BagCount( "owl" )
+end
+local eggsBefore = 0
+
+Step( "befriend a wild animal", function()
+	eggsBefore = Eggs()
+	local before = CountOf( "loot" )
+	local idle = 0
+	for i = 1, 5400 do
+		if CountOf( "loot" ) > before then return true end
+		local best, bestLevel, charmed = nil, nil, false
+		for n = 0, CountOf( "wild" ) - 1 do
+			local x, y, level, happiness = Where( "wild", n )
+			charmed = charmed or happiness > 0
+			if not bestLevel or level < bestLevel then best, bestLevel = n, level end
+		end
+		idle = charmed and 0 or idle + 1
+		if best and ( i == 1 or idle > 180 ) then
+			local ok, why = ClickThing( "wild", best )
+			if not ok then return false, why end
+			idle = 0
+		end
+		WaitFrames( 1 )
+	end
+	return false, "the animal was not befriended"
+end )
+
+Step( "pick up the egg", function()
+	WaitFrames( 60 )
+	local picked, why = PickUpLoot()
+	if not picked then return false, why end
+	Log( "picked up " .. table.concat( picked, "," ) )
+	if Eggs() <= eggsBefore then return false, "no new egg in the bag: " .. SavedState() end
+end )
+
+-- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the left: the player
+-- steps left first, so that the pet following him stands clear of it, and again while it does not.
+Step( "feed the pet", function()
+	local honey = BagCount( "honey" )
+	if honey < 1 then return false, "no honey in the bag" end
+	for try = 1, 5 do
+		local cx, cy = ViewCentre()
+		ClickWorld( cx - 150, cy + 40 )
+		WaitStill()
+		WaitStill( 300, "pet" )
+		if not Press( "hudinventory" ) then return false, "no bag button" end
+		if not WaitShown( "inventorywindow", 300 ) then return false, "the bag did not open" end
+		-- The bag flies open from its button before its slots take the mouse.
+		WaitFrames( 60 )
+		local x, y = Where( "pet" )
+		if ClearAt( x, y ) then
+			local slot = ItemWindow( "honey" )
+			if not slot then return false, "the bag shows no honey" end
+			if not DragFrom( slot ) then return false, "no " .. slot .. " in the bag" end
+			x, y = Where( "pet" )
+			if not DropOnWorld( x, y ) then return false, "the pet is off screen" end
+			WaitFrames( 10 )
+			if BagCount( "honey" ) ~= honey - 1 then return false, "the honey is still in the bag" end
+			Press( "inventoryclose" )
+			return true
+		end
+		Press( "inventoryclose" )
+		WaitFrames( 30 )
+	end
+	return false, "the bag stayed over the pet"
+end )
+
+-- The pet digs the first lump it is strong enough for, and the player picks up what it found.
+Step( "dig a lump", function()
+	local strength = tonumber( Eval( "GetPetDigSkill()" ) ) or 0
+	-- Lumps stand for a while, sink and grow again: one the pet can dig comes up sooner or later.
+	local lump = nil
+	for wait = 1, 3600 do
+		for i = 0, CountOf( "lump" ) - 1 do
+			local x, y, level, ready = Where( "lump", i )
+			if ready and level <= strength and not lump then lump = i end
+		end
+		if lump then break end
+		WaitFrames( 1 )
+	end
+	if not lump then return false, "no lump the pet can dig (strength " .. strength .. ")" end
+	local before = CountOf( "loot" )
+	local ok, why = ClickThing( "lump", lump )
+	if not ok then return false, why end
+	for i = 1, 1800 do
+		if CountOf( "loot" ) > before then
+			WaitFrames( 60 )
+			local picked, why = PickUpLoot()
+			if not picked then return false, why end
+			Log( "dug up " .. table.concat( picked, "," ) )
+			return #picked > 0 or "nothing picked up"
+		end
+		WaitFrames( 1 )
+	end
+	local x, y, level, ready = Where( "lump", lump )
+	local px, py = Where( "pet" )
+	return false, "the pet found nothing at lump " .. lump .. " " .. tostring( x ) .. "," .. tostring( y ) .. " ready " ..
+		tostring( ready ) .. "; the pet is at " .. px .. "," .. py
+end )
+
+-- A carrot planted on a plot open from the start, watered and, once ripe, harvested.
+local plot = 0
+Step( "plant a plot", function()
+	while Where( "plot", plot ) and select( 4, Where( "plot", plot ) ) > 0 do plot = plot + 1 end
+	if not Where( "plot", plot ) then return false, "no open plot" end
+	local ok, why = ClickThing( "plot", plot )
+	if not ok then return false, why end
+	if not WaitShown( "seedmenu_window", 600 ) then return false, "no seed menu" end
+	WaitFrames( 30 )
+	Press( "slot0" )
+	for i = 1, 1200 do
+		local x, y, state = Where( "plot", plot )
+		if state ~= "empty" then return true end
+		WaitFrames( 1 )
+	end
+	return false, "nothing was planted"
+end )
+
+Step( "water the plot", function()
+	WaitStill()
+	local ok, why = ClickThing( "plot", plot )
+	if not ok then return false, why end
+	for i = 1, 1200 do
+		local x, y, state = Where( "plot", plot )
+		if state == "growing" or state == "ready" then return true end
+		WaitFrames( 1 )
+	end
+	return false, "the plot was not watered"
+end )
+
+Step( "harvest the plot", function()
+	for i = 1, 1800 do
+		local x, y, state = Where( "plot", plot )
+		if state == "ready" then break end
+		WaitFrames( 1 )
+	end
+	local carrots = BagCount( "carrot" )
+	WaitStill()
+	local ok, why = ClickThing( "plot", plot )
+	if not ok then return false, why end
+	for i = 1, 1200 do
+		if BagCount( "carrot" ) > carrots then
+			Log( "harvested " .. ( BagCount( "carrot" ) - carrots ) .. " carrots" )
+			return true
+		end
+		WaitFrames( 1 )
+	end
+	local x, y, state = Where( "plot", plot )
+	return false, "no carrot in the bag; the plot is " .. tostring( state )
+end )
+
+-- The general store east of the square: walking in opens its offers beside the bag, where a press on a bag
+-- slot sells one of what it holds.
+Step( "sell the crop", function()
+	local shop = nil
+	for i = 0, CountOf( "building" ) - 1 do
+		local x, y = Where( "building", i )
+		if math.abs( x - 1750 ) < 10 then shop = i end
+	end
+	if not shop then return false, "no general store" end
+	local ok, why = ClickThing( "building", shop )
+	if not ok then return false, why end
+	if not WaitShown( "shopmenu_window", 1800 ) then return false, "the shop did not open" end
+	if not WaitShown( "inventorywindow", 60 ) then return false, "the bag did not open beside the shop" end
+	WaitFrames( 60 )
+	local carrots, money = BagCount( "carrot" ), tonumber( Eval( "GetMoney()" ) )
+	local slot = ItemWindow( "carrot" )
+	if not slot then return false, "the bag shows no carrot" end
+	Press( slot )
+	WaitFrames( 10 )
+	if BagCount( "carrot" ) ~= carrots - 1 then return false, "the carrot was not sold" end
+	local paid = tonumber( Eval( "GetMoney()" ) ) - money
+	if paid <= 0 then return false, "nothing was paid" end
+	Log( "a carrot sold for " .. paid )
+end )
+
+-- While there, the apple pie recipe from the shelf.
+Step( "buy a recipe", function()
+	local money = tonumber( Eval( "GetMoney()" ) )
+	local offer = ItemWindow( "applepie" )
+	if not offer then return false, "the shop offers no apple pie recipe" end
+	Press( offer )
+	WaitFrames( 10 )
+	if Eval( "HasRecipe( 'applepie' )" ) ~= "true" then return false, "the recipe was not learned" end
+	Log( "the recipe cost " .. ( money - tonumber( Eval( "GetMoney()" ) ) ) )
+	if IsShown( "inventoryclose" ) then Press( "inventoryclose" ) end
+	WaitFrames( 30 )
 end )
 
 Step( "back to the menu", function()

@@ -1,11 +1,11 @@
--- What both visits share: walking to things in the village as a player does, and the player's saved state
--- in one line, so that the second visit can be held against the first.
+-- What both visits share: walking to things in the village as a player does, reading the bag, and the player's
+-- saved state in one line, so that the second visit can be held against the first.
 
--- Waits until the player has stood still for a few frames (or the frames run out).
-function WaitStill( frames )
+-- Waits until the player (or the thing of Where's kind) has stood still for a few frames, or the frames run out.
+function WaitStill( frames, kind )
 	local still, lastX, lastY = 0, nil, nil
 	for i = 1, frames or 900 do
-		local x, y = Where( "player" )
+		local x, y = Where( kind or "player" )
 		if x == lastX and y == lastY then
 			still = still + 1
 			if still >= 6 then return true end
@@ -18,19 +18,75 @@ function WaitStill( frames )
 	return false
 end
 
--- Clicks the thing (see Where) once it is on screen, walking towards it a stretch at a time while it is not.
+-- True when a click or drop on the world point reaches the world: it is on screen and no window covers it.
+function ClearAt( x, y )
+	local over = WindowAt( x, y )
+	return over == "game_win" or over == "uihud"
+end
+
+-- Clicks the thing (see Where) once it is on screen and clear of windows, walking towards it a stretch at a
+-- time while it is not.
 function ClickThing( kind, name )
 	for stretch = 1, 8 do
 		local x, y = Where( kind, name )
 		if not x then return false, kind .. " " .. tostring( name ) .. " is not in the village" end
-		if ClickWorld( x, y ) then return true end
+		if ClearAt( x, y ) then
+			ClickWorld( x, y )
+			return true
+		end
 		local px, py = Where( "player" )
 		local dx, dy = x - px, y - py
 		local k = math.min( 1, 250 / math.max( math.abs( dx ), 1 ), 180 / math.max( math.abs( dy ), 1 ) )
 		if not ClickWorld( px + dx * k, py + dy * k ) then return false, "no way towards " .. kind end
 		WaitStill()
 	end
-	return false, kind .. " " .. tostring( name ) .. " stayed off screen"
+	local x, y = Where( kind, name )
+	return false, kind .. " " .. tostring( name ) .. " stayed off screen or under " .. tostring( WindowAt( x, y ) )
+end
+
+-- How many of the item the bag holds, as the store has it.
+function BagCount( item )
+	local count = 0
+	for i = 0, PrefInt( "inv_bags", 0 ) - 1 do
+		local name = string.match( PrefString( "inv_item_" .. i, "" ), "^([^:]*)" )
+		if name == item then count = count + PrefInt( "inv_count_" .. i, 0 ) end
+	end
+	return count
+end
+
+-- The bag slot (from 0) holding the item, or nil.
+function BagSlot( item )
+	for i = 0, PrefInt( "inv_bags", 0 ) - 1 do
+		if string.match( PrefString( "inv_item_" .. i, "" ), "^([^:]*)" ) == item then return i end
+	end
+	return nil
+end
+
+-- How many of a kind Where finds.
+function CountOf( kind )
+	local n = 0
+	while Where( kind, n ) do n = n + 1 end
+	return n
+end
+
+-- Walks to every piece of loot lying about and picks it up; answers the names picked up, or false and why.
+function PickUpLoot( frames )
+	local picked = {}
+	for tries = 1, 12 do
+		local x, y, name = Where( "loot", 0 )
+		if not x then return picked end
+		local before = CountOf( "loot" )
+		local ok, why = ClickThing( "loot", 0 )
+		if not ok then return false, why end
+		local gone = false
+		for i = 1, frames or 600 do
+			if CountOf( "loot" ) < before then gone = true break end
+			WaitFrames( 1 )
+		end
+		if gone then picked[ #picked + 1 ] = name end
+	end
+	if Where( "loot", 0 ) then return false, "loot still lies about" end
+	return picked
 end
 
 -- Closes what the villagers and the quests put up (speech, the reward dialog) until done() answers true.
