@@ -207,13 +207,14 @@ def main():
         for action in ACTIONS:
             write(os.path.join("anims", "pet_%s_%s.p3d" % (species, action)), animation_description(species, action))
 
-        # Layer 0 is the coat, layer 1 its markings; both are grey so the palette tints them.
+        # Layer 0 is the coat, layer 1 its markings; both are grey so the palette tints them. The tint is an
+        # overlay, which leaves white white: the markings are mid-grey so that they take their colour as it is.
         def coat(x, y):
             g = 200 if (x // 3 + y // 5) % 2 else 160
             return (g, g, g, 255)
 
         def markings(x, y):
-            return (255, 255, 255, 255 if (x + 2 * y) % 7 < 2 else 0)
+            return (128, 128, 128, 255 if (x + 2 * y) % 7 < 2 else 0)
 
         stem = "pet_%s_%s_coat" % (species, skin)
         charbuild.write_png(os.path.join(folder, "textures", stem + "_0_fur.png"), 16, 16, coat)

@@ -2,7 +2,10 @@
 #include "animalworldtestsupport.h"
 
 #include "animals/stablebuilding.h"
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
 #include "world/model/animatedmodelsprite.h"
+#include "world/tileengine.h"
 #include "world/town.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +196,52 @@ TEST_F(StableBuildingTest, APenPetWithAWanderRangeBelowOneStandsStill)
     pet->SetPosition(TVec2(200, 540));
     Pen()->Update(16);
     EXPECT_NE(penned->GetTargetYaw(), towardRight);
+}
+
+// The pen's animals hang under the pen's sprite at offsets from it, the pet stands in the object layer: drawn
+// through the sample camera, each shows above its feet on the screen.
+TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
+{
+    std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "config" / "camera.xml",
+                          Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPen());
+    AddHatched(3);
+    TWorld* world = TWorld::Get();
+    world->GetPlayer()->GetPet()->SetPosition(TVec2(600, 600));
+    Pen()->Update(16);
+    ASSERT_EQ(Pen()->GetPenPets().size(), 2u);
+
+    TTexturePtr target = CreateTexture(800, 600, true, 1);
+    ASSERT_TRUE(target);
+    FillRenderTarget(target, TColor(0, 0, 0, 1));
+    world->UpdateCamera();
+    const TDrawParams view = world->GetViewDrawParams();
+    ASSERT_TRUE(m_renderer->BeginRenderTarget(target));
+    const bool began = m_renderer->Begin2d();
+    world->GetTileEngine()->Draw(view);
+    if (began)
+        m_renderer->End2d();
+    m_renderer->EndRenderTarget();
+    const std::vector<uint32_t> pixels = ReadPixels(target);
+    ASSERT_EQ(pixels.size(), 800u * 600u);
+    // Coloured pixels in the 40 x 40 box standing on the feet; the shadow and the pen's strip are dark or
+    // elsewhere.
+    const TVec2 scroll = world->GetScrollPosition();
+    const auto figure = [&](const TVec2& feet) {
+        const int fx = int(feet.x - scroll.x), fy = int(feet.y - scroll.y);
+        int n = 0;
+        for (int y = std::max(0, fy - 40); y < std::min(600, fy); ++y)
+            for (int x = std::max(0, fx - 20); x < std::min(800, fx + 20); ++x)
+            {
+                const uint32_t p = pixels[size_t(y) * 800 + size_t(x)];
+                n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 150;
+            }
+        return n;
+    };
+    EXPECT_GT(figure(world->GetPlayer()->GetPet()->GetPosition()), 40) << "the pet";
+    for (const auto& penned : Pen()->GetPenPets())
+        EXPECT_GT(figure(penned->GetPosition()), 40) << "a pen animal";
+    EXPECT_EQ(figure(TVec2(200, 600)), 0) << "open ground";
 }
 
 TEST(AnimalViewRect, AnimalsWithinTheBandAroundTheViewAreDrawn)

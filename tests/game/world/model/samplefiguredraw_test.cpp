@@ -127,6 +127,34 @@ TEST_F(SampleFigureDrawTest, TheCatStandsOnItsAnchor)
     EXPECT_EQ(Covered(pixels, 0, 210, kSize, kSize), 0);
 }
 
+// The pets' coats are tinted by overlaying the palette's colour, which leaves white white: every sample pet's
+// markings must come out in their tint, or the animals show as plain white figures.
+TEST_F(SampleFigureDrawTest, TheSamplePetsMarkingsTakeTheirTint)
+{
+    const TColor tan(200.0f / 255.0f, 150.0f / 255.0f, 90.0f / 255.0f, 1.0f);
+    const TColor grey(120.0f / 255.0f, 110.0f / 255.0f, 100.0f / 255.0f, 1.0f);
+    for (const char* coat : {"3d/cat/textures/pet_cat_tabby_coat", "3d/owl/textures/pet_owl_barn_coat",
+                             "3d/rabbit/textures/pet_rabbit_brown_coat"})
+    {
+        SCOPED_TRACE(coat);
+        const std::vector<TSharedString> layers = {TSharedString(coat) + "_0_fur.png",
+                                                   TSharedString(coat) + "_1_fur.png"};
+        TTexturePtr composed;
+        TTextureManager::Get()->ComposeLayers(composed, layers, {grey, tan}, false);
+        const std::vector<uint32_t> texels = ReadPixels(composed);
+        ASSERT_FALSE(texels.empty());
+        int tinted = 0, white = 0;
+        for (const uint32_t p : texels)
+        {
+            const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            tinted += std::abs(r - 200) <= 4 && std::abs(g - 150) <= 4 && std::abs(b - 90) <= 4;
+            white += r == 255 && g == 255 && b == 255;
+        }
+        EXPECT_GT(tinted, int(texels.size()) / 8) << "the markings keep no colour";
+        EXPECT_EQ(white, 0);
+    }
+}
+
 // Overlapping figures draw the same pixels whether each clears the whole depth target or only the rectangle
 // its posed model covers. The target starts with its depth full, so any pixel a figure draws outside what it
 // cleared goes missing, and without a clear nothing shows.
