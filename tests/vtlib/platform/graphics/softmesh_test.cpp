@@ -34,10 +34,12 @@ struct MeshCase
     bool flat = false;
     bool clipping = true;
     bool opaqueColours = false;
-    GfxFormat depth = GFXFMT_D32;
-    float nearest = 0.9f; // the mesh's distance from the eye at its closest
+    GfxFormat depth = GFXFMT_D16; // the renderer's depth buffer
+    float nearest = 0.9f;         // the mesh's distance from the eye at its closest
     uint32_t fill = GFXFILL_SOLID;
-    bool twice = false; // the first mesh drawn again over itself in other colours: equal depths
+    // The first mesh drawn again in other colours, a hair farther: depths within one step of a 16-bit
+    // buffer, or equal.
+    bool twice = false;
 };
 
 struct LitVertex
@@ -253,6 +255,7 @@ protected:
         for (int pass = 0; pass < meshes + (c.twice ? 1 : 0); ++pass)
         {
             const int mesh = pass < meshes ? pass : 0;
+            const float again = pass < meshes ? 1.1f : 1.1001f;
             std::vector<ColorVertex> vertices;
             std::vector<LitVertex> lit;
             std::vector<uint16_t> indices;
@@ -264,7 +267,7 @@ protected:
                                             float(mesh / 4) * 2.2f - 2.2f, 6.0f + 0.1f * float(mesh)));
             else
                 device->SetTransform(GFXTS_WORLD, mesh == 0
-                                                      ? Turned(0.9f, 0.35f, -0.1f, 0.05f, c.nearest + 1.1f)
+                                                      ? Turned(0.9f, 0.35f, -0.1f, 0.05f, c.nearest + again)
                                                       : Turned(-0.4f, -0.2f, 0.3f, -0.1f, 2.6f));
             if (c.lit)
             {
@@ -297,20 +300,20 @@ const MeshCase kMeshCases[] = {
     {"without clipping, towards w = 0", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false,
      false, false, GFXFMT_D32, -0.6f},
     {"clipped at the near plane", Shape::IndexedList, GFXCULL_NONE, true, true, false, false, false, true,
-     false, GFXFMT_D32, 0.2f},
-    {"a 16-bit depth buffer", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, false,
-     GFXFMT_D16},
+     false, GFXFMT_D16, 0.2f},
+    {"a 32-bit depth buffer", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, false,
+     GFXFMT_D32},
     {"opaque colours", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, true},
     {"an unindexed list", Shape::List},
     {"drawn twice over itself", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, false,
-     GFXFMT_D32, 0.9f, GFXFILL_SOLID, true},
+     GFXFMT_D16, 0.9f, GFXFILL_SOLID, true},
     {"drawn twice over itself, opaque", Shape::IndexedList, GFXCULL_CW, false, false, false, false, false,
      true, true, GFXFMT_D32, 0.9f, GFXFILL_SOLID, true},
     {"strips", Shape::Strips, GFXCULL_CCW},
     {"a fan", Shape::Fan, GFXCULL_NONE},
     {"a fan reaching past the near plane", Shape::Fan, GFXCULL_NONE, true, true, false, false, false, true,
-     false, GFXFMT_D32, 0.2f},
-    {"wireframe", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false, true, false, GFXFMT_D32,
+     false, GFXFMT_D16, 0.2f},
+    {"wireframe", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false, true, false, GFXFMT_D16,
      0.9f, GFXFILL_WIREFRAME},
 };
 

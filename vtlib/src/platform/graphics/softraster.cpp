@@ -291,8 +291,7 @@ void SoftRasterizer::Setup(const RasterState& state)
     const RasterStage& s0 = m_state.stages[0];
     m_noColorWrite = (m_state.writeMask & 0xF) == 0;
     m_depthPass = m_state.zEnable && m_state.depth != nullptr;
-    m_depthLessEqual =
-        m_depthPass && !m_state.plainLoops && !m_state.depth16 && m_state.zFunc == GFXCMP_LESSEQUAL;
+    m_depthLessEqual = m_depthPass && !m_state.plainLoops && m_state.zFunc == GFXCMP_LESSEQUAL;
 
     m_shade = ShadePath::Generic;
     bool laterStages = m_state.stages[1].colorOp != GFXTOP_DISABLE && s0.colorOp != GFXTOP_DISABLE;
@@ -705,10 +704,12 @@ int SoftRasterizer::DepthPass(const Planes& p, int y, int x0, int n, uint8_t* ma
     int covered = 0;
     if (m_depthLessEqual)
     {
-        const bool write = m_state.zWrite;
+        const bool write = m_state.zWrite, d16 = m_state.depth16;
         for (int i = 0; i < n; ++i, z += dz)
         {
-            const float zf = float(std::min(std::max(z, 0.0), 1.0));
+            float zf = float(std::min(std::max(z, 0.0), 1.0));
+            if (d16)
+                zf = float(RoundToLong(double(zf) * 65535.0)) / 65535.0f;
             const bool pass = zf <= row[i];
             mask[i] = pass ? 1 : 0;
             covered += pass;
@@ -2031,7 +2032,7 @@ void SoftRasterizer::FusedColorSpan(const Planes& p, int y, int x0, int n)
     uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + x0;
     double z = PlaneAt(p, RA_Z, x0, y);
     const double dz = p.dx[RA_Z];
-    const bool write = m_state.zWrite, over = m_blend == BlendPath::AlphaOver;
+    const bool write = m_state.zWrite, d16 = m_state.depth16, over = m_blend == BlendPath::AlphaOver;
     const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
     const double ry = double(y) - p.y0;
     const double qy = p.dy[RA_RHW] * ry;
@@ -2045,7 +2046,9 @@ void SoftRasterizer::FusedColorSpan(const Planes& p, int y, int x0, int n)
     }
     for (int i = 0; i < n; ++i, z += dz)
     {
-        const float zf = float(std::min(std::max(z, 0.0), 1.0));
+        float zf = float(std::min(std::max(z, 0.0), 1.0));
+        if (d16)
+            zf = float(RoundToLong(double(zf) * 65535.0)) / 65535.0f;
         if (!(zf <= depth[i]))
             continue;
         if (write)

@@ -172,7 +172,7 @@ private:
         int64_t u00 = 0, v00 = 0, ux = 0, uy = 0, vx = 0, vy = 0; // span starts, 32.32 over the target
     } m_tri;
     bool m_depthPass = false;
-    bool m_depthLessEqual = false; // the depth pass is the usual less-or-equal test on a 32-bit buffer
+    bool m_depthLessEqual = false; // the depth pass is the usual less-or-equal test
     bool m_fusedColor = false;     // short spans take FusedColorSpan
     int m_planeCount = RA_COUNT;   // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
