@@ -20,7 +20,9 @@ enum class Blend
 {
     Copy,
     Over,
-    Add
+    Add,
+    Replace,     // blending on, the source weighed one and the destination zero, the alpha too
+    ReplaceColor // the same for the colour, the destination's alpha kept
 };
 enum class Alpha
 {
@@ -93,8 +95,21 @@ protected:
         device->SetSamplerState(0, GFXSAMP_ADDRESSU, c.address);
         device->SetSamplerState(0, GFXSAMP_ADDRESSV, c.address);
         device->SetRenderState(GFXRS_ALPHABLENDENABLE, c.blend != Blend::Copy);
-        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-        device->SetRenderState(GFXRS_DESTBLEND, c.blend == Blend::Add ? GFXBLEND_ONE : GFXBLEND_INVSRCALPHA);
+        if (c.blend == Blend::Replace || c.blend == Blend::ReplaceColor)
+        {
+            const bool keep = c.blend == Blend::ReplaceColor;
+            device->SetRenderState(GFXRS_SEPARATEALPHABLENDENABLE, 1);
+            device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_ONE);
+            device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_ZERO);
+            device->SetRenderState(GFXRS_SRCBLENDALPHA, keep ? GFXBLEND_ZERO : GFXBLEND_ONE);
+            device->SetRenderState(GFXRS_DESTBLENDALPHA, keep ? GFXBLEND_ONE : GFXBLEND_ZERO);
+        }
+        else
+        {
+            device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+            device->SetRenderState(GFXRS_DESTBLEND,
+                                   c.blend == Blend::Add ? GFXBLEND_ONE : GFXBLEND_INVSRCALPHA);
+        }
         device->SetRenderState(GFXRS_TEXTUREFACTOR, 0x9F000000);
         if (c.alpha == Alpha::Modulate)
             device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
@@ -215,6 +230,14 @@ const SpriteCase kCases[] = {
      GFXTEXF_LINEAR, GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Fan, GFXFMT_X8R8G8B8},
     {"tinted copy at texel centres", 4, 5, 20, 21, 0, 0, 1, 1, 16, 0xFF80C0FF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Copy},
+    {"replaced through the blend", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xA0FF8040, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Replace},
+    {"replaced across the target, batched", -3.5f, -2.5f, 303.5f, 20.5f, 0, 0, 4, 1, 16, 0xFFFFFFFF,
+     GFXTEXF_LINEAR, GFXTADDRESS_WRAP, Blend::Replace, Alpha::Modulate, Prim::List},
+    {"colour replaced, the alpha kept", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xA0FF8040,
+     GFXTEXF_LINEAR, GFXTADDRESS_CLAMP, Blend::ReplaceColor},
+    {"colour replaced across the target, the alpha kept", -3.5f, -2.5f, 303.5f, 20.5f, 0, 0, 4, 1, 16,
+     0xFFFFFFFF, GFXTEXF_LINEAR, GFXTADDRESS_WRAP, Blend::ReplaceColor, Alpha::Texture, Prim::Strip},
     {"turned a little", 10.37f, 4.61f, 30.37f, 24.61f, 0, 0, 1, 1, 16, 0xFFFFFFFF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Fan, GFXFMT_A8R8G8B8, 0.3f},
 };
@@ -231,8 +254,12 @@ GFX_PIXEL_TEST(GfxFastPath, SpritesGiveThePlainLoopsBytes)
             SoftRasterizer::SetWideVectors(width >= 8);
             SoftRasterizer::SetWidestVectors(width == 16);
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " wide");
+            // A blend that replaces the pixel gives the bytes of no blending at all.
+            SpriteCase reference = c;
+            if (c.blend == Blend::Replace)
+                reference.blend = Blend::Copy;
             const std::vector<uint32_t> plain =
-                Render(c, true, c.prim == Prim::List ? Prim::List : Prim::Fan);
+                Render(reference, true, c.prim == Prim::List ? Prim::List : Prim::Fan);
             const std::vector<uint32_t> fast = Render(c, false, c.prim);
             ASSERT_EQ(fast.size(), plain.size());
             size_t differing = 0, first = fast.size();

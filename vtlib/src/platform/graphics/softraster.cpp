@@ -328,10 +328,21 @@ void SoftRasterizer::Setup(const RasterState& state)
     }
 
     const RasterState& st = m_state;
+    // A source weighed one and a destination weighed zero replace the pixel: the renderer's rectangle fills
+    // blend that way, the alpha replaced or kept. The plain loops keep the blend equation.
+    const auto replaces = [](uint32_t op, uint32_t src, uint32_t dst)
+    { return op == GFXBLENDOP_ADD && src == GFXBLEND_ONE && dst == GFXBLEND_ZERO; };
+    const bool colorReplaced = !st.plainLoops && replaces(st.blendOp, st.srcBlend, st.dstBlend);
     if ((st.writeMask & 0xF) != 0xF)
         m_blend = BlendPath::Generic;
     else if (!st.blendEnable)
         m_blend = BlendPath::Copy;
+    else if (colorReplaced &&
+             (!st.separateAlpha || replaces(st.blendOpAlpha, st.srcBlendAlpha, st.dstBlendAlpha)))
+        m_blend = BlendPath::Copy;
+    else if (colorReplaced && st.separateAlpha && st.blendOpAlpha == GFXBLENDOP_ADD &&
+             st.srcBlendAlpha == GFXBLEND_ZERO && st.dstBlendAlpha == GFXBLEND_ONE)
+        m_blend = BlendPath::CopyColor;
     else if (st.blendOp == GFXBLENDOP_ADD && st.srcBlend == GFXBLEND_SRCALPHA &&
              st.dstBlend == GFXBLEND_INVSRCALPHA &&
              (!st.separateAlpha ||
@@ -2194,6 +2205,13 @@ void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint
         return;
     }
     const uint32_t dstAlphaOr = st.targetHasAlpha ? 0 : 0xFF000000u;
+    if (m_blend == BlendPath::CopyColor)
+    {
+        for (int i = 0; i < n; ++i)
+            if (!mask || mask[i])
+                dst[i] = (src[i] & 0x00FFFFFFu) | ((dst[i] | dstAlphaOr) & 0xFF000000u);
+        return;
+    }
     // Rows are drawn top to bottom: ask for the destination two rows down while this one blends.
     if (uint32_t(y + 2) < st.colorImage->height)
     {

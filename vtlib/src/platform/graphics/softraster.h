@@ -154,6 +154,7 @@ private:
     enum class BlendPath
     {
         Copy,
+        CopyColor, // the source's colour over the destination's alpha, through Blend
         AlphaOver,
         Additive, // source alpha added, through Blend
         Generic
