@@ -1,9 +1,14 @@
 // The whole game on its bundled content: the start up to the first frame, and a frame of the village with
-// the pet, three wild animals, the villagers, the garden and the HUD at 800 x 600 on one core.
+// the pet, three wild animals, the villagers, the garden and the HUD at 800 x 600 on one raster thread.
 #include "headlessgame.h"
 #include "animals/zoo.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "core/base/formatstring.h"
+#include "economy/farmtile.h"
+#include "economy/garden.h"
+#include "economy/gardenkeys.h"
+#include "economy/gardenplant.h"
 #include "core/base/log.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -80,8 +85,8 @@ return function()
 end
 )";
 
-// The bundled game with a new player in the sample look, in the meadow with the first pet and its four
-// villagers, the tutorial's first tip up; the meadow takes three wild animals at a time instead of two, each
+// The bundled game with a new player in the sample look, in the meadow with the first pet, its four
+// villagers and carrots on the field, the tutorial's first tip up; the meadow takes three wild animals at a time instead of two, each
 // tried every second, and its animals are on from the start. The view stands between the villagers' homes,
 // the field and the spawn points.
 class TVillageBench
@@ -102,6 +107,7 @@ public:
         m_game.Start(true, 1);
         TUserSettings::Get()->CreateNewUser("Bench");
         characterstest::SaveSampleAvatar(0);
+        PlantTheField();
         m_framework = m_game.GetPlatform()->GetFramework();
         m_windows = static_cast<THeadlessWindowSystem*>(m_game.GetPlatform()->GetWindowSystem());
         for (int frame = 0; frame < 1200 && !IsInVillage(); ++frame)
@@ -140,6 +146,21 @@ public:
     }
 
 private:
+    // Carrots on the field's two open plots, as the game saves them: one growing, one ready to pick.
+    static void PlantTheField()
+    {
+        for (int plot = 0; plot < 2; ++plot)
+        {
+            gardenkeys::WriteInt(FormatString(gardenkeys::kPlot, "grass", plot), 1);
+            gardenkeys::WriteString(FormatString(gardenkeys::kPlantType, "grass", plot), "carrot");
+            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantState, "grass", plot),
+                                 plot == 0 ? TGardenPlant::kGrowing : TGardenPlant::kReady);
+            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantGrow, "grass", plot), plot == 0 ? 200000 : 0);
+            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantGrowStart, "grass", plot), 300000);
+            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantWater, "grass", plot), 200000);
+        }
+    }
+
     static constexpr uint64_t kFrameMicroseconds = 16667;
     THeadlessGame m_game;
     TFramework* m_framework = nullptr;
@@ -167,6 +188,10 @@ void BM_VillageFrame(benchmark::State& state)
     state.counters["villagers"] = double(world->GetNPCManager()->GetNPCs().size());
     state.counters["villagers shown"] = double(villagersShown);
     state.counters["pet"] = player && player->GetPet() ? 1.0 : 0.0;
+    int plants = 0;
+    for (const auto& farm : world->GetGarden()->GetFarms())
+        plants += farm->GetPlant() ? 1 : 0;
+    state.counters["plants"] = double(plants);
 }
 BENCHMARK(BM_VillageFrame)->Unit(benchmark::kMillisecond);
 } // namespace
