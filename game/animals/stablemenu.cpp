@@ -48,35 +48,7 @@ const std::vector<int>* StablePrices()
     const TShopTable* shops = town ? town->GetShops() : nullptr;
     return shops ? &shops->GetStablePrices() : nullptr;
 }
-
-TWindow* FindUnderRoot(const char* name)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    return root ? root->FindChild(name, -1) : nullptr;
-}
 } // namespace
-
-TWindow* OpenCentredDialog(const TSharedString& name, const TSharedString& script)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* parent = FindUnderRoot("game_win");
-    if (!manager || !parent)
-        return nullptr;
-    auto* window = new TWindow();
-    // The name the world's closing of floating windows looks for.
-    window->SetName(name);
-    if (!parent->AddChild(window, false))
-    {
-        delete window;
-        return nullptr;
-    }
-    manager->RunScriptInWindow(window, script);
-    window->FitToChildren();
-    window->MoveTo(static_cast<int>((800u - static_cast<unsigned>(window->GetWidth())) / 2u),
-                   static_cast<int>((600u - static_cast<unsigned>(window->GetHeight())) / 2u));
-    return window;
-}
 
 TWindow* TStableMenu::Create() { return new TStableMenu(); }
 

@@ -9,10 +9,6 @@
 class TAnimalStats;
 struct TSlotScroll;
 
-// A plain window named so under "game_win" with the dialog script run in it, fitted to what the script made
-// and centred in the 800 x 600 screen; null without the game window.
-TS50::TWindow* OpenCentredDialog(const TS50::TSharedString& name, const TS50::TSharedString& script);
-
 // Window type "StableMenu". The script's "MakeStableSlots(animals, freeNests)", run in "stableslotscroller",
 // makes the slots "slot%d" (each with "species", "stablesloticon", "dig", "climb", "happy" and "incubating"
 // holding "meter" and "metertime") and the free nests; "stableslotpane" is the visible part of the column,

@@ -10,6 +10,7 @@
 #include "economy/economy.h"
 #include "economy/shopmenu.h"
 #include "shell/clippingsprite.h"
+#include "shell/dialogparts.h"
 #include "shell/gameutils.h"
 #include "shell/scriptstate.h"
 #include "shell/spreadsheet.h"
@@ -338,9 +339,7 @@ void TShop::OnArrive()
             holder->MoveTo(inventory->GetWidth(), 0);
             manager->RunScriptInWindow(holder, "scripts/shopmenu.lua");
             holder->FitToChildren();
-            inventory->FitToChildren();
-            inventory->MoveTo(static_cast<int>((800u - static_cast<unsigned>(inventory->GetWidth())) / 2u),
-                              static_cast<int>((600u - static_cast<unsigned>(inventory->GetHeight())) / 2u));
+            FitAndCentre(inventory);
             // The script makes both zoom windows; each flies in from where the dialog now stands.
             for (const char* name : {"inventory_zoom", "shop_zoom"})
                 if (TZoomWindow* zoom = WindowCast<TZoomWindow>(inventory->FindChild(name, -1)))

@@ -4,12 +4,11 @@
 #include "characters/animwatcher.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
-#include "core/window/modalwindow.h"
 #include "core/window/window.h"
-#include "core/window/windowmanager.h"
 #include "economy/inventory.h"
 #include "economy/seedmenu.h"
 #include "shell/cursormanager.h"
+#include "shell/dialogparts.h"
 #include "shell/rollover.h"
 #include "world/clickmarker.h"
 #include "world/world.h"
@@ -163,24 +162,7 @@ void TWorldGardenLink::OpenSeedMenu(TFarmTile* plot)
 {
     m_world.CloseOpenWindows();
     m_world.CloseFloatingWindows();
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    if (!root)
-        return;
-    TWindow* parent = root->FindChild("game_win");
-    auto* window = new TWindow();
-    // The name the world's closing of floating windows looks for.
-    window->SetName("seedmenu");
-    if (!parent || !parent->AddChild(window, false))
-    {
-        // Attached nowhere, the window would be lost.
-        delete window;
-        return;
-    }
-    manager->RunScriptInWindow(window, "scripts/seedmenu.lua");
-    if (TSeedMenu* menu = TSeedMenu::Cast(window->FindChild("seedmenu_window", -1)))
-        menu->SetFarmTile(plot);
-    window->FitToChildren();
-    window->MoveTo(static_cast<int>((800u - static_cast<unsigned>(window->GetWidth())) / 2u),
-                   static_cast<int>((600u - static_cast<unsigned>(window->GetHeight())) / 2u));
+    if (TWindow* window = OpenCentredDialog("seedmenu", "scripts/seedmenu.lua"))
+        if (TSeedMenu* menu = TSeedMenu::Cast(window->FindChild("seedmenu_window", -1)))
+            menu->SetFarmTile(plot);
 }

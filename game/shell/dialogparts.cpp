@@ -6,7 +6,9 @@
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/window/slider.h"
+#include "core/window/modalwindow.h"
 #include "core/window/text.h"
+#include "core/window/windowmanager.h"
 #include "economy/economy.h"
 #include "world/world.h"
 
@@ -50,6 +52,42 @@ TPoint GetScreenCentre(const TWindow* window)
 {
     const TRect rect = window->GetScreenRect();
     return TPoint(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+}
+
+TWindow* FindUnderRoot(const TSharedString& name)
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
+    return root ? root->FindChild(name, -1) : nullptr;
+}
+
+void FitAndCentre(TWindow* window)
+{
+    if (!window)
+        return;
+    window->FitToChildren();
+    // Unsigned like the screen size, so a dialog wider than the screen wraps as it always has.
+    window->MoveTo(static_cast<int>((800u - static_cast<unsigned>(window->GetWidth())) / 2u),
+                   static_cast<int>((600u - static_cast<unsigned>(window->GetHeight())) / 2u));
+}
+
+TWindow* OpenCentredDialog(const TSharedString& name, const TSharedString& script)
+{
+    TWindowManager* manager = GetWindowManager();
+    TWindow* parent = FindUnderRoot("game_win");
+    if (!manager || !parent)
+        return nullptr;
+    auto* window = new TWindow();
+    window->SetName(name);
+    if (!parent->AddChild(window, false))
+    {
+        // Attached nowhere, the window would be lost.
+        delete window;
+        return nullptr;
+    }
+    manager->RunScriptInWindow(window, script);
+    FitAndCentre(window);
+    return window;
 }
 
 TSharedString LabelText(const TSharedString& label, const TSharedString& a1, const TSharedString& a2,

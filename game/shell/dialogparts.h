@@ -29,6 +29,14 @@ void SetPartText(TS50::TWindow* parent, const TS50::TSharedString& name, const T
 TS50::TSharedString GetPartText(TS50::TWindow* parent, const TS50::TSharedString& name);
 // The centre of the window's screen rectangle, halves rounded toward zero.
 TS50::TPoint GetScreenCentre(const TS50::TWindow* window);
+// The window of that name anywhere below the window manager's root; null when there is none.
+TS50::TWindow* FindUnderRoot(const TS50::TSharedString& name);
+// Fits the window to its children and places it in the middle of the 800 x 600 screen.
+void FitAndCentre(TS50::TWindow* window);
+// A plain window named so under "game_win" with the dialog script run in it, fitted to what the script made
+// and centred; null without the game window. The name is the one the world's closing of floating windows
+// looks for.
+TS50::TWindow* OpenCentredDialog(const TS50::TSharedString& name, const TS50::TSharedString& script);
 // The string-table text of the label with its arguments; the label itself without a string table.
 TS50::TSharedString LabelText(const TS50::TSharedString& label, const TS50::TSharedString& a1 = TS50::TSharedString(),
                               const TS50::TSharedString& a2 = TS50::TSharedString(),
