@@ -7,8 +7,8 @@
 
 class TWorld;
 
-// Owned by the world beside its garden and flowers. Until the player's action queue lands, a queued
-// action ends at the next tick (Tick), telling its watcher.
+// Owned by the world beside its garden and flowers. A queued action goes to the player's action queue;
+// without a player it ends at the next tick (Tick), telling its watcher.
 class TWorldGardenLink : public IGardenLink
 {
 public:

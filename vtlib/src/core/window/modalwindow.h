@@ -15,7 +15,6 @@ class TTask;
 
 // How the modal window presses buttons, supplied by the button class: its class id, its click and its
 // press that answers whether it took it. Until a button class registers, nothing counts as a button.
-// SEAM: the button class registers these at start-up.
 struct TButtonOps
 {
     TClassId classId = nullptr;

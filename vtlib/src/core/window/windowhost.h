@@ -10,7 +10,6 @@ class TTaskList;
 // What the window system asks of the application object: its per-frame task list, the device state,
 // quitting, opening a web address and the display names of keys. The application installs one; without
 // it the manager behaves as with no application object (Update answers false, nothing is drawn).
-// SEAM: the application object implements this once it exists.
 class TWindowHost
 {
 public:

@@ -17,7 +17,6 @@ using TWindowCreator = TWindow* (*)();
 
 // The window script's side of the manager: where unhandled messages end, the creation stack, the
 // window-type registry and the label-translation flag. The dialog script object implements it.
-// SEAM: the window script implements this interface until it is built.
 class TWindowScriptLink
 {
 public:
