@@ -93,11 +93,7 @@ TPet::TPet(TAnimalStats* record) : TAnimal(record, false)
 {
     RegisterLuaApi();
     FollowPlayer(true);
-    if (TWorld* world = TWorld::Get())
-    {
-        world->AddClickable(this, static_cast<int>(m_position.y));
-        m_inHitGrid = true;
-    }
+    ReenterHitGrid();
     m_pulseTimer = static_cast<int>(GlobalFloat("peteventpulsetime", 10.0f) * 1000.0f);
     UpdateMoodAnims();
 }
@@ -134,7 +130,6 @@ bool TPet::LastClickedIsTarget() const
 int TPet::Update(int dtMs)
 {
     TWorld* world = TWorld::Get();
-    const TVec2 before = m_position;
     if (m_cooCooldown > 0)
         m_cooCooldown -= dtMs;
 
@@ -239,7 +234,8 @@ int TPet::Update(int dtMs)
     HideMeter(world && world->IsScreenDimmed());
     UpdateMoodAnims();
 
-    if (m_position.x != before.x || m_position.y != before.y)
+    // Also catches a move made between updates (a teleport, a placement).
+    if (m_position.x != m_gridPosition.x || m_position.y != m_gridPosition.y)
         ReenterHitGrid();
 
     UpdateBand();
@@ -262,6 +258,7 @@ void TPet::ReenterHitGrid()
         world->RemoveClickable(this, false);
     world->AddClickable(this, static_cast<int>(m_position.y));
     m_inHitGrid = true;
+    m_gridPosition = m_position;
 }
 
 void TPet::UpdateBand()
@@ -307,6 +304,9 @@ void TPet::FollowPlayer(bool teleport)
         m_lastPlayerPos = playerPos;
         CancelActivity();
         SetPosition(tiles ? tiles->FindFreeNeighbour(m_lastPlayerPos, 0) : m_lastPlayerPos);
+        // Clickable at the new place at once, not from the next update on.
+        if (m_inHitGrid)
+            ReenterHitGrid();
         return;
     }
     const float d = Distance(m_position, playerPos);

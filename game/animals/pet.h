@@ -42,6 +42,9 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
+    // Its rectangle follows its position, and it re-enters the grid whenever that differs from where it
+    // was last inserted.
+    bool HitsOnlyInScreenRect() const override { return true; }
 
     void SetTarget(TWildAnimal* animal);
     TWildAnimal* GetTarget() const { return m_target; }
@@ -135,6 +138,8 @@ private:
     int m_pulseTimer = 0;
     int m_band = -1;
     bool m_inHitGrid = false;
+    // Where it stood at its last insert into the hit grid.
+    TS50::TVec2 m_gridPosition;
 };
 
 // The climb height and dig skill the trees and lumps compare with; 0 without a pet.

@@ -29,6 +29,8 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
+    // It only moves in its update, which re-enters the grid whenever it moved.
+    bool HitsOnlyInScreenRect() const override { return true; }
 
     float GetDistanceToPlayer() override;
     void GetTargetPosition(TS50::TVec2& position) override;

@@ -39,6 +39,8 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
+    // Only lying loot is in the grid, and it lies still.
+    bool HitsOnlyInScreenRect() const override { return true; }
     void OnArrive() override;
     void GetApproachPoint(TS50::TVec2& out, const TS50::TVec2& clicked) override;
     void OnAnimDone() override;

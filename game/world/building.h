@@ -30,6 +30,8 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
+    // The picture stays put; a kind that swaps it re-inserts itself.
+    bool HitsOnlyInScreenRect() const override { return true; }
     virtual void Update(unsigned dtMs);
     // Already looked up in the string table; empty (no rollover) for a plain building.
     virtual TS50::TSharedString GetRolloverText();

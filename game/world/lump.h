@@ -43,6 +43,8 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
+    // Its sprites are made before it is shown and stay until it leaves the grid.
+    bool HitsOnlyInScreenRect() const override { return true; }
 
     void OnArrive() override;
     void GetApproachPoint(TS50::TVec2& out, const TS50::TVec2& clicked) override;

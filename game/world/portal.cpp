@@ -29,6 +29,9 @@ TPortal::TPortal(const TVec2& position, const TS34::TXmlNode* levelSetup, const 
     TUserSettings* settings = TUserSettings::Get();
     if (settings && settings->GetIntPreference(WayKey(GetCurLevel(), m_zone), 0) == 1)
         Enable();
+    // The building inserted itself under the building hit box, before it was a portal.
+    if (TWorld* world = TWorld::Get())
+        world->AddClickable(this, 0);
 }
 
 TSharedString TPortal::ZoneOfType(const TSharedString& type)
@@ -59,6 +62,9 @@ void TPortal::Enable()
         {
             picture.replace(off, 4, "_on");
             sprite->SetTexture(GetTexture(TSharedString("buildings/") + picture.c_str()));
+            // The new picture may be another size.
+            if (TWorld* world = TWorld::Get())
+                world->AddClickable(this, 0);
         }
     }
     m_enabled = true;

@@ -31,6 +31,8 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
+    // The trunk never moves; the swinging crown is not hit.
+    bool HitsOnlyInScreenRect() const override { return true; }
 
     const TS50::TVec2& GetPosition() const { return m_position; }
     int GetClimbHeight() const;

@@ -33,6 +33,8 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
+    // Hangs still under a trunk that never moves, and leaves the grid when it starts to fall.
+    bool HitsOnlyInScreenRect() const override { return true; }
 
     void OnArrive() override;
     void GetApproachPoint(TS50::TVec2& out, const TS50::TVec2& clicked) override;
