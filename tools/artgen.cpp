@@ -127,14 +127,21 @@ TDrawing Stable()
             Box(100, 44, 120, 64, hay),     Box(20, 70, 200, 76, trim)};
 }
 
-// The pen: a wooden fence around a patch of grass; only the fence's posts and rails are opaque.
+// The pen: a wooden fence around a patch of grass, seen from the front: the back fence (darker, farther) at
+// the top, the front fence at the bottom and a line of boards at each side. Only the fence is opaque, and the
+// ground under opaque pixels is blocked, so the grass inside stays open for the animals strolling there.
 TDrawing StablePen()
 {
-    const TColour wood{140, 96, 56, 255};
-    TDrawing fence = {Box(0, 20, 240, 26, wood), Box(0, 44, 240, 50, wood), Box(0, 100, 240, 106, wood),
-                      Box(0, 114, 240, 120, wood)};
-    for (int x = 0; x <= 230; x += 46)
-        fence.push_back(Box(x, 10, x + 8, 120, wood));
+    const TColour wood{140, 96, 56, 255}, far{112, 76, 44, 255};
+    TDrawing fence = {Box(0, 16, 320, 21, far), Box(0, 30, 320, 35, far)};
+    for (int x = 0; x <= 312; x += 52)
+        fence.push_back(Box(x, 6, x + 6, 40, far));
+    fence.push_back(Box(0, 6, 6, 200, wood));
+    fence.push_back(Box(314, 6, 320, 200, wood));
+    fence.push_back(Box(0, 168, 320, 175, wood));
+    fence.push_back(Box(0, 186, 320, 193, wood));
+    for (int x = 0; x <= 312; x += 52)
+        fence.push_back(Box(x, 156, x + 8, 200, wood));
     return fence;
 }
 
@@ -248,7 +255,7 @@ int main(int argc, char** argv)
         {"buildings/shop_general_clip", 60, 40, ShopAwning()},
         {"buildings/stable", 220, 170, Stable()},
         {"buildings/stable_shadow", 140, 44, ShadowOval(140, 44)},
-        {"buildings/stable_pen", 240, 120, StablePen()},
+        {"buildings/stable_pen", 320, 200, StablePen()},
         {"ui/icon_money", 48, 48, Coin()},
         {"ui/nest", 56, 40, Nest()},
         {"ui/stable_slot", 330, 72, StableCard(330, 72, {248, 238, 214, 255})},

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 using namespace TS50;
 using animaltest::TAnimalWorldTest;
@@ -242,6 +245,45 @@ TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
     for (const auto& penned : Pen()->GetPenPets())
         EXPECT_GT(figure(penned->GetPosition()), 40) << "a pen animal";
     EXPECT_EQ(figure(TVec2(200, 600)), 0) << "open ground";
+}
+
+// The village's pen picture and pen spot, on open grass and in view: the fence walls in a patch of grass about
+// the spot, so the animals stroll there and never cross the fence.
+TEST_F(StableBuildingTest, ThePenAnimalsStrollInsideTheSamplePensFence)
+{
+    const std::filesystem::path assets = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+    std::filesystem::copy(assets / "buildings" / "stable_pen.png", Path("assets/buildings/stable_pen.png"),
+                          std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(assets / "levels" / "grass" / "layout.xml");
+    const std::string layout((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch spot;
+    ASSERT_TRUE(std::regex_search(layout, spot, std::regex(R"(pen="true"><petpen>(<x>-?\d+</x><y>-?\d+</y>))")));
+    SetLayout("", "<buildings><stable x=\"1200\" y=\"900\" pen=\"true\"><petpen>" + spot[1].str() +
+                      "</petpen></stable></buildings>");
+    OpenWorld();
+    const TVec2 home(1200.0f + Pen()->GetPenSpot().x, 900.0f + Pen()->GetPenSpot().y);
+    TWorld::Get()->CenterViewOn(home);
+    AddHatched(4);
+    TWorld::Get()->GetPlayer()->GetPet()->SetPosition(TVec2(900, 600));
+    Pen()->Update(16);
+    ASSERT_EQ(Pen()->GetPenPets().size(), 3u);
+    const TRect fence = Pen()->GetSprite()->GetRect(TDrawParams(), 0);
+    float farthest = 0.0f;
+    int moving = 0;
+    // A minute of the pen's ticks.
+    for (int tick = 0; tick < 1200; ++tick)
+    {
+        Pen()->Update(50);
+        for (const auto& penned : Pen()->GetPenPets())
+        {
+            const TVec2 p = penned->GetPosition();
+            ASSERT_TRUE(fence.Contains(TPoint(int(p.x), int(p.y)))) << p.x << ", " << p.y;
+            farthest = std::max(farthest, std::hypot(p.x - home.x, p.y - home.y));
+            moving += penned->IsMoving();
+        }
+    }
+    EXPECT_GT(farthest, 40.0f);
+    EXPECT_GT(moving, 300) << "the animals mostly stand";
 }
 
 TEST(AnimalViewRect, AnimalsWithinTheBandAroundTheViewAreDrawn)
