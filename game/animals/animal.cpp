@@ -3,8 +3,11 @@
 
 #include "animals/animalstats.h"
 #include "animals/collarmodifier.h"
+#include "animals/pet.h"
 #include "animals/petlibrary.h"
+#include "animals/petspecies.h"
 #include "characters/avatarlibrary.h"
+#include "characters/player.h"
 #include "core/render/enginefunctions.h"
 #include "shell/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
@@ -339,6 +342,31 @@ void TAnimal::SetResting(bool resting)
 void TAnimal::FaceDirection(const TVec2& direction)
 {
     m_targetYaw = GetHeadingAngle(direction);
+}
+
+void TAnimal::WanderFrom(const TVec2& home)
+{
+    const TPetSpecies* species = GetSpecies();
+    const int range = species ? species->wanderRange : 0;
+    if (range < 1)
+        return;
+    const int dx = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
+    const int dy = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
+    WalkTo(TVec2(home.x + static_cast<float>(dx), home.y + static_cast<float>(dy)));
+}
+
+void TAnimal::FacePlayersPet()
+{
+    TWorld* world = TWorld::Get();
+    const TPet* pet = world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    if (!pet)
+        return;
+    TVec2 d(pet->GetPosition().x - m_position.x, pet->GetPosition().y - m_position.y);
+    if (d.x != 0.0f || d.y != 0.0f)
+    {
+        d.Normalize();
+        FaceDirection(d);
+    }
 }
 
 void TAnimal::UpdateMeterPosition()

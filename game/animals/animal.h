@@ -119,6 +119,11 @@ public:
     TPathMover* GetPathMover() const { return m_pathMover.get(); }
 
 protected:
+    // A walk toward a random point within the species' "wanderrange" of home, each axis drawn on its own; a
+    // range below one pixel has nowhere to go and the animal keeps its spot.
+    void WanderFrom(const TS50::TVec2& home);
+    // Turns toward the player's pet, when there is one and it stands elsewhere.
+    void FacePlayersPet();
     void UpdateMeterPosition();
     void DrawMeter(float value);
     // The model and shadow at the position, the model's sort layer its y.

@@ -2,10 +2,7 @@
 #include "animals/stablebuilding.h"
 
 #include "animals/animalstats.h"
-#include "animals/pet.h"
-#include "animals/petspecies.h"
 #include "animals/stable.h"
-#include "characters/player.h"
 #include "shell/dialogparts.h"
 #include "shell/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
@@ -14,15 +11,6 @@
 #include <algorithm>
 
 using namespace TS50;
-
-namespace
-{
-TPet* PlayerPet()
-{
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
-}
-} // namespace
 
 TStablePet::TStablePet(TAnimalStats* record, const TVec2& home) : TAnimal(record, false), m_home(home)
 {
@@ -40,26 +28,10 @@ int TStablePet::Update(int dtMs)
     m_wanderTimer -= dtMs;
     if (m_wanderTimer < 1)
     {
-        const TPetSpecies* species = GetSpecies();
-        const int range = species ? species->wanderRange : 0;
-        // A range below one pixel has nowhere to go: the animal keeps its spot.
-        if (range >= 1)
-        {
-            const int dx = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
-            const int dy = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
-            WalkTo(TVec2(m_home.x + static_cast<float>(dx), m_home.y + static_cast<float>(dy)));
-        }
+        WanderFrom(m_home);
         m_wanderTimer = static_cast<int>(RandomBelow(5000));
     }
-    if (TPet* pet = PlayerPet())
-    {
-        TVec2 d(pet->GetPosition().x - m_position.x, pet->GetPosition().y - m_position.y);
-        if (d.x != 0.0f || d.y != 0.0f)
-        {
-            d.Normalize();
-            FaceDirection(d);
-        }
-    }
+    FacePlayersPet();
     return r;
 }
 

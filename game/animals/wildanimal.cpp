@@ -90,26 +90,10 @@ int TWildAnimal::Update(int dtMs)
             m_wanderTimer -= dtMs;
         if (m_wanderTimer <= 0)
         {
-            const TPetSpecies* species = GetSpecies();
-            const int range = species ? species->wanderRange : 0;
-            // A range below one pixel has nowhere to go: the animal stays on its spot.
-            if (range >= 1)
-            {
-                const int dx = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
-                const int dy = static_cast<int>(RandomBelow(static_cast<uint32_t>(2 * range))) - range;
-                WalkTo(TVec2(m_home.x + static_cast<float>(dx), m_home.y + static_cast<float>(dy)));
-            }
+            WanderFrom(m_home);
             m_wanderTimer = static_cast<int>(RandomBelow(5000));
         }
-        if (TPet* pet = PlayerPet())
-        {
-            TVec2 d(pet->GetPosition().x - m_position.x, pet->GetPosition().y - m_position.y);
-            if (d.x != 0.0f || d.y != 0.0f)
-            {
-                d.Normalize();
-                FaceDirection(d);
-            }
-        }
+        FacePlayersPet();
     }
 
     if (m_position.x != before.x || m_position.y != before.y)
