@@ -1,6 +1,7 @@
 // The scenario player: its Lua functions, its waits and the input it puts into the window layer.
 #include "scenario/scenariorunner.h"
 
+#include "core/asset/loader.h"
 #include "core/base/log.h"
 #include "core/window/modalwindow.h"
 #include "core/window/window.h"
@@ -34,8 +35,10 @@
 #include "lua.h"
 #include "lualib.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace TS50;
@@ -51,6 +54,19 @@ constexpr int kPressFrames = 2;
 TScenarioPlayer& Player()
 {
     return *g_player;
+}
+
+// A frame begins only once the background loader has finished what earlier frames asked of it, so what a
+// step waits for does not depend on how busy the machine is. A load that never ends is not waited for
+// beyond a few seconds.
+void WaitForLoads()
+{
+    TLoader* loader = GetLoader();
+    if (!loader)
+        return;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!loader->IsIdle() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 // The named window, looked for from the top dialog down to the root; null when it is not there or not
@@ -587,6 +603,7 @@ bool TScenarioPlayer::Start()
 void TScenarioPlayer::Frame()
 {
     ++m_frame;
+    WaitForLoads();
     if (m_releasePending)
     {
         m_releasePending = false;

@@ -86,6 +86,12 @@ void TLoader::Queue(const TAssetPtr& asset, bool urgent)
     m_wakeUps.Release();
 }
 
+bool TLoader::IsIdle()
+{
+    TMutexLock lock(m_mutex);
+    return !m_current && !m_urgent && m_queue.empty();
+}
+
 void TLoader::AddCompleted(const TAssetPtr& asset)
 {
     TMutexLock lock(m_mutex);

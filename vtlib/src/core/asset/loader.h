@@ -39,6 +39,8 @@ public:
     bool IsLoaderThread() const;
     // True when the asset is the one the loader thread is loading now.
     bool IsCurrent(const TAsset* asset);
+    // True when nothing is queued and nothing is loading.
+    bool IsIdle();
 
     // Runs one load: state 0 and Load true gives 1; any other outcome short of 1 gives 2. An asset that
     // has already left state 0 is not loaded again.
