@@ -116,13 +116,7 @@ void TEggMenu::FillSlot(TWindow* slot, const TEggEntry& egg)
 
 bool TEggMenu::OnMessage(TMessage* message)
 {
-    if (!message || message->GetType() != kMsgSliderValChanged || message->GetText() != TSharedString("eggslotscrollbar"))
-        return false;
-    TSlotScroll scroll = Scroll();
-    if (!scroll.slider)
-        return false;
-    scroll.FollowSlider(false);
-    return true;
+    return Scroll().OnSliderMessage(message, false);
 }
 
 void TEggMenu::AdjustEggScroll(int delta) { Scroll().Adjust(delta); }

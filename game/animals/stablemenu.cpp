@@ -191,14 +191,7 @@ bool TStableMenu::OnTimer()
 
 bool TStableMenu::OnMessage(TMessage* message)
 {
-    if (!message || message->GetType() != kMsgSliderValChanged ||
-        message->GetText() != TSharedString("stableslotscrollbar"))
-        return false;
-    TSlotScroll scroll = Scroll();
-    if (!scroll.slider)
-        return false;
-    scroll.FollowSlider(false);
-    return true;
+    return Scroll().OnSliderMessage(message, false);
 }
 
 void TStableMenu::AdjustStableScroll(int pixels) { Scroll().Adjust(pixels); }

@@ -615,13 +615,7 @@ void TCraftMenu::AdjustCraftScroll(int pixels) { Scroll().Adjust(pixels); }
 
 bool TCraftMenu::OnMessage(TMessage* message)
 {
-    if (!message || message->GetType() != kMsgSliderValChanged || message->GetText() != TSharedString("slotscrollbar"))
-        return false;
-    TSlotScroll scroll = Scroll();
-    if (!scroll.slider)
-        return false;
-    scroll.FollowSlider(true);
-    return true;
+    return Scroll().OnSliderMessage(message, true);
 }
 
 bool TCraftMenu::IngredientsComplete()

@@ -306,13 +306,7 @@ TSlotScroll TQuestTracker::Scroll()
 
 bool TQuestTracker::OnMessage(TMessage* message)
 {
-    if (!message || message->GetType() != kMsgSliderValChanged || message->GetText() != TSharedString("slotscrollbar"))
-        return false;
-    TSlotScroll scroll = Scroll();
-    if (!scroll.slider)
-        return false;
-    scroll.FollowSlider(false);
-    return true;
+    return Scroll().OnSliderMessage(message, false);
 }
 
 void TQuestTracker::AdjustScroll(int delta) { Scroll().Adjust(delta); }

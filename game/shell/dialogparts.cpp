@@ -6,6 +6,7 @@
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/window/slider.h"
+#include "core/window/message.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
@@ -132,7 +133,7 @@ bool FindClothingPiece(const TSharedString& name, int gender, int& slot, TClothi
 TSlotScroll::TSlotScroll(TWindow* menu, const char* paneName, const char* scrollerName, const char* frameName,
                          const char* sliderName)
     : pane(FindPart(menu, paneName)), scroller(FindPart(menu, scrollerName)), frame(FindPart(menu, frameName)),
-      slider(FindPartAs<TSlider>(menu, sliderName))
+      slider(FindPartAs<TSlider>(menu, sliderName)), sliderName(sliderName)
 {
 }
 
@@ -164,6 +165,14 @@ void TSlotScroll::Adjust(int pixels)
     scroller->SetPosition(scroller->GetRect().left, y);
     if (slider)
         slider->SetValue(std::clamp(static_cast<float>(-y) / static_cast<float>(range), 0.0f, 1.0f), true);
+}
+
+bool TSlotScroll::OnSliderMessage(const TMessage* message, bool toTopWhenFits)
+{
+    if (!message || message->GetType() != kMsgSliderValChanged || message->GetText() != sliderName || !slider)
+        return false;
+    FollowSlider(toTopWhenFits);
+    return true;
 }
 
 void TSlotScroll::FollowSlider(bool toTopWhenFits)

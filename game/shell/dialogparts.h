@@ -7,6 +7,7 @@
 
 namespace TS50
 {
+class TMessage;
 class TSlider;
 }
 struct TAvatarTexture;
@@ -73,6 +74,7 @@ struct TSlotScroll
     TS50::TWindow* scroller = nullptr;
     TS50::TWindow* frame = nullptr;
     TS50::TSlider* slider = nullptr;
+    TS50::TSharedString sliderName;
 
     TSlotScroll(TS50::TWindow* menu, const char* paneName, const char* scrollerName, const char* frameName,
                 const char* sliderName);
@@ -84,4 +86,7 @@ struct TSlotScroll
     void Adjust(int pixels);
     // Places the column at the slider's value; a column that fits goes to the top when toTopWhenFits is set.
     void FollowSlider(bool toTopWhenFits);
+    // A slider message from the scroll's own slider: follows it and answers true. False for any other message
+    // and without the slider.
+    bool OnSliderMessage(const TS50::TMessage* message, bool toTopWhenFits);
 };
