@@ -40,6 +40,8 @@ struct MeshCase
     // The first mesh drawn again in other colours, a hair farther: depths within one step of a 16-bit
     // buffer, or equal.
     bool twice = false;
+    bool badCoordinates =
+        false; // texture coordinates that are no numbers at some corners drop their triangles
 };
 
 struct LitVertex
@@ -93,8 +95,9 @@ protected:
     void SetUp() override {}
 
     // A wavy grid of n x n quads, 2.4 wide, with corners in varied colours and alphas.
-    static void Grid(int n, float wave, bool opaque, uint32_t seed, std::vector<ColorVertex>* vertices,
-                     std::vector<LitVertex>* lit, std::vector<uint16_t>* indices)
+    static void Grid(int n, float wave, bool opaque, bool bad, uint32_t seed,
+                     std::vector<ColorVertex>* vertices, std::vector<LitVertex>* lit,
+                     std::vector<uint16_t>* indices)
     {
         for (int y = 0; y <= n; ++y)
             for (int x = 0; x <= n; ++x)
@@ -108,6 +111,10 @@ protected:
                 else if (colour >> 24 < 0x20)
                     colour |= 0x20000000u;
                 vertices->push_back({px, py, pz, colour, fx * 1.7f - 0.2f, fy * 1.3f});
+                if (bad && (x * 7 + y) % 11 == 0)
+                    vertices->back().u = std::nanf("");
+                if (bad && (x + y * 5) % 13 == 0)
+                    vertices->back().v = HUGE_VALF;
                 const float nx = -wave * 7.1f * std::cos(fx * 7.1f), ny = wave * 5.3f * std::sin(fy * 5.3f);
                 const float len = std::sqrt(nx * nx + ny * ny + 1.0f);
                 lit->push_back({px, py, pz, nx / len, ny / len, -1.0f / len, fx, fy});
@@ -259,8 +266,8 @@ protected:
             std::vector<ColorVertex> vertices;
             std::vector<LitVertex> lit;
             std::vector<uint16_t> indices;
-            Grid(n, mesh == 0 ? 0.35f : 0.2f, c.opaqueColours, uint32_t(pass) * 5000u, &vertices, &lit,
-                 &indices);
+            Grid(n, mesh == 0 ? 0.35f : 0.2f, c.opaqueColours, c.badCoordinates, uint32_t(pass) * 5000u,
+                 &vertices, &lit, &indices);
             if (meshes > 2)
                 device->SetTransform(GFXTS_WORLD,
                                      Turned(0.5f * float(mesh), 0.3f, float(mesh % 4) * 2.4f - 3.6f,
@@ -305,6 +312,10 @@ const MeshCase kMeshCases[] = {
      GFXFMT_D32},
     {"opaque colours", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, true},
     {"an unindexed list", Shape::List},
+    {"texture coordinates that are no numbers, untextured", Shape::IndexedList, GFXCULL_NONE, true, false,
+     false, false, false, true, false, GFXFMT_D16, 0.9f, GFXFILL_SOLID, false, true},
+    {"texture coordinates that are no numbers, textured", Shape::IndexedList, GFXCULL_NONE, true, true, false,
+     false, false, true, false, GFXFMT_D16, 0.9f, GFXFILL_SOLID, false, true},
     {"drawn twice over itself", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, false,
      GFXFMT_D16, 0.9f, GFXFILL_SOLID, true},
     {"drawn twice over itself, opaque", Shape::IndexedList, GFXCULL_CW, false, false, false, false, false,

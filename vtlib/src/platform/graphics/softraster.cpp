@@ -394,6 +394,64 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X
     p.y0 = double(Y[0]) / kSub;
     float w0 = v[0]->attr[RA_RHW];
     p.perspective = !(w0 == v[1]->attr[RA_RHW] && w0 == v[2]->attr[RA_RHW]);
+#if defined(__SSE2__)
+    if (!m_state.plainLoops)
+    {
+        // A corner with an attribute that is no number drops the triangle: times zero, only those give
+        // anything but zero.
+        const __m128 zero = _mm_setzero_ps();
+        __m128 probe = zero;
+        for (int i = 0; i < 3; ++i)
+        {
+            const float* a = v[i]->attr;
+            probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a), zero));
+            probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a + 4), zero));
+            probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a + RA_COUNT - 4), zero));
+        }
+        if (_mm_movemask_ps(_mm_cmpunord_ps(probe, probe)) != 0)
+            return false;
+        // The planes two attributes at a time, each lane the arithmetic of the loop below.
+        const __m128d X10 = _mm_set1_pd(x10), Y10 = _mm_set1_pd(y10), X20 = _mm_set1_pd(x20),
+                      Y20 = _mm_set1_pd(y20), InvA = _mm_set1_pd(invA);
+        int k = 0;
+        for (; k + 1 < m_planeCount; k += 2)
+        {
+            __m128d f[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                const float* a = v[i]->attr;
+                f[i] = _mm_set_pd(double(a[k + 1]), double(a[k]));
+                if (p.perspective)
+                {
+                    const double rhw = double(a[RA_RHW]);
+                    f[i] = _mm_mul_pd(f[i], _mm_set_pd(k + 1 >= RA_R ? rhw : 1.0, k >= RA_R ? rhw : 1.0));
+                }
+            }
+            const __m128d d1 = _mm_sub_pd(f[1], f[0]), d2 = _mm_sub_pd(f[2], f[0]);
+            _mm_storeu_pd(p.base + k, f[0]);
+            _mm_storeu_pd(p.dx + k, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, Y20), _mm_mul_pd(d2, Y10)), InvA));
+            _mm_storeu_pd(p.dy + k, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, X10), _mm_mul_pd(d1, X20)), InvA));
+        }
+        for (; k < RA_COUNT; ++k)
+        {
+            if (k >= m_planeCount)
+            {
+                p.base[k] = v[0]->attr[k];
+                p.dx[k] = p.dy[k] = 0;
+                continue;
+            }
+            double f[3];
+            for (int i = 0; i < 3; ++i)
+                f[i] =
+                    p.perspective && k >= RA_R ? double(v[i]->attr[k]) * v[i]->attr[RA_RHW] : v[i]->attr[k];
+            p.base[k] = f[0];
+            p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) * invA;
+            p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) * invA;
+        }
+        FinishPlanes(p);
+        return true;
+    }
+#endif
     for (int k = 0; k < m_planeCount; ++k)
     {
         double f[3];
@@ -418,6 +476,12 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X
         p.base[k] = v[0]->attr[k];
         p.dx[k] = p.dy[k] = 0;
     }
+    FinishPlanes(p);
+    return true;
+}
+
+void SoftRasterizer::FinishPlanes(Planes& p)
+{
     for (int s = 0; s < 2; ++s)
     {
         const SoftTexture* t = m_state.stages[s == 0 ? 0 : 3].sampler.texture;
@@ -426,7 +490,6 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X
                      : 0.0f;
     }
     PrepareTriangle(p);
-    return true;
 }
 
 namespace

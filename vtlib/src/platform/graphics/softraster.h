@@ -125,6 +125,8 @@ private:
     bool SnapCorners(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3]);
     // The attribute planes through the snapped corners; false when an attribute is not a number.
     bool SetupPlanes(const RasterVertex* const v[3], const int64_t X[3], const int64_t Y[3], Planes* out);
+    // Levels of detail and the textured path's per-triangle values, from the planes.
+    void FinishPlanes(Planes& p);
     void PrepareTriangle(const Planes& p);
     void Row(const Planes& p, int y, int x0, int x1);
     bool SpriteRows(const Planes& p, int left, int right, int top, int bottom);
