@@ -226,7 +226,8 @@ protected:
 
 TEST_F(ThistledownScriptTest, MainLoopRunsItsDialogOverTheFramesThroughTheRenderer)
 {
-    WriteSettings("<quitafterframes>40</quitafterframes>");
+    // The pause is real time and a frame may take a tenth of a millisecond: enough frames for it to end.
+    WriteSettings("<quitafterframes>400</quitafterframes>");
     WriteScript("mainloop.lua", R"(
 _ALERT( "main loop read" )
 return function()
@@ -241,11 +242,11 @@ end
 )");
     ASSERT_EQ(Run({}), 0);
     const std::string log = Log();
-    const size_t started = log.find("Frame limit 40.");
+    const size_t started = log.find("Frame limit 400.");
     const size_t read = log.find("Lua error: main loop read");
     const size_t open = log.find("Lua error: dialog open, depth ");
     const size_t answered = log.find("Lua error: dialog answered finished");
-    const size_t done = log.find("Frame loop ended after 40 frames.");
+    const size_t done = log.find("Frame loop ended after 400 frames.");
     EXPECT_NE(log.find("Running headless: no display."), std::string::npos) << log;
     ASSERT_NE(started, std::string::npos) << log;
     ASSERT_NE(read, std::string::npos) << log;
