@@ -295,8 +295,9 @@ TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
     CopySampleScript("preload.lua");
     fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "anims40", root / "program" / "assets" / "anims40");
     fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "fonts", root / "program" / "assets" / "fonts");
-    // Few frames: each is drawn in full by the software device.
-    WriteSettings("<quitafterframes>80</quitafterframes><demoseconds>0.15</demoseconds>");
+    // Frames for the page's real-time 0.15 s even when each takes a fifth of a millisecond, no more: each is
+    // drawn in full by the software device.
+    WriteSettings("<quitafterframes>800</quitafterframes><demoseconds>0.15</demoseconds>");
     WriteScript("mainloop.lua", R"(
 return function()
 	Load( "scripts/preload.lua", "gSampleAssets" )
