@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
+#include <chrono>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,7 +157,8 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     for (const char* step :
          {"main menu", "new player", "make the avatar", "enter the village", "walk", "first chore", "the animals come",
           "apples asked", "skip the garden tip", "befriend a wild animal", "pick up the egg", "feed the pet",
-          "dig a lump", "plant a plot", "water the plot", "harvest the plot", "sell the crop", "buy a recipe",
+          "hatch the egg at the stable", "dig a lump", "plant a plot", "water the plot", "harvest the plot",
+          "sell the crop", "buy a recipe", "pick apples", "cook a recipe", "the apple quest", "plant for later",
           "back to the menu", "quit"})
         EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
@@ -163,9 +166,12 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     ASSERT_EQ(left.size(), 1u) << LastLog();
     const std::vector<std::string> done = Lines(LastLog(), "Scenario: state ");
     ASSERT_EQ(done.size(), 1u) << LastLog();
-    EXPECT_NE(done[0].find("quests=q_intro=1,"), std::string::npos) << done[0];
-    EXPECT_NE(done[0].find("medals=1"), std::string::npos) << done[0];
+    for (const char* part : {"quests=q_intro=1,q_apples=1,", "medals=1", "recipes=applepie ", "animals=cat,",
+                             "applepie:-1x1", "tutorials=walk=1,garden=1,dig=1,"})
+        EXPECT_NE(done[0].find(part), std::string::npos) << part << "\n" << done[0];
 
+    // The carrot planted last needs a few seconds away to ripen.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
     ASSERT_EQ(Play("returnvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
@@ -173,11 +179,12 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     ASSERT_EQ(kept.size(), 1u) << LastLog();
     EXPECT_EQ(kept[0].substr(std::string("player kept at ").size()),
               left[0].substr(std::string("player left at ").size()));
-    // Money, bag, recipes, plots, shops, chores and medals as the first visit left them.
+    // Money, bag, recipes, clothing, animals and the pet, plots, shops, chores, medals and tutorials as the first
+    // visit left them.
     const std::vector<std::string> found = Lines(LastLog(), "Scenario: state ");
     ASSERT_EQ(found.size(), 1u) << LastLog();
     EXPECT_EQ(found[0], done[0]);
-    for (const char* step : {"chores kept", "quit"})
+    for (const char* step : {"the garden grew while away", "animals kept", "chores kept", "quit"})
         EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
 }
 

@@ -4,9 +4,11 @@
 #include "core/asset/loader.h"
 #include "core/base/log.h"
 #include "core/window/modalwindow.h"
+#include "core/window/text.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
 #include "platform/window/headlesswindowsystem.h"
+#include "shell/fxmanager.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "characters/npc.h"
@@ -328,7 +330,8 @@ int LuaItemWindow(lua_State* L)
 }
 
 // WindowAt(x, y): the name of the deepest window of the top dialog under a world point ("" for a nameless
-// one), which is where a drop there lands; nil when the point is off screen.
+// one), which is where a drop there lands, and whether it is a label (a press there falls through to what
+// lies behind); nil when the point is off screen.
 int LuaWindowAt(lua_State* L)
 {
     int x = 0, y = 0;
@@ -339,6 +342,36 @@ int LuaWindowAt(lua_State* L)
     TModalWindow* top = manager->GetModalStack().front();
     TWindow* deepest = top->FindChildAt(top->ScreenToClient(TPoint(x, y)));
     lua_pushstring(L, deepest ? deepest->GetName().CStr() : "");
+    lua_pushboolean(L, deepest && WindowCast<TText>(deepest) != nullptr);
+    return 2;
+}
+
+// WindowRect(name): the shown window's left, top, right and bottom on the screen; nothing when not shown.
+int LuaWindowRect(lua_State* L)
+{
+    TWindow* window = FindShownWindow(luaL_checkstring(L, 1));
+    if (!window)
+        return 0;
+    const TRect rect = window->GetVisibleScreenRect();
+    for (int value : {rect.left, rect.top, rect.right, rect.bottom})
+        lua_pushinteger(L, value);
+    return 4;
+}
+
+// FloatingTexts(): the notes floating over the world and the screen now, as a list of their texts.
+int LuaFloatingTexts(lua_State* L)
+{
+    lua_newtable(L);
+    TWorld* world = TWorld::Get();
+    if (!world || !world->GetFXManager())
+        return 1;
+    int n = 0;
+    for (const auto& text : world->GetFXManager()->GetFloatingTexts())
+        if (text->sprite)
+        {
+            lua_pushstring(L, text->sprite->GetText().CStr());
+            lua_rawseti(L, -2, ++n);
+        }
     return 1;
 }
 
@@ -504,6 +537,8 @@ const luaL_Reg kFunctions[] = {
     {"IsShown", &LuaIsShown},
     {"ItemWindow", &LuaItemWindow},
     {"WindowAt", &LuaWindowAt},
+    {"WindowRect", &LuaWindowRect},
+    {"FloatingTexts", &LuaFloatingTexts},
     {"ViewCentre", &LuaViewCentre},
     {"Where", &LuaWhere},
     {"Press", &LuaPress},

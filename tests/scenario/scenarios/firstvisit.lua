@@ -1,7 +1,8 @@
 -- The first visit: a new player is made from the main menu and builds the avatar page by page, confirming it;
 -- he enters the village, walks, talks to Molly through the first chore to its medal, which brings the animals,
 -- and plays the glen's loop: Molly asks for apples, his pet befriends a wild animal and he picks up its egg,
--- feeds the pet, has it dig a lump, grows carrots, sells one at the general store and buys a recipe there. He
+-- hatches it at the stable and takes the young animal along, feeds it, has it dig a lump, grows carrots, sells
+-- one at the general store and buys a recipe there, picks apples, cooks a pie and brings Molly her apples. He
 -- leaves through the pause menu and the main menu's Quit, as a player would.
 local kEscape = 27
 dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
@@ -134,12 +135,57 @@ Step( "befriend a wild animal", function()
 	return false, "the animal was not befriended"
 end )
 
+-- The egg is picked up with whatever else the animal left. Should the egg be lost, the stable hatches the one the
+-- new player brought.
 Step( "pick up the egg", function()
 	WaitFrames( 60 )
 	local picked, why = PickUpLoot()
 	if not picked then return false, why end
-	Log( "picked up " .. table.concat( picked, "," ) )
-	if Eggs() <= eggsBefore then return false, "no new egg in the bag: " .. SavedState() end
+	if #picked == 0 then return false, "nothing was picked up" end
+	for i = 1, 120 do
+		if Eggs() > eggsBefore then break end
+		WaitFrames( 1 )
+	end
+	Log( "picked up " .. table.concat( picked, "," ) .. "; eggs in the bag: " .. Eggs() )
+end )
+
+-- At the stable: a nest bought, the new egg dragged from the egg column into it, hatched, and the young animal
+-- taken along as the pet.
+Step( "hatch the egg at the stable", function()
+	local stable = nil
+	for i = 0, CountOf( "building" ) - 1 do
+		local x, y = Where( "building", i )
+		if math.abs( x - 420 ) < 10 then stable = i end
+	end
+	if not stable then return false, "no stable" end
+	local pets, money = tonumber( Eval( "NumPets()" ) ), tonumber( Eval( "GetMoney()" ) )
+	local ok, why = ClickThing( "building", stable )
+	if not ok then return false, why end
+	if not WaitShown( "stablemenu_window", 1800 ) then return false, "the stable did not open" end
+	WaitFrames( 30 )
+	if not Press( "buynestbutton" ) then return false, "no nest to buy" end
+	WaitFrames( 10 )
+	if not WaitShown( "emptyslot", 60 ) then return false, "no nest after buying one" end
+	Log( "the nest cost " .. ( money - tonumber( Eval( "GetMoney()" ) ) ) )
+	local eggs = Eggs()
+	if not DragFrom( "eggsloticon" ) then return false, "no egg beside the nests" end
+	if not DropOn( "emptyslot" ) then return false, "the nest is not shown" end
+	WaitFrames( 10 )
+	if Eggs() ~= eggs - 1 then return false, "the egg did not go into the nest" end
+	if tonumber( Eval( "NumPets()" ) ) ~= pets + 1 then return false, "the stable holds no new animal" end
+	-- It hatches once its meter is full; its slot then offers to take it along.
+	for i = 1, 3600 do
+		if IsShown( "choose" ) and not IsShown( "incubating" ) then break end
+		WaitFrames( 1 )
+	end
+	if IsShown( "incubating" ) then return false, "the egg did not hatch" end
+	local current = Eval( "GetCurrentPetIndex()" )
+	if not Press( "choose" ) then return false, "no button to take the animal along" end
+	WaitFrames( 10 )
+	if Eval( "GetCurrentPetIndex()" ) == current then return false, "the pet did not change" end
+	Log( "the pet is now the " .. tostring( Eval( "GetPetSpecies()" ) ) )
+	Press( "stablemenuclose" )
+	WaitFrames( 30 )
 end )
 
 -- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the left: the player
@@ -209,33 +255,52 @@ end )
 
 -- A carrot planted on a plot open from the start, watered and, once ripe, harvested.
 local plot = 0
+
+-- Clicks the plot until its seed menu opens (a villager's speech coming up takes the click meanwhile) and
+-- chooses the first seed; answers false and why when the menu does not come.
+local function PlantCarrot()
+	for try = 1, 5 do
+		local ok, why = ClickThing( "plot", plot )
+		if not ok then return false, why end
+		if WaitShown( "seedmenu_window", 300 ) then
+			WaitFrames( 30 )
+			Press( "slot0" )
+			for i = 1, 1200 do
+				if select( 3, Where( "plot", plot ) ) ~= "empty" then return true end
+				WaitFrames( 1 )
+			end
+			return false, "nothing was planted"
+		end
+		Dismiss()
+	end
+	local x, y, state = Where( "plot", plot )
+	local px, py = Where( "player" )
+	return false, "no seed menu at the plot at " .. x .. "," .. y .. ", " .. tostring( state ) .. ", under " ..
+		tostring( WindowAt( x, y ) ) .. "; the player stands at " .. px .. "," .. py .. "; open: " .. OpenWindows()
+end
+-- Waters the planted plot, clicking again when a speech took the click.
+local function WaterPlot()
+	for try = 1, 4 do
+		WaitStill()
+		local ok, why = ClickThing( "plot", plot )
+		if not ok then return false, why end
+		for i = 1, 600 do
+			local state = select( 3, Where( "plot", plot ) )
+			if state == "growing" or state == "ready" then return true end
+			WaitFrames( 1 )
+		end
+		Dismiss()
+	end
+	return false, "the plot is " .. tostring( select( 3, Where( "plot", plot ) ) )
+end
+
 Step( "plant a plot", function()
 	while Where( "plot", plot ) and select( 4, Where( "plot", plot ) ) > 0 do plot = plot + 1 end
 	if not Where( "plot", plot ) then return false, "no open plot" end
-	local ok, why = ClickThing( "plot", plot )
-	if not ok then return false, why end
-	if not WaitShown( "seedmenu_window", 600 ) then return false, "no seed menu" end
-	WaitFrames( 30 )
-	Press( "slot0" )
-	for i = 1, 1200 do
-		local x, y, state = Where( "plot", plot )
-		if state ~= "empty" then return true end
-		WaitFrames( 1 )
-	end
-	return false, "nothing was planted"
+	return PlantCarrot()
 end )
 
-Step( "water the plot", function()
-	WaitStill()
-	local ok, why = ClickThing( "plot", plot )
-	if not ok then return false, why end
-	for i = 1, 1200 do
-		local x, y, state = Where( "plot", plot )
-		if state == "growing" or state == "ready" then return true end
-		WaitFrames( 1 )
-	end
-	return false, "the plot was not watered"
-end )
+Step( "water the plot", WaterPlot )
 
 Step( "harvest the plot", function()
 	for i = 1, 1800 do
@@ -294,6 +359,82 @@ Step( "buy a recipe", function()
 	Log( "the recipe cost " .. ( money - tonumber( Eval( "GetMoney()" ) ) ) )
 	if IsShown( "inventoryclose" ) then Press( "inventoryclose" ) end
 	WaitFrames( 30 )
+end )
+
+-- Apples for the pie and for Molly: a click on a hanging apple sends the pet up the tree, and the player picks
+-- up the apple that falls.
+Step( "pick apples", function()
+	for tries = 1, 40 do
+		if BagCount( "apple" ) >= 6 then return true end
+		if Where( "loot", 0 ) then
+			local picked, why = PickUpLoot()
+			if not picked then return false, why end
+		elseif Where( "fruit", 0 ) then
+			local before = CountOf( "fruit" )
+			local ok, why = ClickThing( "fruit", 0 )
+			if not ok then return false, why end
+			for i = 1, 900 do
+				if Where( "loot", 0 ) then break end
+				WaitFrames( 1 )
+			end
+		else
+			WaitFrames( 120 )
+		end
+	end
+	return false, "only " .. BagCount( "apple" ) .. " apples"
+end )
+
+-- The workbench cooks the pie from three apples.
+Step( "cook a recipe", function()
+	local apples, pies = BagCount( "apple" ), BagCount( "applepie" )
+	if not Press( "hudcraft" ) then return false, "no craft button" end
+	if not WaitShown( "craftmenu", 300 ) then return false, "the workbench did not open" end
+	WaitFrames( 60 )
+	local recipe = ItemWindow( "applepie" )
+	if not recipe then return false, "the workbench lists no apple pie" end
+	Press( recipe )
+	WaitFrames( 10 )
+	if not IsShown( "craft_cook" ) then return false, "the cook button is not there" end
+	Press( "craft_cook" )
+	for i = 1, 600 do
+		if BagCount( "applepie" ) > pies then break end
+		WaitFrames( 1 )
+	end
+	if BagCount( "applepie" ) <= pies then return false, "no pie in the bag" end
+	if BagCount( "apple" ) ~= apples - 3 then return false, "the apples were not used" end
+	if IsShown( "craftclose" ) then Press( "craftclose" ) end
+	WaitFrames( 30 )
+end )
+
+-- Molly takes her three apples: the reward dialog shows what was handed over and what she gives, and closes on
+-- Continue.
+Step( "the apple quest", function()
+	local money = tonumber( Eval( "GetMoney()" ) )
+	local ok, why = ClickThing( "npc", "molly" )
+	if not ok then return false, why end
+	local rewarded = false
+	if not TalkUntil( function()
+		rewarded = rewarded or IsShown( "rewardcontinue" )
+		return PrefInt( "quest_complete_q_apples", 0 ) == 1
+	end, 3600 ) then return false, "the apple quest did not end" end
+	if not rewarded then return false, "no reward dialog" end
+	-- Her thanks come after the reward dialog.
+	for round = 1, 3 do
+		TalkUntil( function() return not IsShown( "speechbubble" ) and not IsShown( "rewardcontinue" ) end, 1200 )
+		WaitFrames( 60 )
+	end
+	-- Her friendship may pay a level's reward on top.
+	local paid = tonumber( Eval( "GetMoney()" ) ) - money
+	if paid < 25 then return false, "the reward was not paid" end
+	Log( "Molly paid " .. paid )
+	WaitStill( 120 )
+end )
+
+-- One more carrot, planted and watered last, to ripen while the player is away.
+Step( "plant for later", function()
+	local ok, why = PlantCarrot()
+	if not ok then return false, why end
+	return WaterPlot()
 end )
 
 Step( "back to the menu", function()

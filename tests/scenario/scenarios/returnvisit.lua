@@ -1,5 +1,6 @@
 -- The return visit, on the folders the first visit left: the player and all he did are still there, he enters
--- the village where he left it and quits through the menus again.
+-- the village where he left it, hears what grew while he was away, finds both animals and his chores as they
+-- were and quits through the menus again.
 local kEscape = 27
 dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
@@ -17,10 +18,37 @@ Step( "enter the village", function()
 	WaitFrames( 30 )
 end )
 
--- The finished chore stays finished, and the next one is Molly's.
+-- The carrot planted last ripened while the player was away: the first update says so.
+Step( "the garden grew while away", function()
+	for i = 1, 300 do
+		for _, text in ipairs( FloatingTexts() ) do
+			if string.find( text, "is ready", 1, true ) then
+				for n = 0, CountOf( "plot" ) - 1 do
+					if select( 3, Where( "plot", n ) ) == "ready" then return true end
+				end
+				return false, "a note without a ripe plot: " .. text
+			end
+		end
+		WaitFrames( 1 )
+	end
+	return false, "nothing was announced"
+end )
+
+-- The cat he started with and the animal he hatched, which follows him.
+Step( "animals kept", function()
+	if Eval( "NumPets()" ) ~= "2" then return false, "animals: " .. tostring( Eval( "NumPets()" ) ) end
+	if Eval( "GetCurrentPetIndex()" ) ~= "1" then return false, "the pet is animal " .. tostring( Eval( "GetCurrentPetIndex()" ) ) end
+	local hatched = PrefString( "animal_2_species", "" )
+	if Eval( "GetPetSpecies()" ) ~= hatched then
+		return false, "the pet is a " .. tostring( Eval( "GetPetSpecies()" ) ) .. ", not the " .. hatched
+	end
+	if not Where( "pet" ) then return false, "no pet follows the player" end
+end )
+
+-- The finished chores stay finished, and the next one is Silas's.
 Step( "chores kept", function()
-	if Eval( "NumCompleteQuests()" ) ~= "1" then return false, "finished chores: " .. tostring( Eval( "NumCompleteQuests()" ) ) end
-	if Eval( "NumIncompleteQuests()" ) ~= "2" then return false, "open chores: " .. tostring( Eval( "NumIncompleteQuests()" ) ) end
+	if Eval( "NumCompleteQuests()" ) ~= "2" then return false, "finished chores: " .. tostring( Eval( "NumCompleteQuests()" ) ) end
+	if Eval( "NumIncompleteQuests()" ) ~= "1" then return false, "open chores: " .. tostring( Eval( "NumIncompleteQuests()" ) ) end
 end )
 
 Step( "back to the menu", function()

@@ -18,30 +18,71 @@ function WaitStill( frames, kind )
 	return false
 end
 
--- True when a click or drop on the world point reaches the world: it is on screen and no window covers it.
-function ClearAt( x, y )
-	local over = WindowAt( x, y )
-	return over == "game_win" or over == "uihud"
+-- True when a drop on the world point reaches the world: it is on screen and no window covers it. A click
+-- also passes through labels.
+function ClearAt( x, y, forClick )
+	local over, label = WindowAt( x, y )
+	return over == "game_win" or over == "uihud" or ( forClick and label )
+end
+
+-- The dialogs and floating windows now open, for the reasons of failed steps.
+function OpenWindows()
+	local open = {}
+	for _, name in ipairs{ "rewardcontinue", "speechbubble", "pausequit", "inventorywindow", "shopmenu_window",
+			"seedmenu_window", "craftmenu", "stablemenu_window", "questtracker" } do
+		if IsShown( name ) then open[ #open + 1 ] = name end
+	end
+	return #open > 0 and table.concat( open, "," ) or "none"
+end
+
+-- Closes a reward dialog or a villager's speech (a stroll's click may land on a villager): the world takes no
+-- clicks while they are up. The speech takes its click once its text is out.
+function Dismiss()
+	for i = 1, 600 do
+		if IsShown( "rewardcontinue" ) then
+			Press( "rewardcontinue" )
+		elseif IsShown( "speechbubble" ) and IsShown( "click" ) then
+			Press( "click" )
+		elseif not IsShown( "speechbubble" ) then
+			return
+		end
+		WaitFrames( 1 )
+	end
 end
 
 -- Clicks the thing (see Where) once it is on screen and clear of windows, walking towards it a stretch at a
 -- time while it is not.
 function ClickThing( kind, name )
-	for stretch = 1, 8 do
+	local stuck = false
+	Dismiss()
+	for stretch = 1, 12 do
 		local x, y = Where( kind, name )
 		if not x then return false, kind .. " " .. tostring( name ) .. " is not in the village" end
-		if ClearAt( x, y ) then
+		if ClearAt( x, y, true ) then
 			ClickWorld( x, y )
 			return true
 		end
+		Dismiss()
 		local px, py = Where( "player" )
 		local dx, dy = x - px, y - py
+		-- When the last stretch got nowhere (water, a tree, or a click that went to something lying there), the
+		-- next one turns aside.
+		if stuck then
+			local turn = ( stretch % 2 == 0 ) and 1.1 or -1.1
+			dx, dy = dx * math.cos( turn ) - dy * math.sin( turn ), dx * math.sin( turn ) + dy * math.cos( turn )
+		end
 		local k = math.min( 1, 250 / math.max( math.abs( dx ), 1 ), 180 / math.max( math.abs( dy ), 1 ) )
 		if not ClickWorld( px + dx * k, py + dy * k ) then return false, "no way towards " .. kind end
 		WaitStill()
+		local nx, ny = Where( "player" )
+		stuck = math.abs( nx - px ) + math.abs( ny - py ) < 20
 	end
 	local x, y = Where( kind, name )
-	return false, kind .. " " .. tostring( name ) .. " stayed off screen or under " .. tostring( WindowAt( x, y ) )
+	local over = x and WindowAt( x, y )
+	local px, py = Where( "player" )
+	return false, kind .. " " .. tostring( name ) .. " at " .. tostring( x ) .. "," .. tostring( y ) ..
+		" stayed off screen or under " .. tostring( over ) .. "; the player stands at " .. px .. "," .. py ..
+		"; open: " .. OpenWindows()
 end
 
 -- How many of the item the bag holds, as the store has it.
@@ -52,14 +93,6 @@ function BagCount( item )
 		if name == item then count = count + PrefInt( "inv_count_" .. i, 0 ) end
 	end
 	return count
-end
-
--- The bag slot (from 0) holding the item, or nil.
-function BagSlot( item )
-	for i = 0, PrefInt( "inv_bags", 0 ) - 1 do
-		if string.match( PrefString( "inv_item_" .. i, "" ), "^([^:]*)" ) == item then return i end
-	end
-	return nil
 end
 
 -- How many of a kind Where finds.
@@ -77,7 +110,8 @@ function PickUpLoot( frames )
 		if not x then return picked end
 		local before = CountOf( "loot" )
 		local ok, why = ClickThing( "loot", 0 )
-		if not ok then return false, why end
+		-- Loot fades when left lying, and the player may pass over it on the way: gone is no failure.
+		if not ok and CountOf( "loot" ) >= before then return false, why end
 		local gone = false
 		for i = 1, frames or 600 do
 			if CountOf( "loot" ) < before then gone = true break end
@@ -104,7 +138,8 @@ function TalkUntil( done, frames )
 	return false
 end
 
--- The player's state as the store holds it: money, bag, recipes, plots, shop levels, quests and medals.
+-- The player's state as the store holds it: money, bag, recipes, clothing, the stable's animals and the
+-- current pet, plots, shop levels, quests, medals and finished tutorials.
 function SavedState()
 	local parts = { "money=" .. PrefInt( "inv_money", -1 ) }
 	local bag = {}
@@ -117,6 +152,18 @@ function SavedState()
 		recipes[ #recipes + 1 ] = PrefString( "inv_recipes_" .. i, "?" )
 	end
 	parts[ #parts + 1 ] = "recipes=" .. table.concat( recipes, "," )
+	local clothing = {}
+	for slot = 0, 11 do
+		for j = 0, PrefInt( "inv_clothing_" .. slot, 0 ) - 1 do
+			clothing[ #clothing + 1 ] = slot .. ":" .. PrefString( "inv_clothing_" .. slot .. "_name_" .. j, "?" )
+		end
+	end
+	parts[ #parts + 1 ] = "clothing=" .. table.concat( clothing, "," ) .. "/" .. PrefString( "av_player_top", "" )
+	local animals = {}
+	for id = 1, PrefInt( "stable_size", 0 ) do
+		animals[ #animals + 1 ] = PrefString( "animal_" .. id .. "_species", "?" )
+	end
+	parts[ #parts + 1 ] = "animals=" .. table.concat( animals, "," ) .. " pet=" .. PrefInt( "stable_current", -1 )
 	local plots = {}
 	for i = 0, 2 do
 		plots[ #plots + 1 ] = PrefInt( "gar_grass_" .. i, 0 ) .. ":" .. PrefString( "gar_grass_" .. i .. "_type", "" ) ..
@@ -134,5 +181,10 @@ function SavedState()
 	end
 	parts[ #parts + 1 ] = "quests=" .. table.concat( quests, "," )
 	parts[ #parts + 1 ] = "medals=" .. PrefInt( "progress_medal_1", 0 ) .. PrefInt( "progress_medal_2", 0 )
+	local tutorials = {}
+	for _, tutorial in ipairs{ "walk", "garden", "dig", "feed", "sell", "quest" } do
+		tutorials[ #tutorials + 1 ] = tutorial .. "=" .. PrefInt( "tutorial_tut_" .. tutorial, 0 )
+	end
+	parts[ #parts + 1 ] = "tutorials=" .. table.concat( tutorials, "," )
 	return table.concat( parts, " " )
 end
