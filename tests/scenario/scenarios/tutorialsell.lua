@@ -37,7 +37,9 @@ local tips = 0
 local function WaitNewTip()
 	if not WaitFor( "( gTutorialTips or 0 ) > " .. tips, 900 ) then return false end
 	tips = tonumber( Eval( "gTutorialTips" ) )
-	return WaitShown( "skiptutorial", 60 )
+	-- A tip over lumps shows, with its skip button, only once a lump the pet can dig is ready, which on a first
+	-- visit may take a while.
+	return WaitShown( "skiptutorial", 1800 )
 end
 
 for _, name in ipairs{ "tut_walk", "tut_garden", "tut_dig", "tut_feed" } do
