@@ -189,30 +189,39 @@ Step( "hatch the egg at the stable", function()
 end )
 
 -- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the left: the player
--- steps left first, so that the pet following him stands clear of it, and again while it does not.
+-- steps left first, so that the pet stands clear of it, and again elsewhere while it does not.
 Step( "feed the pet", function()
 	local honey = BagCount( "honey" )
 	if honey < 1 then return false, "no honey in the bag" end
-	for try = 1, 5 do
-		local cx, cy = ViewCentre()
-		ClickWorld( cx - 150, cy + 40 )
+	-- Stepping left of the pet leaves it right of the middle, also when it rests and does not follow.
+	local steps = { { -200, 30 }, { -250, -60 }, { -160, 110 }, { -280, 0 }, { -200, 80 }, { -240, -100 } }
+	for try = 1, #steps do
+		local x, y = Where( "pet" )
+		if not ClickWorld( x + steps[ try ][ 1 ], y + steps[ try ][ 2 ] ) then
+			local cx, cy = ViewCentre()
+			ClickWorld( cx + steps[ try ][ 1 ], cy + steps[ try ][ 2 ] )
+		end
 		WaitStill()
 		WaitStill( 300, "pet" )
+		Dismiss()
 		if not Press( "hudinventory" ) then return false, "no bag button" end
 		if not WaitShown( "inventorywindow", 300 ) then return false, "the bag did not open" end
 		-- The bag flies open from its button before its slots take the mouse.
 		WaitFrames( 60 )
-		local x, y = Where( "pet" )
-		if ClearAt( x, y ) then
-			local slot = ItemWindow( "honey" )
-			if not slot then return false, "the bag shows no honey" end
-			if not DragFrom( slot ) then return false, "no " .. slot .. " in the bag" end
-			x, y = Where( "pet" )
-			if not DropOnWorld( x, y ) then return false, "the pet is off screen" end
-			WaitFrames( 10 )
-			if BagCount( "honey" ) ~= honey - 1 then return false, "the honey is still in the bag" end
-			Press( "inventoryclose" )
-			return true
+		for wait = 1, 180 do
+			local x, y = Where( "pet" )
+			if ClearAt( x, y ) then
+				local slot = ItemWindow( "honey" )
+				if not slot then return false, "the bag shows no honey" end
+				if not DragFrom( slot ) then return false, "no " .. slot .. " in the bag" end
+				x, y = Where( "pet" )
+				if not DropOnWorld( x, y ) then return false, "the pet is off screen" end
+				WaitFrames( 10 )
+				if BagCount( "honey" ) ~= honey - 1 then return false, "the honey is still in the bag" end
+				Press( "inventoryclose" )
+				return true
+			end
+			WaitFrames( 1 )
 		end
 		Press( "inventoryclose" )
 		WaitFrames( 30 )

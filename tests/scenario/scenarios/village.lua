@@ -35,12 +35,14 @@ function OpenWindows()
 	return #open > 0 and table.concat( open, "," ) or "none"
 end
 
--- Closes a reward dialog or a villager's speech (a stroll's click may land on a villager): the world takes no
--- clicks while they are up. The speech takes its click once its text is out.
+-- Closes a reward dialog, a villager's speech (a stroll's click may land on a villager) or the workbench: the
+-- world takes no clicks under them. The speech takes its click once its text is out.
 function Dismiss()
 	for i = 1, 600 do
 		if IsShown( "rewardcontinue" ) then
 			Press( "rewardcontinue" )
+		elseif IsShown( "craftclose" ) then
+			Press( "craftclose" )
 		elseif IsShown( "speechbubble" ) and IsShown( "click" ) then
 			Press( "click" )
 		elseif not IsShown( "speechbubble" ) then
@@ -72,6 +74,8 @@ function ClickThing( kind, name )
 			dx, dy = dx * math.cos( turn ) - dy * math.sin( turn ), dx * math.sin( turn ) + dy * math.cos( turn )
 		end
 		local k = math.min( 1, 250 / math.max( math.abs( dx ), 1 ), 180 / math.max( math.abs( dy ), 1 ) )
+		-- A stretch ends short of a HUD button or a window rather than pressing it.
+		while k > 0.1 and not ClearAt( px + dx * k, py + dy * k, true ) do k = k * 0.6 end
 		if not ClickWorld( px + dx * k, py + dy * k ) then return false, "no way towards " .. kind end
 		WaitStill()
 		local nx, ny = Where( "player" )
@@ -129,6 +133,8 @@ function TalkUntil( done, frames )
 		if done() then return true end
 		if IsShown( "rewardcontinue" ) then
 			Press( "rewardcontinue" )
+		elseif IsShown( "craftclose" ) then
+			Press( "craftclose" )
 		elseif IsShown( "speechbubble" ) and IsShown( "click" ) then
 			Press( "click" )
 		else
