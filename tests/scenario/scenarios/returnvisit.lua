@@ -1,7 +1,6 @@
 -- The return visit, on the folders the first visit left: the player and all he did are still there, he enters
 -- the village where he left it, hears what grew while he was away, finds both animals and his chores as they
 -- were and quits through the menus again.
-local kEscape = 27
 dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
 ExpectShown( "main menu", "mainmenu", 1200 )
@@ -51,13 +50,6 @@ Step( "chores kept", function()
 	if Eval( "NumIncompleteQuests()" ) ~= "1" then return false, "open chores: " .. tostring( Eval( "NumIncompleteQuests()" ) ) end
 end )
 
-Step( "back to the menu", function()
-	Key( kEscape )
-	if not WaitShown( "pausequit", 120 ) then return false, "no pause menu" end
-	Press( "pausequit" )
-	if not WaitShown( "mainmenu", 600 ) then return false, "the menu did not come back" end
-end )
+Step( "back to the menu", BackToMenu )
 
-gScenarioStep = "quit"
-Press( "quit" )
-ExpectQuit( "quit", 600 )
+QuitFromMenu()

@@ -1,24 +1,10 @@
 -- The tutorial guides a new player: the first tip asks him to walk, walking finishes that step, and the skip
 -- button passes over the garden step to the next one.
-local kEscape = 27
+dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
 ExpectShown( "main menu", "mainmenu", 1200 )
 
-Step( "new player", function()
-	if not Press( "newplayer" ) then return false, "no New player button" end
-	if not WaitShown( "playername", 120 ) then return false, "no name dialog" end
-	Type( "Pupil" )
-	if not WaitShown( "nameok", 60 ) then return false, "the OK button stayed hidden" end
-	Press( "nameok" )
-	-- The new player keeps the creator's first choices, page after page, and confirms them.
-	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
-	for page = 1, 13 do
-		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
-	end
-	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
-	Press( "avatarconfirmyes" )
-	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
-end )
+Step( "new player", function() return MakeNewPlayer( "Pupil" ) end )
 
 Step( "enter the village", function()
 	Press( "play" )
@@ -49,13 +35,6 @@ Step( "skip the garden", function()
 	if not WaitFor( "gTutorialTips > " .. tips, 600 ) then return false, "no tip after the skip" end
 end )
 
-Step( "back to the menu", function()
-	Key( kEscape )
-	if not WaitShown( "pausequit", 120 ) then return false, "no pause menu" end
-	Press( "pausequit" )
-	if not WaitShown( "mainmenu", 600 ) then return false, "the menu did not come back" end
-end )
+Step( "back to the menu", BackToMenu )
 
-gScenarioStep = "quit"
-Press( "quit" )
-ExpectQuit( "quit", 600 )
+QuitFromMenu()

@@ -1,6 +1,6 @@
 -- A new player skips the tutorial's first four steps, follows the selling step's tip to the shop and sells the
 -- first thing in his bag there, which finishes the step.
-local kEscape = 27
+dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
 local function WaitPref( key, frames )
 	for i = 1, frames do
@@ -12,20 +12,7 @@ end
 
 ExpectShown( "main menu", "mainmenu", 1200 )
 
-Step( "new player", function()
-	if not Press( "newplayer" ) then return false, "no New player button" end
-	if not WaitShown( "playername", 120 ) then return false, "no name dialog" end
-	Type( "Seller" )
-	if not WaitShown( "nameok", 60 ) then return false, "the OK button stayed hidden" end
-	Press( "nameok" )
-	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
-	for page = 1, 13 do
-		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
-	end
-	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
-	Press( "avatarconfirmyes" )
-	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
-end )
+Step( "new player", function() return MakeNewPlayer( "Seller" ) end )
 
 Step( "enter the village", function()
 	Press( "play" )
@@ -77,13 +64,6 @@ Step( "sell", function()
 	if not WaitPref( "tutorial_tut_sell", 120 ) then return false, "the selling step is not done" end
 end )
 
-Step( "back to the menu", function()
-	Key( kEscape )
-	if not WaitShown( "pausequit", 120 ) then return false, "no pause menu" end
-	Press( "pausequit" )
-	if not WaitShown( "mainmenu", 600 ) then return false, "the menu did not come back" end
-end )
+Step( "back to the menu", BackToMenu )
 
-gScenarioStep = "quit"
-Press( "quit" )
-ExpectQuit( "quit", 600 )
+QuitFromMenu()

@@ -194,3 +194,35 @@ function SavedState()
 	parts[ #parts + 1 ] = "tutorials=" .. table.concat( tutorials, "," )
 	return table.concat( parts, " " )
 end
+
+-- Makes a new player from the main menu under the name, keeping the creator's first choices page after page
+-- and confirming them, and waits for the menu to come back.
+function MakeNewPlayer( name )
+	if not Press( "newplayer" ) then return false, "no New player button" end
+	if not WaitShown( "playername", 120 ) then return false, "no name dialog" end
+	Type( name )
+	if not WaitShown( "nameok", 60 ) then return false, "the OK button stayed hidden" end
+	Press( "nameok" )
+	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
+	for page = 1, 13 do
+		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
+	end
+	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
+	Press( "avatarconfirmyes" )
+	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
+end
+
+-- Leaves the village through the pause menu for the main menu.
+function BackToMenu()
+	Key( 27 )
+	if not WaitShown( "pausequit", 120 ) then return false, "no pause menu" end
+	Press( "pausequit" )
+	if not WaitShown( "mainmenu", 600 ) then return false, "the menu did not come back" end
+end
+
+-- Quits through the main menu's Quit, as a player would.
+function QuitFromMenu()
+	gScenarioStep = "quit"
+	Press( "quit" )
+	ExpectQuit( "quit", 600 )
+end
