@@ -1,4 +1,5 @@
 // The player's portrait: drawn when the player loads, and drawn again after the device lost its pictures.
+#include "../world/worldloadsupport.h"
 #include "../world/worldtestsupport.h"
 #include "characters/player.h"
 #include "samplelook.h"
@@ -49,13 +50,8 @@ TEST_F(PlayerPortraitTest, AfterADeviceResetThePortraitIsDrawnAgain)
     ScanAvatarArt();
     TUserSettings::Get()->CreateNewUser("Ann");
     characterstest::SaveSampleAvatar();
-    TWorld::Create("glen", "");
+    ASSERT_TRUE(worldtest::CreateLoadedWorld("glen", 10000));
     TWorld* world = TWorld::Get();
-    world->GetWeight();
-    int units = 0;
-    for (int calls = 0; calls < 10000 && !world->Load(units); ++calls)
-    {
-    }
     TPlayer* player = world->GetPlayer();
     ASSERT_NE(player, nullptr);
     const TTexturePtr icon = player->GetIconTexture();
@@ -79,13 +75,8 @@ TEST_F(PlayerPortraitTest, ReloadingTheAvatarDressesTheSavedLookAgain)
     ScanAvatarArt();
     TUserSettings::Get()->CreateNewUser("Ann");
     characterstest::SaveSampleAvatar();
-    TWorld::Create("glen", "");
+    ASSERT_TRUE(worldtest::CreateLoadedWorld("glen", 10000));
     TWorld* world = TWorld::Get();
-    world->GetWeight();
-    int units = 0;
-    for (int calls = 0; calls < 10000 && !world->Load(units); ++calls)
-    {
-    }
     TPlayer* player = world->GetPlayer();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->GetSprite(), nullptr);
