@@ -238,7 +238,13 @@ function RunMainMenuLoop()
 				gMenuStatus = MenuDeletePlayer()
 			end
 		elseif choice == "play" then
-			RunLevel()
+			-- A player who quit while making his look has none saved: he makes it before he plays.
+			if GetNumUsers() > 0 and not HasSavedLook() then
+				RunAvatarCreator()
+			end
+			if GetNumUsers() == 0 or HasSavedLook() then
+				RunLevel()
+			end
 		elseif choice == "changeplayer" then
 			gMenuStatus = RunChoosePlayer()
 		elseif choice == "options" then

@@ -77,6 +77,9 @@ public:
     // changes. Saving writes every slot (the gender only for "player"), unworn ones too, and commits once when asked.
     static void LoadOutfit(const TS50::TSharedString& characterName, TOutfit& outfit);
     static void SaveOutfit(const TS50::TSharedString& characterName, const TOutfit& outfit, bool commit);
+    // True when the current user has a look saved under the name: the creator always gives the skin a
+    // model, so a skin part without one means the look was never made. False without a current user.
+    static bool HasSavedOutfit(const TS50::TSharedString& characterName);
 
 private:
     void LoadAll();

@@ -83,3 +83,13 @@ void TAvatarLibrary::SaveOutfit(const TSharedString& characterName, const TOutfi
     if (commit)
         prefs->Commit();
 }
+
+bool TAvatarLibrary::HasSavedOutfit(const TSharedString& characterName)
+{
+    int user = -1;
+    if (!Store(user) || user < 0)
+        return false;
+    TOutfit outfit;
+    LoadOutfit(characterName, outfit);
+    return !outfit.parts[0].model.IsEmpty();
+}

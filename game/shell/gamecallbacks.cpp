@@ -165,6 +165,12 @@ void OpenMathLibrary(lua_State* L)
     lua_pushstring(L, LUA_MATHLIBNAME);
     lua_call(L, 1, 0);
 }
+
+// The menu asks before a level: a player who left while making his look makes it again first.
+bool HasSavedLookGlobal()
+{
+    return TAvatarLibrary::HasSavedOutfit("player");
+}
 } // namespace
 
 const TSessionMetric* GetSessionMetrics()
@@ -319,6 +325,7 @@ bool vtInit(const char*)
         BindLuaGlobal(L, "StartGlobalMusic", &StartGlobalMusicGlobal);
         BindLuaGlobal(L, "StopGlobalMusic", &StopGlobalMusicGlobal);
         BindLuaGlobal(L, "LaunchPrivacyPolicy", &LaunchPrivacyPolicy);
+        BindLuaGlobal(L, "HasSavedLook", &HasSavedLookGlobal);
     }
     RegisterGameWindowTypes(GetWindowManager());
     RunWindowScript("scripts/mainloop.lua");

@@ -1,4 +1,6 @@
 // The sample content's main menu driven as a player would: clicks, typing and the window's close button.
+#include "characters/avatarlibrary.h"
+#include "characters/player.h"
 #include "quests/questmanager.h"
 #include "shelltestsupport.h"
 
@@ -150,6 +152,50 @@ TEST_F(SampleMenuTest, PlayerIsMadeNamedMutedAndTheWindowClosesThroughTheQuitScr
     m_windows->InputClose();
     Frames(1);
     EXPECT_FALSE(m_platform->GetFramework()->StepFrame());
+    EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+}
+
+// A player who quit while the creator was open has no look: Play makes it first, and only a saved look
+// leads into the level; from then on Play goes straight in.
+TEST_F(SampleMenuTest, PlayWithoutASavedLookRunsTheAvatarCreatorFirst)
+{
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    Frames(5);
+    ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
+    ASSERT_FALSE(TAvatarLibrary::HasSavedOutfit("player"));
+
+    // Leaving the creator without saving plays nothing.
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("createavatar")) << Log();
+    ASSERT_TRUE(Lua("CloseWindow( 'done' )"));
+    ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
+    EXPECT_EQ(TWorld::Get(), nullptr);
+
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("createavatar")) << Log();
+    ASSERT_TRUE(Lua("SetGender( 1 ) SaveAvatarChoices() CloseWindow( 'done' )"));
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    EXPECT_TRUE(TAvatarLibrary::HasSavedOutfit("player"));
+    ASSERT_NE(TWorld::Get(), nullptr);
+    ASSERT_NE(TWorld::Get()->GetPlayer(), nullptr);
+    EXPECT_EQ(TWorld::Get()->GetPlayer()->GetGender(), 1) << "the player wears the look just made";
+
+    // Back to the menu and in again: the look is kept, so no creator.
+    TPlatformEvent escape;
+    escape.type = kEventKeyDown;
+    escape.code = 27;
+    GameOnEvent(&escape);
+    ASSERT_TRUE(FramesUntilTop("scripts/pause.lua", 20)) << Log();
+    Click(400, 352);
+    ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua", 20)) << Log();
+    ClickMenu(20, 276); // "Play"
+    for (int i = 0; i < 50 && TopName() != "thegame"; ++i)
+    {
+        ASSERT_NE(TopName(), "createavatar");
+        Frames(1);
+    }
+    EXPECT_EQ(TopName(), "thegame") << Log();
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
 }
 

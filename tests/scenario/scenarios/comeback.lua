@@ -1,5 +1,7 @@
--- The start after a kill: the store opens, the menu comes, and a player there is enters the village again.
+-- The start after a kill: the store opens, the menu comes, and a player there is enters the village again;
+-- one killed while making his look makes it first.
 local kEscape = 27
+dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
 ExpectShown( "main menu", "mainmenu", 1200 )
 
@@ -9,6 +11,15 @@ Step( "back in the village", function()
 		return true
 	end
 	Press( "play" )
+	for i = 1, 3000 do
+		if IsShown( "game_win" ) or IsShown( "createavatar_win" ) then break end
+		WaitFrames( 1 )
+	end
+	if IsShown( "createavatar_win" ) then
+		Log( "the look was never saved: it is made before the village" )
+		local made, why = MakeLook()
+		if not made then return false, why end
+	end
 	if not WaitShown( "game_win", 3000 ) then return false, "the game window did not open" end
 	WaitFrames( 10 )
 	Key( kEscape )

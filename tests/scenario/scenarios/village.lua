@@ -195,6 +195,17 @@ function SavedState()
 	return table.concat( parts, " " )
 end
 
+-- In the avatar creator: keeps the first choices page after page and confirms them.
+function MakeLook()
+	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
+	for page = 1, 13 do
+		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
+	end
+	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
+	Press( "avatarconfirmyes" )
+	return true
+end
+
 -- Makes a new player from the main menu under the name, keeping the creator's first choices page after page
 -- and confirming them, and waits for the menu to come back.
 function MakeNewPlayer( name )
@@ -203,12 +214,8 @@ function MakeNewPlayer( name )
 	Type( name )
 	if not WaitShown( "nameok", 60 ) then return false, "the OK button stayed hidden" end
 	Press( "nameok" )
-	if not WaitShown( "createavatar_win", 300 ) then return false, "no avatar creator" end
-	for page = 1, 13 do
-		if not Press( "stepnext" ) then return false, "no step button on page " .. page end
-	end
-	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
-	Press( "avatarconfirmyes" )
+	local made, why = MakeLook()
+	if not made then return false, why end
 	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
 end
 
