@@ -435,8 +435,13 @@ bool TAnimal::IsTargetMarkerShown() const
 
 bool TAnimal::HitTest(const TPoint& point, float scale)
 {
+    return HitTestAt(point, scale, m_position);
+}
+
+bool TAnimal::HitTestAt(const TPoint& point, float scale, const TVec2& at) const
+{
     TRect r = m_hitRect;
-    r.Offset(static_cast<int>(m_position.x), static_cast<int>(m_position.y));
+    r.Offset(static_cast<int>(at.x), static_cast<int>(at.y));
     ScaleRectAboutCenter(r, scale);
     return r.Contains(point);
 }

@@ -54,6 +54,8 @@ public:
     virtual int Update(int dtMs);
     // Whether the point lies in the hit rectangle at the animal's position, scaled about its centre.
     virtual bool HitTest(const TS50::TPoint& point, float scale);
+    // The same test with the hit rectangle at another point of the world.
+    bool HitTestAt(const TS50::TPoint& point, float scale, const TS50::TVec2& at) const;
     // The base adds the amount to the happiness and moves the meter toward it.
     virtual void OnHit(int amount, bool crit, bool miss);
     // A coo of the attacker landed on this animal: a miss, a dodge or damage less this animal's armour.

@@ -235,7 +235,8 @@ int TPet::Update(int dtMs)
     UpdateMoodAnims();
 
     // Also catches a move made between updates (a teleport, a placement).
-    if (m_position.x != m_gridPosition.x || m_position.y != m_gridPosition.y)
+    const TVec2 drawn = GetDrawnPosition();
+    if (drawn.x != m_gridPosition.x || drawn.y != m_gridPosition.y)
         ReenterHitGrid();
 
     UpdateBand();
@@ -256,9 +257,18 @@ void TPet::ReenterHitGrid()
         return;
     if (m_inHitGrid)
         world->RemoveClickable(this, false);
-    world->AddClickable(this, static_cast<int>(m_position.y));
+    m_gridPosition = GetDrawnPosition();
+    world->AddClickable(this, static_cast<int>(m_gridPosition.y));
     m_inHitGrid = true;
-    m_gridPosition = m_position;
+}
+
+TVec2 TPet::GetDrawnPosition() const
+{
+    const TSpritePtr trunk = m_tree ? m_tree->GetSprite() : nullptr;
+    if (!m_sprite || !trunk || m_sprite->GetParent() != trunk.get())
+        return m_position;
+    const TDrawParams drawn = TDrawParams(m_position).Concat(trunk->GetDrawParams());
+    return TVec2(drawn.transform[2].x, drawn.transform[2].y);
 }
 
 void TPet::UpdateBand()
@@ -706,7 +716,7 @@ void TPet::UpdateClimb(int dtMs)
 
 int TPet::HitTest(const TPoint& point)
 {
-    return TAnimal::HitTest(point, 1.0f) ? 4 : 0;
+    return HitTestAt(point, 1.0f, GetDrawnPosition()) ? 4 : 0;
 }
 
 int TPet::GetCursorMode(bool rolloverOnly)
@@ -716,7 +726,8 @@ int TPet::GetCursorMode(bool rolloverOnly)
 
 void TPet::GetRollover(TRolloverInfo& info)
 {
-    info.anchor = TVec2(m_position.x, m_position.y - static_cast<float>(m_hitRect.bottom - m_hitRect.top));
+    const TVec2 drawn = GetDrawnPosition();
+    info.anchor = TVec2(drawn.x, drawn.y - static_cast<float>(m_hitRect.bottom - m_hitRect.top));
     info.kind = 2;
     const TPetSpecies* species = GetSpecies();
     TStringTable* strings = Strings();
@@ -731,8 +742,9 @@ void TPet::OnClick(const TPoint&) {}
 
 void TPet::GetScreenRect(TRect& rect)
 {
+    const TVec2 drawn = GetDrawnPosition();
     rect = m_hitRect;
-    rect.Offset(static_cast<int>(m_position.x), static_cast<int>(m_position.y));
+    rect.Offset(static_cast<int>(drawn.x), static_cast<int>(drawn.y));
 }
 
 int GetPetClimbHeight(const TPet* pet)

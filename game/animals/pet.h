@@ -42,8 +42,8 @@ public:
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
     void GetScreenRect(TS50::TRect& rect) override;
-    // Its rectangle follows its position, and it re-enters the grid whenever that differs from where it
-    // was last inserted.
+    // Its rectangle follows where it is drawn, and it re-enters the grid whenever that differs from where
+    // it was last inserted.
     bool HitsOnlyInScreenRect() const override { return true; }
 
     void SetTarget(TWildAnimal* animal);
@@ -56,6 +56,10 @@ public:
     void StartClimb(TTree* tree);
     void Feed(const TS50::TSharedString& name, int slot);
     int GetFightRange() const;
+
+    // Where the pet is drawn in the world: up a tree its position counts from the tree's trunk, which
+    // carries its model then.
+    TS50::TVec2 GetDrawnPosition() const;
 
     int GetActivity() const { return m_activity; }
     int GetClimbPhase() const { return m_climbPhase; }
@@ -138,7 +142,7 @@ private:
     int m_pulseTimer = 0;
     int m_band = -1;
     bool m_inHitGrid = false;
-    // Where it stood at its last insert into the hit grid.
+    // Where it was drawn at its last insert into the hit grid.
     TS50::TVec2 m_gridPosition;
 };
 

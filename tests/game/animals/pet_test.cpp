@@ -5,11 +5,17 @@
 #include "core/gamestate/gamestate.h"
 #include "shell/playerstats.h"
 #include "world/clickmarker.h"
+#include "world/forest.h"
+#include "world/hitgrid.h"
 #include "world/lump.h"
 #include "world/lumpmanager.h"
+#include "world/model/animatedmodelsprite.h"
 #include "world/pathmover.h"
+#include "world/tree.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace TS50;
 
@@ -209,4 +215,66 @@ TEST_F(PetTest, TheGlobalsReadThePetBuiltLastAndAnswerNothingOnceItIsGone)
     ASSERT_TRUE(Lua("gSpecies = tostring( GetPetSpecies() )"));
     EXPECT_EQ(Global("gSpecies"), "nil");
 }
+// Up a tree the pet's model hangs from the trunk and its position counts from the tree's foot; the mouse
+// still finds it where it is drawn, and the grid lists it there.
+TEST_F(PetTest, AClimbingPetIsFoundWhereItIsDrawnNotAtItsSpotCountedFromTheTree)
+{
+    m_petsWorkbook = Workbook({}, animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
+                                                      {{"climbspeed", "60"}}));
+    SetLayout("", "<trees><tree><type>appletree</type><x>600</x><y>500</y></tree></trees>");
+    TWorld* world = OpenWorld();
+    ASSERT_EQ(world->GetForest()->GetTrees().size(), 1u);
+    TTree* tree = world->GetForest()->GetTrees()[0].get();
+    TPet* pet = MakePet(0, TVec2(600, 540));
+    ASSERT_GT(pet->GetHitRect().Width(), 0);
+    ASSERT_GT(pet->GetHitRect().Height(), 0);
+    pet->StartClimb(tree);
+    for (int i = 0; i < 500 && !(pet->GetClimbPhase() == 1 && pet->GetPosition().y < -60.0f); ++i)
+        pet->Update(20);
+    ASSERT_EQ(pet->GetClimbPhase(), 1);
+    ASSERT_EQ(pet->GetSprite()->GetParent(), tree->GetSprite().get());
+    const TVec2 relative = pet->GetPosition();
+    const TVec2 drawn = pet->GetDrawnPosition();
+    EXPECT_EQ(drawn, TVec2(600.0f + relative.x, 500.0f + relative.y));
+
+    TRect expected = pet->GetHitRect();
+    expected.Offset(static_cast<int>(drawn.x), static_cast<int>(drawn.y));
+    TRect rect;
+    pet->GetScreenRect(rect);
+    EXPECT_EQ(rect, expected);
+
+    THitGrid* grid = world->GetHitGrid();
+    const TPoint centre((expected.left + expected.right) / 2, (expected.top + expected.bottom) / 2);
+    IClickable* found = nullptr;
+    EXPECT_EQ(grid->HitTest(centre, &found, nullptr) & 4, 4);
+    EXPECT_EQ(found, pet);
+    const std::vector<IClickable*> there = grid->GetCell(centre.x / 200, centre.y / 200);
+    EXPECT_EQ(std::count(there.begin(), there.end(), pet), 1);
+
+    // The tree-relative spot lies off the level's top-left corner: nothing of the pet is there.
+    TRect stale = pet->GetHitRect();
+    stale.Offset(static_cast<int>(relative.x), static_cast<int>(relative.y));
+    const TPoint off((stale.left + stale.right) / 2, (stale.top + stale.bottom) / 2);
+    EXPECT_EQ(pet->HitTest(off), 0);
+    found = nullptr;
+    grid->HitTest(off, &found, nullptr);
+    EXPECT_NE(found, pet);
+    const std::vector<IClickable*> corner = grid->GetCell(0, 0);
+    EXPECT_EQ(std::count(corner.begin(), corner.end(), pet), 0);
+
+    TRolloverInfo info;
+    pet->GetRollover(info);
+    EXPECT_EQ(info.anchor.x, drawn.x) << "the bubble stands over the drawn pet";
+
+    // Down again, the position is the world's once more and so is the rectangle.
+    for (int i = 0; i < 2000 && pet->GetActivity() == TPet::kActivityClimb; ++i)
+        pet->Update(20);
+    ASSERT_EQ(pet->GetActivity(), TPet::kActivityFree);
+    EXPECT_EQ(pet->GetDrawnPosition(), pet->GetPosition());
+    pet->GetScreenRect(rect);
+    expected = pet->GetHitRect();
+    expected.Offset(static_cast<int>(pet->GetPosition().x), static_cast<int>(pet->GetPosition().y));
+    EXPECT_EQ(rect, expected);
+}
+
 } // namespace
