@@ -313,12 +313,13 @@ int TNPC::Update(int elapsedMs)
 
     if (GetPosition() != before)
     {
+        // The bubbles first: the rectangle the villager is listed by holds the shown one.
+        PlaceMarkers();
         if (world)
         {
             world->RemoveClickable(this, false);
             world->AddClickable(this, static_cast<int>(GetPosition().y));
         }
-        PlaceMarkers();
     }
     return result;
 }

@@ -171,6 +171,7 @@ public:
     int GetCursorMode(bool rolloverOnly) override;
     void GetRollover(TRolloverInfo& info) override;
     void OnClick(const TS50::TPoint& point) override;
+    // The body at the villager's feet and the marker bubble shown over it.
     void GetScreenRect(TS50::TRect& rect) override;
     void OnArrive() override;
     void GetApproachPoint(TS50::TVec2& out, const TS50::TVec2& clicked) override;

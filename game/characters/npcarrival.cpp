@@ -57,9 +57,6 @@ int TNPC::HitTest(const TPoint& point)
     const bool talkable = HasSomethingToSay(true);
     TRect rect;
     GetScreenRect(rect);
-    for (const TNPCMarker& marker : m_markers)
-        if (marker.bubble && marker.bubble->GetParent())
-            rect.Union(rect, marker.bubble->GetRect(TDrawParams(), 0));
     if (!rect.Contains(point))
         return 0;
     if (RolloversEnabled())
@@ -101,6 +98,10 @@ void TNPC::GetScreenRect(TRect& rect)
 {
     rect = m_modelRect;
     rect.Offset(static_cast<int>(GetPosition().x), static_cast<int>(GetPosition().y));
+    // The marker bubble over the head takes clicks too, so the hit grid lists the villager in its cells.
+    for (const TNPCMarker& marker : m_markers)
+        if (marker.bubble && marker.bubble->GetParent())
+            rect.Union(rect, marker.bubble->GetRect(TDrawParams(), 0));
 }
 
 void TNPC::GetApproachPoint(TVec2& out, const TVec2& clicked)

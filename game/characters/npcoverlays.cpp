@@ -12,6 +12,7 @@
 #include "economy/iconwindow.h"
 #include "quests/questscript.h"
 #include "shell/rollover.h"
+#include "world/hitgrid.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -136,15 +137,24 @@ void TNPC::PlaceMarkers()
 
 void TNPC::ShowMarker(int index)
 {
+    bool changed = false;
     for (int i = 0; i < kMarkers; ++i)
         if (i != index && m_markers[i].bubble)
             if (TSprite* parent = m_markers[i].bubble->GetParent())
+            {
                 parent->RemoveChild(m_markers[i].bubble);
-    if (index < 0 || index >= kMarkers || !m_markers[index].bubble || m_markers[index].bubble->GetParent())
-        return;
+                changed = true;
+            }
     TWorld* world = TWorld::Get();
-    if (TTileEngine* tiles = world ? world->GetTileEngine() : nullptr)
-        tiles->AddTopSprite(m_markers[index].bubble);
+    if (index >= 0 && index < kMarkers && m_markers[index].bubble && !m_markers[index].bubble->GetParent())
+        if (TTileEngine* tiles = world ? world->GetTileEngine() : nullptr)
+        {
+            tiles->AddTopSprite(m_markers[index].bubble);
+            changed = true;
+        }
+    // The rectangle the hit grid lists the villager by holds the shown bubble: list it anew, in place.
+    if (changed && world && world->GetHitGrid() && world->GetHitGrid()->Contains(this))
+        world->AddClickable(this, static_cast<int>(GetPosition().y));
 }
 
 int TNPC::GetShownMarker() const

@@ -4,10 +4,13 @@
 
 #include "economy/inventory.h"
 #include "quests/tutorialmanager.h"
+#include "world/hitgrid.h"
 #include "world/tileengine.h"
 #include "world/tilecell.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace TS50;
 using npctest::TNPCTest;
@@ -81,6 +84,49 @@ TEST_F(TNPCTest, TheMouseFindsOnlyVillagersWithSomethingToSayUnlessTheTutorialSh
     }
     EXPECT_EQ(Villager("molly")->GetCursorMode(false), 5);
     EXPECT_EQ(Villager("molly")->GetCursorMode(true), 0);
+}
+
+// The quest marker stands on the head; with the head just below a row of hit-grid cells the bubble reaches
+// into the row above, where a click on it still finds the villager.
+TEST_F(TNPCTest, AClickOnTheMarkerBubbleFindsTheVillagerInCellsItsBodyDoesNotReach)
+{
+    WriteQuests({{"chat", "_TalkTo('molly'); coroutine.yield()"}});
+    OpenWith(Npc("molly", 600, 500));
+    const int head = Villager("molly")->GetModelRect().top;
+    // 200-pixel cells: the head at 410, in the third row.
+    TWorld* world = OpenWith(Npc("molly", 600, 410 - head));
+    TNPC* molly = Villager("molly");
+    THitGrid* grid = world->GetHitGrid();
+    ASSERT_EQ(molly->GetShownMarker(), TNPC::kMarkerNone);
+    const TPoint onBubble(600 + 30, 395);
+    IClickable* found = nullptr;
+    EXPECT_EQ(grid->HitTest(onBubble, &found, nullptr), 0) << "no bubble yet";
+
+    world->GetNPCManager()->UpdateVisibility(300, 200);
+    world->GetNPCManager()->Update(50);
+    ASSERT_EQ(molly->GetShownMarker(), TNPC::kMarkerQuest);
+    const TRect bubble = molly->GetMarker(TNPC::kMarkerQuest).bubble->GetRect(TDrawParams(), 0);
+    ASSERT_TRUE(bubble.Contains(onBubble)) << bubble.left << "," << bubble.top << "," << bubble.right << ","
+                                           << bubble.bottom;
+    TRect body = molly->GetModelRect();
+    body.Offset(static_cast<int>(molly->GetPosition().x), static_cast<int>(molly->GetPosition().y));
+    ASSERT_EQ(body.top, 410);
+    EXPECT_EQ(grid->HitTest(onBubble, &found, nullptr) & 1, 1);
+    EXPECT_EQ(found, molly);
+    const std::vector<IClickable*> row = grid->GetCell(onBubble.x / 200, onBubble.y / 200);
+    EXPECT_NE(std::find(row.begin(), row.end(), molly), row.end());
+
+    // Sent on by a quest, the villager walks: the bubble goes with it and so do the cells it is listed in.
+    molly->SetFreeRoam(false);
+    molly->WalkTo(TVec2(700, molly->GetPosition().y));
+    for (int i = 0; i < 100 && molly->IsWalking(); ++i)
+        world->GetNPCManager()->Update(50);
+    const TRect moved = molly->GetMarker(TNPC::kMarkerQuest).bubble->GetRect(TDrawParams(), 0);
+    ASSERT_GT(moved.left, bubble.left);
+    const TPoint onMoved((moved.left + moved.right) / 2, moved.top + 2);
+    found = nullptr;
+    grid->HitTest(onMoved, &found, nullptr);
+    EXPECT_EQ(found, molly) << moved.left << "," << moved.top;
 }
 
 TEST_F(TNPCTest, ThePlayerStopsBesideTheVillagerOnHisSideWhenThatIsOpen)

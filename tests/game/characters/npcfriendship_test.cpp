@@ -278,8 +278,8 @@ TEST_F(TNPCTest, MarkersFollowTheQuestsOneAtATimeAndHideWhileDimmed)
     EXPECT_EQ(inTop, 1);
     // The marker bubble adds its rectangle to what the mouse can hit.
     const TRect bubble = molly->GetMarker(TNPC::kMarkerHasItems).bubble->GetRect(TDrawParams(), 0);
-    TRect body;
-    molly->GetScreenRect(body);
+    TRect body = molly->GetModelRect();
+    body.Offset(static_cast<int>(molly->GetPosition().x), static_cast<int>(molly->GetPosition().y));
     ASSERT_LT(bubble.top, body.top);
     EXPECT_NE(molly->HitTest(TPoint((bubble.left + bubble.right) / 2, bubble.top + 1)), 0);
     // Only the delivery left, missing items again: the needs-items marker, not pulsing on the map.
