@@ -21,6 +21,7 @@
 #include "world/building.h"
 #include "world/clickable.h"
 #include "world/forest.h"
+#include "world/hitgrid.h"
 #include "world/lump.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
@@ -78,6 +79,15 @@ TWindow* FindShownWindow(const char* name)
     TWindowManager* manager = GetWindowManager();
     if (!manager || !name)
         return nullptr;
+    // "outer/inner": the window inner inside the shown window outer, where several share inner's name.
+    const std::string path(name);
+    const size_t slash = path.find('/');
+    if (slash != std::string::npos)
+    {
+        TWindow* outer = FindShownWindow(path.substr(0, slash).c_str());
+        TWindow* inner = outer ? outer->FindChild(TSharedString(path.substr(slash + 1).c_str())) : nullptr;
+        return inner && inner->IsEnabledAndVisible() ? inner : nullptr;
+    }
     const TSharedString wanted(name);
     std::vector<TModalWindow*> trees(manager->GetModalStack().begin(), manager->GetModalStack().end());
     if (manager->GetRootWindow())
@@ -284,6 +294,44 @@ int LuaWhere(lua_State* L)
     return 2;
 }
 
+// ClickPoint(kind, nameOrIndex): a world point on the thing (see Where) where a click goes to it rather than
+// to what stands in front of it (a villager, the bubble over her head): its middle when the click reaches it
+// there, else the first such point of a grid over its picture, else its middle when nothing else takes the
+// click there either; nothing while other things cover it.
+int LuaClickPoint(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    const std::string kind = luaL_checkstring(L, 1);
+    IClickable* thing = world && world->GetHitGrid() ? FindWorldThing(*world, kind, L) : nullptr;
+    if (!thing)
+        return 0;
+    TRect rect;
+    thing->GetScreenRect(rect);
+    // What a click at the point goes to, as the world decides it; null for the ground.
+    const auto taker = [&](const TPoint& point) -> IClickable* {
+        IClickable* found = nullptr;
+        const int flags = world->GetHitGrid()->HitTest(point, &found, world->GetClickFilter());
+        return (flags & 3) ? found : nullptr;
+    };
+    std::vector<TPoint> points = {TPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2)};
+    constexpr int kSteps = 6;
+    for (int j = 1; j < kSteps; ++j)
+        for (int i = 1; i < kSteps; ++i)
+            points.emplace_back(rect.left + (rect.right - rect.left) * i / kSteps,
+                                rect.top + (rect.bottom - rect.top) * j / kSteps);
+    const auto answer = [L](const TPoint& point) {
+        lua_pushnumber(L, point.x);
+        lua_pushnumber(L, point.y);
+        return 2;
+    };
+    for (const TPoint& point : points)
+        if (taker(point) == thing)
+            return answer(point);
+    if (!taker(points[0]))
+        return answer(points[0]);
+    return 0;
+}
+
 // Finds the shown window a player presses to take or buy an item: a bag slot holding it, or a shop offer
 // whose icon shows it.
 class TItemWindowFinder : public TWindowSpider
@@ -309,14 +357,25 @@ private:
     TWindow* m_found = nullptr;
 };
 
-// ItemWindow(item): the name of that window (a bag slot: the bag sorts its stacks, so it is not the stored
-// slot's number); nil when no open window shows the item.
+// ItemWindow(item[, within]): the name of that window (a bag slot: the bag sorts its stacks, so it is not the
+// stored slot's number), looked for inside the shown window within when one is named; nil when no open window
+// shows the item.
 int LuaItemWindow(lua_State* L)
 {
     TWindowManager* manager = GetWindowManager();
     if (!manager)
         return 0;
     TItemWindowFinder finder{TSharedString(luaL_checkstring(L, 1))};
+    if (lua_gettop(L) >= 2)
+    {
+        TWindow* within = FindShownWindow(luaL_checkstring(L, 2));
+        if (within)
+            finder.Visit(within);
+        if (!finder.Found())
+            return 0;
+        lua_pushstring(L, finder.Found()->GetName().CStr());
+        return 1;
+    }
     for (TModalWindow* tree : manager->GetModalStack())
     {
         finder.Visit(tree);
@@ -541,6 +600,7 @@ const luaL_Reg kFunctions[] = {
     {"FloatingTexts", &LuaFloatingTexts},
     {"ViewCentre", &LuaViewCentre},
     {"Where", &LuaWhere},
+    {"ClickPoint", &LuaClickPoint},
     {"Press", &LuaPress},
     {"ClickWorld", &LuaClickWorld},
     {"DragFrom", &LuaDragFrom},

@@ -105,19 +105,33 @@ Step( "skip the garden tip", function()
 	if PrefInt( "tutorial_tut_garden", 0 ) ~= 1 then return false, "the garden step was not skipped" end
 end )
 
--- The pet coos at the easiest wild animal until it is befriended, and it leaves an egg. When the pet gives up
--- (the animal wandered off, or another came between them) the player clicks the animal again.
-local function Eggs()
-	return BagCount( "cat" ) + BagCount( "rabbit" ) + BagCount( "owl" )
+-- The pet coos at the easiest wild animal until it is befriended, and it leaves an egg of its kind. When the
+-- pet gives up (the animal wandered off, or another came between them) the player clicks the animal again.
+local kSpecies = { "cat", "rabbit", "owl" }
+local eggsBefore = {}
+local eggSpecies = nil
+
+-- The egg among the loot lying about: its species, or nil.
+local function EggLying()
+	for n = 0, CountOf( "loot" ) - 1 do
+		local x, y, name = Where( "loot", n )
+		for _, species in ipairs( kSpecies ) do
+			if name == species then return species end
+		end
+	end
 end
-local eggsBefore = 0
 
 Step( "befriend a wild animal", function()
-	eggsBefore = Eggs()
+	for _, species in ipairs( kSpecies ) do eggsBefore[ species ] = BagCount( species ) end
 	local before = CountOf( "loot" )
 	local idle = 0
 	for i = 1, 5400 do
-		if CountOf( "loot" ) > before then return true end
+		if CountOf( "loot" ) > before then
+			eggSpecies = EggLying()
+			if not eggSpecies then return false, "the befriended animal left no egg" end
+			Log( "the befriended animal left a " .. eggSpecies .. " egg" )
+			return true
+		end
 		local best, bestLevel, charmed = nil, nil, false
 		for n = 0, CountOf( "wild" ) - 1 do
 			local x, y, level, happiness = Where( "wild", n )
@@ -135,22 +149,25 @@ Step( "befriend a wild animal", function()
 	return false, "the animal was not befriended"
 end )
 
--- The egg is picked up with whatever else the animal left. Should the egg be lost, the stable hatches the one the
--- new player brought.
+-- The egg is picked up with whatever else the animal left, and it is in the bag.
 Step( "pick up the egg", function()
 	WaitFrames( 60 )
 	local picked, why = PickUpLoot()
 	if not picked then return false, why end
-	if #picked == 0 then return false, "nothing was picked up" end
 	for i = 1, 120 do
-		if Eggs() > eggsBefore then break end
+		if BagCount( eggSpecies ) > eggsBefore[ eggSpecies ] then break end
 		WaitFrames( 1 )
 	end
-	Log( "picked up " .. table.concat( picked, "," ) .. "; eggs in the bag: " .. Eggs() )
+	Log( "picked up " .. table.concat( picked, "," ) .. "; " .. eggSpecies .. " eggs in the bag: " ..
+		BagCount( eggSpecies ) )
+	if BagCount( eggSpecies ) ~= eggsBefore[ eggSpecies ] + 1 then
+		return false, "the " .. eggSpecies .. " egg did not reach the bag (gone from the ground: " ..
+			table.concat( picked, "," ) .. "; " .. string.match( SavedState(), "bag=%S*" ) .. ")"
+	end
 end )
 
--- At the stable: a nest bought, the new egg dragged from the egg column into it, hatched, and the young animal
--- taken along as the pet.
+-- At the stable: a nest bought, the befriended animal's egg dragged from the egg column into it, hatched, and
+-- the young animal taken along as the pet.
 Step( "hatch the egg at the stable", function()
 	local stable = nil
 	for i = 0, CountOf( "building" ) - 1 do
@@ -167,11 +184,15 @@ Step( "hatch the egg at the stable", function()
 	WaitFrames( 10 )
 	if not WaitShown( "emptyslot", 60 ) then return false, "no nest after buying one" end
 	Log( "the nest cost " .. ( money - tonumber( Eval( "GetMoney()" ) ) ) )
-	local eggs = Eggs()
-	if not DragFrom( "eggsloticon" ) then return false, "no egg beside the nests" end
+	local eggs = BagCount( eggSpecies )
+	local slot = ItemWindow( eggSpecies, "eggmenu_window" )
+	if not slot then return false, "no " .. eggSpecies .. " egg beside the nests" end
+	if not DragFrom( slot .. "/eggsloticon" ) then return false, "the " .. eggSpecies .. " egg is not shown" end
 	if not DropOn( "emptyslot" ) then return false, "the nest is not shown" end
 	WaitFrames( 10 )
-	if Eggs() ~= eggs - 1 then return false, "the egg did not go into the nest" end
+	if BagCount( eggSpecies ) ~= eggs - 1 then
+		return false, "the " .. eggSpecies .. " egg did not go into the nest"
+	end
 	if tonumber( Eval( "NumPets()" ) ) ~= pets + 1 then return false, "the stable holds no new animal" end
 	-- It hatches once its meter is full; its slot then offers to take it along.
 	for i = 1, 3600 do
@@ -184,6 +205,9 @@ Step( "hatch the egg at the stable", function()
 	WaitFrames( 10 )
 	if Eval( "GetCurrentPetIndex()" ) == current then return false, "the pet did not change" end
 	Log( "the pet is now the " .. tostring( Eval( "GetPetSpecies()" ) ) )
+	if Eval( "GetPetSpecies()" ) ~= eggSpecies then
+		return false, "a " .. tostring( Eval( "GetPetSpecies()" ) ) .. " hatched from the " .. eggSpecies .. " egg"
+	end
 	Press( "stablemenuclose" )
 	WaitFrames( 30 )
 end )

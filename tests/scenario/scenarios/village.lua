@@ -53,14 +53,30 @@ function Dismiss()
 end
 
 -- Clicks the thing (see Where) once it is on screen and clear of windows, walking towards it a stretch at a
--- time while it is not.
-function ClickThing( kind, name )
+-- time while it is not; with patience, waits up to that many frames for what stands in front of it to go.
+function ClickThing( kind, name, patience )
 	local stuck = false
 	Dismiss()
 	for stretch = 1, 12 do
 		local x, y = Where( kind, name )
 		if not x then return false, kind .. " " .. tostring( name ) .. " is not in the village" end
 		if ClearAt( x, y, true ) then
+			-- Something standing in front of it (a villager and the bubble over her head) would take a click
+			-- at its middle: another point of it, or, with patience, a moment for that to move on. In the end
+			-- a player clicks the middle.
+			for wait = 0, ( patience or 0 ), 30 do
+				local cx, cy = ClickPoint( kind, name )
+				if cx and ClearAt( cx, cy, true ) then
+					if wait > 0 then Log( kind .. " " .. tostring( name ) .. " was covered for " .. wait .. " frames" ) end
+					ClickWorld( cx, cy )
+					return true
+				end
+				if wait + 30 > ( patience or 0 ) then break end
+				Dismiss()
+				WaitFrames( 30 )
+				x, y = Where( kind, name )
+				if not x then return false, kind .. " " .. tostring( name ) .. " is not in the village" end
+			end
 			ClickWorld( x, y )
 			return true
 		end
@@ -113,7 +129,7 @@ function PickUpLoot( frames )
 		local x, y, name = Where( "loot", 0 )
 		if not x then return picked end
 		local before = CountOf( "loot" )
-		local ok, why = ClickThing( "loot", 0 )
+		local ok, why = ClickThing( "loot", 0, 600 )
 		-- Loot fades when left lying, and the player may pass over it on the way: gone is no failure.
 		if not ok and CountOf( "loot" ) >= before then return false, why end
 		local gone = false
