@@ -372,6 +372,27 @@ GFX_PIXEL_TEST(GfxFastPath, OffScreenRejectionKeepsPrimitivesAroundTheScreen)
         }
 }
 
+// The 16-bit depth step without a division: bit for bit the quotient the plain loops take, on every step,
+// between steps, and for depths no buffer holds.
+TEST(SoftRasterizerDepth, SixteenBitStepsAreTheDivisionsFloats)
+{
+    const auto divided = [](float z) { return float(std::lrint(double(z) * 65535.0)) / 65535.0f; };
+    const auto bits = [](float f)
+    {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    for (int k = 0; k <= 65535; ++k)
+        for (float off : {0.0f, 0.25f, 0.5f, -0.5f})
+        {
+            const float z = (float(k) + off) / 65535.0f;
+            ASSERT_EQ(bits(SoftRasterizer::Depth16(z)), bits(divided(z))) << k << " + " << off;
+        }
+    for (float z : {-0.0f, -1e-9f, -0.5f, 1.0f + 1e-7f, 2.0f, 1e30f, -1e30f, HUGE_VALF, -HUGE_VALF, std::nanf("")})
+        EXPECT_EQ(bits(SoftRasterizer::Depth16(z)), bits(divided(z))) << z;
+}
+
 } // namespace
 } // namespace gfxtest
 } // namespace TS50

@@ -42,6 +42,7 @@ struct MeshCase
     bool twice = false;
     bool badCoordinates =
         false; // texture coordinates that are no numbers at some corners drop their triangles
+    int grid = 14; // quads a side: at 60 most triangles cover a pixel or two, rows of one or two pixels
 };
 
 struct LitVertex
@@ -258,7 +259,7 @@ protected:
 
         // Two meshes crossing each other in depth; the first reaches towards the eye past the near plane
         // (or, without clipping, towards w = 0).
-        const int n = 14;
+        const int n = c.grid;
         for (int pass = 0; pass < meshes + (c.twice ? 1 : 0); ++pass)
         {
             const int mesh = pass < meshes ? pass : 0;
@@ -326,6 +327,16 @@ const MeshCase kMeshCases[] = {
      false, GFXFMT_D16, 0.2f},
     {"wireframe", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false, true, false, GFXFMT_D16,
      0.9f, GFXFILL_WIREFRAME},
+    {"a fine mesh", Shape::IndexedList, GFXCULL_CW, true, false, false, false, false, true, false, GFXFMT_D16,
+     0.9f, GFXFILL_SOLID, false, false, 60},
+    {"a fine mesh, opaque, 32-bit depth", Shape::IndexedList, GFXCULL_NONE, false, false, false, false, false,
+     true, true, GFXFMT_D32, 0.9f, GFXFILL_SOLID, false, false, 60},
+    {"a fine mesh drawn twice over itself", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false,
+     true, false, GFXFMT_D16, 0.9f, GFXFILL_SOLID, true, false, 60},
+    {"a fine mesh towards w = 0", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false, false,
+     false, GFXFMT_D16, -0.6f, GFXFILL_SOLID, false, false, 60},
+    {"a fine textured mesh", Shape::IndexedList, GFXCULL_CW, true, true, false, false, false, true, false,
+     GFXFMT_D16, 0.9f, GFXFILL_SOLID, false, false, 60},
 };
 
 GFX_PIXEL_TEST(GfxMesh, MeshesGiveThePlainPathsBytes)
@@ -347,6 +358,74 @@ GFX_PIXEL_TEST(GfxMesh, MeshesGiveThePlainPathsBytes)
         // The fixture is only worth comparing where the meshes cover a good part of the target.
         EXPECT_GT(drawn, c.fill == GFXFILL_SOLID ? fast.size() / 5 : fast.size() / 50);
     }
+}
+
+// Screen-space triangles of a pixel or two whose corners' 1/w differ in sign or size by powers of ten, and
+// quads whose 1/w crosses zero a hair off a column of pixel centres: colours divided by 1/w there leave any
+// byte, and 32-bit integers too, in short spans and long ones.
+GFX_PIXEL_TEST(GfxMesh, ExtremePerspectiveGivesThePlainPathsBytes)
+{
+    const float rhws[] = {1.0f, -1.0f, 1e-3f, 1e3f, 0.5f, -1e-6f, 2e-9f, 7.0f};
+    std::vector<ScreenVertex> tris;
+    for (uint32_t i = 0; i < 400; ++i)
+    {
+        const float x = float(i % 40) * 3.9f + 0.3f, y = float(i / 40) * 7.7f + 0.2f;
+        const float dx[3] = {0, 2.6f, 0.7f + float(i % 3)}, dy[3] = {0, 1.3f, 5.9f};
+        for (int k = 0; k < 3; ++k)
+            tris.push_back({x + dx[k], y + dy[k], float(Scramble(i * 3 + k) % 1000) / 999.0f,
+                            rhws[(i + k * (1 + i % 5)) % 8], Scramble(i * 7 + k) | 0x30000000u, 0, 0});
+    }
+    // 1/w from 1 at the left edge to a float step above -1 at the right: 2^-25 at the middle column, and
+    // nearer zero row by row as the bottom left corner's 1/w falls a step below 1.
+    const float nearlyMinusOne = -1.0f + 1.0f / 16777216.0f, nearlyOne = 1.0f - 1.0f / 16777216.0f;
+    for (int wall = 0; wall < 6; ++wall)
+    {
+        const float left = float(wall % 3) * 52.0f + 2.0f, top = float(80 + (wall / 3) * 19);
+        const float width = wall % 3 == 0 ? 10.0f : 40.0f, z0 = 0.25f, z1 = 0.75f;
+        const uint32_t c0 = Scramble(uint32_t(wall)) | 0xFF0000FFu, c1 = Scramble(uint32_t(wall) + 99u) & 0x7FFFFF00u;
+        const ScreenVertex a{left, top, z0, 1.0f, c0, 0, 0}, b{left + width, top, z1, nearlyMinusOne, c1, 0, 0},
+            c{left + width, top + 17.0f, z1, nearlyMinusOne, c1, 0, 0},
+                         d{left, top + 17.0f, z0, nearlyOne, c0, 0, 0};
+        tris.insert(tris.end(), {a, b, c, a, c, d});
+    }
+    for (GfxFormat depth : {GFXFMT_D16, GFXFMT_D32})
+        for (bool blend : {true, false})
+        {
+            SCOPED_TRACE(std::string(depth == GFXFMT_D16 ? "16" : "32") + "-bit depth" +
+                         (blend ? ", blended" : ""));
+            std::vector<uint32_t> frames[2];
+            for (bool plain : {true, false})
+            {
+                GfxSystemOptions options;
+                options.plainRasterLoops = plain;
+                MakeDevice(kW, kH, true, depth, options);
+                device->BeginScene();
+                device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF103050u, 1.0f, 0);
+                device->SetRenderState(GFXRS_LIGHTING, 0);
+                device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+                device->SetRenderState(GFXRS_ZENABLE, 1);
+                device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
+                device->SetRenderState(GFXRS_ALPHABLENDENABLE, blend ? 1 : 0);
+                device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+                device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+                device->SetTexture(0, nullptr);
+                device->SetFVF(GFXFVF_TRANSFORMED);
+                EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, uint32_t(tris.size() / 3), tris.data(),
+                                                  sizeof(ScreenVertex)),
+                          GFX_OK);
+                device->EndScene();
+                frames[plain ? 0 : 1] = ReadBackBuffer();
+            }
+            size_t differing = 0, first = 0, drawn = 0;
+            for (size_t i = 0; i < frames[0].size(); ++i)
+            {
+                if (frames[0][i] != frames[1][i] && differing++ == 0)
+                    first = i;
+                drawn += frames[0][i] != 0xFF103050u;
+            }
+            EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
+            EXPECT_GT(drawn, frames[0].size() / 6);
+        }
 }
 
 // Twelve small meshes in three rows on a big target: enough work for the bands to be drawn by other

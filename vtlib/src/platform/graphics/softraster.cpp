@@ -273,6 +273,63 @@ inline double PlaneAt(const SoftRasterizer::Planes& p, int a, double x, double y
     return p.base[a] + p.dx[a] * (x - p.x0) + p.dy[a] * (y - p.y0);
 }
 
+// The diffuse colour of a span in perspective at a pixel rx from the planes' origin with w = 1 / rhw there:
+// per channel (base + dx * rx + dy * ry) * w rounded to the nearest integer and clamped to a byte, as
+// Clamp255(int(RoundToLong(v))), the four channels at once where the processor can.
+class TPerspectiveColour
+{
+public:
+    TPerspectiveColour(const SoftRasterizer::Planes& p, double ry) : m_p(p), m_ry(ry)
+    {
+#if defined(__SSE2__)
+        // Lanes (r, g) and (b, a), the order of the attributes.
+        static_assert(RA_G == RA_R + 1 && RA_A == RA_B + 1, "colour attributes in pairs");
+        const __m128d y = _mm_set1_pd(ry);
+        m_baseRG = _mm_loadu_pd(p.base + RA_R);
+        m_baseBA = _mm_loadu_pd(p.base + RA_B);
+        m_dxRG = _mm_loadu_pd(p.dx + RA_R);
+        m_dxBA = _mm_loadu_pd(p.dx + RA_B);
+        m_dyRG = _mm_mul_pd(_mm_loadu_pd(p.dy + RA_R), y);
+        m_dyBA = _mm_mul_pd(_mm_loadu_pd(p.dy + RA_B), y);
+#endif
+    }
+
+    uint32_t At(double rx, double w) const
+    {
+#if defined(__SSE2__)
+        const __m128d r = _mm_set1_pd(rx), wv = _mm_set1_pd(w);
+        const __m128d rg = _mm_mul_pd(_mm_add_pd(_mm_add_pd(m_baseRG, _mm_mul_pd(m_dxRG, r)), m_dyRG), wv);
+        const __m128d ba = _mm_mul_pd(_mm_add_pd(_mm_add_pd(m_baseBA, _mm_mul_pd(m_dxBA, r)), m_dyBA), wv);
+        // (b, a, r, g) to the pixel's (b, g, r, a)
+        const __m128i c = _mm_shuffle_epi32(_mm_unpacklo_epi64(_mm_cvtpd_epi32(ba), _mm_cvtpd_epi32(rg)), 0x6C);
+        // The packed conversion answers INT32_MIN for values beyond 32 bits, which the 64-bit one keeps the
+        // low bits of: such a pixel (or one truly at INT32_MIN, which clamps the same) takes the scalar form.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, _mm_set1_epi32(INT32_MIN))) == 0)
+        {
+            // Saturating to 16 and then to 8 bits clamps to a byte.
+            const __m128i s = _mm_packs_epi32(c, c);
+            return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(s, s)));
+        }
+#endif
+        static const int kAttr[4] = {RA_B, RA_G, RA_R, RA_A};
+        uint32_t px = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int a = kAttr[k];
+            const double dy = m_p.dy[a] * m_ry;
+            px |= uint32_t(Clamp255(int(RoundToLong((m_p.base[a] + m_p.dx[a] * rx + dy) * w)))) << (8 * k);
+        }
+        return px;
+    }
+
+private:
+    const SoftRasterizer::Planes& m_p;
+    const double m_ry;
+#if defined(__SSE2__)
+    __m128d m_baseRG, m_baseBA, m_dxRG, m_dxBA, m_dyRG, m_dyBA;
+#endif
+};
+
 #if defined(__SSE2__)
 inline __m128i Mul255x16(__m128i a, __m128i b)
 {
@@ -282,6 +339,16 @@ inline __m128i Mul255x16(__m128i a, __m128i b)
 #endif
 
 } // namespace
+
+// For every k a 16-bit buffer holds, the product by the reciprocal in double rounds to the very float the
+// division gives, without the division's latency; anything else keeps the division.
+float SoftRasterizer::Depth16(float z)
+{
+    const long k = RoundToLong(double(z) * 65535.0);
+    if (uint64_t(k) <= 65535u)
+        return float(double(k) * (1.0 / 65535.0));
+    return float(k) / 65535.0f;
+}
 
 // ---- Setup --------------------------------------------------------------------------------------
 
@@ -718,6 +785,11 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
 
 void SoftRasterizer::Row(const Planes& p, int y, int x0, int x1)
 {
+    if (m_fusedColor && p.perspective && x1 - x0 <= kFusedSpan)
+    {
+        FusedColorSpan(p, y, x0, x1 - x0); // what Span makes of it, without the way there
+        return;
+    }
     // Opaque spans without depth go straight to the target whole; the others through fixed buffers.
     if (!m_depthPass && m_blend == BlendPath::Copy && !m_noColorWrite)
     {
@@ -783,7 +855,7 @@ int SoftRasterizer::DepthPass(const Planes& p, int y, int x0, int n, uint8_t* ma
         {
             float zf = float(std::min(std::max(z, 0.0), 1.0));
             if (d16)
-                zf = float(RoundToLong(double(zf) * 65535.0)) / 65535.0f;
+                zf = Depth16(zf);
             const bool pass = zf <= row[i];
             mask[i] = pass ? 1 : 0;
             covered += pass;
@@ -2076,25 +2148,16 @@ void SoftRasterizer::ShadePerspectiveColor(const Planes& p, int y, int x0, int n
     // without the attributes and stages it does not need.
     const double ry = double(y) - p.y0;
     const double qy = p.dy[RA_RHW] * ry;
-    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
-    double base[4], dx[4], dy[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        base[k] = p.base[attr[k]];
-        dx[k] = p.dx[attr[k]];
-        dy[k] = p.dy[attr[k]] * ry;
-    }
-    for (int i = 0; i < n; ++i)
+    const TPerspectiveColour colour(p, ry);
+    // x - x0 is a whole number of 1/256 pixels well inside a double's precision: stepping it is exact.
+    double rx = double(x0) - p.x0;
+    for (int i = 0; i < n; ++i, rx += 1.0)
     {
         if (mask && !mask[i])
             continue;
-        const double rx = double(x0 + i) - p.x0;
         const double q = p.base[RA_RHW] + p.dx[RA_RHW] * rx + qy;
         const double w = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
-        uint32_t px = 0;
-        for (int k = 0; k < 4; ++k)
-            px |= uint32_t(Clamp255(int(RoundToLong((base[k] + dx[k] * rx + dy[k]) * w)))) << (8 * k);
-        out[i] = px;
+        out[i] = colour.At(rx, w);
     }
 }
 
@@ -2110,29 +2173,20 @@ void SoftRasterizer::FusedColorSpan(const Planes& p, int y, int x0, int n)
     const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
     const double ry = double(y) - p.y0;
     const double qy = p.dy[RA_RHW] * ry;
-    const int attr[4] = {RA_B, RA_G, RA_R, RA_A};
-    double base[4], dx[4], dy[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        base[k] = p.base[attr[k]];
-        dx[k] = p.dx[attr[k]];
-        dy[k] = p.dy[attr[k]] * ry;
-    }
-    for (int i = 0; i < n; ++i, z += dz)
+    const TPerspectiveColour colour(p, ry);
+    double rx = double(x0) - p.x0; // stepped exactly, as in ShadePerspectiveColor
+    for (int i = 0; i < n; ++i, z += dz, rx += 1.0)
     {
         float zf = float(std::min(std::max(z, 0.0), 1.0));
         if (d16)
-            zf = float(RoundToLong(double(zf) * 65535.0)) / 65535.0f;
+            zf = Depth16(zf);
         if (!(zf <= depth[i]))
             continue;
         if (write)
             depth[i] = zf;
-        const double rx = double(x0 + i) - p.x0;
         const double q = p.base[RA_RHW] + p.dx[RA_RHW] * rx + qy;
         const double w = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
-        uint32_t px = 0;
-        for (int k = 0; k < 4; ++k)
-            px |= uint32_t(Clamp255(int(RoundToLong((base[k] + dx[k] * rx + dy[k]) * w)))) << (8 * k);
+        const uint32_t px = colour.At(rx, w);
         dst[i] = over ? AlphaOverPixel(px, dst[i] | dstAlphaOr) : px;
     }
 }

@@ -98,6 +98,8 @@ public:
     // The sixteen-pixel loops alone, likewise (SetWideVectors switches both).
     static bool SetWidestVectors(bool on);
     const RasterState& State() const { return m_state; }
+    // A depth in [0, 1] on the steps of a 16-bit depth buffer: float(k) / 65535.0f for the nearest step k.
+    static float Depth16(float z);
 
     void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
     // Fills a quad given in fan order at once when it is an axis-aligned rectangle with affine
