@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,12 @@ namespace TS50
 
 namespace
 {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight-pixel (and four-double) loops where the processor has 256-bit integer vectors.
+#define TS50_WIDE_VECTORS 1
+bool g_wideVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
 
 constexpr int kChunk = 256;
 // Spans up to this long of a colour-only triangle in perspective are tested, shaded and blended pixel by
@@ -273,68 +280,142 @@ inline double PlaneAt(const SoftRasterizer::Planes& p, int a, double x, double y
     return p.base[a] + p.dx[a] * (x - p.x0) + p.dy[a] * (y - p.y0);
 }
 
-// The diffuse colour of a span in perspective at a pixel rx from the planes' origin with w = 1 / rhw there:
-// per channel (base + dx * rx + dy * ry) * w rounded to the nearest integer and clamped to a byte, as
-// Clamp255(int(RoundToLong(v))), the four channels at once where the processor can.
+// The diffuse colour of a triangle in perspective at a pixel rx, ry from the planes' origin with w = 1 / rhw
+// there: per channel (base + dx * rx + dy * ry) * w rounded to the nearest integer and clamped to a byte, as
+// Clamp255(int(RoundToLong(v))), the four channels at once where the processor can. A row works out its
+// y terms once.
 class TPerspectiveColour
 {
 public:
-    TPerspectiveColour(const SoftRasterizer::Planes& p, double ry) : m_p(p), m_ry(ry)
+    explicit TPerspectiveColour(const SoftRasterizer::Planes& p) : m_p(p)
     {
 #if defined(__SSE2__)
         // Lanes (r, g) and (b, a), the order of the attributes.
         static_assert(RA_G == RA_R + 1 && RA_A == RA_B + 1, "colour attributes in pairs");
-        const __m128d y = _mm_set1_pd(ry);
         m_baseRG = _mm_loadu_pd(p.base + RA_R);
         m_baseBA = _mm_loadu_pd(p.base + RA_B);
         m_dxRG = _mm_loadu_pd(p.dx + RA_R);
         m_dxBA = _mm_loadu_pd(p.dx + RA_B);
-        m_dyRG = _mm_mul_pd(_mm_loadu_pd(p.dy + RA_R), y);
-        m_dyBA = _mm_mul_pd(_mm_loadu_pd(p.dy + RA_B), y);
+        m_dyRG = _mm_loadu_pd(p.dy + RA_R);
+        m_dyBA = _mm_loadu_pd(p.dy + RA_B);
 #endif
     }
 
-    uint32_t At(double rx, double w) const
+    class TRow
     {
+    public:
+        TRow(const TPerspectiveColour& c, double ry) : m_c(c), m_ry(ry)
+        {
 #if defined(__SSE2__)
-        const __m128d r = _mm_set1_pd(rx), wv = _mm_set1_pd(w);
-        const __m128d rg = _mm_mul_pd(_mm_add_pd(_mm_add_pd(m_baseRG, _mm_mul_pd(m_dxRG, r)), m_dyRG), wv);
-        const __m128d ba = _mm_mul_pd(_mm_add_pd(_mm_add_pd(m_baseBA, _mm_mul_pd(m_dxBA, r)), m_dyBA), wv);
-        // (b, a, r, g) to the pixel's (b, g, r, a)
-        const __m128i c = _mm_shuffle_epi32(_mm_unpacklo_epi64(_mm_cvtpd_epi32(ba), _mm_cvtpd_epi32(rg)), 0x6C);
-        // The packed conversion answers INT32_MIN for values beyond 32 bits, which the 64-bit one keeps the
-        // low bits of: such a pixel (or one truly at INT32_MIN, which clamps the same) takes the scalar form.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, _mm_set1_epi32(INT32_MIN))) == 0)
-        {
-            // Saturating to 16 and then to 8 bits clamps to a byte.
-            const __m128i s = _mm_packs_epi32(c, c);
-            return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(s, s)));
-        }
+            const __m128d y = _mm_set1_pd(ry);
+            m_dyRG = _mm_mul_pd(c.m_dyRG, y);
+            m_dyBA = _mm_mul_pd(c.m_dyBA, y);
 #endif
-        static const int kAttr[4] = {RA_B, RA_G, RA_R, RA_A};
-        uint32_t px = 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            const int a = kAttr[k];
-            const double dy = m_p.dy[a] * m_ry;
-            px |= uint32_t(Clamp255(int(RoundToLong((m_p.base[a] + m_p.dx[a] * rx + dy) * w)))) << (8 * k);
         }
-        return px;
-    }
+
+        uint32_t At(double rx, double w) const
+        {
+#if defined(__SSE2__)
+            const __m128d r = _mm_set1_pd(rx), wv = _mm_set1_pd(w);
+            const __m128d rg =
+                _mm_mul_pd(_mm_add_pd(_mm_add_pd(m_c.m_baseRG, _mm_mul_pd(m_c.m_dxRG, r)), m_dyRG), wv);
+            const __m128d ba =
+                _mm_mul_pd(_mm_add_pd(_mm_add_pd(m_c.m_baseBA, _mm_mul_pd(m_c.m_dxBA, r)), m_dyBA), wv);
+            // (b, a, r, g) to the pixel's (b, g, r, a)
+            const __m128i c =
+                _mm_shuffle_epi32(_mm_unpacklo_epi64(_mm_cvtpd_epi32(ba), _mm_cvtpd_epi32(rg)), 0x6C);
+            // The packed conversion answers INT32_MIN for values beyond 32 bits, which the 64-bit one keeps
+            // the low bits of: such a pixel (or one truly at INT32_MIN, which clamps the same) takes the
+            // scalar form.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, _mm_set1_epi32(INT32_MIN))) == 0)
+            {
+                // Saturating to 16 and then to 8 bits clamps to a byte.
+                const __m128i s = _mm_packs_epi32(c, c);
+                return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(s, s)));
+            }
+#endif
+            static const int kAttr[4] = {RA_B, RA_G, RA_R, RA_A};
+            const SoftRasterizer::Planes& p = m_c.m_p;
+            uint32_t px = 0;
+            for (int k = 0; k < 4; ++k)
+            {
+                const int a = kAttr[k];
+                const double dy = p.dy[a] * m_ry;
+                px |= uint32_t(Clamp255(int(RoundToLong((p.base[a] + p.dx[a] * rx + dy) * w)))) << (8 * k);
+            }
+            return px;
+        }
+
+    private:
+        const TPerspectiveColour& m_c;
+        const double m_ry;
+#if defined(__SSE2__)
+        __m128d m_dyRG, m_dyBA;
+#endif
+    };
 
 private:
     const SoftRasterizer::Planes& m_p;
-    const double m_ry;
 #if defined(__SSE2__)
     __m128d m_baseRG, m_baseBA, m_dxRG, m_dxBA, m_dyRG, m_dyBA;
 #endif
 };
+
+} // namespace
+
+// What the short spans of a colour-only triangle in perspective share, worked out once for the triangle.
+struct SoftRasterizer::FusedColour
+{
+    FusedColour(const Planes& p, const RasterState& st, bool alphaOver)
+        : colour(p), depth(st.depth), color(st.color), depthPitch(st.depthPitch), colorPitch(st.colorPitch),
+          write(st.zWrite), d16(st.depth16), over(alphaOver), dstAlphaOr(st.targetHasAlpha ? 0 : 0xFF000000u)
+    {
+    }
+    TPerspectiveColour colour;
+    float* depth;
+    uint32_t* color;
+    uint32_t depthPitch, colorPitch;
+    bool write, d16, over;
+    uint32_t dstAlphaOr;
+};
+
+namespace
+{
 
 #if defined(__SSE2__)
 inline __m128i Mul255x16(__m128i a, __m128i b)
 {
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
+#if defined(TS50_WIDE_VECTORS)
+// The planes of attributes [k, k + 4) through three corners: the two-at-a-time arithmetic of SetupPlanes,
+// four lanes at once (multiplies and subtractions alone, each lane rounded as the narrower loop rounds it).
+__attribute__((target("avx2"))) void PlanesFour(const RasterVertex* const v[3], int k, bool perspective,
+                                                __m128d x10, __m128d y10, __m128d x20, __m128d y20,
+                                                __m128d invA, SoftRasterizer::Planes& p)
+{
+    __m256d f[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const float* a = v[i]->attr;
+        f[i] = _mm256_cvtps_pd(_mm_loadu_ps(a + k));
+        if (perspective)
+        {
+            const double rhw = double(a[RA_RHW]);
+            f[i] = _mm256_mul_pd(f[i], _mm256_setr_pd(k >= RA_R ? rhw : 1.0, k + 1 >= RA_R ? rhw : 1.0,
+                                                      k + 2 >= RA_R ? rhw : 1.0, k + 3 >= RA_R ? rhw : 1.0));
+        }
+    }
+    const __m256d X10 = _mm256_broadcastsd_pd(x10), Y10 = _mm256_broadcastsd_pd(y10),
+                  X20 = _mm256_broadcastsd_pd(x20), Y20 = _mm256_broadcastsd_pd(y20),
+                  InvA = _mm256_broadcastsd_pd(invA);
+    const __m256d d1 = _mm256_sub_pd(f[1], f[0]), d2 = _mm256_sub_pd(f[2], f[0]);
+    _mm256_storeu_pd(p.base + k, f[0]);
+    _mm256_storeu_pd(p.dx + k, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Y20), _mm256_mul_pd(d2, Y10)), InvA));
+    _mm256_storeu_pd(p.dy + k, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, X10), _mm256_mul_pd(d1, X20)), InvA));
 }
 #endif
 
@@ -481,6 +562,11 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X
         const __m128d X10 = _mm_set1_pd(x10), Y10 = _mm_set1_pd(y10), X20 = _mm_set1_pd(x20),
                       Y20 = _mm_set1_pd(y20), InvA = _mm_set1_pd(invA);
         int k = 0;
+#if defined(TS50_WIDE_VECTORS)
+        if (g_wideVectors)
+            for (; k + 3 < m_planeCount; k += 4)
+                PlanesFour(v, k, p.perspective, X10, Y10, X20, Y20, InvA, p);
+#endif
         for (; k + 1 < m_planeCount; k += 2)
         {
             __m128d f[3];
@@ -625,6 +711,9 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     if (yStart >= yEnd)
         return;
     EdgeWalk longEdge, shortEdge;
+    // Short spans of a colour-only triangle in perspective go to FusedColorSpan from here, sharing what
+    // it works out once for the triangle.
+    std::optional<FusedColour> fused;
     longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
     bool upper = yStart * kSub < sy1;
     if (upper)
@@ -650,8 +739,13 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                 if (!SetupPlanes(v, X, Y, &p))
                     return;
                 planes = true;
+                if (m_fusedColor && p.perspective)
+                    fused.emplace(p, m_state, m_blend == BlendPath::AlphaOver);
             }
-            Row(p, int(py), int(left), int(right));
+            if (fused && right - left <= kFusedSpan)
+                FusedColorSpan(p, *fused, int(py), int(left), int(right - left));
+            else
+                Row(p, int(py), int(left), int(right));
         }
         longEdge.Step();
         shortEdge.Step();
@@ -1078,8 +1172,6 @@ template <bool kLinear, bool kEdge> void SampleRange(const TexSpan& t, int i0, i
 // The same arithmetic as the four-wide loops (every step stays within 128-bit halves, so pixel order is
 // kept); each answers how many leading pixels it did, a multiple of eight.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define TS50_WIDE_VECTORS 1
-bool g_wideVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 __attribute__((target("avx2"))) inline __m256i Lerp16x16(__m256i x, __m256i y, __m256i wx, __m256i wy)
 {
@@ -2148,7 +2240,8 @@ void SoftRasterizer::ShadePerspectiveColor(const Planes& p, int y, int x0, int n
     // without the attributes and stages it does not need.
     const double ry = double(y) - p.y0;
     const double qy = p.dy[RA_RHW] * ry;
-    const TPerspectiveColour colour(p, ry);
+    const TPerspectiveColour colour(p);
+    const TPerspectiveColour::TRow row(colour, ry);
     // x - x0 is a whole number of 1/256 pixels well inside a double's precision: stepping it is exact.
     double rx = double(x0) - p.x0;
     for (int i = 0; i < n; ++i, rx += 1.0)
@@ -2157,37 +2250,40 @@ void SoftRasterizer::ShadePerspectiveColor(const Planes& p, int y, int x0, int n
             continue;
         const double q = p.base[RA_RHW] + p.dx[RA_RHW] * rx + qy;
         const double w = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
-        out[i] = colour.At(rx, w);
+        out[i] = row.At(rx, w);
     }
 }
 
 void SoftRasterizer::FusedColorSpan(const Planes& p, int y, int x0, int n)
 {
+    FusedColorSpan(p, FusedColour(p, m_state, m_blend == BlendPath::AlphaOver), y, x0, n);
+}
+
+void SoftRasterizer::FusedColorSpan(const Planes& p, const FusedColour& f, int y, int x0, int n)
+{
     // DepthPass, ShadePerspectiveColor and Blend of one pixel after another: their arithmetic, and the
     // per-pixel blend the runs of the pass give the bytes of.
-    float* depth = m_state.depth + size_t(y) * m_state.depthPitch + x0;
-    uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + x0;
-    double z = PlaneAt(p, RA_Z, x0, y);
-    const double dz = p.dx[RA_Z];
-    const bool write = m_state.zWrite, d16 = m_state.depth16, over = m_blend == BlendPath::AlphaOver;
-    const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
-    const double ry = double(y) - p.y0;
-    const double qy = p.dy[RA_RHW] * ry;
-    const TPerspectiveColour colour(p, ry);
+    float* depth = f.depth + size_t(y) * f.depthPitch + x0;
+    uint32_t* dst = f.color + size_t(y) * f.colorPitch + x0;
     double rx = double(x0) - p.x0; // stepped exactly, as in ShadePerspectiveColor
+    const double ry = double(y) - p.y0;
+    double z = p.base[RA_Z] + p.dx[RA_Z] * rx + p.dy[RA_Z] * ry; // PlaneAt, term for term
+    const double dz = p.dx[RA_Z];
+    const double qy = p.dy[RA_RHW] * ry;
+    const TPerspectiveColour::TRow row(f.colour, ry);
     for (int i = 0; i < n; ++i, z += dz, rx += 1.0)
     {
         float zf = float(std::min(std::max(z, 0.0), 1.0));
-        if (d16)
+        if (f.d16)
             zf = Depth16(zf);
         if (!(zf <= depth[i]))
             continue;
-        if (write)
+        if (f.write)
             depth[i] = zf;
         const double q = p.base[RA_RHW] + p.dx[RA_RHW] * rx + qy;
         const double w = std::fabs(q) > 1e-20 ? 1.0 / q : 0.0;
-        const uint32_t px = colour.At(rx, w);
-        dst[i] = over ? AlphaOverPixel(px, dst[i] | dstAlphaOr) : px;
+        const uint32_t px = row.At(rx, w);
+        dst[i] = f.over ? AlphaOverPixel(px, dst[i] | f.dstAlphaOr) : px;
     }
 }
 

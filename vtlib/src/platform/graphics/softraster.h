@@ -144,6 +144,9 @@ private:
     // A short span of a colour-only triangle in perspective, depth-tested (less or equal), copied or
     // alpha over, pixel by pixel.
     void FusedColorSpan(const Planes& p, int y, int x0, int n);
+    // What the short spans of one triangle share, worked out once for it.
+    struct FusedColour;
+    void FusedColorSpan(const Planes& p, const FusedColour& f, int y, int x0, int n);
     // Colour alone in perspective: the diffuse colour divided by w at every pixel.
     void ShadePerspectiveColor(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
