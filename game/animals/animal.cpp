@@ -198,7 +198,10 @@ int TAnimal::Update(int dtMs)
 
 void TAnimal::PlaceSprites()
 {
-    SetSpritePosition(m_shadow.get(), m_position);
+    // A model carried by another sprite (a pet up a tree) leaves its shadow on the ground where it was.
+    const TVec2 drawn = GetDrawnPosition();
+    if (drawn.x == m_position.x && drawn.y == m_position.y)
+        SetSpritePosition(m_shadow.get(), m_position);
     if (m_sprite)
     {
         SetSpritePosition(m_sprite.get(), m_position);
@@ -371,7 +374,7 @@ void TAnimal::FacePlayersPet()
 
 void TAnimal::UpdateMeterPosition()
 {
-    TVec2 at = m_position;
+    TVec2 at = GetDrawnPosition();
     if (m_shadow && m_shadow->GetTexture())
         at.y += static_cast<float>(m_shadow->GetTexture()->GetHeight()) / 2.0f;
     SetSpritePosition(m_meterBase.get(), at);

@@ -65,6 +65,8 @@ public:
     // Null when the record names no species of the pet library.
     const TPetSpecies* GetSpecies() const;
     const TS50::TVec2& GetPosition() const { return m_position; }
+    // Where the animal is drawn in the world: its position, unless another sprite carries its model.
+    virtual TS50::TVec2 GetDrawnPosition() const { return m_position; }
     const TS50::TVec2& GetDestination() const { return m_destination; }
     TS50::TVec2 GetPathDestination() const;
 

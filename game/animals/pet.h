@@ -57,9 +57,8 @@ public:
     void Feed(const TS50::TSharedString& name, int slot);
     int GetFightRange() const;
 
-    // Where the pet is drawn in the world: up a tree its position counts from the tree's trunk, which
-    // carries its model then.
-    TS50::TVec2 GetDrawnPosition() const;
+    // Up a tree the position counts from the tree's trunk, which carries the model then.
+    TS50::TVec2 GetDrawnPosition() const override;
 
     int GetActivity() const { return m_activity; }
     int GetClimbPhase() const { return m_climbPhase; }

@@ -265,6 +265,13 @@ TEST_F(PetTest, AClimbingPetIsFoundWhereItIsDrawnNotAtItsSpotCountedFromTheTree)
     TRolloverInfo info;
     pet->GetRollover(info);
     EXPECT_EQ(info.anchor.x, drawn.x) << "the bubble stands over the drawn pet";
+    // Its meter goes up with it; its shadow stays on the ground at the tree's foot.
+    const TVec3& meter = pet->GetMeterBase()->GetDrawParams().transform[2];
+    EXPECT_EQ(meter.x, drawn.x);
+    EXPECT_GE(meter.y, drawn.y);
+    EXPECT_LT(meter.y, drawn.y + 50.0f);
+    const TVec3& shadow = pet->GetShadow()->GetDrawParams().transform[2];
+    EXPECT_EQ(TVec2(shadow.x, shadow.y), TVec2(600.0f, 500.0f));
 
     // Down again, the position is the world's once more and so is the rectangle.
     for (int i = 0; i < 2000 && pet->GetActivity() == TPet::kActivityClimb; ++i)
