@@ -251,6 +251,14 @@ void DrawBand(TBand& b, uint64_t frameNumber, uint64_t end)
         if (!(reach.yMax >= lo && reach.yMin <= hi))
             continue;
         const Body& c = chunk->body[k];
+        // The commands were written on another core: ask for the ones a few further on now.
+        if (k + kPrefetchAhead < kChunkCommands)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&chunk->body[k + kPrefetchAhead]);
+            for (size_t off = 0; off < sizeof(Body); off += 64)
+                __builtin_prefetch(ahead + off);
+            __builtin_prefetch(ahead + sizeof(Body) - 1);
+        }
         if (c.kind == kClear)
         {
             ClearRows(*c.clear, b.top, b.bottom);

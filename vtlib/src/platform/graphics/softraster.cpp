@@ -710,6 +710,20 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     int64_t yEnd = std::min<int64_t>(CeilDiv(sy2, kSub), clip.bottom);
     if (yStart >= yEnd)
         return;
+    if (m_fusedColor && yEnd - yStart <= 8)
+    {
+        // The target rows of a small triangle were mostly last touched by another thread (bands change
+        // hands while a frame is recorded): ask for their lines while the edges and planes are worked out.
+        const int64_t xLo = std::max<int64_t>(FloorDiv(std::min({sx0, sx1, sx2}), kSub), clip.left);
+        const int64_t xHi = std::min<int64_t>(CeilDiv(std::max({sx0, sx1, sx2}), kSub), int64_t(clip.right) - 1);
+        if (xLo <= xHi && xHi - xLo < 16)
+            for (int64_t py = yStart; py < yEnd; ++py)
+            {
+                const uint32_t* row = m_state.color + size_t(py) * m_state.colorPitch;
+                __builtin_prefetch(row + xLo, 1);
+                __builtin_prefetch(row + xHi, 1);
+            }
+    }
     EdgeWalk longEdge, shortEdge;
     // Short spans of a colour-only triangle in perspective go to FusedColorSpan from here, sharing what
     // it works out once for the triangle.
