@@ -281,8 +281,16 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
         m_fillMode == GFXFILL_SOLID && !m_options.plainRasterLoops && type >= GFXPT_TRIANGLELIST;
     if (shared)
         PrepareCorners(minIndex, vertexCount);
+    // The same bytes; the leading position words, compared first, tell most other corners apart.
     auto SameVertex = [this](uint32_t i, uint32_t j)
-    { return i == j || std::memcmp(&m_verts[i], &m_verts[j], sizeof(ClipVertex)) == 0; };
+    {
+        if (i == j)
+            return true;
+        uint64_t a, b;
+        std::memcpy(&a, m_verts[i].p, sizeof(a));
+        std::memcpy(&b, m_verts[j].p, sizeof(b));
+        return a == b && std::memcmp(&m_verts[i], &m_verts[j], sizeof(ClipVertex)) == 0;
+    };
 
     // Indices outside the vertices the call declared drop their primitive.
     auto idx = [&](uint32_t i, uint32_t* out)
