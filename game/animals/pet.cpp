@@ -360,6 +360,22 @@ void TPet::CancelActivity()
     if (m_lump)
         m_lump->ClearBeingDug();
     m_lump = nullptr;
+    // Called off up a tree (a teleport): the model comes down from the trunk into the world where it was
+    // drawn, lets go, and the tree stops shaking.
+    if (m_tree && m_activity == kActivityClimb && m_climbPhase == 2 && m_tree->IsShaking())
+        m_tree->SetShaking(false);
+    const TSpritePtr trunk = m_tree ? m_tree->GetSprite() : nullptr;
+    if (m_sprite && trunk && m_sprite->GetParent() == trunk.get())
+    {
+        const TVec2 drawn = GetDrawnPosition();
+        trunk->RemoveChild(m_sprite);
+        TWorld* world = TWorld::Get();
+        if (world && world->GetTileEngine())
+            world->GetTileEngine()->AddObjectSprite(m_sprite);
+        m_sprite->GetModel()->SetHold(false);
+        m_tree = nullptr;
+        SetPosition(drawn);
+    }
     m_tree = nullptr;
     m_activity = kActivityFree;
     PlayAnim(kAnimIdle1, -1);

@@ -284,4 +284,35 @@ TEST_F(PetTest, AClimbingPetIsFoundWhereItIsDrawnNotAtItsSpotCountedFromTheTree)
     EXPECT_EQ(rect, expected);
 }
 
+// A teleport calls the climb off: the pet comes down from the trunk into the world beside the player, and
+// the tree it shook stands still.
+TEST_F(PetTest, ATeleportUpATreeBringsThePetDownIntoTheWorldAndStopsTheShaking)
+{
+    m_petsWorkbook = Workbook({}, animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
+                                                      {{"climbspeed", "200"}}));
+    SetLayout("", "<trees><tree><type>appletree</type><x>600</x><y>500</y></tree></trees>");
+    TWorld* world = OpenWorld();
+    ASSERT_EQ(world->GetForest()->GetTrees().size(), 1u);
+    TTree* tree = world->GetForest()->GetTrees()[0].get();
+    TPet* pet = MakePet(0, TVec2(600, 540));
+    pet->StartClimb(tree);
+    for (int i = 0; i < 500 && pet->GetClimbPhase() != 2; ++i)
+        pet->Update(20);
+    ASSERT_EQ(pet->GetClimbPhase(), 2);
+    ASSERT_TRUE(tree->IsShaking());
+    ASSERT_EQ(pet->GetSprite()->GetParent(), tree->GetSprite().get());
+
+    world->GetPlayer()->SetPosition(TVec2(800, 600));
+    pet->FollowPlayer(true);
+    EXPECT_EQ(pet->GetActivity(), TPet::kActivityFree);
+    EXPECT_FALSE(tree->IsShaking());
+    ASSERT_NE(pet->GetSprite()->GetParent(), nullptr);
+    EXPECT_NE(pet->GetSprite()->GetParent(), tree->GetSprite().get());
+    EXPECT_FALSE(pet->GetSprite()->GetModel()->IsHeld());
+    EXPECT_EQ(pet->GetDrawnPosition(), pet->GetPosition());
+    EXPECT_LE(TVec2(pet->GetPosition().x - 800, pet->GetPosition().y - 600).Length(), 80.0f);
+    const TVec3& drawn = pet->GetSprite()->GetDrawParams().transform[2];
+    EXPECT_EQ(TVec2(drawn.x, drawn.y), pet->GetPosition()) << "drawn in the world, beside the player";
+}
+
 } // namespace
