@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <optional>
+#include <new>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -727,7 +728,10 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     EdgeWalk longEdge, shortEdge;
     // Short spans of a colour-only triangle in perspective go to FusedColorSpan from here, sharing what
     // it works out once for the triangle.
-    std::optional<FusedColour> fused;
+    // Storage left uninitialised: most triangles are a few rows, and clearing it cost more than the rows.
+    static_assert(std::is_trivially_destructible<FusedColour>::value, "nothing to undo");
+    alignas(FusedColour) unsigned char fusedStore[sizeof(FusedColour)];
+    const FusedColour* fused = nullptr;
     longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
     bool upper = yStart * kSub < sy1;
     if (upper)
@@ -754,7 +758,7 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                     return;
                 planes = true;
                 if (m_fusedColor && p.perspective)
-                    fused.emplace(p, m_state, m_blend == BlendPath::AlphaOver);
+                    fused = new (fusedStore) FusedColour(p, m_state, m_blend == BlendPath::AlphaOver);
             }
             if (fused && right - left <= kFusedSpan)
                 FusedColorSpan(p, *fused, int(py), int(left), int(right - left));
