@@ -391,33 +391,148 @@ inline __m128i Mul255x16(__m128i a, __m128i b)
 }
 #endif
 
-#if defined(TS50_WIDE_VECTORS)
-// The planes of attributes [k, k + 4) through three corners: the two-at-a-time arithmetic of SetupPlanes,
-// four lanes at once (multiplies and subtractions alone, each lane rounded as the narrower loop rounds it).
-__attribute__((target("avx2"))) void PlanesFour(const RasterVertex* const v[3], int k, bool perspective,
-                                                __m128d x10, __m128d y10, __m128d x20, __m128d y20,
-                                                __m128d invA, SoftRasterizer::Planes& p)
+#if defined(__SSE2__)
+// SetupPlanes' vector form. A corner with an attribute that is no number drops the triangle: times zero,
+// only those give anything but zero. The planes go two attributes at a time (four where the processor has
+// 256-bit vectors), each lane the arithmetic of the scalar loop (multiplies and subtractions alone, rounded
+// as it rounds them).
+inline __attribute__((always_inline)) bool AttributesAreNumbers(const RasterVertex* const v[3])
 {
-    __m256d f[3];
+    const __m128 zero = _mm_setzero_ps();
+    __m128 probe = zero;
     for (int i = 0; i < 3; ++i)
     {
         const float* a = v[i]->attr;
-        f[i] = _mm256_cvtps_pd(_mm_loadu_ps(a + k));
-        if (perspective)
-        {
-            const double rhw = double(a[RA_RHW]);
-            f[i] = _mm256_mul_pd(f[i], _mm256_setr_pd(k >= RA_R ? rhw : 1.0, k + 1 >= RA_R ? rhw : 1.0,
-                                                      k + 2 >= RA_R ? rhw : 1.0, k + 3 >= RA_R ? rhw : 1.0));
-        }
+        probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a), zero));
+        probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a + 4), zero));
+        probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a + RA_COUNT - 4), zero));
     }
-    const __m256d X10 = _mm256_broadcastsd_pd(x10), Y10 = _mm256_broadcastsd_pd(y10),
-                  X20 = _mm256_broadcastsd_pd(x20), Y20 = _mm256_broadcastsd_pd(y20),
-                  InvA = _mm256_broadcastsd_pd(invA);
-    const __m256d d1 = _mm256_sub_pd(f[1], f[0]), d2 = _mm256_sub_pd(f[2], f[0]);
-    _mm256_storeu_pd(p.base + k, f[0]);
-    _mm256_storeu_pd(p.dx + k, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Y20), _mm256_mul_pd(d2, Y10)), InvA));
-    _mm256_storeu_pd(p.dy + k, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, X10), _mm256_mul_pd(d1, X20)), InvA));
+    return _mm_movemask_ps(_mm_cmpunord_ps(probe, probe)) == 0;
 }
+
+// The planes of attributes [k, RA_COUNT), two at a time up to planeCount.
+inline __attribute__((always_inline)) void PlanesFrom(int k, const RasterVertex* const v[3], double x10,
+                                                      double y10, double x20, double y20, double invA,
+                                                      int planeCount, SoftRasterizer::Planes& p)
+{
+    const __m128d X10 = _mm_set1_pd(x10), Y10 = _mm_set1_pd(y10), X20 = _mm_set1_pd(x20), Y20 = _mm_set1_pd(y20),
+                  InvA = _mm_set1_pd(invA);
+    for (; k + 1 < planeCount; k += 2)
+    {
+        __m128d f[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            const float* a = v[i]->attr;
+            f[i] = _mm_set_pd(double(a[k + 1]), double(a[k]));
+            if (p.perspective)
+            {
+                const double rhw = double(a[RA_RHW]);
+                f[i] = _mm_mul_pd(f[i], _mm_set_pd(k + 1 >= RA_R ? rhw : 1.0, k >= RA_R ? rhw : 1.0));
+            }
+        }
+        const __m128d d1 = _mm_sub_pd(f[1], f[0]), d2 = _mm_sub_pd(f[2], f[0]);
+        _mm_storeu_pd(p.base + k, f[0]);
+        _mm_storeu_pd(p.dx + k, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, Y20), _mm_mul_pd(d2, Y10)), InvA));
+        _mm_storeu_pd(p.dy + k, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, X10), _mm_mul_pd(d1, X20)), InvA));
+    }
+    for (; k < RA_COUNT; ++k)
+    {
+        if (k >= planeCount)
+        {
+            p.base[k] = v[0]->attr[k];
+            p.dx[k] = p.dy[k] = 0;
+            continue;
+        }
+        double f[3];
+        for (int i = 0; i < 3; ++i)
+            f[i] = p.perspective && k >= RA_R ? double(v[i]->attr[k]) * v[i]->attr[RA_RHW] : v[i]->attr[k];
+        p.base[k] = f[0];
+        p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) * invA;
+        p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) * invA;
+    }
+}
+
+bool PlanesTwoAtATime(const RasterVertex* const v[3], double x10, double y10, double x20, double y20,
+                      double invA, int planeCount, SoftRasterizer::Planes& p)
+{
+    if (!AttributesAreNumbers(v))
+        return false;
+    PlanesFrom(0, v, x10, y10, x20, y20, invA, planeCount, p);
+    return true;
+}
+#if defined(TS50_WIDE_VECTORS)
+__attribute__((target("avx2"))) bool PlanesFourAtATime(const RasterVertex* const v[3], double x10, double y10,
+                                                       double x20, double y20, double invA, int planeCount,
+                                                       SoftRasterizer::Planes& p)
+{
+    if (!AttributesAreNumbers(v))
+        return false;
+    const __m256d X10 = _mm256_set1_pd(x10), Y10 = _mm256_set1_pd(y10), X20 = _mm256_set1_pd(x20),
+                  Y20 = _mm256_set1_pd(y20), InvA = _mm256_set1_pd(invA);
+    if (planeCount == RA_U)
+    {
+        // Colour alone, the common mesh: depth, 1/w, r, g in one vector and b, a in another, the rest constant.
+        static_assert(RA_RHW == 1 && RA_R == 2 && RA_B == 4 && RA_U == 6, "attribute order");
+        const __m256d one = _mm256_set1_pd(1.0);
+        __m256d f[3];
+        __m128d g[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            const float* a = v[i]->attr;
+            f[i] = _mm256_cvtps_pd(_mm_loadu_ps(a));
+            g[i] = _mm_set_pd(double(a[RA_A]), double(a[RA_B]));
+            if (p.perspective)
+            {
+                const __m256d rhw = _mm256_set1_pd(double(a[RA_RHW]));
+                f[i] = _mm256_mul_pd(f[i], _mm256_blend_pd(one, rhw, 0xC));
+                g[i] = _mm_mul_pd(g[i], _mm256_castpd256_pd128(rhw));
+            }
+        }
+        const __m256d d1 = _mm256_sub_pd(f[1], f[0]), d2 = _mm256_sub_pd(f[2], f[0]);
+        _mm256_storeu_pd(p.base, f[0]);
+        _mm256_storeu_pd(p.dx, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Y20), _mm256_mul_pd(d2, Y10)), InvA));
+        _mm256_storeu_pd(p.dy, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, X10), _mm256_mul_pd(d1, X20)), InvA));
+        const __m128d e1 = _mm_sub_pd(g[1], g[0]), e2 = _mm_sub_pd(g[2], g[0]);
+        const __m128d x10v = _mm256_castpd256_pd128(X10), y10v = _mm256_castpd256_pd128(Y10),
+                      x20v = _mm256_castpd256_pd128(X20), y20v = _mm256_castpd256_pd128(Y20),
+                      invAv = _mm256_castpd256_pd128(InvA);
+        _mm_storeu_pd(p.base + RA_B, g[0]);
+        _mm_storeu_pd(p.dx + RA_B, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(e1, y20v), _mm_mul_pd(e2, y10v)), invAv));
+        _mm_storeu_pd(p.dy + RA_B, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(e2, x10v), _mm_mul_pd(e1, x20v)), invAv));
+        const __m256d zero = _mm256_setzero_pd();
+        _mm256_storeu_pd(p.base + RA_U, _mm256_cvtps_pd(_mm_loadu_ps(v[0]->attr + RA_U)));
+        p.base[RA_COUNT - 1] = v[0]->attr[RA_COUNT - 1];
+        _mm256_storeu_pd(p.dx + RA_U, zero);
+        _mm256_storeu_pd(p.dy + RA_U, zero);
+        p.dx[RA_COUNT - 1] = p.dy[RA_COUNT - 1] = 0;
+        return true;
+    }
+    int k = 0;
+    for (; k + 3 < planeCount; k += 4)
+    {
+        __m256d f[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            const float* a = v[i]->attr;
+            f[i] = _mm256_cvtps_pd(_mm_loadu_ps(a + k));
+            if (p.perspective)
+            {
+                const double rhw = double(a[RA_RHW]);
+                f[i] = _mm256_mul_pd(f[i], _mm256_setr_pd(k >= RA_R ? rhw : 1.0, k + 1 >= RA_R ? rhw : 1.0,
+                                                          k + 2 >= RA_R ? rhw : 1.0, k + 3 >= RA_R ? rhw : 1.0));
+            }
+        }
+        const __m256d d1 = _mm256_sub_pd(f[1], f[0]), d2 = _mm256_sub_pd(f[2], f[0]);
+        _mm256_storeu_pd(p.base + k, f[0]);
+        _mm256_storeu_pd(p.dx + k,
+                         _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Y20), _mm256_mul_pd(d2, Y10)), InvA));
+        _mm256_storeu_pd(p.dy + k,
+                         _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, X10), _mm256_mul_pd(d1, X20)), InvA));
+    }
+    PlanesFrom(k, v, x10, y10, x20, y20, invA, planeCount, p);
+    return true;
+}
+#endif
 #endif
 
 } // namespace
@@ -546,62 +661,14 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X
 #if defined(__SSE2__)
     if (!m_state.plainLoops)
     {
-        // A corner with an attribute that is no number drops the triangle: times zero, only those give
-        // anything but zero.
-        const __m128 zero = _mm_setzero_ps();
-        __m128 probe = zero;
-        for (int i = 0; i < 3; ++i)
-        {
-            const float* a = v[i]->attr;
-            probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a), zero));
-            probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a + 4), zero));
-            probe = _mm_add_ps(probe, _mm_mul_ps(_mm_loadu_ps(a + RA_COUNT - 4), zero));
-        }
-        if (_mm_movemask_ps(_mm_cmpunord_ps(probe, probe)) != 0)
-            return false;
-        // The planes two attributes at a time, each lane the arithmetic of the loop below.
-        const __m128d X10 = _mm_set1_pd(x10), Y10 = _mm_set1_pd(y10), X20 = _mm_set1_pd(x20),
-                      Y20 = _mm_set1_pd(y20), InvA = _mm_set1_pd(invA);
-        int k = 0;
 #if defined(TS50_WIDE_VECTORS)
-        if (g_wideVectors)
-            for (; k + 3 < m_planeCount; k += 4)
-                PlanesFour(v, k, p.perspective, X10, Y10, X20, Y20, InvA, p);
+        const bool made = g_wideVectors ? PlanesFourAtATime(v, x10, y10, x20, y20, invA, m_planeCount, p)
+                                        : PlanesTwoAtATime(v, x10, y10, x20, y20, invA, m_planeCount, p);
+#else
+        const bool made = PlanesTwoAtATime(v, x10, y10, x20, y20, invA, m_planeCount, p);
 #endif
-        for (; k + 1 < m_planeCount; k += 2)
-        {
-            __m128d f[3];
-            for (int i = 0; i < 3; ++i)
-            {
-                const float* a = v[i]->attr;
-                f[i] = _mm_set_pd(double(a[k + 1]), double(a[k]));
-                if (p.perspective)
-                {
-                    const double rhw = double(a[RA_RHW]);
-                    f[i] = _mm_mul_pd(f[i], _mm_set_pd(k + 1 >= RA_R ? rhw : 1.0, k >= RA_R ? rhw : 1.0));
-                }
-            }
-            const __m128d d1 = _mm_sub_pd(f[1], f[0]), d2 = _mm_sub_pd(f[2], f[0]);
-            _mm_storeu_pd(p.base + k, f[0]);
-            _mm_storeu_pd(p.dx + k, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, Y20), _mm_mul_pd(d2, Y10)), InvA));
-            _mm_storeu_pd(p.dy + k, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, X10), _mm_mul_pd(d1, X20)), InvA));
-        }
-        for (; k < RA_COUNT; ++k)
-        {
-            if (k >= m_planeCount)
-            {
-                p.base[k] = v[0]->attr[k];
-                p.dx[k] = p.dy[k] = 0;
-                continue;
-            }
-            double f[3];
-            for (int i = 0; i < 3; ++i)
-                f[i] =
-                    p.perspective && k >= RA_R ? double(v[i]->attr[k]) * v[i]->attr[RA_RHW] : v[i]->attr[k];
-            p.base[k] = f[0];
-            p.dx[k] = ((f[1] - f[0]) * y20 - (f[2] - f[0]) * y10) * invA;
-            p.dy[k] = ((f[2] - f[0]) * x10 - (f[1] - f[0]) * x20) * invA;
-        }
+        if (!made)
+            return false;
         FinishPlanes(p);
         return true;
     }
