@@ -33,14 +33,15 @@ constexpr int kFusedSpan = 16;
 constexpr int kSubBits = 8; // vertices snap to 1/256 pixel
 constexpr int kSub = 1 << kSubBits;
 
+// The quotient truncates towards zero and the remainder takes the sign of a: one division gives both, and
+// the remainder's sign says which way to step.
 inline int64_t FloorDiv(int64_t a, int64_t b) // b > 0
 {
-    int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
+    return a / b - (a % b < 0 ? 1 : 0);
 }
 inline int64_t CeilDiv(int64_t a, int64_t b) // b > 0
 {
-    return -FloorDiv(-a, b);
+    return a / b + (a % b > 0 ? 1 : 0);
 }
 
 // std::lrint of a double: one conversion in the current (nearest) rounding mode, the same result
