@@ -55,13 +55,42 @@ void THitGrid::Insert(IClickable* object, int priority)
     if (!object)
         return;
     // An object listed already keeps its map entry and moves.
-    const auto [it, added] = m_rects.try_emplace(object);
+    const auto [it, added] = m_listings.try_emplace(object);
     if (!added)
-        RemoveFromCells(object, it->second);
+        RemoveFromCells(object, it->second.rect);
     // Cleared first: an object that answers nothing is listed with an empty rectangle.
     TRect rect;
     object->GetScreenRect(rect);
-    it->second = rect;
+    it->second = TListing{rect, priority, m_nextSequence++};
+    AddToCells(object, priority, rect);
+}
+
+void THitGrid::RefreshBoundedRects()
+{
+    // Taken out and put back in the order they were last inserted, so ties of priority stay as they were.
+    std::vector<std::pair<IClickable*, TListing*>> listed;
+    listed.reserve(m_listings.size());
+    for (auto& [object, listing] : m_listings)
+        listed.emplace_back(object, &listing);
+    std::sort(listed.begin(), listed.end(),
+              [](const auto& a, const auto& b) { return a.second->sequence < b.second->sequence; });
+    for (const auto& [object, listing] : listed)
+        RemoveFromCells(object, listing->rect);
+    for (const auto& [object, listing] : listed)
+    {
+        if (object->HitsOnlyInScreenRect())
+        {
+            TRect rect;
+            object->GetScreenRect(rect);
+            listing->rect = rect;
+        }
+        listing->sequence = m_nextSequence++;
+        AddToCells(object, listing->priority, listing->rect);
+    }
+}
+
+void THitGrid::AddToCells(IClickable* object, int priority, const TRect& rect)
+{
     const bool bounded = object->HitsOnlyInScreenRect();
     const bool empty = rect.right <= rect.left || rect.bottom <= rect.top;
     const TBounds bounds = bounded && !empty ? TBounds{rect.left, rect.top, rect.right - 1, rect.bottom - 1}
@@ -91,11 +120,11 @@ void THitGrid::Insert(IClickable* object, int priority)
 
 void THitGrid::Remove(IClickable* object)
 {
-    const auto found = m_rects.find(object);
-    if (found == m_rects.end())
+    const auto found = m_listings.find(object);
+    if (found == m_listings.end())
         return;
-    RemoveFromCells(object, found->second);
-    m_rects.erase(found);
+    RemoveFromCells(object, found->second.rect);
+    m_listings.erase(found);
 }
 
 void THitGrid::RemoveFromCells(IClickable* object, const TRect& rect)

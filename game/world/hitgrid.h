@@ -24,6 +24,9 @@ public:
     void Insert(IClickable* object, int priority);
     // Unlisted objects are ignored.
     void Remove(IClickable* object);
+    // Lists every object that keeps its hits in its rectangle again under its current rectangle (after the
+    // hit-box scales change); the others keep theirs, and every cell keeps its order.
+    void RefreshBoundedRects();
     // Asks the objects of the point's cell in order (only the filter when one is given): the first flag-1
     // answer wins at once, else the first flag-2 answer, else the last rollover-only answer. Objects whose
     // hits lie in their rectangle are passed over without asking when the point misses it.
@@ -33,7 +36,7 @@ public:
     int GetRows() const { return m_rows; }
     // The objects of one cell in order (tests and benchmarks).
     std::vector<IClickable*> GetCell(int column, int row) const;
-    bool Contains(IClickable* object) const { return m_rects.count(object) != 0; }
+    bool Contains(IClickable* object) const { return m_listings.count(object) != 0; }
 
 private:
     struct TEntry
@@ -65,6 +68,16 @@ private:
         // Scanned entries with bounds of their own; a cell without any is asked straight through.
         size_t bounded = 0;
     };
+    // Where an object is listed: its rectangle and priority, and when it was last inserted, which orders
+    // objects of equal priority.
+    struct TListing
+    {
+        TS50::TRect rect;
+        int priority;
+        uint64_t sequence;
+    };
+    // Lists a new object, or one just taken out of its cells, under that rectangle.
+    void AddToCells(IClickable* object, int priority, const TS50::TRect& rect);
     // Every cell the stepping over the rectangle visits loses every entry of the object.
     void RemoveFromCells(IClickable* object, const TS50::TRect& rect);
     // The points of the plane that fall into the cell (border cells take everything beyond the border).
@@ -75,5 +88,6 @@ private:
     int m_columns;
     int m_rows;
     std::vector<TCell> m_cells;
-    std::unordered_map<IClickable*, TS50::TRect> m_rects;
+    std::unordered_map<IClickable*, TListing> m_listings;
+    uint64_t m_nextSequence = 0;
 };

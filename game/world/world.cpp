@@ -174,6 +174,9 @@ void TWorld::LoadGlobalConfig()
     // Present but empty gives 0.
     if (const TXmlNode* speed = global->FindChild("fruitdropspeed"))
         m_fruitDropSpeed = speed->GetValue().ToFloat();
+    // Read again by the developer command: objects already listed take their rescaled boxes.
+    if (m_hitGrid)
+        m_hitGrid->RefreshBoundedRects();
 }
 
 void TWorld::LoadCameras()

@@ -156,6 +156,38 @@ TEST_F(BoundedHitsTest, StandingObjectsAreFoundOnTheirRectanglesAndNowhereElse)
         ExpectFoundExactlyInItsRect(object, label);
 }
 
+// The developer command reads config/global.xml again: the listed objects take their new boxes at once, so
+// a click in a grown box but outside the old one hits, also in cells the old box never reached.
+TEST_F(BoundedHitsTest, HitBoxesScaledAgainByTheReloadAreFoundOnTheirNewRectangles)
+{
+    TWorld* world = OpenLevel();
+    TTown* town = world->GetTown();
+    TLump* lump = world->GetLumpManager()->GetActive().at(0).get();
+    IClickable* stable = town->GetStableBuildings().at(0);
+    IClickable* portal = town->FindPortal("tropics");
+    TRect before;
+    stable->GetScreenRect(before);
+
+    WriteAsset("config/global.xml",
+               "<global><hitbox><lump>2.5</lump><building>3</building><portal>0.5</portal></hitbox></global>");
+    world->LoadGlobalConfig();
+    TRect after;
+    stable->GetScreenRect(after);
+    ASSERT_LT(after.left, before.left - 50);
+    const TPoint grownOnly(after.left + 2, after.top + 2);
+    ASSERT_FALSE(before.Contains(grownOnly));
+    IClickable* found = nullptr;
+    EXPECT_NE(world->GetHitGrid()->HitTest(grownOnly, &found, nullptr), 0);
+    EXPECT_EQ(found, stable);
+
+    const std::pair<const char*, IClickable*> cases[] = {{"grown stable", stable},
+                                                         {"grown shop", town->FindShop("shop_general")},
+                                                         {"shrunk portal", portal},
+                                                         {"grown lump", lump}};
+    for (const auto& [label, object] : cases)
+        ExpectFoundExactlyInItsRect(object, label);
+}
+
 TEST_F(BoundedHitsTest, APortalIsFoundOnItsOpenPictureWhetherItOpensNowOrFromItsSavedWay)
 {
     TWorld* world = OpenLevel();

@@ -180,6 +180,39 @@ TEST(HitGridTest, ObjectsWhoseHitsLieInTheirRectangleAreAskedOnlyInsideIt)
     EXPECT_EQ(grid.HitTest(TPoint(20, 20), &found, &box), 0);
 }
 
+// Hit boxes rescaled in place: the bounded objects move to their new rectangles, the others stay listed where
+// they were, and objects of equal priority keep their order in every cell.
+TEST(HitGridTest, RefreshingListsBoundedObjectsUnderTheirNewRectanglesInTheSameOrder)
+{
+    THitGrid grid(200, 1000, 700);
+    TBounded first(1, TRect(100, 100, 150, 150));
+    TBounded second(1, TRect(120, 120, 160, 160));
+    TFixed unbounded(4, TRect(20, 20, 40, 40));
+    grid.Insert(&first, 3);
+    grid.Insert(&unbounded, 3);
+    grid.Insert(&second, 3);
+    // Grown across the cell border, shrunk, and moved without a re-insert.
+    first.rect = TRect(50, 50, 450, 260);
+    second.rect = TRect(125, 125, 130, 130);
+    unbounded.rect = TRect(600, 600, 610, 610);
+    grid.RefreshBoundedRects();
+
+    EXPECT_EQ(grid.GetCell(0, 0), (std::vector<IClickable*>{&first, &unbounded, &second}));
+    EXPECT_EQ(grid.GetCell(2, 1), (std::vector<IClickable*>{&first}));
+    IClickable* found = nullptr;
+    EXPECT_EQ(grid.HitTest(TPoint(440, 250), &found, nullptr), 1) << "only inside the grown rectangle";
+    EXPECT_EQ(found, &first);
+    found = nullptr;
+    second.asked = 0;
+    EXPECT_EQ(grid.HitTest(TPoint(155, 155), &found, &second), 0) << "outside the shrunk one";
+    EXPECT_EQ(second.asked, 0);
+    EXPECT_EQ(grid.GetCell(3, 3), (std::vector<IClickable*>{})) << "the unbounded object stays at its insert";
+    // An insert after the refresh still goes behind its equals.
+    TBounded later(1, TRect(10, 10, 20, 20));
+    grid.Insert(&later, 3);
+    EXPECT_EQ(grid.GetCell(0, 0), (std::vector<IClickable*>{&first, &unbounded, &second, &later}));
+}
+
 TEST(HitGridTest, ABoundedObjectAnswersInEveryCellItsRectangleReachesAndBeyondTheBorder)
 {
     // The grid is 6 x 4 cells of 200; points outside it fall into the border cells.
