@@ -191,6 +191,19 @@ TRasterSlot& Slot()
     return slot;
 }
 
+// n depths set to z, four at a time.
+void FillDepths(float* d, size_t n, float z)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 v = _mm_set1_ps(z);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(d + i, v);
+#endif
+    for (; i < n; ++i)
+        d[i] = z;
+}
+
 void ClearRows(const ClearOp& c, int top, int bottom)
 {
     const int y0 = std::max(c.rect.top, top), y1 = std::min(c.rect.bottom, bottom);
@@ -208,9 +221,10 @@ void ClearRows(const ClearOp& c, int top, int bottom)
     {
         SoftImage& img = *c.depth;
         const int32_t right = std::min(c.rect.right, int32_t(img.width));
+        const int32_t left = std::max(c.rect.left, 0);
         for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
-            for (int32_t x = std::max(c.rect.left, 0); x < right; ++x)
-                img.depth[size_t(y) * img.width + size_t(x)] = c.z;
+            if (left < right)
+                FillDepths(img.depth.data() + size_t(y) * img.width + size_t(left), size_t(right - left), c.z);
     }
 }
 
