@@ -205,6 +205,43 @@ TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
     EXPECT_NE(log.str().find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
 }
 
+// A press on a world point goes to the window there: a label on a HUD button presses the button, so a
+// scenario's click on a villager standing under it must not count as a click on the world.
+TEST_F(ScenarioTest, APointUnderAHudButtonsLabelIsPressedOnTheButton)
+{
+    const fs::path file = m_folder.Root() / "hudlabel.lua";
+    const fs::path village = fs::path(VT_SOURCE_DIR) / "tests" / "scenario" / "scenarios" / "village.lua";
+    std::ofstream(file)
+        << "dofile( \"" << village.string() << "\" )\n"
+           "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"
+           "Step( \"new player\", function() return MakeNewPlayer( \"Hud\" ) end )\n"
+           "Step( \"enter\", function()\n"
+           "\tPress( \"play\" )\n"
+           "\tif not WaitShown( \"game_win\", 3000 ) then return false, \"no game window\" end\n"
+           "\tWaitFrames( 30 )\n"
+           "end )\n"
+           "Step( \"presses\", function()\n"
+           "\tlocal cx, cy = ViewCentre()\n"
+           "\tlocal gl, gt, gr, gb = WindowRect( \"game_win\" )\n"
+           "\tlocal l, t, r, b = WindowRect( \"hudchores\" )\n"
+           "\tlocal x, y = cx + ( l + r - gl - gr ) / 2, cy + ( t + b - gt - gb ) / 2\n"
+           "\tlocal over, pressed = WindowAt( x, y )\n"
+           "\tif over ~= \"label\" or pressed ~= \"hudchores\" then return false, \"button: \" .. tostring( over ) .. \"/\" .. tostring( pressed ) end\n"
+           "\tif ClearAt( x, y, true ) then return false, \"the button counts as world\" end\n"
+           "\tover, pressed = WindowAt( cx, cy + 100 )\n"
+           "\tif pressed ~= \"game_win\" or not ClearAt( cx, cy + 100, true ) then return false, \"world: \" .. tostring( over ) .. \"/\" .. tostring( pressed ) end\n"
+           "\tClickWorld( x, y )\n"
+           "\tif not WaitShown( \"questtracker\", 120 ) then return false, \"the button was not pressed\" end\n"
+           "end )\n";
+    const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+    ASSERT_NE(pid, -1);
+    TS50::testsupport::WaitForProgram(pid, 120);
+    std::ifstream in(LogPath());
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("SCENARIO presses: ok"), std::string::npos) << log.str();
+}
+
 TEST_F(ScenarioTest, ANewPlayerIsGuidedByTheTutorialsTips)
 {
     ASSERT_EQ(Play("tutorial.lua"), 0) << LastLog();

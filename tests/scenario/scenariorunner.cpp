@@ -3,6 +3,7 @@
 
 #include "core/asset/loader.h"
 #include "core/base/log.h"
+#include "core/window/image.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "core/window/window.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 using namespace TS50;
@@ -388,9 +390,51 @@ int LuaItemWindow(lua_State* L)
     return 0;
 }
 
+// The direct children of a window, front first, as the window tree looks through them for a point.
+class TChildLister : public TWindowSpider
+{
+public:
+    bool Visit(TWindow* window) override
+    {
+        m_children.push_back(window);
+        return true;
+    }
+    std::vector<TWindow*> m_children;
+};
+
+// The window a press at the screen point goes to. A label, a picture or a plain frame takes no press: the window
+// tree hands it on to the first sibling behind it at the point, else to its parent, so a label on a button
+// presses the button.
+TWindow* PressTaker(TModalWindow* top, const TPoint& screen)
+{
+    TWindow* window = top->FindChildAt(top->ScreenToClient(screen));
+    while (window && window != top && (WindowCast<TText>(window) || WindowCast<TImage>(window) || typeid(*window) == typeid(TWindow)))
+    {
+        TWindow* parent = window->GetParent();
+        if (!parent)
+            break;
+        TChildLister siblings;
+        parent->WalkChildren(siblings);
+        const TPoint inParent = parent->ScreenToClient(screen);
+        TWindow* behind = nullptr;
+        bool past = false;
+        for (TWindow* sibling : siblings.m_children)
+        {
+            if (past && sibling->IsEnabledAndVisible() && sibling->GetRect().Contains(inParent))
+            {
+                behind = sibling;
+                break;
+            }
+            past = past || sibling == window;
+        }
+        window = behind ? behind->FindChildAt(behind->ScreenToClient(screen)) : parent;
+    }
+    return window;
+}
+
 // WindowAt(x, y): the name of the deepest window of the top dialog under a world point ("" for a nameless
-// one), which is where a drop there lands, and whether it is a label (a press there falls through to what
-// lies behind); nil when the point is off screen.
+// one), which is where a drop there lands, and the name of the window a press there goes to (past labels,
+// pictures and plain frames); nil when the point is off screen.
 int LuaWindowAt(lua_State* L)
 {
     int x = 0, y = 0;
@@ -400,8 +444,9 @@ int LuaWindowAt(lua_State* L)
         return 0;
     TModalWindow* top = manager->GetModalStack().front();
     TWindow* deepest = top->FindChildAt(top->ScreenToClient(TPoint(x, y)));
+    TWindow* pressed = PressTaker(top, TPoint(x, y));
     lua_pushstring(L, deepest ? deepest->GetName().CStr() : "");
-    lua_pushboolean(L, deepest && WindowCast<TText>(deepest) != nullptr);
+    lua_pushstring(L, pressed ? pressed->GetName().CStr() : "");
     return 2;
 }
 

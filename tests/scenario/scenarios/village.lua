@@ -19,10 +19,12 @@ function WaitStill( frames, kind )
 end
 
 -- True when a drop on the world point reaches the world: it is on screen and no window covers it. A click
--- also passes through labels.
+-- passes through labels, pictures and plain frames to what lies behind them, which must be the world: a label on a HUD
+-- button presses the button.
 function ClearAt( x, y, forClick )
-	local over, label = WindowAt( x, y )
-	return over == "game_win" or over == "uihud" or ( forClick and label )
+	local over, pressed = WindowAt( x, y )
+	if forClick then return pressed == "game_win" end
+	return over == "game_win" or over == "uihud"
 end
 
 -- The dialogs and floating windows now open, for the reasons of failed steps.
