@@ -96,6 +96,15 @@ TDrawing ShadowOval(int w, int h)
     return {Ellipse(w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, kShadow)};
 }
 
+// The ground shadow of a building or tree, an oval ovalH high across the whole w x h image. The world stands
+// such an image's top-right corner on the picture's top-right corner and draws its opaque part from the
+// image's bottom-left corner, so an image as wide as the picture plus the shadow's reach to the left and as
+// high as the picture plus half the oval lays the oval across the picture's foot.
+TDrawing FootShadow(int w, int h, int ovalH)
+{
+    return {Ellipse(w / 2.0, h - ovalH / 2.0, w / 2.0 - 1, ovalH / 2.0 - 1, kShadow)};
+}
+
 TDrawing Shop()
 {
     const TColour wall{214, 190, 150, 255}, beam{110, 74, 44, 255}, roof{170, 60, 48, 255};
@@ -251,10 +260,10 @@ int main(int argc, char** argv)
     };
     const std::vector<TPicture> pictures = {
         {"buildings/shop_general", 200, 150, Shop()},
-        {"buildings/shop_general_shadow", 120, 40, ShadowOval(120, 40)},
+        {"buildings/shop_general_shadow", 216, 168, FootShadow(216, 168, 36)},
         {"buildings/shop_general_clip", 60, 40, ShopAwning()},
         {"buildings/stable", 220, 170, Stable()},
-        {"buildings/stable_shadow", 140, 44, ShadowOval(140, 44)},
+        {"buildings/stable_shadow", 240, 190, FootShadow(240, 190, 40)},
         {"buildings/stable_pen", 320, 200, StablePen()},
         {"ui/icon_money", 48, 48, Coin()},
         {"ui/nest", 56, 40, Nest()},
@@ -269,13 +278,13 @@ int main(int argc, char** argv)
         {"npcs/hazel", 64, 64, Shopkeeper()},
         {"buildings/portal_tropics_off", 120, 132, Portal(false)},
         {"buildings/portal_tropics_on", 120, 132, Portal(true)},
-        {"buildings/portal_tropics_off_shadow", 80, 30, ShadowOval(80, 30)},
+        {"buildings/portal_tropics_off_shadow", 132, 144, FootShadow(132, 144, 24)},
         {"buildings/portal_grass_off", 120, 132, Portal(false)},
         {"buildings/portal_grass_on", 120, 132, Portal(true)},
-        {"buildings/portal_grass_off_shadow", 80, 30, ShadowOval(80, 30)},
+        {"buildings/portal_grass_off_shadow", 132, 144, FootShadow(132, 144, 24)},
         {"trees/appletree", 120, 200, AppleTrunk()},
         {"trees/appletree_leaves", 120, 130, AppleLeaves()},
-        {"trees/appletree_shadow", 110, 36, ShadowOval(110, 36)},
+        {"trees/appletree_shadow", 115, 214, FootShadow(115, 214, 28)},
         {"terrain/lumps/mound1", 40, 30, Mound(16, 9, 40, 30)},
         {"terrain/lumps/mound1_shadow", 40, 14, ShadowOval(40, 14)},
         {"terrain/lumps/mound2", 56, 40, Mound(24, 13, 56, 40)},

@@ -8,8 +8,12 @@
 #include "world/portal.h"
 #include "world/tileengine.h"
 #include "world/town.h"
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace TS50;
 using worldtest::TGroundObjectsTest;
@@ -190,4 +194,70 @@ TEST_F(TownTest, AStableWithoutATruePenHasTheRectangleFootprint)
     EXPECT_FALSE(tiles->IsBlockedAt(TVec2(400, 230)));
     EXPECT_TRUE(tiles->IsBlockedAt(TVec2(1050, 230))) << "the pen blocks its whole opaque part";
     EXPECT_FALSE(tiles->IsBlockedAt(TVec2(940, 290)));
+}
+
+// The sample buildings as the art tool draws them, in one frame: each casts its shadow on the ground across its
+// foot, and the shadow never shows through the building's own picture (its roof above all).
+TEST_F(TownTest, TheSampleBuildingsCastTheirShadowsAtTheirFeetUnderTheirPictures)
+{
+    const std::filesystem::path art = std::filesystem::path(VT_SOURCE_DIR) / "assets" / "buildings";
+    for (const char* name : {"shop_general", "stable", "portal_tropics_off"})
+        for (const std::string suffix : {"", "_shadow"})
+            std::filesystem::copy(art / (name + suffix + ".png"), Path("assets/buildings/" + (name + suffix) + ".png"),
+                                  std::filesystem::copy_options::overwrite_existing);
+    SetLayout("", "<buildings><shop type=\"shop_general\" x=\"160\" y=\"300\"/><stable x=\"440\" y=\"300\"/>"
+                  "<portal type=\"portal_tropics_off\" x=\"680\" y=\"300\"/></buildings>");
+    TWorld* world = Open();
+    ASSERT_EQ(Town()->GetBuildings().size(), 3u);
+    world->CenterViewOn(TVec2(400, 300));
+    const TVec2 scroll = world->GetScrollPosition();
+    TTileEngine* tiles = world->GetTileEngine();
+    // The ground display and the layers by their sprite layer; 6 is the shadows, 7 the objects.
+    const auto frame = [&](bool ground, bool shadows, bool objects)
+    {
+        tiles->SetLayerVisible(0, ground);
+        for (int32_t layer = TTileEngine::kFirstLayer; layer < TTileEngine::kFirstLayer + TTileEngine::kLayerCount;
+             ++layer)
+            tiles->SetLayerVisible(layer - 1, layer == 6 ? shadows : layer == 7 ? objects : ground);
+        TTexturePtr target = CreateTexture(800, 600, true, 1);
+        FillRenderTarget(target, TColor(0, 0, 0, 0));
+        TDrawParams view;
+        world->GetViewDrawParams(view);
+        EXPECT_TRUE(m_renderer->BeginRenderTarget(target));
+        const bool began = m_renderer->Begin2d();
+        tiles->Draw(view);
+        if (began)
+            m_renderer->End2d();
+        m_renderer->EndRenderTarget();
+        return ReadPixels(target);
+    };
+    const std::vector<uint32_t> all = frame(true, true, true);
+    const std::vector<uint32_t> unshaded = frame(true, false, true);
+    const std::vector<uint32_t> pictures = frame(false, false, true);
+    ASSERT_EQ(all.size(), 800u * 600u);
+    ASSERT_EQ(unshaded.size(), all.size());
+    ASSERT_EQ(pictures.size(), all.size());
+    for (const auto& building : Town()->GetBuildings())
+    {
+        const TRect picture = building->GetSprite()->GetRect(TDrawParams(), 0);
+        SCOPED_TRACE(picture.left);
+        const int foot = int(building->GetPosition().y - scroll.y);
+        int onGround = 0, inFront = 0, overPicture = 0, high = 0;
+        for (int y = std::max(0, picture.top - int(scroll.y) - 40); y < std::min(600, foot + 60); ++y)
+            for (int x = std::max(0, picture.left - int(scroll.x) - 40); x < std::min(800, picture.right - int(scroll.x));
+                 ++x)
+            {
+                const size_t at = size_t(y) * 800 + size_t(x);
+                if (all[at] == unshaded[at])
+                    continue;
+                ++onGround;
+                inFront += y >= foot;
+                overPicture += (pictures[at] >> 24) == 0xFF;
+                high += y < foot - picture.Height() / 4;
+            }
+        EXPECT_GT(onGround, 100);
+        EXPECT_GT(inFront, 50) << "on the ground before the foot";
+        EXPECT_EQ(overPicture, 0) << "drawn under the picture where it is opaque";
+        EXPECT_EQ(high, 0) << "nowhere near the roof";
+    }
 }
