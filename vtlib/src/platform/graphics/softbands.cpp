@@ -511,13 +511,15 @@ uint64_t TSoftBands::SetState(const RasterState& state, std::vector<std::shared_
 {
     MakeRoom(state.colorImage, state.depthImage);
     m_states.push_back({state, std::move(keep)});
+    m_current = &m_states.back().state;
     NoteState(state);
     return m_flushes;
 }
 
-bool TSoftBands::Push(uint64_t stamp, int kind, const RasterVertex* const* v, int n, float xMin, float xMax)
+template <int kCorners>
+bool TSoftBands::Push(uint64_t stamp, int kind, const RasterVertex* const* v, float xMin, float xMax)
 {
-    if (stamp != m_flushes || m_states.empty())
+    if (stamp != m_flushes || !m_current)
         return false;
     TBandFrame& f = *m_frame;
     if (f.tailIndex == kChunkCommands)
@@ -539,10 +541,10 @@ bool TSoftBands::Push(uint64_t stamp, int kind, const RasterVertex* const* v, in
     Reach& reach = f.tail->reach[f.tailIndex];
     Body& body = f.tail->body[f.tailIndex];
     body.kind = uint8_t(kind);
-    const RasterState& state = m_states.back().state;
+    const RasterState& state = *m_current;
     body.state = &state;
     float yMin = v[0]->y, yMax = v[0]->y;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < kCorners; ++i)
     {
         body.v[i] = *v[i];
         yMin = std::min(yMin, v[i]->y);
@@ -561,7 +563,7 @@ bool TSoftBands::Push(uint64_t stamp, int kind, const RasterVertex* const* v, in
     return true;
 }
 
-void TSoftBands::Published()
+inline void TSoftBands::Published()
 {
     TBandFrame& f = *m_frame;
     ++f.tailIndex;
@@ -587,7 +589,7 @@ void TSoftBands::Published()
 bool TSoftBands::Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
 {
     const RasterVertex* const v[3] = {&a, &b, &c};
-    return Push(stamp, kTriangle, v, 3, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}));
+    return Push<3>(stamp, kTriangle, v, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}));
 }
 
 bool TSoftBands::Rect(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
@@ -595,19 +597,19 @@ bool TSoftBands::Rect(uint64_t stamp, const RasterVertex& a, const RasterVertex&
 {
     // The third corner follows from the others (the quad is affine), and drawing does not read it.
     const RasterVertex* const v[3] = {&a, &b, &d};
-    return Push(stamp, kRect, v, 3, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}));
+    return Push<3>(stamp, kRect, v, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}));
 }
 
 bool TSoftBands::Line(uint64_t stamp, const RasterVertex& a, const RasterVertex& b)
 {
     const RasterVertex* const v[2] = {&a, &b};
-    return Push(stamp, kLine, v, 2, std::min(a.x, b.x), std::max(a.x, b.x));
+    return Push<2>(stamp, kLine, v, std::min(a.x, b.x), std::max(a.x, b.x));
 }
 
 bool TSoftBands::Point(uint64_t stamp, const RasterVertex& a)
 {
     const RasterVertex* const v[1] = {&a};
-    return Push(stamp, kPoint, v, 1, a.x, a.x);
+    return Push<1>(stamp, kPoint, v, a.x, a.x);
 }
 
 void TSoftBands::Clear(const GfxRect& rect, SoftImage* color, uint32_t value, SoftImage* depth, float z)
@@ -754,6 +756,7 @@ void TSoftBands::Flush()
     f.published.store(0, std::memory_order_relaxed);
     f.clears.clear();
     m_states.clear();
+    m_current = nullptr;
     m_images.clear();
     m_rows = 0;
     m_work = 0;

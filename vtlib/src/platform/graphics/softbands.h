@@ -55,7 +55,8 @@ private:
         std::vector<std::shared_ptr<const void>> keep;
     };
 
-    bool Push(uint64_t stamp, int kind, const RasterVertex* const* v, int n, float xMin, float xMax);
+    template <int kCorners>
+    bool Push(uint64_t stamp, int kind, const RasterVertex* const* v, float xMin, float xMax);
     void Published();
     // Hands the bands to other threads (`workers` of them now, more as the work grows); false when
     // another device's frame has them.
@@ -69,6 +70,7 @@ private:
     const int m_threads;
     std::shared_ptr<TBandFrame> m_frame;    // the recorded commands and the bands, shared with the workers
     std::deque<Snapshot> m_states;          // stays where it is while recording grows
+    const RasterState* m_current = nullptr; // the last of them, which primitives are recorded under
     std::vector<const SoftImage*> m_images; // every image the recorded work touches
     int m_rows = 0;                         // target height of the recorded work
     uint64_t m_flushes = 0;
