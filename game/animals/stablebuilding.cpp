@@ -3,6 +3,7 @@
 
 #include "animals/animalstats.h"
 #include "animals/stable.h"
+#include "core/render/texture.h"
 #include "shell/dialogparts.h"
 #include "shell/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
@@ -40,6 +41,30 @@ TStableBuilding::TStableBuilding(const TVec2& position, const TS34::TXmlNode* le
     : TBuilding(position, levelSetup, pen ? "stable_pen" : "stable", pen), m_name(pen ? "stable_pen" : "stable"),
       m_pen(pen), m_penSpot(penSpot)
 {
+    if (m_pen)
+        AddFrontFence();
+}
+
+void TStableBuilding::AddFrontFence()
+{
+    const TSpritePtr building = GetSprite();
+    const TTexturePtr picture = building ? building->GetTexture() : nullptr;
+    if (!picture)
+        return;
+    const int32_t w = picture->GetWidth(), h = picture->GetHeight();
+    // The picture's bottom edge stands on the building's foot; the spot is penSpot.y from it, above when negative.
+    const int32_t split = std::clamp(h + static_cast<int32_t>(m_penSpot.y), 0, h);
+    if (split >= h)
+        return;
+    // Layered at the foot: every animal inside the pen stands above it and sorts first.
+    m_frontFence = TSprite::Create(static_cast<int32_t>(GetPosition().y), picture);
+    TDrawParams& params = m_frontFence->GetDrawParams();
+    params.flags |= kDrawSourceRect | kDrawRegistration;
+    params.sourceRect = TRect(0, split, w, h);
+    // Over the same rows of the building's picture, which is drawn centred on its sprite.
+    params.registration =
+        TVec2(0.5f * static_cast<float>(w), 0.5f * static_cast<float>(h) - static_cast<float>(split));
+    building->AddChild(m_frontFence);
 }
 
 TStableBuilding::~TStableBuilding() { m_penPets.clear(); }

@@ -31,7 +31,9 @@ private:
 };
 
 // The stable ("stable"), where arriving opens the stable menu, or its pen ("stable_pen"), never hit, which
-// shows up to three of the player's hatched animals other than the current pet.
+// shows up to three of the player's hatched animals other than the current pet. The animals are drawn with
+// the pen's picture, over its back fence; the part of the picture below the pen spot, the front fence, is
+// drawn again over them.
 class TStableBuilding : public TBuilding
 {
 public:
@@ -61,10 +63,13 @@ private:
     // Lets the current pet's record and records gone from the stable leave the pen, then fills it up again.
     void RefreshPen();
     void AddPenPet(TAnimalStats* record);
+    void AddFrontFence();
     bool ShowsRecord(const TAnimalStats* record) const;
 
     TS50::TSharedString m_name;
     bool m_pen;
     std::vector<std::unique_ptr<TStablePet>> m_penPets;
     TS50::TVec2 m_penSpot;
+    // A child of the building's sprite, sorted after the animals inside the pen; null for the stable.
+    TS50::TSpritePtr m_frontFence;
 };

@@ -301,3 +301,67 @@ TEST(AnimalViewRect, AnimalsWithinTheBandAroundTheViewAreDrawn)
     for (const TCase& c : cases)
         EXPECT_EQ(IsInAnimalViewRect(c.at, view), c.shown) << c.at.x << ", " << c.at.y;
 }
+
+// The pen's animals stand inside its fence: drawn over the back fence and behind the front one, like the
+// player before and behind a building.
+TEST_F(StableBuildingTest, PenAnimalsAreDrawnOverTheBackFenceAndBehindTheFrontFence)
+{
+    animaltest::ts::TSheetRows cat = animaltest::CatRows();
+    for (auto& row : cat)
+        if (row[0] == "wanderrange")
+            row[1] = "0";
+    m_petsWorkbook = Workbook({}, cat);
+    std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "config" / "camera.xml",
+                          Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
+    // 200 x 100, its foot at y 560: the back fence on rows 0 to 11 (y 460 to 471), the front fence on rows 60
+    // to 99 (y 520 to 559), both pure blue; the spot in the middle, at y 510.
+    constexpr uint32_t kFence = 0xFF0000FFu;
+    WritePicture("buildings/stable_pen.png", 200, 100,
+                 [](int, int y) { return y < 12 || y >= 60 ? kFence : 0u; });
+    SetLayout("", "<buildings><stable x=\"400\" y=\"560\" pen=\"true\"><petpen><x>0</x><y>-50</y></petpen>"
+                  "</stable></buildings>");
+    TWorld* world = OpenWorld();
+    world->CenterViewOn(TVec2(400, 500));
+    AddHatched(3);
+    world->GetPlayer()->GetPet()->SetPosition(TVec2(700, 700));
+    Pen()->Update(16);
+    ASSERT_EQ(Pen()->GetPenPets().size(), 2u);
+    // One stands just before the back fence, one with its feet among the front fence's boards.
+    const TVec2 back(340, 480), front(460, 540);
+    Pen()->GetPenPets()[0]->SetPosition(back);
+    Pen()->GetPenPets()[1]->SetPosition(front);
+    Pen()->Update(16);
+    ASSERT_EQ(Pen()->GetPenPets()[1]->GetPosition().y, front.y);
+
+    TTexturePtr target = CreateTexture(800, 600, true, 1);
+    ASSERT_TRUE(target);
+    FillRenderTarget(target, TColor(0, 0, 0, 1));
+    world->UpdateCamera();
+    const TDrawParams view = world->GetViewDrawParams();
+    ASSERT_TRUE(m_renderer->BeginRenderTarget(target));
+    const bool began = m_renderer->Begin2d();
+    world->GetTileEngine()->Draw(view);
+    if (began)
+        m_renderer->End2d();
+    m_renderer->EndRenderTarget();
+    const std::vector<uint32_t> pixels = ReadPixels(target);
+    ASSERT_EQ(pixels.size(), 800u * 600u);
+    const TVec2 scroll = world->GetScrollPosition();
+    // Pixels of the animal's colours (neither fence nor the dark ground) in the world rows [top, bottom) of the
+    // 40 pixels about its feet.
+    const auto animal = [&](const TVec2& feet, int top, int bottom)
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = int(feet.x) - 20; x < int(feet.x) + 20; ++x)
+            {
+                const uint32_t p = pixels[size_t(y - int(scroll.y)) * 800 + size_t(x - int(scroll.x))];
+                n += (p & 0xFFFFFFu) != (kFence & 0xFFFFFFu) &&
+                     ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) > 150;
+            }
+        return n;
+    };
+    EXPECT_GT(animal(back, 460, 472), 20) << "over the back fence";
+    EXPECT_GT(animal(front, 500, 520), 20) << "seen above the front fence";
+    EXPECT_EQ(animal(front, 520, 540), 0) << "hidden by the front fence";
+}
