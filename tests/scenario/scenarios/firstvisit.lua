@@ -253,37 +253,59 @@ Step( "feed the pet", function()
 	return false, "the bag stayed over the pet"
 end )
 
+-- The index of the standing lump at that point: the index of one lump changes as others sink and grow.
+local function LumpAt( x, y )
+	for i = 0, CountOf( "lump" ) - 1 do
+		local lx, ly = Where( "lump", i )
+		if lx == x and ly == y then return i end
+	end
+end
+
 -- The pet digs the first lump it is strong enough for, and the player picks up what it found.
 Step( "dig a lump", function()
 	local strength = tonumber( Eval( "GetPetDigSkill()" ) ) or 0
-	-- Lumps stand for a while, sink and grow again: one the pet can dig comes up sooner or later.
-	local lump = nil
-	for wait = 1, 3600 do
-		for i = 0, CountOf( "lump" ) - 1 do
-			local x, y, level, ready = Where( "lump", i )
-			if ready and level <= strength and not lump then lump = i end
-		end
-		if lump then break end
-		WaitFrames( 1 )
-	end
-	if not lump then return false, "no lump the pet can dig (strength " .. strength .. ")" end
 	local before = CountOf( "loot" )
-	local ok, why = ClickThing( "lump", lump )
-	if not ok then return false, why end
-	for i = 1, 1800 do
-		if CountOf( "loot" ) > before then
-			WaitFrames( 60 )
-			local picked, why = PickUpLoot()
-			if not picked then return false, why end
-			Log( "dug up " .. table.concat( picked, "," ) )
-			return #picked > 0 or "nothing picked up"
+	local why = "no lump the pet can dig (strength " .. strength .. ")"
+	-- A lump at the end of its time may sink while the player walks up to it, and one the pet reaches may hold
+	-- nothing: the pet is sent to another then.
+	for try = 1, 3 do
+		-- Lumps stand for a while, sink and grow again: one the pet can dig comes up sooner or later.
+		local lump = nil
+		for wait = 1, 3600 do
+			for i = 0, CountOf( "lump" ) - 1 do
+				local x, y, level, ready = Where( "lump", i )
+				if ready and level <= strength and not lump then lump = i end
+			end
+			if lump then break end
+			WaitFrames( 1 )
 		end
-		WaitFrames( 1 )
+		if not lump then return false, why end
+		local lx, ly = Where( "lump", lump )
+		local ok, failed = ClickThing( "lump", lump )
+		if not ok and LumpAt( lx, ly ) then return false, failed end
+		-- The lump sinks as the pet finishes; its loot is still in the air a moment.
+		local gone = 0
+		for i = 1, 1800 do
+			if CountOf( "loot" ) > before then
+				WaitFrames( 60 )
+				local picked, why = PickUpLoot()
+				if not picked then return false, why end
+				Log( "dug up " .. table.concat( picked, "," ) )
+				return #picked > 0 or "nothing picked up"
+			end
+			gone = LumpAt( lx, ly ) and 0 or gone + 1
+			if gone > 300 then break end
+			WaitFrames( 1 )
+		end
+		local px, py = Where( "pet" )
+		local at = LumpAt( lx, ly )
+		why = "the pet found nothing at the lump at " .. lx .. "," .. ly .. ( at and " still standing" or " now gone" ) ..
+			"; the pet is at " .. px .. "," .. py .. "; a press there goes to " .. tostring( select( 2, WindowAt( lx, ly ) ) ) ..
+			"; open: " .. OpenWindows()
+		Log( "try " .. try .. ": " .. why )
+		if at then return false, why end
 	end
-	local x, y, level, ready = Where( "lump", lump )
-	local px, py = Where( "pet" )
-	return false, "the pet found nothing at lump " .. lump .. " " .. tostring( x ) .. "," .. tostring( y ) .. " ready " ..
-		tostring( ready ) .. "; the pet is at " .. px .. "," .. py
+	return false, why
 end )
 
 -- A carrot planted on a plot open from the start, watered and, once ripe, harvested.
