@@ -63,7 +63,9 @@ protected:
         const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), args, m_folder.Environment());
         if (pid == -1)
             return -1;
-        const int status = TS50::testsupport::WaitForProgram(pid, 240);
+        // A run takes one to two minutes on a quiet machine and several when the machine is shared; the limit
+        // only stops a run that hangs.
+        const int status = TS50::testsupport::WaitForProgram(pid, 600);
         if (status == TS50::testsupport::kProgramTimedOut)
         {
             kill(pid, SIGKILL);

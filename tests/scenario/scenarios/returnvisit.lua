@@ -44,10 +44,20 @@ Step( "animals kept", function()
 	if not Where( "pet" ) then return false, "no pet follows the player" end
 end )
 
--- The finished chores stay finished, and the next one is Silas's.
+-- The finished chores stay finished and the rest stay open. Silas's chore, which follows the apples, may be
+-- finished too: a dig can bring his iron before the first visit ends, and any meeting with him then ends it.
 Step( "chores kept", function()
-	if Eval( "NumCompleteQuests()" ) ~= "2" then return false, "finished chores: " .. tostring( Eval( "NumCompleteQuests()" ) ) end
-	if Eval( "NumIncompleteQuests()" ) ~= "1" then return false, "open chores: " .. tostring( Eval( "NumIncompleteQuests()" ) ) end
+	local stored = 0
+	for _, quest in ipairs{ "q_intro", "q_apples", "q_final" } do
+		stored = stored + PrefInt( "quest_complete_" .. quest, 0 )
+	end
+	if PrefInt( "quest_complete_q_apples", 0 ) ~= 1 then return false, "the apple chore is not finished" end
+	if Eval( "NumCompleteQuests()" ) ~= tostring( stored ) then
+		return false, "finished chores: " .. tostring( Eval( "NumCompleteQuests()" ) ) .. " of " .. stored .. " kept"
+	end
+	if Eval( "NumIncompleteQuests()" ) ~= tostring( 3 - stored ) then
+		return false, "open chores: " .. tostring( Eval( "NumIncompleteQuests()" ) )
+	end
 end )
 
 Step( "back to the menu", BackToMenu )
