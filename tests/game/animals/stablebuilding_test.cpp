@@ -214,18 +214,8 @@ TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
     Pen()->Update(16);
     ASSERT_EQ(Pen()->GetPenPets().size(), 2u);
 
-    TTexturePtr target = CreateTexture(800, 600, true, 1);
-    ASSERT_TRUE(target);
-    FillRenderTarget(target, TColor(0, 0, 0, 1));
     world->UpdateCamera();
-    const TDrawParams view = world->GetViewDrawParams();
-    ASSERT_TRUE(m_renderer->BeginRenderTarget(target));
-    const bool began = m_renderer->Begin2d();
-    world->GetTileEngine()->Draw(view);
-    if (began)
-        m_renderer->End2d();
-    m_renderer->EndRenderTarget();
-    const std::vector<uint32_t> pixels = ReadPixels(target);
+    const std::vector<uint32_t> pixels = DrawTiles(*world->GetTileEngine(), world->GetViewDrawParams());
     ASSERT_EQ(pixels.size(), 800u * 600u);
     // Coloured pixels in the 40 x 40 box standing on the feet; the shadow and the pen's strip are dark or
     // elsewhere.
@@ -333,18 +323,8 @@ TEST_F(StableBuildingTest, PenAnimalsAreDrawnOverTheBackFenceAndBehindTheFrontFe
     Pen()->Update(16);
     ASSERT_EQ(Pen()->GetPenPets()[1]->GetPosition().y, front.y);
 
-    TTexturePtr target = CreateTexture(800, 600, true, 1);
-    ASSERT_TRUE(target);
-    FillRenderTarget(target, TColor(0, 0, 0, 1));
     world->UpdateCamera();
-    const TDrawParams view = world->GetViewDrawParams();
-    ASSERT_TRUE(m_renderer->BeginRenderTarget(target));
-    const bool began = m_renderer->Begin2d();
-    world->GetTileEngine()->Draw(view);
-    if (began)
-        m_renderer->End2d();
-    m_renderer->EndRenderTarget();
-    const std::vector<uint32_t> pixels = ReadPixels(target);
+    const std::vector<uint32_t> pixels = DrawTiles(*world->GetTileEngine(), world->GetViewDrawParams());
     ASSERT_EQ(pixels.size(), 800u * 600u);
     const TVec2 scroll = world->GetScrollPosition();
     // Pixels of the animal's colours (neither fence nor the dark ground) in the world rows [top, bottom) of the

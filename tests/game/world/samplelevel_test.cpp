@@ -48,19 +48,11 @@ protected:
     }
     std::vector<uint32_t> Screen(TTileEngine* tiles, const TVec2& scroll)
     {
-        TTexturePtr target = CreateTexture(800, 600, true, 1);
-        FillRenderTarget(target, TColor(0, 0, 0, 1));
         TWorld::Get()->CenterViewOn(TVec2(scroll.x + 400.0f, scroll.y + 300.0f));
         tiles->SetViewRect(scroll.x, scroll.y, scroll.x + 800.0f, scroll.y + 600.0f);
         TDrawParams view;
         TWorld::Get()->GetViewDrawParams(view);
-        EXPECT_TRUE(m_renderer->BeginRenderTarget(target));
-        const bool began = m_renderer->Begin2d();
-        tiles->Draw(view);
-        if (began)
-            m_renderer->End2d();
-        m_renderer->EndRenderTarget();
-        std::vector<uint32_t> pixels = ReadPixels(target);
+        std::vector<uint32_t> pixels = DrawTiles(*tiles, view);
         // A look at the ground for whoever asks for one.
         if (const char* keep = std::getenv("VT_KEEP_SCREENS"); keep && pixels.size() == 800u * 600u)
             GfxWritePng(std::string(keep) + "/ground.png", pixels.data(), 800, 600, 800, false);

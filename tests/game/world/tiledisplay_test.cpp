@@ -72,18 +72,7 @@ protected:
     // Draws the ground into a 128 x 64 render target and answers its pixels.
     std::vector<uint32_t> Raster(const TDrawParams& view)
     {
-        TTexturePtr target = CreateTexture(128, 64, true, 1);
-        EXPECT_TRUE(target);
-        if (!target)
-            return {};
-        FillRenderTarget(target, TColor(0, 0, 0, 1));
-        EXPECT_TRUE(m_renderer->BeginRenderTarget(target));
-        const bool began = m_renderer->Begin2d();
-        m_tiles->Draw(view);
-        if (began)
-            m_renderer->End2d();
-        m_renderer->EndRenderTarget();
-        return ReadPixels(target);
+        return DrawTiles(*m_tiles, view, 128, 64);
     }
     std::unique_ptr<TTileEngine> m_tiles;
 };

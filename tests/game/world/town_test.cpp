@@ -219,17 +219,9 @@ TEST_F(TownTest, TheSampleBuildingsCastTheirShadowsAtTheirFeetUnderTheirPictures
         for (int32_t layer = TTileEngine::kFirstLayer; layer < TTileEngine::kFirstLayer + TTileEngine::kLayerCount;
              ++layer)
             tiles->SetLayerVisible(layer - 1, layer == 6 ? shadows : layer == 7 ? objects : ground);
-        TTexturePtr target = CreateTexture(800, 600, true, 1);
-        FillRenderTarget(target, TColor(0, 0, 0, 0));
         TDrawParams view;
         world->GetViewDrawParams(view);
-        EXPECT_TRUE(m_renderer->BeginRenderTarget(target));
-        const bool began = m_renderer->Begin2d();
-        tiles->Draw(view);
-        if (began)
-            m_renderer->End2d();
-        m_renderer->EndRenderTarget();
-        return ReadPixels(target);
+        return DrawTiles(*tiles, view, 800, 600, TColor(0, 0, 0, 0));
     };
     const std::vector<uint32_t> all = frame(true, true, true);
     const std::vector<uint32_t> unshaded = frame(true, false, true);

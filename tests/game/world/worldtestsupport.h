@@ -4,6 +4,9 @@
 
 #include "../shell/shelltestsupport.h"
 #include "platform/graphics/headlesspresenter.h"
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
+#include "world/tileengine.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +41,24 @@ protected:
     {
         WritePicture(name, w, h,
                      [box, colour](int x, int y) { return box.Contains(TS50::TPoint(x, y)) ? colour : 0u; });
+    }
+    // The tile engine drawn under the view into a w x h render target first filled with the colour; the
+    // target's pixels, empty when there is no target.
+    std::vector<uint32_t> DrawTiles(TTileEngine& tiles, const TS50::TDrawParams& view, int w = 800, int h = 600,
+                                    const TS50::TColor& fill = TS50::TColor(0, 0, 0, 1))
+    {
+        TS50::TTexturePtr target = TS50::CreateTexture(w, h, true, 1);
+        EXPECT_TRUE(target);
+        if (!target)
+            return {};
+        TS50::FillRenderTarget(target, fill);
+        EXPECT_TRUE(m_renderer->BeginRenderTarget(target));
+        const bool began = m_renderer->Begin2d();
+        tiles.Draw(view);
+        if (began)
+            m_renderer->End2d();
+        m_renderer->EndRenderTarget();
+        return ReadPixels(target);
     }
     // The pixels of a texture (read through a lock), row by row; empty when it cannot be locked.
     static std::vector<uint32_t> ReadPixels(const TS50::TTexturePtr& texture)
