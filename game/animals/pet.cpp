@@ -373,7 +373,6 @@ void TPet::CancelActivity()
         if (world && world->GetTileEngine())
             world->GetTileEngine()->AddObjectSprite(m_sprite);
         m_sprite->GetModel()->SetHold(false);
-        m_tree = nullptr;
         SetPosition(drawn);
     }
     m_tree = nullptr;

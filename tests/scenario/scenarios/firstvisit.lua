@@ -169,11 +169,7 @@ end )
 -- At the stable: a nest bought, the befriended animal's egg dragged from the egg column into it, hatched, and
 -- the young animal taken along as the pet.
 Step( "hatch the egg at the stable", function()
-	local stable = nil
-	for i = 0, CountOf( "building" ) - 1 do
-		local x, y = Where( "building", i )
-		if math.abs( x - 420 ) < 10 then stable = i end
-	end
+	local stable = BuildingAt( 420 )
 	if not stable then return false, "no stable" end
 	local pets, money = tonumber( Eval( "NumPets()" ) ), tonumber( Eval( "GetMoney()" ) )
 	local ok, why = ClickThing( "building", stable )
@@ -381,11 +377,7 @@ end )
 -- The general store east of the square: walking in opens its offers beside the bag, where a press on a bag
 -- slot sells one of what it holds.
 Step( "sell the crop", function()
-	local shop = nil
-	for i = 0, CountOf( "building" ) - 1 do
-		local x, y = Where( "building", i )
-		if math.abs( x - 1750 ) < 10 then shop = i end
-	end
+	local shop = BuildingAt( 1750 )
 	if not shop then return false, "no general store" end
 	local ok, why = ClickThing( "building", shop )
 	if not ok then return false, why end

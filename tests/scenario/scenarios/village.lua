@@ -40,17 +40,15 @@ end
 -- Closes a reward dialog, a villager's speech (a stroll's click may land on a villager) or the workbench: the
 -- world takes no clicks under them. The speech takes its click once its text is out.
 function Dismiss()
-	for i = 1, 600 do
-		if IsShown( "rewardcontinue" ) then
-			Press( "rewardcontinue" )
-		elseif IsShown( "craftclose" ) then
-			Press( "craftclose" )
-		elseif IsShown( "speechbubble" ) and IsShown( "click" ) then
-			Press( "click" )
-		elseif not IsShown( "speechbubble" ) then
-			return
-		end
-		WaitFrames( 1 )
+	TalkUntil( function()
+		return not IsShown( "rewardcontinue" ) and not IsShown( "craftclose" ) and not IsShown( "speechbubble" )
+	end, 600 )
+end
+
+-- The index of the building standing at world x (as Where answers it), or nil.
+function BuildingAt( x )
+	for i = 0, CountOf( "building" ) - 1 do
+		if math.abs( Where( "building", i ) - x ) < 10 then return i end
 	end
 end
 
