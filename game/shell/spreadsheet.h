@@ -1,15 +1,23 @@
-// The one reader of the game's tables: XML Spreadsheet workbooks (plain or ZXML), read whole, walked by a cursor.
+// The one reader of the game's tables: XML Spreadsheet workbooks (plain or ZXML), read whole, walked by a
+// cursor.
 #pragma once
 
 #include "core/base/sharedstring.h"
 
 #include <vector>
 
+namespace TS34
+{
+class TXmlNode;
+}
+
 // Reads a whole workbook at construction and offers a cursor over one sheet at a time. Every value is text,
 // exactly as its Data element holds it. Row 0 of a sheet is its header: the cursor starts there and the first
 // NextRow moves past it, so a loop over NextRow visits the data rows only. Gaps that "ss:Index" leaves become
 // empty rows and cells, so a row's index is its spreadsheet row number minus 1 and a cell's its column
-// minus 1. A missing or unreadable file reads as a workbook without sheets.
+// minus 1. Elements may carry a prefix bound to the spreadsheet namespace, as other programs save them
+// ("ss:Worksheet"). A missing or unreadable file reads as a workbook without sheets; one that is there but
+// gives no sheet says so in the log.
 //
 //     TXmlSpreadsheet table("config/pets.xml");
 //     table.SelectSheet("globals");
@@ -62,6 +70,7 @@ private:
     };
 
     void Read(const TS50::TSharedString& path);
+    void ReadWorkbook(const TS50::TSharedString& path, TS34::TXmlNode& document);
 
     std::vector<TSheet> m_sheets;
     const TSheet* m_current = nullptr;

@@ -1,14 +1,16 @@
 // The workbook reader: sheets, the header row, ss:Index gaps, defaults, ZXML files, and bad indexes.
 #include "../../vtlib/core/files/filetestfolder.h"
-#include "support/logcapture.h"
-
 #include "core/files/fileindex.h"
 #include "core/files/zxml.h"
 #include "shell/spreadsheet.h"
+#include "support/logcapture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TS50;
@@ -150,9 +152,15 @@ TEST_F(SpreadsheetTest, MissingOrForeignFilesReadAsNoSheets)
 {
     Write("other.xml", "<root><Worksheet/></root>");
     Write("notxml.xml", std::string("ZXML\x05\x00\x00\x00\xff\xff\xff\xff", 12) + "junk");
+    testsupport::TLogCapture log;
     for (const char* name : {"missing.xml", "other.xml", "notxml.xml"})
     {
+        log.Clear();
         TXmlSpreadsheet book(name);
+        // A file that is there but gives no sheet is named in the log; a missing one is the loaders' to tell.
+        EXPECT_EQ(log.Has(std::string("no sheet could be read from ") + name),
+                  name != std::string("missing.xml"))
+            << name;
         EXPECT_EQ(book.GetSheetCount(), 0) << name;
         EXPECT_FALSE(book.NextRow()) << name;
         EXPECT_FALSE(book.NextCell()) << name;
@@ -216,11 +224,87 @@ TEST_F(SpreadsheetTest, IndexesOutOfRangeAreLoggedAndSkipped)
         EXPECT_FALSE(book.NextCell()) << test.row;
     }
     // Indexes at the limits are kept.
-    Write("edge.xml", "<Workbook><Worksheet><Table><Row><Cell ss:Index=\"16384\"><Data>last</Data></Cell></Row>"
-                      "<Row ss:Index=\"3\"><Cell><Data>r3</Data></Cell></Row></Table></Worksheet></Workbook>");
+    Write("edge.xml",
+          "<Workbook><Worksheet><Table><Row><Cell ss:Index=\"16384\"><Data>last</Data></Cell></Row>"
+          "<Row ss:Index=\"3\"><Cell><Data>r3</Data></Cell></Row></Table></Worksheet></Workbook>");
     TXmlSpreadsheet edge("edge.xml");
     edge.SetPosition(0, 16383);
     EXPECT_EQ(edge.GetCell("-"), TSharedString("last"));
     edge.SetPosition(2, 0);
     EXPECT_EQ(edge.GetCell("-"), TSharedString("r3"));
+}
+
+namespace
+{
+// Every sheet of a workbook as rows of texts, read through the cursor.
+std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> AllSheets(const char* name)
+{
+    TXmlSpreadsheet book(name);
+    std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> sheets;
+    for (int s = 0; s < book.GetSheetCount(); ++s)
+    {
+        sheets.emplace_back(book.GetSheetName(s).CStr(), std::vector<std::vector<std::string>>());
+        book.SelectSheet(book.GetSheetName(s));
+        book.SetPosition(-1, 0);
+        while (book.NextRow())
+        {
+            std::vector<std::string> cells{book.GetCell("").CStr()};
+            while (book.NextCell())
+                cells.push_back(book.GetCell("").CStr());
+            sheets.back().second.push_back(cells);
+        }
+    }
+    return sheets;
+}
+
+std::string ReadSource(const std::string& relative)
+{
+    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The game's own tables saved again by an office suite as XML Spreadsheet 2003: it writes "ss:Worksheet"
+// with the namespace's prefix and leaves out empty rows with an "ss:Index" on the next.
+TEST_F(SpreadsheetTest, WorkbooksSavedByAnOfficeSuiteReadLikeTheGamesOwn)
+{
+    for (const char* table : {"npcs", "avatar"})
+    {
+        const std::string saved =
+            ReadSource(std::string("tests/game/shell/data/") + table + "-saved-by-calc.xml");
+        ASSERT_NE(saved.find("<ss:Worksheet"), std::string::npos) << table;
+        Write(std::string("own/") + table + ".xml",
+              ReadSource(std::string("assets/config/") + table + ".xml"));
+        Write(std::string("saved/") + table + ".xml", saved);
+        const auto own = AllSheets((std::string("own/") + table + ".xml").c_str());
+        ASSERT_FALSE(own.empty()) << table;
+        EXPECT_EQ(AllSheets((std::string("saved/") + table + ".xml").c_str()), own) << table;
+    }
+}
+
+TEST_F(SpreadsheetTest, AnyPrefixBoundToTheSpreadsheetNamespaceIsRead)
+{
+    testsupport::TLogCapture log;
+    Write("bound.xml", R"(<?xml version="1.0"?>
+<x:Workbook xmlns:x="urn:schemas-microsoft-com:office:spreadsheet">
+ <o:Worksheet xmlns:o="urn:schemas-microsoft-com:office:office" x:Name="other"/>
+ <x:Worksheet x:Name="first"><x:Table>
+  <x:Row><x:Cell><x:Data>h</x:Data></x:Cell></x:Row>
+  <x:Row x:Index="3"><x:Cell><x:Data>a</x:Data></x:Cell><x:Cell x:Index="3"><x:Data>c</x:Data></x:Cell></x:Row>
+ </x:Table></x:Worksheet>
+ <Worksheet xmlns:t="urn:schemas-microsoft-com:office:spreadsheet" t:Name="second"><t:Table><t:Row>
+  <t:Cell><t:Data>inner</t:Data></t:Cell><o:Cell xmlns:o="urn:other"><o:Data>no</o:Data></o:Cell></t:Row></t:Table></Worksheet>
+</x:Workbook>
+)");
+    using TRows = std::vector<std::vector<std::string>>;
+    const auto sheets = AllSheets("bound.xml");
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].first, "first");
+    EXPECT_EQ(sheets[0].second, (TRows{{"h"}, {""}, {"a", "", "c"}}));
+    EXPECT_EQ(sheets[1].first, "second");
+    TXmlSpreadsheet book("bound.xml");
+    book.SelectSheet("second");
+    EXPECT_EQ(book.GetCell("-"), TSharedString("inner"));
+    EXPECT_FALSE(book.NextCell());
+    EXPECT_FALSE(log.Has("no sheet"));
 }

@@ -102,6 +102,26 @@ TEST_F(AssetLoaderTest, OnlyTheDefinitionOfAMultiFileAnimationIsLoaded)
     EXPECT_TRUE(Eventually([&] { return !loader.IsPending(); }));
 }
 
+TEST_F(AssetLoaderTest, ExclusionAndPruningCompareNamesWithoutTheirOptions)
+{
+    for (const char* name : {"textures/a.png", "textures/b.png", "anims/walk.xml", "anims/walk_01.png",
+                             "anims/walkway.png", "anims/zebra.png"})
+        AddFile(name);
+    TAssetLoader loader;
+    EXPECT_TRUE(RunList(loader,
+                        "SetFlags('textures/', 'slow') AddTree('textures/') Exclude('textures/a.png') "
+                        "Add('textures/b.png')"));
+    // Adding a listed file again keeps one entry, with the options it was listed with.
+    EXPECT_EQ(std::vector<std::string>({"textures/b.png?slow"}), Names(loader));
+
+    TAssetLoader anims;
+    EXPECT_TRUE(RunList(anims, "SetFlags('anims/', 'alpha') AddTree('anims/')"));
+    StartLoader();
+    anims.Start();
+    EXPECT_EQ(std::vector<std::string>({"xml:anims/walk.xml?alpha", "png:anims/zebra.png?alpha"}),
+              FactoryCalls());
+}
+
 TEST_F(AssetLoaderTest, AFailingListScriptStopsTheRunButWhatItListedStillLoads)
 {
     AddTree();

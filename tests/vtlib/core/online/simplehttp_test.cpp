@@ -1,8 +1,8 @@
 // The HTTP client against the local test server: encoding, methods, headers, statuses, files and hand-over.
-#include "core/online/simplehttp.h"
-
 #include "core/base/config.h"
 #include "core/files/fileindex.h"
+#include "core/online/simplehttp.h"
+#include "platform/inet/curlinternet.h"
 #include "support/httpstub.h"
 #include "support/logcapture.h"
 #include "support/programfolder.h"
@@ -127,8 +127,9 @@ TEST_F(SimpleHttpTest, PostDataSendsHeaderLinesAndBodyExactly)
 {
     const std::string body("\r\n--B\r\nraw\0bytes", 17);
     TSimpleHttp http;
-    http.PostData(m_stub.Url("/up").c_str(), "Content-Type: multipart/form-data; boundary=B\r\nMIME-version: 1.0",
-                  body.data(), int(body.size()));
+    http.PostData(m_stub.Url("/up").c_str(),
+                  "Content-Type: multipart/form-data; boundary=B\r\nMIME-version: 1.0", body.data(),
+                  int(body.size()));
     ASSERT_EQ(WaitFor(http), 1);
     const auto requests = m_stub.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -164,6 +165,13 @@ TEST_F(SimpleHttpTest, RedirectIsFollowedOverHttpOnly)
     http.Reset(m_stub.Url("/here").c_str(), false);
     http.Start(1);
     EXPECT_EQ(WaitFor(http), 2);
+}
+
+TEST(CurlRedirects, ATransferStartedOnHttpsIsRedirectedToHttpsOnly)
+{
+    EXPECT_STREQ(RedirectProtocols("https://example.invalid/go"), "https");
+    EXPECT_STREQ(RedirectProtocols("HTTPS://example.invalid/go"), "https");
+    EXPECT_STREQ(RedirectProtocols("http://example.invalid/go"), "http,https");
 }
 
 TEST_F(SimpleHttpTest, RefusedConnectionAndOtherSchemesFailWithTheLoggedCode)
@@ -229,6 +237,38 @@ TEST_F(SimpleHttpTest, LargeBodyArrivesWholeAndZeroTerminated)
     for (int i : {0, 1, 65535, 65536, 299999})
         EXPECT_EQ(static_cast<unsigned char>(data[i]), (i % 65536 * 7 + 3) % 251) << i;
     EXPECT_EQ(data[300000], '\0');
+}
+
+TEST_F(SimpleHttpTest, RepliesPastTheBoundEndTheTransferWithALogLine)
+{
+    TProgramFolder folder;
+    folder.Enter();
+    std::filesystem::create_directories(folder.Path("user"));
+    SetFolderRoots(folder.Path("user").c_str(), folder.Path("common").c_str(), folder.Path("desk").c_str());
+    TLogCapture log;
+    TSimpleHttp http;
+    // The bound itself still arrives.
+    m_stub.QueueLarge(TSimpleHttp::kMaxReplyBytes);
+    http.Reset(m_stub.Url("/whole").c_str(), false);
+    http.Start(1);
+    ASSERT_EQ(WaitFor(http, 30), 1);
+    ASSERT_NE(http.GetData(), nullptr);
+    EXPECT_EQ(http.GetData()[TSimpleHttp::kMaxReplyBytes], '\0');
+    EXPECT_FALSE(log.Has("is larger than"));
+
+    for (const char* file : {"", "user:big.bin"})
+    {
+        log.Clear();
+        m_stub.QueueLarge(TSimpleHttp::kMaxReplyBytes + 1);
+        http.Reset(m_stub.Url("/big?key=secret").c_str(), false, file);
+        http.Start(1);
+        EXPECT_EQ(WaitFor(http, 30), 2) << file;
+        EXPECT_EQ(http.GetData(), nullptr);
+        EXPECT_TRUE(log.Has(m_stub.Url("/big") + " is larger than 8388608 bytes; the transfer is ended"))
+            << file << log.Text();
+        EXPECT_FALSE(log.Has("secret"));
+    }
+    SetFolderRoots("", "", "");
 }
 
 TEST_F(SimpleHttpTest, OutputFileGetsTheBodyThroughTheFileLayer)

@@ -90,7 +90,7 @@ int TAssetLoader::AddFiles(const TSharedString& name, bool exclude, bool recursi
         if (exclude)
             m_names.erase(file);
         else if (!m_names.count(file))
-            m_names.insert(ApplyFlags(file));
+            m_names.emplace(file, ApplyFlags(file));
         file = NextFile(name, file, recursive);
     }
     return 0;
@@ -122,10 +122,12 @@ void TAssetLoader::PruneAnimationFrames()
     // An animation definition loads its own frames, so files named like it are left to it.
     for (auto it = m_names.begin(); it != m_names.end(); ++it)
     {
-        if (!EndsWith(*it, ".xml") && !EndsWith(*it, ".anm"))
+        const TSharedString& bare = it->first;
+        if (!EndsWith(bare, ".xml") && !EndsWith(bare, ".anm"))
             continue;
-        const TSharedString base(it->CStr(), it->ByteLength() - 4);
-        for (auto other = m_names.lower_bound(base); other != m_names.end() && StartsWith(*other, base);)
+        const TSharedString base(bare.CStr(), bare.ByteLength() - 4);
+        for (auto other = m_names.lower_bound(base);
+             other != m_names.end() && StartsWith(other->first, base);)
         {
             if (other == it)
                 ++other;
@@ -141,8 +143,9 @@ void TAssetLoader::Start()
         return;
     PruneAnimationFrames();
     TAssetManager* manager = GetAssetManager();
-    for (const TSharedString& name : m_names)
+    for (const auto& entry : m_names)
     {
+        const TSharedString& name = entry.second;
         TAssetPtr asset = manager ? manager->LoadAsset(name, false, false) : nullptr;
         if (asset)
             m_assets.push_back(asset);
@@ -150,6 +153,15 @@ void TAssetLoader::Start()
             LogMessage("TAssetLoader Failed to load %s", name);
     }
     m_names.clear();
+}
+
+std::vector<TSharedString> TAssetLoader::GetNames() const
+{
+    std::vector<TSharedString> names;
+    names.reserve(m_names.size());
+    for (const auto& entry : m_names)
+        names.push_back(entry.second);
+    return names;
 }
 
 bool TAssetLoader::IsPending() const

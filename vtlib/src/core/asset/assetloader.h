@@ -7,7 +7,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 struct lua_State;
@@ -44,8 +43,9 @@ public:
     // The name with the options of every path prefix that is set for it, the longest prefix first.
     TSharedString ApplyFlags(const TSharedString& name) const;
 
-    // What the list holds now (before Start) and what is held (after).
-    const std::set<TSharedString>& GetNames() const { return m_names; }
+    // The names listed now (before Start), with their options, in order of their bare names; and what is
+    // held (after).
+    std::vector<TSharedString> GetNames() const;
     const std::vector<TAssetPtr>& GetAssets() const { return m_assets; }
 
 private:
@@ -56,7 +56,9 @@ private:
     void PruneAnimationFrames();
 
     std::map<TSharedString, TSharedString> m_options;
-    std::set<TSharedString> m_names;
+    // Keyed by the bare file name, so exclusion and animation pruning never see the options; the value is
+    // the name as it will be loaded, options and all.
+    std::map<TSharedString, TSharedString> m_names;
     std::vector<TAssetPtr> m_assets;
 };
 

@@ -5,10 +5,11 @@
 #include "core/files/file.h"
 #include "core/online/internet.h"
 
+#include <strings.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <strings.h>
 #include <thread>
 
 namespace TS50
@@ -27,6 +28,7 @@ struct TSimpleHttpWorker final : public IInternetSink
     int options = 0;
     std::string buffer; // the reply when it goes to memory; c_str() keeps it 0-terminated
     TFile* file = nullptr;
+    size_t received = 0;
     std::atomic<bool> detached{false};
     std::atomic<int> status{0};
 
@@ -44,6 +46,17 @@ struct TSimpleHttpWorker final : public IInternetSink
     {
         if (detached.load())
             return false;
+        // Nothing the game asks for comes near the bound, so a reply past it is a fault or an attack: it is
+        // neither held nor written whole.
+        received += size;
+        if (received > size_t(TSimpleHttp::kMaxReplyBytes))
+        {
+            // The address without its query, which may carry the player's keys.
+            const std::string address = request.url.substr(0, request.url.find('?'));
+            LogMessage("HTTP reply from %s is larger than %d bytes; the transfer is ended", address.c_str(),
+                       TSimpleHttp::kMaxReplyBytes);
+            return false;
+        }
         if (file)
             return FileWrite(file, data, long(size)) == long(size);
         buffer.append(static_cast<const char*>(data), size);
@@ -188,7 +201,8 @@ TSimpleHttpWorker* TSimpleHttp::Start(int options)
     return worker;
 }
 
-TSimpleHttpWorker* TSimpleHttp::PostData(const char* url, const char* headerText, const void* data, int length)
+TSimpleHttpWorker* TSimpleHttp::PostData(const char* url, const char* headerText, const void* data,
+                                         int length)
 {
     Reset(TSharedString(url ? url : ""), true, TSharedString());
     m_headerText = TSharedString(headerText ? headerText : "");

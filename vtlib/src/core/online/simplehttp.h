@@ -20,6 +20,10 @@ struct TSimpleHttpWorker;
 class TSimpleHttp
 {
 public:
+    // The largest reply taken, in memory or into a file: the biggest the game expects (a full hiscore table,
+    // a friend list, a picture) is well under a megabyte. A larger one ends the transfer (status 2), logged.
+    static constexpr int kMaxReplyBytes = 8 * 1024 * 1024;
+
     TSimpleHttp();
     virtual ~TSimpleHttp();
     TSimpleHttp(const TSimpleHttp&) = delete;

@@ -4,6 +4,7 @@
 #include "core/online/internet.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <cstring>
 #include <mutex>
@@ -55,6 +56,16 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<TTransferState*>(user)->sink->IsCancelled() ? 1 : 0;
 }
 
+} // namespace
+
+const char* RedirectProtocols(const std::string& url)
+{
+    // What went out encrypted is never handed on in the clear, whoever sends the redirect.
+    return strncasecmp(url.c_str(), "https:", 6) == 0 ? "https" : "http,https";
+}
+
+namespace
+{
 class TCurlInternet final : public IInternet
 {
 public:
@@ -95,7 +106,7 @@ public:
 
         curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(request.url));
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -3,6 +3,7 @@
 #include "core/model/collada/daefile.h"
 #include "core/model/collada/daesource.h"
 #include "core/model/containerfile.h"
+#include "core/model/mesh.h"
 #include "core/model/skeletalanimation.h"
 #include "core/render/effect3d.h"
 
@@ -671,6 +672,66 @@ TEST_F(DaeFileTest, ExportedTexturedAndColouredMeshesLoad)
     ASSERT_EQ(1u, meshes.size());
     EXPECT_EQ(36, meshes[0]->GetIndexCount());
     EXPECT_EQ(1, box->GetModels().Size());
+}
+
+TEST_F(DaeFileTest, StripsAndFansAreReadStripByStripAndPolygonsAreNamedInTheLog)
+{
+    auto file = Open("m/strips.dae", ReadSourceFile("tests/vtlib/core/model/collada/data/strips.dae"));
+    ASSERT_EQ(TAsset::kLoaded, file->GetLoadState()) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("for a count of")) << Log();
+    auto meshes = Meshes(file);
+    ASSERT_EQ(3u, meshes.size());
+    std::vector<std::shared_ptr<TMeshImpl>> impl;
+    for (const auto& mesh : meshes)
+    {
+        impl.push_back(std::dynamic_pointer_cast<TMeshImpl>(mesh));
+        ASSERT_NE(nullptr, impl.back());
+    }
+    const auto indices = [&](size_t m, size_t from, size_t count)
+    {
+        const std::vector<uint16_t>& all = impl[m]->GetIndexVector();
+        return std::vector<int>(all.begin() + long(from),
+                                all.begin() + long(std::min(all.size(), from + count)));
+    };
+
+    // Six strips of four corners: twelve triangles, every odd one turned to keep the strip's winding.
+    EXPECT_EQ(TSharedString("BlueSG"), impl[0]->GetName());
+    EXPECT_EQ(4, impl[0]->GetPrimitive());
+    EXPECT_EQ(24, impl[0]->GetVertexCount());
+    EXPECT_EQ(36, impl[0]->GetIndexCount());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}), indices(0, 0, 12));
+    EXPECT_EQ((std::vector<int>{20, 21, 22, 22, 21, 23}), indices(0, 30, 6));
+    const TMeshVertex& corner = impl[0]->GetNormalVertices()[3];
+    EXPECT_EQ((std::vector<float>{-1, 1, 1, -1, 0, 0}),
+              (std::vector<float>{corner.x, corner.y, corner.z, corner.nx, corner.ny, corner.nz}));
+
+    // Two fans of different lengths share their first corner.
+    EXPECT_EQ(4, impl[1]->GetPrimitive());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 2, 3, 0, 3, 4}), indices(1, 0, 99));
+    // One strip stays a strip, however long.
+    EXPECT_EQ(5, impl[2]->GetPrimitive());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), indices(2, 0, 99));
+
+    for (const char* primitive : {"polylist", "polygons"})
+        EXPECT_NE(std::string::npos,
+                  Log().find(std::string("ERROR: Collada File m/strips.dae: geometry 'PolySG' has <") +
+                             primitive + "> primitives, which are not read."))
+            << Log();
+    ASSERT_EQ(1, file->GetModels().Size());
+    EXPECT_EQ(3u, Entries(file->GetModels().Front()).size());
+}
+
+TEST_F(DaeFileTest, FewerStripsThanTheirCountFailWithAMessage)
+{
+    const std::string strips =
+        "<library_geometries><geometry id=\"S\"><mesh>" + Source("p", 4, 3, "0 0 0 1 0 0 1 1 0 0 1 0") +
+        "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+        "<tristrips count=\"3\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+        "<p>0 1 2 3</p><p>3 2 1</p></tristrips></mesh></geometry></library_geometries>";
+    auto file = Open("m/few.dae", Doc(strips));
+    EXPECT_EQ(TAsset::kFailed, file->GetLoadState());
+    EXPECT_NE(std::string::npos, Log().find("geometry 'S' has 2 strips for a count of 3")) << Log();
+    EXPECT_EQ(0, file->GetMeshes().Size());
 }
 
 TEST_F(DaeFileTest, AControllerInstanceWithoutSkeletonIsLookedUpAmongTheGeometries)

@@ -153,6 +153,12 @@ bool TDaeImporter::ReadMesh(const TSharedString& geometryId, const TiXmlElement*
         ForEachChild(mesh, kind.name,
                      [&](const TiXmlElement* element)
                      { ok = ReadPrimitive(geometryId, element, kind.primitive, positions) && ok; });
+    // Polygons are not turned into triangles here; the geometry is made without them, and the log says so
+    // rather than leaving an empty model unexplained.
+    for (const char* unread : {"polylist", "polygons", "linestrips"})
+        if (mesh->FirstChildElement(unread))
+            LogMessage("ERROR: Collada File %s: geometry '%s' has <%s> primitives, which are not read.",
+                       m_sources.GetLogName(), geometryId, TSharedString(unread));
     return ok;
 }
 
@@ -208,35 +214,28 @@ bool TDaeImporter::ReadPrimitive(const TSharedString& geometryId, const TiXmlEle
     }
 
     const int64_t c = std::max(0, DaeIntAttribute(element, "count"));
-    int64_t expected = 0;
-    switch (primitive)
-    {
-    case 4:
-        expected = 3 * c * n;
-        break;
-    case 2:
-        expected = 2 * c * n;
-        break;
-    case 3:
-        expected = (c + 1) * n;
-        break;
-    default:
-        expected = (c + 2) * n;
-        break;
-    }
-    const TiXmlElement* p = element->FirstChildElement("p");
     std::vector<int> indices;
-    if (p && expected > 0)
+    if (primitive == 5 || primitive == 6)
     {
-        // The text bounds the list: a count larger than what it holds is a mismatch, never an allocation.
-        const int limit = int(std::min<int64_t>(expected, INT32_MAX));
-        const int found = ParseIntList(p->GetText(), limit, indices);
-        if (found != expected)
+        if (!ReadStrips(geometryId, element, primitive, n, c, indices))
+            return false;
+    }
+    else
+    {
+        const int64_t expected = (primitive == 4 ? 3 * c : primitive == 2 ? 2 * c : c + 1) * n;
+        const TiXmlElement* p = element->FirstChildElement("p");
+        if (p && expected > 0)
         {
-            LogMessage("ERROR: Collada File %s: geometry '%s' has %d indices for a count of %d.", logName,
-                       geometryId, found, int(expected));
-            if (found < expected)
-                return false;
+            // The text bounds the list: a count larger than what it holds is a mismatch, never an allocation.
+            const int limit = int(std::min<int64_t>(expected, INT32_MAX));
+            const int found = ParseIntList(p->GetText(), limit, indices);
+            if (found != expected)
+            {
+                LogMessage("ERROR: Collada File %s: geometry '%s' has %d indices for a count of %d.", logName,
+                           geometryId, found, int(expected));
+                if (found < expected)
+                    return false;
+            }
         }
     }
     if (indices.empty())
@@ -248,6 +247,69 @@ bool TDaeImporter::ReadPrimitive(const TSharedString& geometryId, const TiXmlEle
     const TBinding texcoord = texcoords.empty() ? TBinding() : texcoords[0];
     return BuildMesh(geometryId, material, positions, vertexOffset, texcoord, normal, colour, n, indices,
                      primitive);
+}
+
+bool TDaeImporter::ReadStrips(const TSharedString& geometryId, const TiXmlElement* element, int& primitive,
+                              int n, int64_t count, std::vector<int>& indices)
+{
+    // The count is the number of strips (or fans), and each p is one of them, as long as it likes.
+    if (n <= 0)
+        return true;
+    std::vector<std::vector<int>> strips;
+    ForEachChild(element, "p",
+                 [&](const TiXmlElement* p)
+                 {
+                     strips.emplace_back();
+                     ParseIntList(p->GetText(), -1, strips.back());
+                     strips.back().resize(strips.back().size() / size_t(n) * size_t(n));
+                 });
+    const int64_t found = int64_t(strips.size());
+    // A lone p of count + 2 index groups is one strip of count triangles, as some writers count.
+    const bool countsTriangles = found == 1 && int64_t(strips[0].size()) == (count + 2) * n;
+    if (found != count && !countsTriangles)
+    {
+        LogMessage("ERROR: Collada File %s: geometry '%s' has %d strips for a count of %d.",
+                   m_sources.GetLogName(), geometryId, int(found), int(std::min<int64_t>(count, INT32_MAX)));
+        if (found < count)
+            return false;
+    }
+    if (found == 1)
+    {
+        indices = std::move(strips[0]);
+        return true;
+    }
+    // Several strips cannot share one strip's draw, so they are unrolled into one triangle list, each
+    // triangle wound the way its strip or fan winds it.
+    auto copyGroup = [&](const std::vector<int>& strip, size_t group)
+    {
+        indices.insert(indices.end(), strip.begin() + int64_t(group * size_t(n)),
+                       strip.begin() + int64_t((group + 1) * size_t(n)));
+    };
+    for (const std::vector<int>& strip : strips)
+    {
+        const size_t groups = strip.size() / size_t(n);
+        for (size_t t = 0; t + 2 < groups; ++t)
+        {
+            if (primitive == 6)
+            {
+                copyGroup(strip, 0);
+                copyGroup(strip, t + 1);
+            }
+            else if (t % 2 == 0)
+            {
+                copyGroup(strip, t);
+                copyGroup(strip, t + 1);
+            }
+            else
+            {
+                copyGroup(strip, t + 1);
+                copyGroup(strip, t);
+            }
+            copyGroup(strip, t + 2);
+        }
+    }
+    primitive = 4;
+    return true;
 }
 
 bool TDaeImporter::BuildMesh(const TSharedString& geometryId, const TSharedString& material,

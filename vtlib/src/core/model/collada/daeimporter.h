@@ -8,6 +8,7 @@
 #include "core/model/skeletalanimation.h"
 #include "core/render/texture.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -73,6 +74,10 @@ private:
     bool ReadMesh(const TSharedString& geometryId, const TiXmlElement* mesh);
     bool ReadPrimitive(const TSharedString& geometryId, const TiXmlElement* element, int primitive,
                        const TDaeAccessor* positions);
+    // The index groups of a tristrips or trifans element: one strip stays as it is, several become one
+    // triangle list (primitive then 4). False, logged, when the element holds fewer strips than its count.
+    bool ReadStrips(const TSharedString& geometryId, const TiXmlElement* element, int& primitive, int n,
+                    int64_t count, std::vector<int>& indices);
     bool BuildMesh(const TSharedString& geometryId, const TSharedString& material,
                    const TDaeAccessor* positions, int vertexOffset, const TBinding& texcoord,
                    const TBinding& normal, TBinding colour, int n, const std::vector<int>& indices,
