@@ -105,6 +105,19 @@ void TServerSubmit::ShowError(const TSharedString& text)
     ShowPart(FindChild("submiterrorok"), true);
 }
 
+const char* TServerSubmit::NotSentLabel() const
+{
+    switch (m_hiscores ? m_hiscores->GetNotSent() : TVtHiscores::TNotSent::NoService)
+    {
+    case TVtHiscores::TNotSent::NoService:
+        return "submit_noservice";
+    case TVtHiscores::TNotSent::BadName:
+        return "submit_badname";
+    default:
+        return "submit_nothing";
+    }
+}
+
 void TServerSubmit::SubmitToServer(const TSharedString& name, const TSharedString& account,
                                    const TSharedString& password, bool remember, bool medalsOnly)
 {
@@ -116,9 +129,9 @@ void TServerSubmit::SubmitToServer(const TSharedString& name, const TSharedStrin
     DoWindowScriptString("SwitchModes(true)");
     if (!sent)
     {
-        // Nothing left: polling would report an earlier request's outcome as this one's.
-        ShowError(m_hiscores ? m_hiscores->GetDefaultError()
-                             : TSharedString("Unable to connect to server. Please try again later."));
+        // Nothing left: polling would report an earlier request's outcome as this one's. No connection was
+        // tried, so the text says what stopped the sending instead.
+        ShowError(LabelText(NotSentLabel()));
         return;
     }
     SetTimer(20, 1);

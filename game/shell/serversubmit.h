@@ -34,6 +34,8 @@ public:
 
 private:
     void ShowError(const TS50::TSharedString& text);
+    // The string-table label of why the last Submit sent nothing.
+    const char* NotSentLabel() const;
 
     TS50::TVtHiscores* m_hiscores = nullptr;
 };

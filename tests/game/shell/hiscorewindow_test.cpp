@@ -1,6 +1,4 @@
 // The hiscore and submission windows in a running shell, against the local test server.
-#include "shelltestsupport.h"
-
 #include "core/online/vthiscores.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
@@ -8,6 +6,7 @@
 #include "core/window/textedit.h"
 #include "shell/hiscorewindow.h"
 #include "shell/serversubmit.h"
+#include "shelltestsupport.h"
 #include "support/hiscorefile.h"
 #include "support/httpstub.h"
 
@@ -62,8 +61,8 @@ std::string Rows(int count)
 {
     std::string rows;
     for (int i = 1; i <= count; ++i)
-        rows += "<score rank=\"" + std::to_string(i) + "\" score=\"" + std::to_string(1000 - i) + "\" name=\"p" +
-                std::to_string(i) + "\"" + (i == 2 ? " account=\"true\"" : "") + "/>";
+        rows += "<score rank=\"" + std::to_string(i) + "\" score=\"" + std::to_string(1000 - i) +
+                "\" name=\"p" + std::to_string(i) + "\"" + (i == 2 ? " account=\"true\"" : "") + "/>";
     return "<hiscore><scores>" + rows + "</scores></hiscore>";
 }
 
@@ -85,7 +84,10 @@ protected:
         WriteAsset("strings.xml", StringFile({{"windowtitle", "Shell test"},
                                               {"gamemode1", "Relaxed"},
                                               {"gamemode2", "Timed"},
-                                              {"yourrank", "Your rank: %1%"}}));
+                                              {"yourrank", "Your rank: %1%"},
+                                              {"submit_noservice", "No service set up"},
+                                              {"submit_badname", "Plain letters only"},
+                                              {"submit_nothing", "Nothing new to send"}}));
         std::ofstream(m_root + "/hiscoreserver.txt") << m_stub.Url("/go/hiscore") << "\n";
     }
     void Start(const char* saved = kSaved)
@@ -170,8 +172,9 @@ TEST_F(HiscoreWindowTest, GlobalViewFetchesTablesThenScoresAndPages)
     ASSERT_NO_FATAL_FAILURE(Start());
     THiscore* window = Open<THiscore>("hiscore");
     ASSERT_NE(window, nullptr);
-    m_stub.QueueReply("<hiscore><tables><table table=\"a\" name=\"All time\"/><table table=\"w\" name=\"Week\"/>"
-                      "</tables></hiscore>");
+    m_stub.QueueReply(
+        "<hiscore><tables><table table=\"a\" name=\"All time\"/><table table=\"w\" name=\"Week\"/>"
+        "</tables></hiscore>");
     m_stub.QueueReply(Rows(23));
     EXPECT_FALSE(Press(window, "view")); // acted on, and still the script's
     EXPECT_EQ(window->GetState(), 1);
@@ -252,10 +255,11 @@ TEST_F(HiscoreWindowTest, SetupVarsQuoteWhatThePlayerTyped)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(Lua("gVars = GetLuaServerSubmitSetupVars( false )"));
-    EXPECT_EQ(Global("gVars"),
-              "gNameEdit='Ann'; gAccountEdit=''; gPassEdit=''; gRemember=false; gMedalsMode=false;gEligibleScore=120");
+    EXPECT_EQ(Global("gVars"), "gNameEdit='Ann'; gAccountEdit=''; gPassEdit=''; gRemember=false; "
+                               "gMedalsMode=false;gEligibleScore=120");
     ASSERT_TRUE(Lua("gVars = GetLuaServerSubmitSetupVars( true )"));
-    EXPECT_EQ(Global("gVars"), "gNameEdit='Ann'; gAccountEdit=''; gPassEdit=''; gRemember=false; gMedalsMode=true;");
+    EXPECT_EQ(Global("gVars"),
+              "gNameEdit='Ann'; gAccountEdit=''; gPassEdit=''; gRemember=false; gMedalsMode=true;");
 
     // A remembered account with quotes and a line break stays three assignments.
     m_stub.QueueReply("<hiscore><score/></hiscore>");
@@ -307,14 +311,57 @@ TEST_F(HiscoreWindowTest, SubmissionErrorsShowInTheDialog)
     EXPECT_FALSE(Settings()->GetHiscores()->GetRememberedAccount(nullptr, nullptr));
     EXPECT_EQ(Global("gIsOpen"), "true");
 
-    // Nothing to send (medals only, and the player has none): the default error at once, no request.
+    // Nothing sent: what stopped it shows at once, from the string table, and no request goes out.
     m_stub.Clear();
-    window->FindChild("submiterror", -1)->RemoveFlags(kWinVisible | kWinEnabled);
-    WindowCast<TText>(window->FindChild("submiterror", -1))->SetText("");
-    ASSERT_TRUE(Lua("SubmitToServer( 'typed', '', '', false, true )"));
-    EXPECT_TRUE(Shown(window, "submiterror"));
-    EXPECT_EQ(TextOf(window, "submiterror"), "Unable to connect to server. Please try again later.");
-    Frames(5);
+    const struct
+    {
+        const char* call;
+        const char* text;
+    } unsent[] = {
+        // Medals only, and the player has none.
+        {"SubmitToServer( 'typed', '', '', false, true )", "Nothing new to send"},
+        {"SubmitToServer( 'Ren\xC3\xA9"
+         "e', '', '', false, false )",
+         "Plain letters only"},
+        {"SubmitToServer( 'typed', 'Ren\xC3\xA9"
+         "e', 'pw', false, false )",
+         "Plain letters only"},
+    };
+    for (const auto& test : unsent)
+    {
+        window->FindChild("submiterror", -1)->RemoveFlags(kWinVisible | kWinEnabled);
+        WindowCast<TText>(window->FindChild("submiterror", -1))->SetText("");
+        ASSERT_TRUE(Lua(test.call));
+        EXPECT_TRUE(Shown(window, "submiterror")) << test.call;
+        EXPECT_EQ(TextOf(window, "submiterror"), test.text) << test.call;
+        Frames(5);
+        EXPECT_TRUE(m_stub.Requests().empty()) << test.call;
+        EXPECT_EQ(Global("gIsOpen"), "true");
+    }
+}
+
+TEST_F(HiscoreWindowTest, WithoutAServiceNothingIsSentAndTheWindowsSaySo)
+{
+    std::filesystem::remove(m_root + "/hiscoreserver.txt");
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    std::ofstream(std::filesystem::path(UserFolder()) / "hiscore.dat", std::ios::binary)
+        << MakeHiscoreFile(kSaved);
+    RestartGame();
+    EXPECT_FALSE(Settings()->GetHiscores()->HasService());
+    EXPECT_NE(Log().find("HiScores: no hiscore service is configured"), std::string::npos);
+
+    THiscore* tables = Open<THiscore>("hiscore");
+    ASSERT_NE(tables, nullptr);
+    Press(tables, "view");
+    ASSERT_TRUE(Until([&] { return tables->GetState() == 5; })) << Log();
+    EXPECT_EQ(TextOf(tables, "error"), "No hiscore service is configured.");
+
+    RestartGame();
+    TServerSubmit* submit = Open<TServerSubmit>("submit");
+    ASSERT_NE(submit, nullptr);
+    ASSERT_TRUE(Lua("SubmitToServer( 'Ann', '', '', false, false )"));
+    EXPECT_EQ(TextOf(submit, "submiterror"), "No service set up");
     EXPECT_TRUE(m_stub.Requests().empty());
-    EXPECT_EQ(Global("gIsOpen"), "true");
+    EXPECT_EQ(Log().find("Error creating connection"), std::string::npos) << Log();
 }

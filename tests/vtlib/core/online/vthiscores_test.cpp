@@ -1,10 +1,9 @@
 // The hiscore client against the local test server and the test module: requests, replies, documents, file.
-#include "core/online/vthiscores.h"
-
 #include "core/base/buildsecrets.h"
 #include "core/base/cipher.h"
 #include "core/base/config.h"
 #include "core/files/fileindex.h"
+#include "core/online/vthiscores.h"
 #include "support/hiscorefile.h"
 #include "support/httpstub.h"
 #include "support/logcapture.h"
@@ -49,20 +48,21 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-const char kSavedState[] = "<?xml version=\"1.0\" ?>\n"
-                           "<user player=\"Ann\" name=\"ann_acc\" pass=\"pw1\" />\n"
-                           "<score name=\"tessera_gamemode1\">\n"
-                           "    <row rank=\"1\" score=\"120\" submit=\"0\" guid=\"g1\" name=\"Ann\" gameData=\"d1\" "
-                           "version=\"1.0.0.1\" />\n"
-                           "    <row rank=\"2\" score=\"90\" submit=\"0\" guid=\"g2\" name=\"Ann\" />\n"
-                           "    <row rank=\"3\" score=\"50\" submit=\"0\" guid=\"g3\" name=\"Bob\" />\n"
-                           "</score>\n"
-                           "<medals user=\"Ann\">\n"
-                           "    <medal medalname=\"m1\" type=\"game\" mode=\"tessera_gamemode1\" gameData=\"\" "
-                           "submit=\"0\" />\n"
-                           "    <medal medalname=\"m2\" type=\"type\" mode=\"tessera_gamemode2\" gameData=\"x\" "
-                           "submit=\"1\" />\n"
-                           "</medals>\n";
+const char kSavedState[] =
+    "<?xml version=\"1.0\" ?>\n"
+    "<user player=\"Ann\" name=\"ann_acc\" pass=\"pw1\" />\n"
+    "<score name=\"tessera_gamemode1\">\n"
+    "    <row rank=\"1\" score=\"120\" submit=\"0\" guid=\"g1\" name=\"Ann\" gameData=\"d1\" "
+    "version=\"1.0.0.1\" />\n"
+    "    <row rank=\"2\" score=\"90\" submit=\"0\" guid=\"g2\" name=\"Ann\" />\n"
+    "    <row rank=\"3\" score=\"50\" submit=\"0\" guid=\"g3\" name=\"Bob\" />\n"
+    "</score>\n"
+    "<medals user=\"Ann\">\n"
+    "    <medal medalname=\"m1\" type=\"game\" mode=\"tessera_gamemode1\" gameData=\"\" "
+    "submit=\"0\" />\n"
+    "    <medal medalname=\"m2\" type=\"type\" mode=\"tessera_gamemode2\" gameData=\"x\" "
+    "submit=\"1\" />\n"
+    "</medals>\n";
 
 class HiscoresTest : public ::testing::Test
 {
@@ -148,12 +148,13 @@ TEST_F(HiscoresTest, TablesAndScoresGoInTheirParameterOrders)
     EXPECT_FALSE(hiscores->GetCategoryName(2, &name));
 
     // A stray element between the rows is no row, so the account row's index names the right row.
-    m_stub.QueueReply("<hiscore><scores>"
-                      "<score rank=\"1\" score=\"500\" name=\"Zed\" data=\"z\" ver=\"2\" guid=\"q\" anonymous=\"true\"/>"
-                      "<other/>"
-                      "<score rank=\"2\" score=\"400\" name=\"ann_acc\" account=\"true\"/>"
-                      "<score rank=\"3\" score=\"300\" name=\"Bob\"/>"
-                      "</scores></hiscore>");
+    m_stub.QueueReply(
+        "<hiscore><scores>"
+        "<score rank=\"1\" score=\"500\" name=\"Zed\" data=\"z\" ver=\"2\" guid=\"q\" anonymous=\"true\"/>"
+        "<other/>"
+        "<score rank=\"2\" score=\"400\" name=\"ann_acc\" account=\"true\"/>"
+        "<score rank=\"3\" score=\"300\" name=\"Bob\"/>"
+        "</scores></hiscore>");
     hiscores->RequestScores(1);
     ASSERT_EQ(Poll(*hiscores), 0);
     EXPECT_EQ(LastRequest().body,
@@ -180,7 +181,8 @@ TEST_F(HiscoresTest, TablesAndScoresGoInTheirParameterOrders)
     m_stub.QueueReply("<hiscore><scores/></hiscore>");
     hiscores->RequestScores(5);
     ASSERT_EQ(Poll(*hiscores), 0);
-    EXPECT_EQ(LastRequest().body, "lang=en&ver=1.0&action=get&game=thistledown&type=tessera_gamemode1&numScores=500");
+    EXPECT_EQ(LastRequest().body,
+              "lang=en&ver=1.0&action=get&game=thistledown&type=tessera_gamemode1&numScores=500");
     EXPECT_EQ(hiscores->Update(nullptr, nullptr), 0);
     EXPECT_EQ(hiscores->GetScoreCount(false), 0);
 }
@@ -202,12 +204,13 @@ TEST_F(HiscoresTest, ScoreSubmissionSendsTheEncipheredDocumentAndMarksTheRows)
     const std::string encoded = request.body.substr(request.body.find("score=") + 6);
     EXPECT_EQ(encoded.find_first_of("+/="), std::string::npos); // Base64's three travel as %2B, %2F, %3D
     const std::string document = Cipher(request.Form("score"), false, true);
-    EXPECT_EQ(document, std::string(kDeclaration) +
-                            "<score guid=\"g1\" name=\"ann_acc\" password='p&quot;w+' type=\"tessera_gamemode1\" "
-                            "game=\"thistledown\" score=\"120\" data=\"d1\" ver=\"1.0.0.1\">\n"
-                            "    <medal name=\"m1\" per=\"game\" />\n"
-                            "    <medal name=\"m2\" per=\"type\" />\n"
-                            "</score>\n");
+    EXPECT_EQ(document,
+              std::string(kDeclaration) +
+                  "<score guid=\"g1\" name=\"ann_acc\" password='p&quot;w+' type=\"tessera_gamemode1\" "
+                  "game=\"thistledown\" score=\"120\" data=\"d1\" ver=\"1.0.0.1\">\n"
+                  "    <medal name=\"m1\" per=\"game\" />\n"
+                  "    <medal name=\"m2\" per=\"type\" />\n"
+                  "</score>\n");
 
     // Every row of the player is submitted, the medals too; the file holds it all.
     EXPECT_FALSE(hiscores->GetPlayerScore(0, nullptr, nullptr, nullptr));
@@ -237,8 +240,9 @@ TEST_F(HiscoresTest, AnonymousSubmissionCarriesNoPasswordAndNoMedals)
     ASSERT_EQ(Poll(*hiscores, nullptr, &qualified), 0);
     EXPECT_FALSE(qualified);
     EXPECT_EQ(Cipher(LastRequest().Form("score"), false, true),
-              std::string(kDeclaration) + "<score guid=\"g1\" name=\"typed name\" type=\"tessera_gamemode1\" "
-                                          "game=\"thistledown\" score=\"120\" data=\"d1\" ver=\"1.0.0.1\" />\n");
+              std::string(kDeclaration) +
+                  "<score guid=\"g1\" name=\"typed name\" type=\"tessera_gamemode1\" "
+                  "game=\"thistledown\" score=\"120\" data=\"d1\" ver=\"1.0.0.1\" />\n");
     EXPECT_FALSE(Make()->GetRememberedAccount(nullptr, nullptr)); // not remembered: the record goes
     hiscores->RequestScores(0);
     Poll(*hiscores);
@@ -257,10 +261,11 @@ TEST_F(HiscoresTest, MedalsGoAloneWithTheirTypes)
     EXPECT_FALSE(qualified);
     EXPECT_EQ(LastRequest().FormNames(), (Names{"lang", "ver", "game", "action", "medals"}));
     EXPECT_EQ(Cipher(LastRequest().Form("medals"), false, true),
-              std::string(kDeclaration) + "<medals name=\"ann_acc\" password=\"pw\" game=\"thistledown\">\n"
-                                          "    <medal name=\"m1\" per=\"game\" />\n"
-                                          "    <medal name=\"m2\" per=\"type\" type=\"tessera_gamemode2\" />\n"
-                                          "</medals>\n");
+              std::string(kDeclaration) +
+                  "<medals name=\"ann_acc\" password=\"pw\" game=\"thistledown\">\n"
+                  "    <medal name=\"m1\" per=\"game\" />\n"
+                  "    <medal name=\"m2\" per=\"type\" type=\"tessera_gamemode2\" />\n"
+                  "</medals>\n");
     EXPECT_EQ(hiscores->GetUnsubmittedMedalCount(), 0);
     EXPECT_TRUE(hiscores->GetPlayerScore(0, nullptr, nullptr, nullptr)); // the score stays unsent
 
@@ -364,15 +369,16 @@ TEST_F(HiscoresTest, SavedFileIsEOneThenETwoAndATamperedOneIsReplaced)
         EXPECT_EQ(hiscores->GetEntryCount(), 3);
     }
     const std::string bytes = ReadFile(m_folder.Path("user/hiscore.dat"));
-    const std::string text = std::string(kDeclaration) +
-                             "<medals user=\"Ann\">\n"
-                             "    <medal medalname=\"m1\" type=\"game\" mode=\"tessera_gamemode1\" gameData=\"\" "
-                             "submit=\"0\" />\n"
-                             "    <medal medalname=\"m2\" type=\"type\" mode=\"tessera_gamemode2\" gameData=\"\" "
-                             "submit=\"0\" />\n"
-                             "    <medal medalname=\"m2\" type=\"type\" mode=\"tessera_gamemode1\" gameData=\"\" "
-                             "submit=\"0\" />\n"
-                             "</medals>\n";
+    const std::string text =
+        std::string(kDeclaration) +
+        "<medals user=\"Ann\">\n"
+        "    <medal medalname=\"m1\" type=\"game\" mode=\"tessera_gamemode1\" gameData=\"\" "
+        "submit=\"0\" />\n"
+        "    <medal medalname=\"m2\" type=\"type\" mode=\"tessera_gamemode2\" gameData=\"\" "
+        "submit=\"0\" />\n"
+        "    <medal medalname=\"m2\" type=\"type\" mode=\"tessera_gamemode1\" gameData=\"\" "
+        "submit=\"0\" />\n"
+        "</medals>\n";
     EXPECT_EQ(bytes, MakeSavedFile(text));
     EXPECT_EQ(Make()->GetEntryCount(), 3);
 
@@ -398,9 +404,51 @@ TEST_F(HiscoresTest, EndpointComesFromTheServerFileOrTheHostSetting)
 {
     EXPECT_STREQ(Make()->GetEndpoint().CStr(), m_stub.Url("/go/hiscore").c_str()); // CR LF dropped
     std::filesystem::remove(m_folder.Path("run/hiscoreserver.txt"));
-    EXPECT_STREQ(Make()->GetEndpoint().CStr(), "https://hiscores.vantrell.com/go/hiscore");
     SetConfig("hiscorehost", "scores.test");
     EXPECT_STREQ(Make()->GetEndpoint().CStr(), "https://scores.test/go/hiscore");
+}
+
+TEST_F(HiscoresTest, WithoutAServiceNothingIsSentAndEveryRequestSaysSo)
+{
+    TLogCapture log;
+    WriteSaved(kSavedState);
+    std::filesystem::remove(m_folder.Path("run/hiscoreserver.txt"));
+    auto hiscores = Make();
+    // No host of the game's own stands in.
+    EXPECT_STREQ(hiscores->GetEndpoint().CStr(), "");
+    EXPECT_FALSE(hiscores->HasService());
+    EXPECT_TRUE(log.Has("HiScores: no hiscore service is configured"));
+    TSharedString error;
+    hiscores->RequestCategories();
+    EXPECT_EQ(Poll(*hiscores, &error), 2);
+    EXPECT_STREQ(error.CStr(), "No hiscore service is configured.");
+    hiscores->RequestScores(0);
+    EXPECT_EQ(Poll(*hiscores, &error), 2);
+    EXPECT_FALSE(hiscores->Submit("ann_acc", "pw", true, 3));
+    EXPECT_EQ(hiscores->GetNotSent(), TVtHiscores::TNotSent::NoService);
+    EXPECT_STREQ(hiscores->GetDefaultError().CStr(), "No hiscore service is configured.");
+    EXPECT_TRUE(m_stub.Requests().empty());
+    EXPECT_FALSE(log.Has("Error creating connection"));
+}
+
+TEST_F(HiscoresTest, SubmitSaysWhyItSentNothing)
+{
+    WriteSaved(kSavedState);
+    auto hiscores = Make();
+    EXPECT_FALSE(hiscores->Submit("Ren\xC3\xA9"
+                                  "e",
+                                  "pw", true, 3));
+    EXPECT_EQ(hiscores->GetNotSent(), TVtHiscores::TNotSent::BadName);
+    // Medals only, for a player without medals; then neither bit.
+    auto other = Make("Nobody");
+    EXPECT_FALSE(other->Submit("acc", "pw", false, 2));
+    EXPECT_EQ(other->GetNotSent(), TVtHiscores::TNotSent::Nothing);
+    EXPECT_FALSE(other->Submit("acc", "pw", false, 0));
+    EXPECT_EQ(other->GetNotSent(), TVtHiscores::TNotSent::Nothing);
+    m_stub.QueueReply("<hiscore><score/></hiscore>");
+    EXPECT_TRUE(hiscores->Submit("acc", "pw", false, 1));
+    EXPECT_EQ(hiscores->GetNotSent(), TVtHiscores::TNotSent::Sent);
+    EXPECT_EQ(Poll(*hiscores), 0);
 }
 
 TEST_F(HiscoresTest, SettingsFileLocksTheLanguageAndNamesTheDefaultError)
@@ -441,12 +489,13 @@ TEST_F(HiscoresTest, LocalModuleFromTheProgramFolderTakesTheRequests)
     void* module = dlopen((std::string(VT_HISCORE_MODULE_DIR) + "vtservlet_stub.so").c_str(), RTLD_NOW);
     ASSERT_NE(module, nullptr);
     auto calls = reinterpret_cast<const char* (*)()>(dlsym(module, "HiscoreServerTest_Calls"));
-    EXPECT_EQ(std::string(calls()),
-              "SetServerInfo 'thistledown' key=12 mode='tessera_gamemode1' mode='tessera_gamemode2' nomedals\n"
-              "RequestCategoryInformation 'thistledown'\n"
-              "RequestScores 'thistledown' 'tessera_gamemode1' 'm1' null\n"
-              "SubmitScore 'thistledown' 'tessera_gamemode1' 'ann_acc' 'pw' 'g1' '1.0.0.1' 'd1' 120 12 "
-              "'<medal name=\"m1\" per=\"game\"/><medal name=\"m2\" per=\"type\"/>'\n");
+    EXPECT_EQ(
+        std::string(calls()),
+        "SetServerInfo 'thistledown' key=12 mode='tessera_gamemode1' mode='tessera_gamemode2' nomedals\n"
+        "RequestCategoryInformation 'thistledown'\n"
+        "RequestScores 'thistledown' 'tessera_gamemode1' 'm1' null\n"
+        "SubmitScore 'thistledown' 'tessera_gamemode1' 'ann_acc' 'pw' 'g1' '1.0.0.1' 'd1' 120 12 "
+        "'<medal name=\"m1\" per=\"game\"/><medal name=\"m2\" per=\"type\"/>'\n");
     dlclose(module);
     SetConfig("vtgamemodename1", "");
     SetConfig("vtgamemodename2", "");

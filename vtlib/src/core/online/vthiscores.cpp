@@ -18,9 +18,9 @@ namespace TS50
 namespace
 {
 const char kConnectError[] = "Unable to connect to server. Please try again later.";
+const char kNoServiceError[] = "No hiscore service is configured.";
 const char kHiscoreFile[] = "user:hiscore.dat";
 const char kModuleName[] = "vtservlet_stub.so";
-const char kDefaultHost[] = "hiscores.vantrell.com";
 
 TSharedString Attribute(const TiXmlElement* element, const char* name)
 {
@@ -92,8 +92,10 @@ TVtHiscores::TVtHiscores(bool saveLocally) : m_saveLocally(saveLocally)
         LogMessage("ERROR: No encryption key set before TVtHiscores construction!");
     m_language = "en";
     m_cipher = std::make_unique<TStringCipher>(m_key);
-    TSharedString host = GetConfig("hiscorehost", "");
-    m_endpoint = FormatString("https://%s/go/hiscore", host.IsEmpty() ? TSharedString(kDefaultHost) : host);
+    // No host of the game's own: players' accounts go only where the setting or the server file sends them.
+    const TSharedString host = GetConfig("hiscorehost", "");
+    if (host.NotEmpty())
+        m_endpoint = FormatString("https://%s/go/hiscore", host);
     m_gameHandle = GetConfig("vtgamehandle", "");
     if (m_gameHandle.IsEmpty())
         m_gameHandle = GetConfig("gamename", "");
@@ -127,6 +129,9 @@ TVtHiscores::TVtHiscores(bool saveLocally) : m_saveLocally(saveLocally)
         }
         std::fclose(file);
     }
+    if (!HasService())
+        LogMessage("HiScores: no hiscore service is configured (the setting \"hiscorehost\" or a "
+                   "\"hiscoreserver.txt\" names one)");
 }
 
 TVtHiscores::~TVtHiscores()
@@ -156,7 +161,10 @@ void TVtHiscores::LoadModule()
     auto entries = std::make_unique<TModule>();
     ISystem& system = GetSystem();
     const auto find = [&](auto& entry, const char* name)
-    { entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(system.FindModuleSymbol(module, name)); };
+    {
+        entry =
+            reinterpret_cast<std::remove_reference_t<decltype(entry)>>(system.FindModuleSymbol(module, name));
+    };
     find(entries->createLocalServer, "HiscoreServer_CreateLocalServer");
     find(entries->setServerInfo, "HiscoreServer_SetServerInfo");
     find(entries->loadServerDefFile, "HiscoreServer_LoadServerDefFile");
@@ -239,7 +247,8 @@ void TVtHiscores::PrepareRequest()
 
 void TVtHiscores::StartRequest(int pendingKind)
 {
-    if (!m_localModule)
+    // Without a service nothing goes out and the poll fails with the no-service text.
+    if (!m_localModule && m_endpoint.NotEmpty())
         m_http.Start(1);
     m_pendingKind = pendingKind;
 }
@@ -284,6 +293,8 @@ bool TVtHiscores::GetCategoryName(int index, TSharedString* name) const
 
 TSharedString TVtHiscores::ErrorText(const TSharedString& userMessage) const
 {
+    if (!HasService())
+        return kNoServiceError;
     if (userMessage.NotEmpty())
         return userMessage;
     if (m_defaultError.NotEmpty())
@@ -476,8 +487,8 @@ int TVtHiscores::GetScoreCount(bool local) const
     return table ? int(table->size()) : 0;
 }
 
-bool TVtHiscores::GetScoreEntry(bool local, int index, int* rank, TSharedString* name, bool* anonymous, int* score,
-                                TSharedString* gameData) const
+bool TVtHiscores::GetScoreEntry(bool local, int index, int* rank, TSharedString* name, bool* anonymous,
+                                int* score, TSharedString* gameData) const
 {
     const TScoreTable* table = local ? LocalTable() : &m_receivedTable;
     if (!table || index < 0 || index >= int(table->size()))
@@ -690,21 +701,31 @@ void AddMedalElements(TiXmlElement& parent, const std::string& medalText)
 
 bool TVtHiscores::Submit(const TSharedString& name, const TSharedString& password, bool remember, int options)
 {
+    m_notSent = TNotSent::Nothing;
+    if (!HasService())
+    {
+        m_notSent = TNotSent::NoService;
+        return false;
+    }
     if (!name.IsAscii())
     {
         LogMessage("ERROR -------- ERROR -------- Invalid User name %s", name);
+        m_notSent = TNotSent::BadName;
         return false;
     }
-    if (options & 1)
-        return SubmitScore(name, password, remember, (options & 2) != 0);
+    bool sent = false;
     const TMedalList* list = PlayerMedals();
-    if ((options & 2) && list && !list->empty())
+    if (options & 1)
+        sent = SubmitScore(name, password, remember, (options & 2) != 0);
+    else if ((options & 2) && list && !list->empty())
     {
         m_submittingMedals = m_playerName;
         m_submittingHasMedals = true;
-        return SubmitMedals(MedalText(*list, true).c_str(), name, password, remember);
+        sent = SubmitMedals(MedalText(*list, true).c_str(), name, password, remember);
     }
-    return false;
+    if (sent)
+        m_notSent = TNotSent::Sent;
+    return sent;
 }
 
 bool TVtHiscores::SubmitScore(const TSharedString& name, const TSharedString& password, bool remember,
@@ -760,9 +781,9 @@ bool TVtHiscores::SubmitScore(const TSharedString& name, const TSharedString& pa
     m_http.AddParameter("action", "submit");
     m_http.AddParameter("score", EncipherDocument(score));
     if (m_localModule)
-        m_module->submitScore(m_localServer, m_gameHandle.CStr(), m_gameMode.CStr(), name.CStr(), password.CStr(),
-                              row->guid.CStr(), row->version.CStr(), row->gameData.CStr(), row->score,
-                              m_key.CStr(), m_submittingHasMedals ? medalText.c_str() : "");
+        m_module->submitScore(m_localServer, m_gameHandle.CStr(), m_gameMode.CStr(), name.CStr(),
+                              password.CStr(), row->guid.CStr(), row->version.CStr(), row->gameData.CStr(),
+                              row->score, m_key.CStr(), m_submittingHasMedals ? medalText.c_str() : "");
     StartRequest(0);
     RememberAccount(name, password, remember);
     return true;
@@ -789,8 +810,8 @@ bool TVtHiscores::SubmitMedals(const TSharedString& medalText, const TSharedStri
     m_http.AddParameter("action", "medals");
     m_http.AddParameter("medals", EncipherDocument(medals));
     if (m_localModule)
-        m_module->submitMedals(m_localServer, m_gameHandle.CStr(), m_gameMode.CStr(), name.CStr(), password.CStr(),
-                               medalText.CStr(), m_key.CStr());
+        m_module->submitMedals(m_localServer, m_gameHandle.CStr(), m_gameMode.CStr(), name.CStr(),
+                               password.CStr(), medalText.CStr(), m_key.CStr());
     StartRequest(0);
     RememberAccount(name, password, remember);
     return true;
@@ -825,8 +846,10 @@ std::string TVtHiscores::SaveToBytes()
             element.SetAttribute("rank", row.rank);
             element.SetAttribute("score", row.score);
             element.SetAttribute("submit", row.submitted ? 1 : 0);
-            const std::pair<const char*, const TSharedString*> optional[] = {
-                {"guid", &row.guid}, {"name", &row.name}, {"gameData", &row.gameData}, {"version", &row.version}};
+            const std::pair<const char*, const TSharedString*> optional[] = {{"guid", &row.guid},
+                                                                             {"name", &row.name},
+                                                                             {"gameData", &row.gameData},
+                                                                             {"version", &row.version}};
             for (const auto& [key, value] : optional)
                 if (value->NotEmpty())
                     element.SetAttribute(key, value->CStr());
@@ -891,7 +914,8 @@ bool TVtHiscores::LoadFromBytes(const std::string& bytes)
     TiXmlDocument document;
     if (!ParseTinyXml(text, document))
         return false;
-    for (const TiXmlElement* user = document.FirstChildElement("user"); user; user = user->NextSiblingElement("user"))
+    for (const TiXmlElement* user = document.FirstChildElement("user"); user;
+         user = user->NextSiblingElement("user"))
     {
         const TSharedString player = Attribute(user, "player");
         m_accounts[player] = {player, Attribute(user, "name"), Attribute(user, "pass")};

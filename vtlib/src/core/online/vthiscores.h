@@ -81,11 +81,22 @@ public:
     // The text a failure without a message of the service shows: "hiscoredefaulterror", else the fixed one.
     TSharedString GetDefaultError() const { return ErrorText(TSharedString()); }
 
-    // Options bit 0 the player's score, bit 1 the medals. True when a request was started.
+    // Why the last Submit sent nothing (Sent when it did).
+    enum class TNotSent
+    {
+        Sent,
+        NoService, // neither a service address nor the local module
+        BadName,   // a name with bytes beyond ASCII
+        Nothing,   // no unsubmitted score row and no medals to go
+    };
+
+    // Options bit 0 the player's score, bit 1 the medals. True when a request was started; else
+    // GetNotSent says why not.
     bool Submit(const TSharedString& name, const TSharedString& password, bool remember, int options);
-    bool SubmitScore(const TSharedString& name, const TSharedString& password, bool remember, bool withMedals);
-    bool SubmitMedals(const TSharedString& medalText, const TSharedString& name, const TSharedString& password,
-                      bool remember);
+    bool SubmitScore(const TSharedString& name, const TSharedString& password, bool remember,
+                     bool withMedals);
+    bool SubmitMedals(const TSharedString& medalText, const TSharedString& name,
+                      const TSharedString& password, bool remember);
 
     // Protocol pieces, public for the tests and the fuzz targets.
     bool CheckReply(const char* replyText);
@@ -101,6 +112,10 @@ public:
     bool HasLocalModule() const { return m_localModule != nullptr; }
 
     bool SavesLocally() const { return m_saveLocally; }
+    // False without an address to send to and without the local module: nothing is ever sent, and every
+    // request fails with the no-service text.
+    bool HasService() const { return m_localModule || m_endpoint.NotEmpty(); }
+    TNotSent GetNotSent() const { return m_notSent; }
 
 private:
     struct TModule;
@@ -129,11 +144,12 @@ private:
     std::map<TSharedString, TScoreTable> m_localTables;
     std::map<TSharedString, TMedalList> m_medalLists;
     std::map<TSharedString, TAccount> m_accounts;
-    TSharedString m_submittingTable;       // game-mode id of the table being submitted, empty for none
-    TSharedString m_submittingMedals;      // player whose medal list is being submitted, empty for none
+    TSharedString m_submittingTable;  // game-mode id of the table being submitted, empty for none
+    TSharedString m_submittingMedals; // player whose medal list is being submitted, empty for none
     bool m_submittingHasTable = false;
     bool m_submittingHasMedals = false;
     bool m_languageLocked = false;
+    TNotSent m_notSent = TNotSent::Sent;
     TSharedString m_defaultError;
     std::unique_ptr<TStringCipher> m_cipher;
     bool m_saveLocally;
