@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -398,6 +399,24 @@ TEST_F(HiscoresTest, SavedFileIsEOneThenETwoAndATamperedOneIsReplaced)
         std::ofstream(m_folder.Path("user/hiscore.dat"), std::ios::binary) << junk;
         EXPECT_EQ(Make()->GetEntryCount(), 0);
     }
+}
+
+TEST_F(HiscoresTest, TheSavedFileIsTheOwnersAlone)
+{
+    // The remembered passwords are enciphered with the built-in key only; an older file open to all is
+    // closed at the next save.
+    WriteSaved(kSavedState);
+    const std::string path = m_folder.Path("user/hiscore.dat");
+    chmod(path.c_str(), 0644);
+    Make()->AddMedal("m9", false, "");
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(SavedText().find("m9"), std::string::npos);
+    std::filesystem::remove(path);
+    Make()->AddMedal("m9", false, "");
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(HiscoresTest, EndpointComesFromTheServerFileOrTheHostSetting)

@@ -240,6 +240,15 @@ char* FileReadLine(TFile* file, char* buffer, int n)
     return FileAtEnd(file) ? nullptr : buffer + stored;
 }
 
+bool KeepFilePrivate(const TSharedString& name)
+{
+    const TSharedString location = ResolvePath(name, true);
+    const char* text = location.CStr();
+    if (location.IsEmpty() || text[0] == '@' || text[0] == '&')
+        return false;
+    return chmod(text, S_IRUSR | S_IWUSR) == 0;
+}
+
 bool ReadWholeFile(const TSharedString& name, std::string& bytes, uint32_t maxBytes)
 {
     bytes.clear();

@@ -87,4 +87,9 @@ char* FileReadLine(TFile* file, char* buffer, int n);
 
 // Reads a whole file into bytes; false when it cannot be opened. The size is capped at maxBytes.
 bool ReadWholeFile(const TSharedString& name, std::string& bytes, uint32_t maxBytes = 0x7FFFFFFF);
+
+// Makes an existing disk file readable and writable by its owner alone (what holds secrets enciphered
+// with the built-in key, which anyone who can read the file can decipher). False when the name is no
+// disk file or its mode cannot be changed.
+bool KeepFilePrivate(const TSharedString& name);
 } // namespace TS50

@@ -552,6 +552,7 @@ TPrefsDB::TPrefsDB(bool commitsEnabled)
     m_cipher.reset(new TStringCipher(m_keyText));
     m_storage.reset(new TPrefsStorage(commitsEnabled, m_cipher.get()));
     m_storage->Open(ResolvePath(TSharedString("user:prefsdb.dat"), false).CStr());
+    KeepFilePrivate("user:prefsdb.dat"); // it holds the social session, enciphered with the built-in key only
     std::string installKey = m_storage->GetInstallKey();
     m_storage->SetMetaGlobal("lastkey", std::string(installKey.c_str(), installKey.size() + 1));
     if (m_storage->SelectInstall(installKey))

@@ -33,7 +33,6 @@ uint32_t DecodeUtf8(const unsigned char*& p)
     return cp;
 }
 
-
 std::string EnvOr(const char* name, const std::string& fallback)
 {
     const char* value = getenv(name);
@@ -225,6 +224,10 @@ int GetAppDataFolder(bool allUsers, const char* gameName, char* buffer, size_t b
     text += '/';
     if (!MakeFolder(text))
         return -1;
+    // A player's folder holds the preferences store and the hiscore file, whose secrets are enciphered with
+    // the built-in key only: no one else may look inside. An older install's folder is closed as well.
+    if (!allUsers)
+        chmod(text.c_str(), S_IRWXU);
     memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
 }

@@ -889,6 +889,8 @@ void TVtHiscores::Save()
     TFile* file = OpenFile(kHiscoreFile, kFileWrite);
     if (!file)
         return;
+    // Before the bytes go in: the remembered passwords are enciphered with the built-in key only.
+    KeepFilePrivate(kHiscoreFile);
     const std::string bytes = SaveToBytes();
     FileWrite(file, bytes.data(), long(bytes.size()));
     FileClose(file);
