@@ -319,6 +319,28 @@ TEST_F(QuestScriptTest, AStepThatPaysNoMoneyOrFriendshipShowsNoRewardScene)
     EXPECT_EQ(m_scene->GetCurrentName(), TSharedString("silas"));
 }
 
+TEST_F(QuestScriptTest, AnItemRewardShowsWhatTheBagTook)
+{
+    TQuestScript* quest = StartQuest("coroutine.yield()\n"
+                                     "_AddItemReward('seed', 5, false)\n_AddItemReward('acorn', 2, false)\n"
+                                     "_AddMoneyReward(3)\n_TalkTo('molly')\ncoroutine.yield()\n"
+                                     "_WaitForTime(1)\ncoroutine.yield()");
+    ASSERT_NE(quest, nullptr);
+    m_neighbours->seeds = {"seed"};
+    m_neighbours->room = 2;
+    ASSERT_TRUE(quest->OnTalkTo("molly"));
+    EXPECT_EQ(m_neighbours->bag["seed"], 2);
+    EXPECT_EQ(m_neighbours->bag["acorn"], 0);
+    ASSERT_TRUE(m_scene->IsShowing());
+    const std::vector<TRewardEntry> shown = m_scene->GetCurrentRewards();
+    ASSERT_EQ(shown.size(), 2u) << "the acorns never reached the bag, so they are not shown";
+    EXPECT_EQ(shown[0].name, TSharedString("seed"));
+    EXPECT_EQ(shown[0].amount, 2) << "two of the five seeds fitted";
+    EXPECT_EQ(shown[1].kind, TRewardEntry::kMoney);
+    EXPECT_EQ(TGameState::Get()->GetState("FlowerseedReceived"), TSharedString("2")) << "counted as received";
+    EXPECT_NE(Log().find("the bag took 2 of 5 seed"), std::string::npos);
+}
+
 TEST_F(QuestScriptTest, LootRulesPickByLevelChanceAndCap)
 {
     TQuestScript* quest = StartQuest("coroutine.yield()\n"
