@@ -156,6 +156,10 @@ TEST_F(EconomySampleTest, EveryGoodTheVillagersAndQuestsNameExistsAndEveryQuestI
             }
     }
     for (const auto& [name, item] : economy->GetItems())
+    {
         if (item.source == kSourceQuest)
+        {
             EXPECT_TRUE(delivered.count(name.CStr())) << "no quest asks for the quest item " << name.CStr();
+        }
+    }
 }
