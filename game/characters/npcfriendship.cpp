@@ -202,10 +202,14 @@ bool TNPC::CompleteGift(int ticket, std::vector<TQuestScript*>& taken)
     {
         if (inventory->CountClothing(gift.part.name, true) >= 1)
         {
+            // One piece handed over counts for one quest only, the first that wants it.
             for (TQuestScript* quest : m_quests)
                 if (quest->PreGiveClothing(gift.part.name, gift.part.tints[0], gift.part.tints[1],
                                            gift.part.tints[2], gift.part.tints[3]))
+                {
                     taken.push_back(quest);
+                    break;
+                }
             inventory->RemoveClothing(gift.slot, gift.part, gift.source);
             WearClothing(gift.slot, gift.part);
             handed = true;
@@ -213,9 +217,13 @@ bool TNPC::CompleteGift(int ticket, std::vector<TQuestScript*>& taken)
     }
     else if (inventory->GetItemCount(TItemAmount(gift.item, -1)) >= 1)
     {
+        // One item handed over counts for one quest only, the first that wants it.
         for (TQuestScript* quest : m_quests)
             if (quest->PreGiveItem(gift.item))
+            {
                 taken.push_back(quest);
+                break;
+            }
         inventory->RemoveItem(TItemAmount(gift.item, -1), gift.source, 1, true);
         handed = true;
     }

@@ -33,12 +33,12 @@ namespace
 {
 // Posing for a picture: the idle pose facing the viewer, through the camera at the point; the animation
 // state, yaw, transform and camera are kept in the pose.
-void PoseSprite(const std::shared_ptr<TAnimatedModelSprite>& sprite, const TSharedString& idle,
+void PoseSprite(const std::shared_ptr<TAnimatedModelSprite>& sprite, const TSharedString& idle, float speed,
                 TCameraSettings* camera, const TVec2& at, TMat3& transform, float& yaw, TCameraSettings*& saved)
 {
     sprite->GetModel()->StoreAnimation();
     if (!idle.IsEmpty())
-        sprite->GetModel()->PlayAnimation(idle, 1.0f);
+        sprite->GetModel()->PlayAnimation(idle, speed);
     yaw = sprite->GetYaw();
     sprite->SetYaw(0.0f);
     saved = sprite->GetCamera();
@@ -76,6 +76,21 @@ template <class TDraw> bool DrawInto(const TTexturePtr& target, int mode, TDraw 
     return began;
 }
 
+// Whether any pixel of the picture is not fully transparent; a picture that cannot be read counts as drawn.
+bool ShowsAnything(const TTexturePtr& picture)
+{
+    uint32_t* pixels = nullptr;
+    int32_t pitch = 0;
+    if (!picture->Lock(&pixels, &pitch, 1))
+        return true;
+    bool found = false;
+    for (int32_t y = 0; y < picture->GetHeight() && !found; ++y)
+        for (int32_t x = 0; x < picture->GetWidth() && !found; ++x)
+            found = (pixels[size_t(y) * size_t(pitch) + size_t(x)] >> 24) != 0;
+    picture->Unlock();
+    return found;
+}
+
 TCameraSettings* CharacterCamera()
 {
     TWorld* world = TWorld::Get();
@@ -89,7 +104,7 @@ void TPlayer::Pose(TPose& pose, TCameraSettings* camera, const TVec2& at)
     if (!m_sprite)
         return;
     SetEyesOpen(true);
-    PoseSprite(m_sprite, GetActionAnimationName(GetGender(), kActionIdle), camera, at, pose.transform, pose.yaw,
+    PoseSprite(m_sprite, GetActionAnimationName(GetGender(), kActionIdle), 1.0f, camera, at, pose.transform, pose.yaw,
                pose.camera);
 }
 
@@ -103,8 +118,10 @@ bool TPlayer::SetUpNewPlayer()
 {
     TXmlNode document;
     ParseXmlFile("config/newcharacter.xml", document);
-    const TXmlNode* root = document.FindChild("newcharacter");
-    const TXmlNode* newUser = root ? root->FindChild("newuser") : nullptr;
+    // The file is the "newuser" element itself; one wrapped in an outer element is read the same way.
+    const TXmlNode* newUser = document.FindChild("newuser");
+    for (size_t i = 0; !newUser && i < document.GetChildCount(); ++i)
+        newUser = document.GetChild(i)->FindChild("newuser");
     if (!newUser)
     {
         LogMessage("Error: config/newcharacter.xml has no \"newuser\" element; the new player's set-up waits");
@@ -204,10 +221,14 @@ bool TPlayer::CreateSocialPhoto()
     TMat3 petTransform;
     float petYaw = 0.0f;
     TCameraSettings* petCamera = nullptr;
+    // The pet's idle plays on its model only, after its animation was stored, so the walk or dig it was
+    // playing goes on afterwards as if nothing happened.
     if (petSprite)
     {
-        m_pet->PlayAnim(TAnimal::kAnimIdle1, -1);
-        PoseSprite(petSprite, TSharedString(), &camera, TVec2(100.0f, 600.0f), petTransform, petYaw, petCamera);
+        const TSharedString idle = m_pet->GetAnimName(TAnimal::kAnimIdle1);
+        const TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
+        PoseSprite(petSprite, idle, avatars ? avatars->GetAnimationFps(idle) : 1.0f, &camera, TVec2(100.0f, 600.0f),
+                   petTransform, petYaw, petCamera);
     }
     FillRenderTarget(work, TColor(0.0f, 0.0f, 0.0f, 0.0f));
     const std::shared_ptr<TAnimatedModelSprite> sprite = m_sprite;
@@ -224,6 +245,13 @@ bool TPlayer::CreateSocialPhoto()
         UnposeSprite(petSprite, petTransform, petYaw, petCamera ? petCamera : CharacterCamera());
     if (!work)
         return false;
+    // A camera that sees nothing of the figures would post the bare background.
+    if (!ShowsAnything(work))
+    {
+        LogMessage("The social photo shows nothing of the player or the pet; facebook/extra/facebookcamera.xml "
+                   "frames nothing: no photo saved.");
+        return false;
+    }
     TTexturePtr photo = CreateTexture(400, 300, true, 1);
     if (!photo)
         return false;

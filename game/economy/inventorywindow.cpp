@@ -12,13 +12,16 @@
 #include "core/window/windowstyle.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
+#include "economy/shop.h"
 #include "economy/shopmenu.h"
 #include "shell/cursormanager.h"
 #include "shell/scriptstate.h"
 #include "shell/slotlist.h"
 #include "world/world.h"
 #include "world/dragitem.h"
+#include "world/town.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 
@@ -51,6 +54,18 @@ void SetText(TWindow* window, const TSharedString& text)
 {
     if (TText* label = WindowCast<TText>(window))
         label->SetText(text);
+}
+
+// What the shop pays for one: the pet's sell perk raises it, but never above what a shop of the zone asks
+// for the same thing, or buying and selling it back would make money out of nothing.
+int ShopPaysFor(const TEconomy& economy, const TSharedString& name, float scale)
+{
+    const int price = economy.GetSellPrice(name, 1, GetCurLevel(), scale);
+    TWorld* world = TWorld::Get();
+    const TShopTable* shops = world && world->GetTown() ? world->GetTown()->GetShops() : nullptr;
+    if (!shops || !shops->SellsItem(name))
+        return price;
+    return std::min(price, economy.GetSellPrice(name, 1, GetCurLevel(), 1.0f));
 }
 } // namespace
 
@@ -151,9 +166,9 @@ void TInventoryWindow::RefreshBag()
             continue;
         int price = 0;
         if (economy->FindItem(item.name))
-            price = IsQuestItem(item.name) ? 0 : economy->GetSellPrice(item.name, 1, GetCurLevel(), scale);
+            price = IsQuestItem(item.name) ? 0 : ShopPaysFor(*economy, item.name, scale);
         else if (economy->FindRecipe(kRecipeAny, item.name))
-            price = economy->GetSellPrice(item.name, 1, GetCurLevel(), scale);
+            price = ShopPaysFor(*economy, item.name, scale);
         slot->SetSellPrice(price);
     }
 }

@@ -161,6 +161,15 @@ const TShopType* TShopTable::FindShop(const TSharedString& type) const
     return found != m_types.end() ? found->second.get() : nullptr;
 }
 
+bool TShopTable::SellsItem(const TSharedString& name) const
+{
+    for (const auto& type : m_types)
+        for (const TShopItem& item : type.second->items)
+            if (item.kind == kShopItem && item.name == name)
+                return true;
+    return false;
+}
+
 int TShopTable::PriceAt(const std::vector<int>& prices, int index)
 {
     if (prices.empty())

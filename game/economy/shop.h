@@ -59,6 +59,8 @@ public:
     explicit TShopTable(const TS50::TSharedString& zone);
 
     const TShopType* FindShop(const TS50::TSharedString& type) const;
+    // Whether a shop type of the zone offers the item itself, at any of its levels.
+    bool SellsItem(const TS50::TSharedString& name) const;
     // 0 for an empty list; the last price at or past its end.
     int GetFarmPrice(int index) const { return PriceAt(m_farmPrices, index); }
     int GetBagPrice(int index) const { return PriceAt(m_bagPrices, index); }

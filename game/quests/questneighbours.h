@@ -63,7 +63,8 @@ public:
     // A dry run: the bag can give up the take list and then hold the give list.
     virtual bool CheckItemList(const TItemList& /*take*/, const TItemList& /*give*/) { return true; }
     virtual void RemoveItem(const TS50::TSharedString& /*item*/, int /*count*/) {}
-    virtual void AddItem(const TS50::TSharedString& /*item*/, int /*count*/) {}
+    // The number that went into the bag.
+    virtual int AddItem(const TS50::TSharedString& /*item*/, int /*count*/) { return 0; }
     virtual void AddMoney(int /*amount*/) {}
     // An owned (not worn) piece leaves the bag; false when there was none.
     virtual bool TakeClothing(const TS50::TSharedString& /*item*/, int* /*tints*/) { return false; }

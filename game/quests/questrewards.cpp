@@ -306,13 +306,22 @@ void TQuestScript::PayRewards()
                 break;
             }
             case TRewardEntry::kItem:
-                m_neighbours.AddItem(reward.name, reward.amount);
+            {
+                // A bag that took fewer shows, and counts, only what went in.
+                TRewardEntry added = reward;
+                added.amount = m_neighbours.AddItem(reward.name, reward.amount);
+                if (added.amount < reward.amount)
+                    LogMessage("Quest %s: the bag took %d of %d %s", GetName(), added.amount, reward.amount,
+                               reward.name);
+                if (added.amount <= 0)
+                    break;
                 if (!InReplayMode() && m_neighbours.IsFlowerSeed(reward.name))
                     if (TGameState* state = TGameState::Get())
-                        for (int i = 0; i < reward.amount; ++i)
+                        for (int i = 0; i < added.amount; ++i)
                             state->SetState("++FlowerseedReceived", "");
-                shown.push_back(reward);
+                shown.push_back(added);
                 break;
+            }
             case TRewardEntry::kFriendship:
                 friendship[reward.name] += reward.amount;
                 break;

@@ -35,6 +35,7 @@ TQuestScript::TQuestScript(TQuestManager& manager, const TSharedString& path, in
 {
     LogMessage("Activating quest: %s", GetName());
     m_script = std::make_unique<TScript>();
+    m_script->SetLogContext(FormatString("quest %s, %s", GetName(), m_path));
     RegisterCommands();
     RegisterFXFunctions();
     if (m_testMode)
@@ -99,7 +100,7 @@ void TQuestScript::Resume()
     if (!m_script->IsSuspended())
     {
         // Lua resumes only a suspended coroutine.
-        LogMessage("lua_resume ERROR: %s", "cannot resume dead coroutine");
+        LogMessage("lua_resume ERROR: %s (%s)", "cannot resume dead coroutine", m_script->GetLogContext());
         m_failed = true;
         return;
     }

@@ -93,8 +93,10 @@ void TLumpManager::LoadLumpPictures(const TSharedString& path)
     book.SelectSheet(book.GetSheetName(0));
     while (book.NextRow())
     {
+        // Column 0 is the designers' label of the row.
+        book.SetColumn(1);
         const int level = book.GetCell("").ToInt();
-        book.NextCell();
+        book.SetColumn(2);
         const TSharedString name = book.GetCell("");
         if (level < 1 || level > kMaxLumpLevel)
         {

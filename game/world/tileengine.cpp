@@ -1,6 +1,7 @@
 // The ground of the current level: the staggered diamond grid of its tiles file, its layers and walkability.
 #include "world/tileengine.h"
 
+#include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "world/shadowsprite.h"
 #include "world/tilelibrary.h"
@@ -381,6 +382,8 @@ void TTileEngine::LoadTiles(const TSharedString& path)
 {
     m_document.Clear();
     TS34::ParseXmlFile(path, m_document);
+    m_path = path;
+    m_shortLogged = false;
     m_stage = 0;
     m_subStage = 0;
 }
@@ -418,14 +421,17 @@ bool TTileEngine::ReadTilesXml()
     case 5:
         if (tiles)
             ReadNumberGrid(tiles->GetChildValue("grid"), m_typeGrid, 2 * m_columns);
+        CheckRowsRead(tiles, "grid");
         break;
     case 6:
         if (tiles)
             ReadNumberGrid(tiles->GetChildValue("layers"), m_layerGrid, m_columns);
+        CheckRowsRead(tiles, "layers");
         break;
     case 7:
         if (tiles)
             ReadTextures(tiles->GetChildValue("textures"));
+        CheckRowsRead(tiles, "textures");
         break;
     case 8:
         ReadOverlays(tiles);
@@ -443,6 +449,29 @@ bool TTileEngine::ReadTilesXml()
     }
     ++m_stage;
     return false;
+}
+
+void TTileEngine::CheckRowsRead(TXmlNode* tiles, const char* element)
+{
+    // A missing element is an empty part of the level; one that stops early is a file cut short.
+    if (m_shortLogged || !tiles || !tiles->FindChild(element))
+        return;
+    const TSharedString text = tiles->GetChildValue(element);
+    // Rows end at a line feed or a space; text after the last end is one more row.
+    int32_t rows = 0;
+    bool open = false;
+    for (const char* p = text.CStr(); *p; ++p)
+    {
+        const bool end = *p == '\n' || *p == ' ';
+        rows += end;
+        open = !end;
+    }
+    rows += open;
+    if (rows >= m_rows)
+        return;
+    m_shortLogged = true;
+    LogMessage("%s ends before its rows: \"%s\" holds %d of %d; the tiles after them are left empty.", m_path,
+               element, rows, m_rows);
 }
 
 void TTileEngine::ReadTypes(TXmlNode* tiles)
@@ -492,6 +521,12 @@ void TTileEngine::Resize(int32_t rows, int32_t columns)
         rows = columns = 0;
     rows = std::min(rows, kMaxGridSide);
     columns = std::min(columns, kMaxGridSide);
+    if (int64_t(rows) * int64_t(columns) > kMaxGridTiles)
+    {
+        LogMessage("%s claims %d x %d tiles, more than the %d a level may hold: the level is left empty.",
+                   m_path.IsEmpty() ? TSharedString("The tile grid") : m_path, rows, columns, int32_t(kMaxGridTiles));
+        rows = columns = 0;
+    }
     const TSharedString library = TTileLibrary::Get()->GetName();
     int32_t type = -1;
     for (size_t i = 0; i < m_typeNames.size(); ++i)

@@ -41,6 +41,8 @@ class TTileEngine
 {
 public:
     static constexpr int32_t kMaxGridSide = 4096;
+    // The most tiles a level may claim: about 64 MB of cells and grids. A size beyond it is refused whole.
+    static constexpr int64_t kMaxGridTiles = int64_t(1) << 20;
     static constexpr int32_t kFirstLayer = 2, kLayerCount = 7;
 
     TTileEngine();
@@ -145,6 +147,8 @@ private:
     void ReadFiles(TS34::TXmlNode* tiles);
     void ReadNumberGrid(const TS50::TSharedString& text, std::vector<int32_t>& grid, int32_t width);
     void ReadTextures(const TS50::TSharedString& text);
+    // Logs once when the element is there but holds fewer rows than the grid claims.
+    void CheckRowsRead(TS34::TXmlNode* tiles, const char* element);
     void StoreTextureField(int32_t row, int32_t column, int32_t field, int32_t value);
     void ReadOverlays(TS34::TXmlNode* tiles);
     void ReadDynamicTiles(TS34::TXmlNode* tiles);
@@ -178,6 +182,9 @@ private:
     std::map<std::string, TDynamicTile::TDynamicTilePtr> m_dynamicTiles;
     bool m_pathingEnabled = true;
     TS34::TXmlNode m_document;
+    TS50::TSharedString m_path;
+    // A file that ends before its rows is named in the log once.
+    bool m_shortLogged = false;
     int32_t m_stage = 0;
     int32_t m_subStage = 0;
 };

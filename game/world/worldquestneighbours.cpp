@@ -157,10 +157,10 @@ void TWorldQuestNeighbours::RemoveItem(const TSharedString& item, int count)
         inventory->RemoveItem(TItemAmount(item, -1), -1, count, true);
 }
 
-void TWorldQuestNeighbours::AddItem(const TSharedString& item, int count)
+int TWorldQuestNeighbours::AddItem(const TSharedString& item, int count)
 {
-    if (TInventory* inventory = m_world.GetInventory())
-        inventory->AddItem(TItemAmount(item, -1), count, GetPlayerPosition());
+    TInventory* inventory = m_world.GetInventory();
+    return inventory ? inventory->AddItem(TItemAmount(item, -1), count, GetPlayerPosition()) : 0;
 }
 
 void TWorldQuestNeighbours::AddMoney(int amount)

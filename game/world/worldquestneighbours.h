@@ -30,7 +30,7 @@ public:
     int GetItemCount(const TS50::TSharedString& item) override;
     bool CheckItemList(const TItemList& take, const TItemList& give) override;
     void RemoveItem(const TS50::TSharedString& item, int count) override;
-    void AddItem(const TS50::TSharedString& item, int count) override;
+    int AddItem(const TS50::TSharedString& item, int count) override;
     void AddMoney(int amount) override;
     bool HasRecipe(const TS50::TSharedString& name) override;
     bool HasPattern(const TS50::TSharedString& name) override;

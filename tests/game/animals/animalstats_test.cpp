@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 using namespace TS50;
 using economytest::ItemColumns;
 using economytest::Row;
@@ -298,3 +302,36 @@ TEST_F(AnimalStatsTest, SavedRecordsWriteTheCollarsOfOpenSlotsAndLoadWhatTheirLe
     EXPECT_EQ(Pref("animal_0_climbxp"), 100);
 }
 } // namespace
+
+TEST_F(AnimalStatsTest, TheSampleCollarsDialogSwapsAWornCollarForTheNewOne)
+{
+    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets/scripts/collars.lua");
+    std::stringstream text;
+    text << in.rdbuf();
+    OpenWithScripts();
+    // The dialog's windows recorded by name instead of built: each button keeps its command.
+    ASSERT_TRUE(Lua("gButtons = {}\n"
+                    "local function Keep(def) if def.name then gButtons[def.name] = def end return def end\n"
+                    "Window = function(def) for i = 1, #def do Keep(def[i]) end return function() end end\n"
+                    "Button = Keep; Text = Keep; Bitmap = Keep\n"
+                    "function CloseWindow(value) gClosed = value end"));
+    TAnimalStats* cat = GivePet(0, 0);
+    ASSERT_EQ(cat->GetCollarSlots(), 1);
+    Bag()->AddItem(TItemAmount("redcollar", -1), 1, TVec2(-1, -1));
+    Bag()->AddItem(TItemAmount("tallcollar", -1), 1, TVec2(-1, -1));
+    TWorld::Get()->GetPlayer()->GetPet()->Feed("tallcollar", 1);
+    TWorld::Get()->GetPlayer()->GetPet()->Feed("redcollar", 0);
+    ASSERT_EQ(Global("gModal"), "scripts/collars.lua");
+    ASSERT_TRUE(Lua(text.str()));
+    ASSERT_TRUE(Lua("gSwap1 = type(gButtons.collarsswap1 and gButtons.collarsswap1.command)\n"
+                    "gSwap2 = tostring(gButtons.collarsswap2)"));
+    EXPECT_EQ(Global("gSwap2"), "nil") << "one button a worn collar";
+    ASSERT_EQ(Global("gSwap1"), "function");
+    ASSERT_TRUE(Lua("gButtons.collarsswap1.command()"));
+    std::vector<const TCollarModifier*> worn;
+    cat->GetCollars(worn);
+    ASSERT_EQ(worn.size(), 1u);
+    EXPECT_EQ(worn[0], GetEconomy()->FindCollarModifier("redcollar")) << "the new collar is on";
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("redcollar", -1)), 0);
+    EXPECT_EQ(Global("gClosed"), "ok");
+}

@@ -123,7 +123,7 @@ TEST_F(PetTest, TirednessCountsOnlyWhileWalkingAndARestEndsItsTime)
 
 TEST_F(PetTest, DigLootComesOutBetweenTheTwoSharesOfTheDigAndTheRestAtTheEnd)
 {
-    WriteAsset("levels/test/lumps.xml", ts::WorkbookXml({{"lumps", {{"Level", "Picture"}, {"1", "mound1"}}}}));
+    WriteAsset("levels/test/lumps.xml", ts::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
     SetLayout("<lumps><maxlumps>1</maxlumps><starton>1</starton></lumps>", "",
               "<lumps><lump><minlevel>1</minlevel><maxlevel>1</maxlevel><x>500</x><y>700</y></lump></lumps>");
     WriteAsset("config/global.xml", "<global><diglootmintimepercent>0</diglootmintimepercent>"
@@ -316,3 +316,19 @@ TEST_F(PetTest, ATeleportUpATreeBringsThePetDownIntoTheWorldAndStopsTheShaking)
 }
 
 } // namespace
+
+TEST_F(PetTest, TheSocialPhotoLeavesThePetPlayingWhatItPlayed)
+{
+    OpenWorld();
+    TPet* pet = MakePet(0);
+    pet->PlayAnim(TAnimal::kAnimDig, 2);
+    TModelInstance* model = pet->GetSprite()->GetModel();
+    model->AdvanceAnimation(0.12f);
+    const TSharedString playing = model->GetAnimationName();
+    const float time = model->GetTime();
+    ASSERT_EQ(playing, pet->GetAnimName(TAnimal::kAnimDig));
+    TWorld::Get()->GetPlayer()->CreateSocialPhoto();
+    EXPECT_EQ(model->GetAnimationName(), playing) << "the dig goes on after the photo";
+    EXPECT_FLOAT_EQ(model->GetTime(), time);
+    EXPECT_EQ(pet->GetAnimRepeats(), 2);
+}

@@ -165,6 +165,26 @@ TEST_F(TNPCTest, GiftsQueueAWalkAndQuestItemsOnlyWhenWanted)
     EXPECT_NE(Calls().find("fed molly"), std::string::npos);
 }
 
+TEST_F(TNPCTest, OneGiftCountsForOneQuestOnly)
+{
+    WriteQuests({{"pies", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"},
+                 {"jam", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"}});
+    TWorld* world = OpenWith(Npc("molly", 600, 500));
+    TNPC* molly = Villager("molly");
+    ASSERT_EQ(molly->GetQuests().size(), 2u) << Log();
+    world->GetInventory()->AddItem(TItemAmount("apple", -1), 1, TVec2(-1, -1));
+    ASSERT_TRUE(molly->QueueItemGift("apple", 0));
+    std::vector<TQuestScript*> taken;
+    ASSERT_TRUE(molly->CompleteGift(molly->GetPendingGifts().begin()->first, taken));
+    EXPECT_EQ(world->GetInventory()->GetItemCount(TItemAmount("apple", -1)), 0);
+    ASSERT_EQ(taken.size(), 1u) << "one apple handed over";
+    int given = 0;
+    for (TQuestScript* quest : molly->GetQuests())
+        given += quest->GetDeliveries()[0].GetGiven();
+    EXPECT_EQ(given, 1) << "the apple counts once, for the first quest that wants it";
+    EXPECT_EQ(taken[0]->GetDeliveries()[0].GetGiven(), 1);
+}
+
 TEST_F(TNPCTest, TheMeterFillsEmptiesAndGrowsWhileTheRolloverStaysPinned)
 {
     TWorld* world = OpenWith(Npc("molly", 600, 500));

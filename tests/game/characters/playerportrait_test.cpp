@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace TS50;
 
@@ -35,6 +38,38 @@ protected:
     {
         TWorld::Destroy();
         TWorldTest::TearDown();
+    }
+    // The shipped file of that name, under the test's assets.
+    void UseSample(const std::string& name)
+    {
+        std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets" / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        WriteAsset(name, text.str());
+    }
+    // A look at a picture for whoever asks for one.
+    static void Keep(const TTexturePtr& texture, const char* name)
+    {
+        const char* keep = std::getenv("VT_KEEP_SCREENS");
+        const std::vector<uint32_t> pixels = ReadPixels(texture);
+        if (keep && !pixels.empty())
+            GfxWritePng(std::string(keep) + "/" + name, pixels.data(), texture->GetWidth(), texture->GetHeight(),
+                        texture->GetWidth(), true);
+    }
+    // The first and last rows holding an opaque pixel; (-1, -1) when none does.
+    static std::pair<int, int> OpaqueRows(const TTexturePtr& texture)
+    {
+        const std::vector<uint32_t> pixels = ReadPixels(texture);
+        const int w = int(texture->GetWidth());
+        int first = -1, last = -1;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if ((pixels[i] >> 24) != 0)
+            {
+                const int row = int(i) / w;
+                first = first < 0 ? row : first;
+                last = row;
+            }
+        return {first, last};
     }
     static size_t CountOpaque(const TTexturePtr& texture)
     {
@@ -100,4 +135,40 @@ TEST_F(PlayerPortraitTest, ReloadingTheAvatarDressesTheSavedLookAgain)
     EXPECT_EQ(undressed.find("shirt"), std::string::npos) << undressed;
     EXPECT_NE(undressed.find("pants"), std::string::npos) << undressed;
     EXPECT_GT(CountOpaque(player->GetIconTexture()), 0u) << "the portrait is drawn again";
+}
+
+TEST_F(PlayerPortraitTest, TheSampleCamerasFrameTheWholeHeadAndTheSocialPhotoShowsTheFigure)
+{
+    UseSample("config/playericoncamera.xml");
+    UseSample("facebook/extra/facebookcamera.xml");
+    StartGame();
+    ScanAvatarArt();
+    TUserSettings::Get()->CreateNewUser("Ann");
+    characterstest::SaveSampleAvatar();
+    ASSERT_TRUE(worldtest::CreateLoadedWorld("glen", 10000));
+    TPlayer* player = TWorld::Get()->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    const TTexturePtr icon = player->GetIconTexture();
+    ASSERT_NE(icon, nullptr);
+    Keep(icon, "portrait.png");
+    // The figure is cut off at the bottom edge (the shoulders), never at the top: the head is whole.
+    const auto [top, bottom] = OpaqueRows(icon);
+    EXPECT_GT(top, 4) << "clear above the head";
+    EXPECT_LT(top, TPlayer::kIconSize / 3) << "the head fills the picture";
+    EXPECT_EQ(bottom, TPlayer::kIconSize - 1) << "the shoulders run out at the bottom";
+
+    EXPECT_TRUE(player->CreateSocialPhoto());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(UserFolder()) / "facebook.jpg"));
+    if (const char* keep = std::getenv("VT_KEEP_SCREENS"))
+        std::filesystem::copy_file(std::filesystem::path(UserFolder()) / "facebook.jpg",
+                                   std::filesystem::path(keep) / "facebook.jpg",
+                                   std::filesystem::copy_options::overwrite_existing);
+
+    // A camera that stands beyond its far plane sees nothing: no photo of the bare background.
+    std::filesystem::remove(std::filesystem::path(UserFolder()) / "facebook.jpg");
+    WriteAsset("facebook/extra/facebookcamera.xml",
+               "<camera><x>0</x><y>95</y><z>-260</z><fov>30</fov><near>5.729578</near><far>5729.578</far></camera>");
+    BuildFileIndex();
+    EXPECT_FALSE(player->CreateSocialPhoto());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(UserFolder()) / "facebook.jpg"));
 }

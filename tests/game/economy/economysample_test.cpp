@@ -3,8 +3,11 @@
 
 #include "core/files/stringtable.h"
 #include "shell/gameutils.h"
+#include "shell/spreadsheet.h"
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -21,7 +24,7 @@ protected:
         TEconomyTest::SetUp();
         const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
         const std::filesystem::path target = std::filesystem::path(m_root) / "assets";
-        for (const char* part : {"config/economy.xml", "items", "pets", "strings.xml", "3d/avatar"})
+        for (const char* part : {"config/economy.xml", "config/npcs.xml", "quests", "items", "pets", "strings.xml", "3d/avatar"})
         {
             std::filesystem::create_directories((target / part).parent_path());
             std::filesystem::copy(source / part, target / part,
@@ -91,4 +94,72 @@ TEST_F(EconomySampleTest, TheSampleTableHoldsEveryKindAndLoadsWithoutAnError)
     }
     EXPECT_TRUE(ImageFileExists("items/unknown/inventory"));
     EXPECT_TRUE(ImageFileExists("pets/default_egg"));
+}
+
+TEST_F(EconomySampleTest, EveryGoodTheVillagersAndQuestsNameExistsAndEveryQuestItemIsWanted)
+{
+    TEconomy* economy = Load();
+    // A taste names an item, a recipe or a tag that items carry.
+    std::set<std::string> known;
+    for (const auto& [name, item] : economy->GetItems())
+    {
+        known.insert(name.CStr());
+        for (const TSharedString& tag : item.tags)
+            known.insert(tag.CStr());
+    }
+    std::set<TSharedString> recipes;
+    economy->GetRecipeNames(kRecipeAny, recipes, false);
+    for (const TSharedString& name : recipes)
+        known.insert(name.CStr());
+    TXmlSpreadsheet npcs("config/npcs.xml");
+    npcs.SelectSheet("npcs");
+    int villagers = 0;
+    while (npcs.NextRow())
+    {
+        ++villagers;
+        npcs.SetColumn(0);
+        const std::string villager = npcs.GetCell("").CStr();
+        for (int column : {10, 11})
+        {
+            npcs.SetColumn(column);
+            std::stringstream list(npcs.GetCell("").CStr());
+            for (std::string name; std::getline(list, name, ',');)
+            {
+                name.erase(0, name.find_first_not_of(' '));
+                name.erase(name.find_last_not_of(' ') + 1);
+                EXPECT_TRUE(name.empty() || known.count(name)) << villager << " names " << name;
+            }
+        }
+    }
+    EXPECT_EQ(villagers, 4);
+
+    // What the quests hand out or ask for exists, and every quest item is asked for by some quest.
+    const std::regex delivery(R"re(_AddDelivery\(\s*"[^"]*",\s*"([^"]+)")re");
+    const std::regex reward(R"re(_AddItemReward\(\s*"([^"]+)")re");
+    std::set<std::string> delivered;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(m_root) / "assets/quests"))
+    {
+        if (entry.path().extension() != ".lua")
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string script = text.str();
+        for (const std::regex* call : {&delivery, &reward})
+            for (std::sregex_iterator it(script.begin(), script.end(), *call), end; it != end; ++it)
+            {
+                const std::string name = (*it)[1];
+                EXPECT_TRUE(economy->FindItem(name.c_str()) || recipes.count(name.c_str()))
+                    << entry.path().filename() << " names " << name;
+                if (call == &delivery)
+                    delivered.insert(name);
+            }
+    }
+    for (const auto& [name, item] : economy->GetItems())
+    {
+        if (item.source == kSourceQuest)
+        {
+            EXPECT_TRUE(delivered.count(name.CStr())) << "no quest asks for the quest item " << name.CStr();
+        }
+    }
 }

@@ -145,7 +145,15 @@ TEST_F(QuestManagerTest, FailedQuestsStayOutsideDeveloperModeAndShowTheQuotedErr
     WriteQuestList({{"bad"}, {"plain"}});
     Start();
     m_manager->Update(16);
-    EXPECT_NE(Log().find("lua_resume ERROR: "), std::string::npos);
+    // Each error line says whose it is.
+    const std::string log = Log();
+    const size_t bad = log.find("lua_resume ERROR: ");
+    ASSERT_NE(bad, std::string::npos) << log;
+    EXPECT_NE(log.substr(bad, log.find('\n', bad) - bad).find("boom (quest bad, quests/bad.lua)"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("lua_resume ERROR: cannot resume dead coroutine (quest plain, quests/plain.lua)"),
+              std::string::npos)
+        << log;
     ASSERT_NE(Quest("bad"), nullptr);
     EXPECT_TRUE(Quest("bad")->HasFailed());
     // A file that returns no function fails at its activation.

@@ -1,6 +1,10 @@
 // Tests of a quest's script: when steps pay, replay after a restart, waits, deliveries, pre-give and loot.
 #include "questtestsupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 using namespace TS50;
 using questtest::TQuestTest;
 
@@ -319,6 +323,28 @@ TEST_F(QuestScriptTest, AStepThatPaysNoMoneyOrFriendshipShowsNoRewardScene)
     EXPECT_EQ(m_scene->GetCurrentName(), TSharedString("silas"));
 }
 
+TEST_F(QuestScriptTest, AnItemRewardShowsWhatTheBagTook)
+{
+    TQuestScript* quest = StartQuest("coroutine.yield()\n"
+                                     "_AddItemReward('seed', 5, false)\n_AddItemReward('acorn', 2, false)\n"
+                                     "_AddMoneyReward(3)\n_TalkTo('molly')\ncoroutine.yield()\n"
+                                     "_WaitForTime(1)\ncoroutine.yield()");
+    ASSERT_NE(quest, nullptr);
+    m_neighbours->seeds = {"seed"};
+    m_neighbours->room = 2;
+    ASSERT_TRUE(quest->OnTalkTo("molly"));
+    EXPECT_EQ(m_neighbours->bag["seed"], 2);
+    EXPECT_EQ(m_neighbours->bag["acorn"], 0);
+    ASSERT_TRUE(m_scene->IsShowing());
+    const std::vector<TRewardEntry> shown = m_scene->GetCurrentRewards();
+    ASSERT_EQ(shown.size(), 2u) << "the acorns never reached the bag, so they are not shown";
+    EXPECT_EQ(shown[0].name, TSharedString("seed"));
+    EXPECT_EQ(shown[0].amount, 2) << "two of the five seeds fitted";
+    EXPECT_EQ(shown[1].kind, TRewardEntry::kMoney);
+    EXPECT_EQ(TGameState::Get()->GetState("FlowerseedReceived"), TSharedString("2")) << "counted as received";
+    EXPECT_NE(Log().find("the bag took 2 of 5 seed"), std::string::npos);
+}
+
 TEST_F(QuestScriptTest, LootRulesPickByLevelChanceAndCap)
 {
     TQuestScript* quest = StartQuest("coroutine.yield()\n"
@@ -356,4 +382,33 @@ TEST_F(QuestScriptTest, LootRulesPickByLevelChanceAndCap)
     EXPECT_FALSE(m_manager->ChooseLumpLoot(2, item, count, cost));
     EXPECT_EQ(item, TSharedString("unchanged"));
     EXPECT_FALSE(m_manager->ChooseCharmLoot(2, item, count, cost)) << "chance 0 never picks";
+}
+
+TEST_F(QuestScriptTest, TheSampleKeyQuestHandsTheKeyOverAndTakesItToBram)
+{
+    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets/quests/q_key.lua");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    WriteAsset("quests/q_key.lua", text.str());
+    WriteQuestList({{"q_key"}});
+    Start();
+    m_neighbours->npcs.insert("bram");
+    m_manager->Update(16);
+    TQuestScript* quest = Quest("q_key");
+    ASSERT_NE(quest, nullptr) << Log();
+    EXPECT_EQ(quest->GetStartNPC(), TSharedString("silas"));
+    ASSERT_TRUE(quest->OnTalkTo("silas"));
+    quest->ResumeAfterSpeech();
+    EXPECT_EQ(m_neighbours->bag["oldkey"], 1) << "Silas has handed the key over";
+    EXPECT_TRUE(quest->WantsItem("oldkey"));
+    EXPECT_EQ(quest->CheckDeliveries("bram", true), 2);
+    ASSERT_TRUE(quest->TryCompleteDelivery("bram"));
+    EXPECT_EQ(m_neighbours->bag["oldkey"], 0) << "Bram keeps it";
+    EXPECT_EQ(Money(), 30);
+    ASSERT_TRUE(m_scene->IsShowing());
+    m_scene->Close();
+    quest->ResumeAfterSpeech();
+    EXPECT_TRUE(quest->IsFinished());
+    EXPECT_FALSE(quest->HasFailed());
 }

@@ -11,6 +11,7 @@
 #include "shell/usersettings.h"
 #include "support/workbook.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,7 +88,16 @@ public:
         return used <= capacity;
     }
     void RemoveItem(const TS50::TSharedString& item, int count) override { bag[item] -= count; }
-    void AddItem(const TS50::TSharedString& item, int count) override { bag[item] += count; }
+    // Room for this many more items in the bag; -1 takes everything.
+    int room = -1;
+    int AddItem(const TS50::TSharedString& item, int count) override
+    {
+        const int put = room < 0 ? count : std::min(count, room);
+        if (room >= 0)
+            room -= put;
+        bag[item] += put;
+        return put;
+    }
     void AddMoney(int amount) override { money += amount; }
     bool IsClothing(const TS50::TSharedString& item) override { return clothing.count(item) != 0; }
     bool TakeClothing(const TS50::TSharedString& item, int* tints) override

@@ -45,7 +45,7 @@ protected:
     {
         TAnimalWorldTest::SetUp();
         WriteAsset("scripts/tutorial.lua", kPetTutorial);
-        WriteAsset("levels/test/lumps.xml", ts::WorkbookXml({{"lumps", {{"Level", "Picture"}, {"1", "mound1"}}}}));
+        WriteAsset("levels/test/lumps.xml", ts::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
         WriteAsset("levels/test/petspawns.xml", ts::WorkbookXml({{"spawns", {{"Type", "A"}, {"field", "cat-1"}}}}));
         // One lump of level 1, and two wild cats: one of charm level 0 and one of level 2.
         SetLayout("<lumps><maxlumps>1</maxlumps><starton>1</starton></lumps>"

@@ -224,8 +224,8 @@ TEST_F(TGameTest, MessagesAndTheMedalPopupSkipWhatIsMissing)
     EXPECT_EQ(WindowCast<TText>(m_game->FindChild("medals_popup_text"))->GetText(), TSharedString("A medal!"));
     m_game->FindChild("medals_popup_text")->SetName("elsewhere");
     EXPECT_TRUE(Lua("SetMedalPopupText( 'Another' ); gPicture = CreateFacebookImage()"));
-    // The player's photo is saved for the social network.
-    EXPECT_EQ(Global("gPicture"), "true");
+    // This game's player has no figure to draw: a photo of the bare background is not posted.
+    EXPECT_EQ(Global("gPicture"), "false");
     // Only the root's child modal is left to pop.
     ASSERT_TRUE(Lua("SendGameMessage( 'quit' )"));
     EXPECT_NE(GetWindowManager()->GetTopModal(), GameModal());

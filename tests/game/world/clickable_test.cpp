@@ -39,7 +39,7 @@ protected:
                    "</hitbox></global>");
         WriteAsset("levels/test/shops.xml",
                    testsupport::WorkbookXml({{"shop_general", {{"texture", "shop_general"}}}}));
-        WriteAsset("levels/test/lumps.xml", testsupport::WorkbookXml({{"lumps", {{"Level", "Picture"}, {"1", "mound1"}}}}));
+        WriteAsset("levels/test/lumps.xml", testsupport::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
         WriteSolid("buildings/stable.png", 100, 100, 0xFF885533u);
         // The open portal's picture is larger than the closed one's.
         WriteSolid("buildings/portal_tropics_on.png", 160, 120, 0xFF44AAFFu);

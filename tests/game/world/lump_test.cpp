@@ -21,9 +21,10 @@ namespace
 {
 std::string LumpsXml(const std::vector<std::pair<std::string, std::string>>& rows)
 {
-    TS50::testsupport::TSheetRows sheet = {{"Level", "Picture"}};
+    // Each row under a label of its own, as the designers write them.
+    TS50::testsupport::TSheetRows sheet = {{"Label", "Level", "Picture"}};
     for (const auto& [level, name] : rows)
-        sheet.push_back({level, name});
+        sheet.push_back({"level " + level + " mound", level, name});
     return TS50::testsupport::WorkbookXml({{"lumps", sheet}});
 }
 

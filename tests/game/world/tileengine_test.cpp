@@ -326,6 +326,34 @@ TEST_F(TileFileTest, NumberTextsStoreOnlyNumbersFollowedBySeparators)
     EXPECT_EQ(m_tiles->GetLayerAt(2, 1), 0);
 }
 
+TEST_F(TileFileTest, AFileCutShortIsNamedOnceAndAnOversizedGridIsRefused)
+{
+    // Four rows claimed; the copy breaks off in the second row of the grid, before the layers.
+    const std::string whole = "<tiles><types><t>a</t></types><width>64</width><height>32</height>"
+                              "<columns>2</columns><rows>4</rows>"
+                              "<grid>1-1-1-1-\n2-2-2-2-\n3-3-3-3-\n4-4-4-4-\n</grid>"
+                              "<layers>1-1-\n1-1-\n1-1-\n1-1-\n</layers></tiles>";
+    WriteAsset("levels/test/tiles.xml", whole);
+    WriteAsset("levels/cut/tiles.xml", whole.substr(0, whole.find("2-2-2")) + "2-2");
+    WriteAsset("levels/huge/tiles.xml", "<tiles><width>64</width><height>32</height>"
+                                        "<columns>4096</columns><rows>4096</rows></tiles>");
+    StartGame();
+    TLogCapture log;
+    ReadAll();
+    EXPECT_EQ(log.Text(), "") << "a whole file reads without a word";
+    ReadAll("levels/cut/tiles.xml");
+    ASSERT_EQ(m_tiles->GetRows(), 4);
+    EXPECT_EQ(m_tiles->GetTypeAt(0, 1), 1) << "what the file holds is read";
+    EXPECT_EQ(log.Count("levels/cut/tiles.xml ends before its rows"), 1) << log.Text();
+    log.Clear();
+
+    ReadAll("levels/huge/tiles.xml");
+    EXPECT_EQ(m_tiles->GetRows(), 0);
+    EXPECT_EQ(m_tiles->GetColumns(), 0);
+    EXPECT_FALSE(m_tiles->PointToTile(100, 100).IsValid());
+    EXPECT_EQ(log.Count("levels/huge/tiles.xml claims 4096 x 4096 tiles"), 1) << log.Text();
+}
+
 TEST_F(TileFileTest, TexturesGiveImagesInRangeAndTransitionsOnlyAtDifferingCorners)
 {
     WriteSolid("terrain/tiles/g.png", 64, 32, 0xFF00AA00u);

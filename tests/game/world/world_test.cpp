@@ -101,6 +101,32 @@ protected:
 };
 } // namespace
 
+TEST_F(WorldTest, TheSampleSettingsLetThePlayerEaseIntoAndOutOfHisWalks)
+{
+    std::ifstream sample(std::filesystem::path(VT_SOURCE_DIR) / "assets/config/global.xml");
+    std::stringstream text;
+    text << sample.rdbuf();
+    WriteAsset("config/global.xml", text.str());
+    Start();
+    TWorld* world = Enter();
+    TPlayer* player = world->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_GT(world->GetGlobalFloat("moveeaseoutdist", 0.0f), 0.0f);
+    EXPECT_GT(world->GetGlobalFloat("moveeaseindist", 0.0f), 0.0f);
+    // Straight down the screen from tile centre to tile centre, 20 ms at a time.
+    player->SetPosition(TVec2(640.0f, 320.0f));
+    player->WalkTo(TVec2(640.0f, 960.0f));
+    std::vector<float> steps;
+    for (int i = 0; i < 1000 && player->UpdateMovement(20) == THuman::kMoveWalking; ++i)
+        steps.push_back(player->GetPosition().y);
+    ASSERT_GT(steps.size(), 10u);
+    const float first = steps[0] - 320.0f;
+    const float middle = steps[steps.size() / 2] - steps[steps.size() / 2 - 1];
+    const float last = steps.back() - steps[steps.size() - 2];
+    EXPECT_LT(first, middle * 0.5f) << "the walk starts slowly";
+    EXPECT_LT(last, middle * 0.5f) << "and slows down before it ends";
+}
+
 TEST_F(WorldTest, GlobalSettingsKeepTheirDefaultsForWhatIsMissing)
 {
     WriteAsset("config/global.xml", "<global><hitbox><fruit>1.5</fruit><lump></lump><loot>2</loot></hitbox>"
@@ -231,7 +257,9 @@ TEST_F(WorldTest, ThePreloaderLoadsOneImageACallAndCountsEveryFile)
 
 TEST_F(WorldTest, ANewPlayerStartsAtTheLastNewPlayerStartAndIsSetUpOnce)
 {
-    WriteAsset("config/newcharacter.xml", "<newcharacter><newuser><money>250</money></newuser></newcharacter>");
+    // The file is the "newuser" element itself; the later of two amounts holds.
+    WriteAsset("config/newcharacter.xml", "<?xml version=\"1.0\"?>\n<!-- starting things -->\n"
+                                          "<newuser><money>100</money><money>250</money></newuser>");
     Start();
     TWorld* world = Enter();
     EXPECT_EQ(world->GetPlayer()->GetPosition(), TVec2(400, 260));
@@ -240,6 +268,15 @@ TEST_F(WorldTest, ANewPlayerStartsAtTheLastNewPlayerStartAndIsSetUpOnce)
     EXPECT_NE(world->GetTutorialManager(), nullptr);
     // A new player has no time away.
     EXPECT_EQ(world->GetFlowerManager()->GetQuietUpdateCount(), 0);
+}
+
+TEST_F(WorldTest, ANewPlayerFileWrappedInAnOuterElementReadsTheSame)
+{
+    WriteAsset("config/newcharacter.xml", "<newcharacter><newuser><money>250</money></newuser></newcharacter>");
+    Start();
+    TWorld* world = Enter();
+    EXPECT_EQ(Settings()->GetIntPreference("need_setup", 1), 0);
+    EXPECT_EQ(world->GetInventory()->GetMoney(), 250);
 }
 
 TEST_F(WorldTest, ANewPlayerWhoseSetUpCannotRunStillOwesIt)

@@ -48,14 +48,15 @@ end )
 -- finished too: a dig can bring his iron before the first visit ends, and any meeting with him then ends it.
 Step( "chores kept", function()
 	local stored = 0
-	for _, quest in ipairs{ "q_intro", "q_apples", "q_final" } do
+	local quests = { "q_intro", "q_apples", "q_final", "q_key" }
+	for _, quest in ipairs( quests ) do
 		stored = stored + PrefInt( "quest_complete_" .. quest, 0 )
 	end
 	if PrefInt( "quest_complete_q_apples", 0 ) ~= 1 then return false, "the apple chore is not finished" end
 	if Eval( "NumCompleteQuests()" ) ~= tostring( stored ) then
 		return false, "finished chores: " .. tostring( Eval( "NumCompleteQuests()" ) ) .. " of " .. stored .. " kept"
 	end
-	if Eval( "NumIncompleteQuests()" ) ~= tostring( 3 - stored ) then
+	if Eval( "NumIncompleteQuests()" ) ~= tostring( #quests - stored ) then
 		return false, "open chores: " .. tostring( Eval( "NumIncompleteQuests()" ) )
 	end
 end )

@@ -346,6 +346,8 @@ int TScript::Resume(int nargs)
     if (m_thread)
     {
         TLuaThread* thread = m_thread;
+        if (thread->m_logContext.IsEmpty())
+            thread->m_logContext = m_logContext;
         ++thread->m_resuming;
         const int status = thread->Resume(nargs);
         --thread->m_resuming;
@@ -384,7 +386,10 @@ int TScript::Resume(int nargs)
     if (status == LUA_YIELD)
         return status;
     const char* text = lua_tostring(L, -1);
-    LogMessage("lua_resume ERROR: %s", text ? text : luaL_typename(L, -1));
+    if (m_logContext.IsEmpty())
+        LogMessage("lua_resume ERROR: %s", text ? text : luaL_typename(L, -1));
+    else
+        LogMessage("lua_resume ERROR: %s (%s)", text ? text : luaL_typename(L, -1), m_logContext);
     lua_settop(L, 0);
     return status;
 }

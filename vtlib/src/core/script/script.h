@@ -46,6 +46,10 @@ public:
 
     const TSharedString& GetSearchPath() const { return m_searchPath; }
     void SetSearchPath(const TSharedString& path);
+    // Who runs this script, added to its resume errors so that a log of many scripts says whose it was;
+    // its coroutines report under the same name.
+    const TSharedString& GetLogContext() const { return m_logContext; }
+    void SetLogContext(const TSharedString& context) { m_logContext = context; }
 
     // Calls the function below the top nargs values: 0 or the Lua error code; results stay on the stack.
     int RunFunction(int nargs, int nresults);
@@ -91,6 +95,7 @@ protected:
     TLuaThread* m_thread = nullptr;
     std::vector<std::unique_ptr<TLuaObjectWrapper>> m_pending;
     TSharedString m_searchPath;
+    TSharedString m_logContext;
 
 private:
     friend class TLuaThread;
