@@ -479,7 +479,21 @@ end )
 
 -- Molly's thanks opened the boat at the pier: the player sails to the island, steps off at its landing, looks
 -- about and sails home, stepping off the boat in the meadow. Both ways take the portal and its yes / no question.
+-- A chore's camera may have moved the view off the player (Silas's chore shows its rabbit): he walks into it.
+local function IntoView()
+	for try = 1, 8 do
+		Dismiss()
+		local px, py = Where( "player" )
+		local cx, cy = ViewCentre()
+		if math.abs( px - cx ) < 320 and math.abs( py - cy ) < 220 then return true end
+		ClickWorld( math.max( cx - 300, math.min( cx + 300, px ) ), math.max( cy - 80, math.min( cy + 200, py ) ) )
+		WaitStill()
+	end
+	return false
+end
+
 function Sail( portalX, toLevel, startX, startY )
+	if not IntoView() then return false, "the player stays out of view" end
 	local portal = BuildingAt( portalX )
 	if not portal then return false, "no portal at " .. portalX end
 	local ok, why = ClickThing( "building", portal )
@@ -504,6 +518,8 @@ end
 
 Step( "to the island and back", function()
 	if PrefInt( "portal_grass_tropics", 0 ) ~= 1 then return false, "the apple quest did not open the boat" end
+	-- Silas's chore begins with its camera on the rabbit and his question.
+	WaitFrames( 300 )
 	local ok, why = Sail( 1600, "tropics", 700, 760 )
 	if not ok then return false, why end
 	-- A stroll up the path to the island's grass, among its trees and lumps.
@@ -516,6 +532,9 @@ Step( "to the island and back", function()
 	Log( "walked on the island to " .. x .. ", " .. y )
 	ok, why = Sail( 560, "grass", 1200, 900 )
 	if not ok then return false, why end
+	-- Back in the meadow Silas's chore begins again with its camera on the rabbit: it is let finish.
+	WaitFrames( 300 )
+	if not IntoView() then return false, "the player stays out of view back in the meadow" end
 	WaitStill( 120 )
 end )
 
