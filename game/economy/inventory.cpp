@@ -82,10 +82,19 @@ int LoadIntWithin(const TSharedString& key, int lowest, int highest)
     return kept;
 }
 
-// How many entries of a saved list to read: its count, bounded by what the tables could ever fill it with.
-int LoadCount(const char* key, size_t highest)
+// How many entries of a saved list to read: its count within 0 and highest, and no more than the entries saved,
+// so that a damaged count ends at the first entry missing (entryFormat names entry i's key).
+int LoadListCount(const TSharedString& countKey, const TSharedString& entryFormat, int highest)
 {
-    return LoadIntWithin(key, 0, static_cast<int>(std::min<size_t>(highest, 0x7FFFFFFF)));
+    static const char* const kAbsent = "\x01" "absent";
+    const int n = LoadIntWithin(countKey, 0, highest);
+    for (int i = 0; i < n; ++i)
+        if (LoadText(FormatString(entryFormat.CStr(), i), kAbsent) == TSharedString(kAbsent))
+        {
+            LogMessage("Saved %s = %d, but entry %d is not saved: %d entries read", countKey.CStr(), n, i, i);
+            return i;
+        }
+    return n;
 }
 
 // A pure sum that cannot wrap, kept within 0 and the most money a player can hold.
@@ -222,7 +231,7 @@ void TInventory::LoadSaved()
 
     m_bag.clear();
     const int slots = MaxInventorySlots();
-    const int bags = LoadCount("inv_bags", static_cast<size_t>(slots));
+    const int bags = LoadIntWithin("inv_bags", 0, std::max(0, slots));
     const int stack = GetStackLimit();
     for (int i = 0; i < bags; ++i)
     {
@@ -248,7 +257,7 @@ void TInventory::LoadSaved()
     }
 
     m_seedNames.clear();
-    for (int i = 0, n = LoadCount("inv_seeds", economy->GetItems().size()); i < n; ++i)
+    for (int i = 0, n = LoadListCount("inv_seeds", "inv_seed_%d", kMaxSavedList); i < n; ++i)
     {
         const TSharedString key = FormatString("inv_seed_%d", i);
         const TSharedString name = LoadText(key);
@@ -257,9 +266,8 @@ void TInventory::LoadSaved()
         else
             LogMessage("Saved %s = '%s' names no item: dropped", key.CStr(), name.CStr());
     }
-    const size_t recipeCount = economy->GetRecipes(kRecipeItem).size() + economy->GetRecipes(kRecipeCollar).size();
     m_recipes.clear();
-    for (int i = 0, n = LoadCount("inv_recipes", recipeCount); i < n; ++i)
+    for (int i = 0, n = LoadListCount("inv_recipes", "inv_recipes_%d", kMaxSavedList); i < n; ++i)
     {
         const TSharedString key = FormatString("inv_recipes_%d", i);
         const TSharedString name = LoadText(key);
@@ -273,18 +281,11 @@ void TInventory::LoadSaved()
     {
         m_clothing[slot].clear();
         const TSharedString countKey = FormatString("inv_clothing_%d", slot);
-        for (int j = 0, n = LoadIntWithin(countKey, 0, kMaxClothingPerSlot); j < n; ++j)
+        const TSharedString modelFormat = FormatString("inv_clothing_%d_model_%%d", slot);
+        for (int j = 0, n = LoadListCount(countKey, modelFormat, kMaxSavedList); j < n; ++j)
         {
-            // A count larger than the pieces saved ends at the first piece missing.
-            static const char* const kAbsent = "\x01" "absent";
-            const TSharedString model = LoadText(FormatString("inv_clothing_%d_model_%d", slot, j), kAbsent);
-            if (model == TSharedString(kAbsent))
-            {
-                LogMessage("Saved %s = %d, but piece %d is not saved: %d pieces read", countKey.CStr(), n, j, j);
-                break;
-            }
             TClothingPart piece(LoadText(FormatString("inv_clothing_%d_name_%d", slot, j)));
-            piece.model = model;
+            piece.model = LoadText(FormatString("inv_clothing_%d_model_%d", slot, j));
             piece.texture = LoadText(FormatString("inv_clothing_%d_texture_%d", slot, j));
             piece.id = LoadInt(FormatString("inv_clothing_%d_id_%d", slot, j));
             for (int k = 0; k < 4; ++k)
@@ -292,10 +293,8 @@ void TInventory::LoadSaved()
             m_clothing[slot].push_back(piece);
         }
     }
-    const size_t patternCount =
-        economy->GetRecipes(kRecipeClothing).size() + economy->GetRecipes(kRecipeBouquet).size();
     m_patterns.clear();
-    for (int i = 0, n = LoadCount("inv_patterns", patternCount); i < n; ++i)
+    for (int i = 0, n = LoadListCount("inv_patterns", "inv_patterns_%d", kMaxSavedList); i < n; ++i)
     {
         const TSharedString key = FormatString("inv_patterns_%d", i);
         const TSharedString name = LoadText(key);

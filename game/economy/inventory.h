@@ -71,10 +71,10 @@ public:
 
     // The most money a player holds (nine digits fit the purse on the screen); sums stop there.
     static constexpr int kMaxMoney = 999999999;
-    // Bounds of saved levels and clothing counts, far above what play reaches, so that a damaged save
-    // cannot make the game build millions of things.
+    // Bounds of saved levels and list lengths (seeds, recipes, patterns, pieces of one clothing slot), far
+    // above what play reaches, so that a damaged save cannot make the game build millions of things.
     static constexpr int kMaxSavedLevel = 99;
-    static constexpr int kMaxClothingPerSlot = 999;
+    static constexpr int kMaxSavedList = 4096;
 
     int GetWeight() override { return 1; }
     bool Load(int& units) override;

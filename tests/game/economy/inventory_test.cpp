@@ -524,10 +524,13 @@ TEST_F(InventoryTest, DamagedSavedValuesAreBoundedOrDroppedAndEachIsLoggedByItsK
         // Counts of 2^31 - 1 end at what the tables hold or at the first piece not saved, so loading ends.
         {{{"inv_seeds", "2147483647"}, {"inv_seed_0", "apple"}, {"inv_clothing_0", "2147483647"},
           {"inv_clothing_0_model_0", "skin"}},
-         0, 0, 1, 1, "", {"Saved inv_seeds = 2147483647 is outside 0 to 3: read as 3",
-                           "Saved inv_clothing_0 = 2147483647 is outside 0 to 999: read as 999",
-                           "Saved inv_clothing_0 = 999, but piece 1 is not saved: 1 pieces read",
-                           "Saved inv_seed_1 = '' names no item: dropped"}},
+         0, 0, 1, 1, "", {"Saved inv_seeds = 2147483647 is outside 0 to 4096: read as 4096",
+                           "Saved inv_seeds = 4096, but entry 1 is not saved: 1 entries read",
+                           "Saved inv_clothing_0 = 2147483647 is outside 0 to 4096: read as 4096",
+                           "Saved inv_clothing_0 = 4096, but entry 1 is not saved: 1 entries read"}},
+        // A name the table no longer holds is dropped, by its key.
+        {{{"inv_recipes", "2"}, {"inv_recipes_0", "mystery"}, {"inv_recipes_1", "pie"}},
+         0, 0, 0, 0, "", {"Saved inv_recipes_0 = 'mystery' names no recipe: dropped"}},
         {{{"inv_money", "99999999999"}, {"inv_stable_level", "-5"}},
          TInventory::kMaxMoney, 0, 0, 0, "", {"Saved inv_money = 99999999999 is outside 0 to 999999999: read as 999999999",
                                                "Saved inv_stable_level = -5 is outside 0 to 99: read as 0"}},
