@@ -477,8 +477,6 @@ Step( "the apple quest", function()
 	WaitStill( 120 )
 end )
 
--- Molly's thanks opened the boat at the pier: the player sails to the island, steps off at its landing, looks
--- about and sails home, stepping off the boat in the meadow. Both ways take the portal and its yes / no question.
 -- A chore's camera may have moved the view off the player (Silas's chore shows its rabbit): he walks into it.
 local function IntoView()
 	for try = 1, 8 do
@@ -492,7 +490,9 @@ local function IntoView()
 	return false
 end
 
-function Sail( portalX, toLevel, startX, startY )
+-- Takes the portal standing at world x portalX and answers whether the player stepped off in toLevel at the
+-- start off the boat.
+local function Sail( portalX, toLevel, startX, startY )
 	if not IntoView() then return false, "the player stays out of view" end
 	local portal = BuildingAt( portalX )
 	if not portal then return false, "no portal at " .. portalX end
@@ -516,6 +516,8 @@ function Sail( portalX, toLevel, startX, startY )
 	return true
 end
 
+-- Molly's thanks opened the boat at the pier: the player sails to the island, steps off at its landing, looks
+-- about and sails home, stepping off the boat in the meadow. Both ways take the portal and its yes / no question.
 Step( "to the island and back", function()
 	if PrefInt( "portal_grass_tropics", 0 ) ~= 1 then return false, "the apple quest did not open the boat" end
 	-- Silas's chore begins with its camera on the rabbit and his question.
