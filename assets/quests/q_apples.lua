@@ -1,5 +1,5 @@
 -- Molly the baker needs three apples for her pies, and pays in coins, friendship and seeds. While she waits, an
--- animal the pet befriends leaves an egg behind for the stable.
+-- animal the pet befriends leaves an egg behind for the stable. Her thanks opens the way to the island.
 return function()
 	_SetStartNPC( "molly" )
 	coroutine.yield()
@@ -15,6 +15,8 @@ return function()
 	_WaitForDelivery( "molly" )
 	if not _InReplayMode() then coroutine.yield() end
 	_DisableCharmLoot()
+	-- Molly's boat by the pier (the portal) sails to the island from now on.
+	_EnablePortal( "tropics" )
 	_Speech( "molly", "q_apples_thanks" )
 	if not _InReplayMode() then coroutine.yield() end
 end

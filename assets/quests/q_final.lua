@@ -1,6 +1,8 @@
 -- Silas looks for iron: lumps yield it for a while, a rabbit shows the way, and he only wants to see it.
 return function()
 	coroutine.yield()
+	-- Silas, his lumps and the rabbit's path are in the meadow: away on the island the chore waits.
+	while GetCurrentZone() ~= "grass" do coroutine.yield() end
 	_EnableLumpLoot( "iron", 1, 3, 50, 1, 2, 5 )
 	_SpawnAnimal( "rabbit", 520, 340 )
 	_MoveCameraTo( 520, 340, 200 )

@@ -394,7 +394,8 @@ end
 PushModal( "thegame" )
 
 GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
-	Text{ name = "gamelevel", x = kCenter, y = 150, w = 400, h = 40, label = "#The meadow",
+	-- The name of the level the player is in ("zone_" + its name in the string table).
+	Text{ name = "gamelevel", x = kCenter, y = 150, w = 400, h = 40, label = "zone_" .. GetCurrentLevel(),
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 26, Color( 240, 225, 190 ) } },
 	Text{ name = "gamehint", x = kCenter, y = 260, w = 500, h = 30,
 		label = "#Esc pauses the game; the pause menu saves a screenshot.",

@@ -1,5 +1,7 @@
 -- The level-loading screen: its own 'loading' dialog with the loading window, which loads the current level's
--- world behind a tip, four of the player's statistics and the pet, then opens "scripts/game.lua".
+-- world behind a tip, four of the player's statistics and the pet, then opens "scripts/game.lua". A trip through a
+-- portal or a teleporter leaves the level it came from in gLastLevel (and gUsedTeleporter): the new world places
+-- the player at that level's start, and the globals are spent so that a later Play enters where he stood.
 
 PushModal( "loading" )
 
@@ -10,7 +12,7 @@ local function Line( name, y, size )
 end
 
 Loading{ name = "loading", x = 0, y = 0, w = 800, h = 600, animal = "cat", anim = "walk", tipcycle = 4,
-	modelx = 0, modely = 60, rotation = 200,
+	modelx = 0, modely = 60, rotation = 200, origin = gLastLevel or "", teleporter = gUsedTeleporter == true,
 	Bitmap{ name = "loadingbackdrop", x = kCenter, y = 120, image = "ui/panel.png", scale = 1.6 },
 	Line( "loadingtext", 150, 24 ),
 	Line( "tiptext", 200, 16 ),
@@ -18,3 +20,6 @@ Loading{ name = "loading", x = 0, y = 0, w = 800, h = 600, animal = "cat", anim 
 	Window{ name = "loadingbarframe", x = 250, y = 400, w = 300, h = 16,
 		Bitmap{ name = "loadingbar", x = 0, y = 0, w = 300, h = 16, image = "ui/button_over.png" } },
 }()
+
+gLastLevel = nil
+gUsedTeleporter = nil

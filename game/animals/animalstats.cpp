@@ -9,6 +9,7 @@
 #include "characters/player.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
+#include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
@@ -71,7 +72,12 @@ std::unique_ptr<TAnimalStats> TAnimalStats::Load(int id)
     if (TUserSettings* settings = TUserSettings::Get())
         name = settings->GetStringPreference(FormatString(animalkeys::kSpecies, id), "");
     if (!Pets()->FindSpecies(name))
-        name = Pets()->GetFirstSpeciesName();
+    {
+        const TSharedString fallback = Pets()->GetFirstSpeciesName();
+        LogMessage("Saved %s = '%s' names no species: read as %s", FormatString(animalkeys::kSpecies, id).CStr(),
+                   name.CStr(), fallback.CStr());
+        name = fallback;
+    }
     auto record = std::make_unique<TAnimalStats>(id, name, 0, 0, 0, false);
     record->m_climbXp = ReadInt(animalkeys::kClimbXp, id);
     record->m_digXp = ReadInt(animalkeys::kDigXp, id);
@@ -94,8 +100,10 @@ std::unique_ptr<TAnimalStats> TAnimalStats::Load(int id)
 
 void TAnimalStats::Save() const
 {
+    // A wild animal lives only while the level does: its record has no slot of its own to go to, and
+    // writing it would overwrite whatever else is kept under its id.
     TUserSettings* settings = TUserSettings::Get();
-    if (!settings)
+    if (!settings || m_wild)
         return;
     settings->SetStringPreference(FormatString(animalkeys::kSpecies, m_id), GetSpeciesName(), false);
     WriteInt(animalkeys::kClimbXp, m_id, m_climbXp);
@@ -105,8 +113,12 @@ void TAnimalStats::Save() const
     WriteInt(animalkeys::kCharmXp, m_id, m_charmXp);
     WriteInt(animalkeys::kIncubation, m_id, m_incubationLeft);
     const int slots = GetCollarSlots();
-    for (int i = 0; i < static_cast<int>(m_collars.size()) && i < slots; ++i)
-        settings->SetStringPreference(FormatString(animalkeys::kCollar, m_id, i), m_collars[size_t(i)]->GetName(),
+    // The slots past the worn collars are emptied, so that a collar taken off does not come back at the
+    // next load (a slot opened later then starts empty too).
+    for (int i = 0; i < slots; ++i)
+        settings->SetStringPreference(FormatString(animalkeys::kCollar, m_id, i),
+                                      i < static_cast<int>(m_collars.size()) ? m_collars[size_t(i)]->GetName()
+                                                                             : TSharedString(),
                                       false);
 }
 
@@ -382,6 +394,8 @@ void TAnimalStats::PutOnCollar(const TSharedString& name, int slot)
         if (TInventory* inventory = WorldInventory())
             inventory->RemoveItem(TItemAmount(name, -1), slot, 1, true);
         m_collars.push_back(modifier);
+        // The collar has left the bag, which is saved at once: the record must not lag behind it.
+        Save();
         DoWindowScriptString("OnPetCollarPutOn();");
         return;
     }
@@ -391,7 +405,10 @@ void TAnimalStats::PutOnCollar(const TSharedString& name, int slot)
 void TAnimalStats::RemoveCollar(int index)
 {
     if (index >= 0 && static_cast<size_t>(index) < m_collars.size())
+    {
         m_collars.erase(m_collars.begin() + index);
+        Save();
+    }
 }
 
 void TAnimalStats::StartIncubation()
@@ -401,7 +418,9 @@ void TAnimalStats::StartIncubation()
 
 void TAnimalStats::CountDownIncubation(int elapsedMs)
 {
-    if (m_incubationLeft > 0)
+    // Time only runs forward: a negative step would push the hatching back. The time left is above 0 here,
+    // so taking any int away cannot wrap.
+    if (m_incubationLeft > 0 && elapsedMs > 0)
         m_incubationLeft -= elapsedMs;
 }
 

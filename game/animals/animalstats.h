@@ -11,7 +11,7 @@
 
 class TCollarModifier;
 
-// Stable records have ids 1, 2, 3 ...; wild records id 0, which no stable slot uses. Levels are never
+// Stable records have ids 1, 2, 3 ...; wild records id 0 and are never saved. Levels are never
 // stored: they follow from the experience through the pet library's tables.
 class TAnimalStats
 {

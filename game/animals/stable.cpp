@@ -1,10 +1,13 @@
 // The stable: loading and saving its list, adding and removing animals, hatching eggs and the stable's Lua globals.
 #include "animals/stable.h"
 
+#include "animals/animalkeys.h"
 #include "animals/animallua.h"
 #include "animals/animalstats.h"
 #include "animals/petlibrary.h"
 #include "core/base/application.h"
+#include "core/base/formatstring.h"
+#include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
@@ -29,6 +32,15 @@ int LoadInt(const char* key)
 {
     TUserSettings* settings = TUserSettings::Get();
     return settings ? settings->GetIntPreference(key, 0) : 0;
+}
+
+// Whether record id has been saved: its species key exists (an unknown species is saved as empty text).
+bool IsRecordSaved(int id)
+{
+    static const char* const kAbsent = "\x01" "absent";
+    TUserSettings* settings = TUserSettings::Get();
+    return settings &&
+           settings->GetStringPreference(FormatString(animalkeys::kSpecies, id), kAbsent) != TSharedString(kAbsent);
 }
 
 TStringTable* Strings()
@@ -79,7 +91,18 @@ bool TStable::Load(int& units)
 {
     units = 1;
     m_animals.clear();
-    const int n = LoadInt("stable_size");
+    // The size is trusted only as far as records were saved: a larger one would make animals from nothing,
+    // and a negative one would drop the real ones and let the next egg take their ids over their keys.
+    const int saved = LoadInt("stable_size");
+    const int limit = saved < 0 ? 0x7FFFFFFF : saved;
+    int n = 0;
+    while (n < limit && IsRecordSaved(n + 1))
+        ++n;
+    if (n != saved)
+    {
+        LogMessage("Saved stable_size = %d, but records 1 to %d are saved: %d animals loaded", saved, n, n);
+        SaveInt("stable_size", n);
+    }
     m_current = LoadInt("stable_current");
     for (int id = 1; id <= n; ++id)
         if (std::unique_ptr<TAnimalStats> record = TAnimalStats::Load(id))
@@ -180,10 +203,12 @@ void TStable::Update(int dtMs)
     }
 }
 
-void TStable::AdvanceIncubation(int elapsedMs)
+void TStable::AdvanceIncubation(unsigned elapsedMs)
 {
+    // No incubation lasts longer than an int of milliseconds, so the clamp still hatches every egg.
+    const int elapsed = elapsedMs > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(elapsedMs);
     for (const std::unique_ptr<TAnimalStats>& record : m_animals)
-        if (CountDown(*record, elapsedMs))
+        if (CountDown(*record, elapsed))
             if (TGameState* state = TGameState::Get())
                 state->SetStateInt("++PetsHatched", 0);
 }

@@ -37,7 +37,8 @@ public:
     bool HasSpecies(const TS50::TSharedString& species) const;
     void Update(int dtMs);
     // The time spent away: eggs hatch without their script callbacks.
-    void AdvanceIncubation(int elapsedMs);
+    // The time away may be weeks: more than an int holds, and more than any egg needs.
+    void AdvanceIncubation(unsigned elapsedMs);
 
     bool IsEveryPetOwned() const;
     bool IsEveryPetMaxed() const;

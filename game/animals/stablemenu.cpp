@@ -134,7 +134,7 @@ void TStableMenu::Refresh()
     {
         const std::vector<int>* prices = StablePrices();
         const int next = inventory ? inventory->GetStableLevel() + 1 : 0;
-        const bool more = prices && inventory && next < static_cast<int>(prices->size());
+        const bool more = prices && inventory && next >= 0 && next < static_cast<int>(prices->size());
         ShowPart(buy, more);
         if (more)
             SetPartText(buy, "nestamount", LabelText("stablemenu_nestamount", Number((*prices)[size_t(next)])));
@@ -234,7 +234,7 @@ bool TStableMenu::BuyNest()
         return false;
     const int next = inventory->GetStableLevel() + 1;
     // Past the price list there is no further nest to sell.
-    if (next >= static_cast<int>(prices->size()))
+    if (next < 0 || next >= static_cast<int>(prices->size()))
         return false;
     const int price = (*prices)[size_t(next)];
     if (inventory->GetMoney() < price)

@@ -103,7 +103,8 @@ private:
     std::map<TS50::TSharedString, std::unique_ptr<TSpawnType>> m_spawnTypes;
     std::list<std::unique_ptr<TWildAnimal>> m_questAnimals;
     std::list<std::unique_ptr<TCooProjectile>> m_coos;
-    int m_nextId = 0;
+    // Ids start at 1: the quests read 0 as "no animal".
+    int m_nextId = 1;
     int m_lastBefriendTime = 0;
     int m_lastCooTime = 0;
     bool m_enabled = false;

@@ -26,6 +26,7 @@
 #include "world/world.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace TS50;
 
@@ -61,11 +62,46 @@ int LoadInt(const TSharedString& key)
     return prefs ? prefs->GetString(key, "", user).ToInt() : 0;
 }
 
-TSharedString LoadText(const TSharedString& key)
+TSharedString LoadText(const TSharedString& key, const TSharedString& absent = TSharedString())
 {
     int user = 0;
     TPrefsDB* prefs = Prefs(user);
-    return prefs ? prefs->GetString(key, "", user) : TSharedString();
+    return prefs ? prefs->GetString(key, absent, user) : absent;
+}
+
+// Saved numbers edited by hand or damaged are refused outside what the game can hold: the value is read back
+// as the nearest bound, with one line naming the key.
+int LoadIntWithin(const TSharedString& key, int lowest, int highest)
+{
+    const TSharedString text = LoadText(key);
+    const int value = text.ToInt();
+    if (value >= lowest && value <= highest)
+        return value;
+    const int kept = value < lowest ? lowest : highest;
+    LogMessage("Saved %s = %s is outside %d to %d: read as %d", key.CStr(), text.CStr(), lowest, highest, kept);
+    return kept;
+}
+
+// How many entries of a saved list to read: its count within 0 and highest, and no more than the entries saved,
+// so that a damaged count ends at the first entry missing (entryFormat names entry i's key).
+int LoadListCount(const TSharedString& countKey, const TSharedString& entryFormat, int highest)
+{
+    static const char* const kAbsent = "\x01" "absent";
+    const int n = LoadIntWithin(countKey, 0, highest);
+    for (int i = 0; i < n; ++i)
+        if (LoadText(FormatString(entryFormat.CStr(), i), kAbsent) == TSharedString(kAbsent))
+        {
+            LogMessage("Saved %s = %d, but entry %d is not saved: %d entries read", countKey.CStr(), n, i, i);
+            return i;
+        }
+    return n;
+}
+
+// A pure sum that cannot wrap, kept within 0 and the most money a player can hold.
+int AddMoneySaturated(int money, int amount)
+{
+    const int64_t sum = static_cast<int64_t>(money) + amount;
+    return static_cast<int>(std::clamp<int64_t>(sum, 0, TInventory::kMaxMoney));
 }
 
 void BumpCounter(const char* name)
@@ -185,50 +221,68 @@ void TInventory::LoadLevels()
 void TInventory::LoadSaved()
 {
     TEconomy* economy = GetEconomy();
-    m_level = LoadInt("inv_level");
+    m_level = LoadIntWithin("inv_level", 0, std::max(0, static_cast<int>(m_levels.size()) - 1));
     const TSharedString level = CurrentLevelName();
-    m_seedLevel = level.IsEmpty() ? 0 : LoadInt(TSharedString("inv_seed_level_") + level);
-    m_seedExperience = level.IsEmpty() ? 0 : LoadInt(TSharedString("inv_seed_xp_") + level);
-    m_stableLevel = LoadInt("inv_stable_level");
-    m_money = LoadInt("inv_money");
+    m_seedLevel = level.IsEmpty() ? 0 : LoadIntWithin(TSharedString("inv_seed_level_") + level, 0, kMaxSavedLevel);
+    m_seedExperience = level.IsEmpty() ? 0 : LoadIntWithin(TSharedString("inv_seed_xp_") + level, 0, 0x7FFFFFFF);
+    m_stableLevel = LoadIntWithin("inv_stable_level", 0, kMaxSavedLevel);
+    m_money = LoadIntWithin("inv_money", 0, kMaxMoney);
     m_pendingMoney = 0;
 
     m_bag.clear();
-    const int bags = LoadInt("inv_bags");
     const int slots = MaxInventorySlots();
+    const int bags = LoadIntWithin("inv_bags", 0, std::max(0, slots));
     const int stack = GetStackLimit();
-    for (int i = 0; i < bags && i < slots; ++i)
+    for (int i = 0; i < bags; ++i)
     {
-        const TSharedString text = LoadText(FormatString("inv_item_%d", i));
+        const TSharedString itemKey = FormatString("inv_item_%d", i);
+        const TSharedString text = LoadText(itemKey);
         const int colon = text.FindChar(':');
         TItemAmount item(colon < 0 ? text : text.Substring(0, colon), colon < 0 ? 0 : text.Substring(colon + 1).ToInt());
         if (!economy->FindItem(item.name) && !economy->FindRecipe(kRecipeAny, item.name))
+        {
+            LogMessage("Saved %s = '%s' names no item: the slot is dropped", itemKey.CStr(), text.CStr());
             continue;
-        const int count = std::min(LoadInt(FormatString("inv_count_%d", i)), stack);
-        if (count < 1)
+        }
+        const TSharedString countKey = FormatString("inv_count_%d", i);
+        const int saved = LoadText(countKey).ToInt();
+        if (saved < 1)
+        {
+            LogMessage("Saved %s = %d is no count: the slot of %s is dropped", countKey.CStr(), saved, text.CStr());
             continue;
-        m_bag.push_back(TBagSlot{item, count});
+        }
+        if (saved > stack)
+            LogMessage("Saved %s = %d is above the stack limit: read as %d", countKey.CStr(), saved, stack);
+        m_bag.push_back(TBagSlot{item, std::min(saved, stack)});
     }
 
     m_seedNames.clear();
-    for (int i = 0, n = LoadInt("inv_seeds"); i < n; ++i)
+    for (int i = 0, n = LoadListCount("inv_seeds", "inv_seed_%d", kMaxSavedList); i < n; ++i)
     {
-        const TSharedString name = LoadText(FormatString("inv_seed_%d", i));
+        const TSharedString key = FormatString("inv_seed_%d", i);
+        const TSharedString name = LoadText(key);
         if (economy->FindItem(name))
             m_seedNames.push_back(name);
+        else
+            LogMessage("Saved %s = '%s' names no item: dropped", key.CStr(), name.CStr());
     }
     m_recipes.clear();
-    for (int i = 0, n = LoadInt("inv_recipes"); i < n; ++i)
+    for (int i = 0, n = LoadListCount("inv_recipes", "inv_recipes_%d", kMaxSavedList); i < n; ++i)
     {
-        const TSharedString name = LoadText(FormatString("inv_recipes_%d", i));
+        const TSharedString key = FormatString("inv_recipes_%d", i);
+        const TSharedString name = LoadText(key);
         if (economy->FindRecipe(kRecipeItem, name) || economy->FindRecipe(kRecipeCollar, name))
             m_recipes.push_back(name);
+        else
+            LogMessage("Saved %s = '%s' names no recipe: dropped", key.CStr(), name.CStr());
     }
-    m_lastClothingId = LoadInt("inv_clothing_id");
+    m_lastClothingId = LoadIntWithin("inv_clothing_id", 0, 0x7FFFFFFF);
     for (int slot = 0; slot < kOutfitSlots; ++slot)
     {
         m_clothing[slot].clear();
-        for (int j = 0, n = LoadInt(FormatString("inv_clothing_%d", slot)); j < n; ++j)
+        const TSharedString countKey = FormatString("inv_clothing_%d", slot);
+        const TSharedString modelFormat = FormatString("inv_clothing_%d_model_%%d", slot);
+        for (int j = 0, n = LoadListCount(countKey, modelFormat, kMaxSavedList); j < n; ++j)
         {
             TClothingPart piece(LoadText(FormatString("inv_clothing_%d_name_%d", slot, j)));
             piece.model = LoadText(FormatString("inv_clothing_%d_model_%d", slot, j));
@@ -240,14 +294,17 @@ void TInventory::LoadSaved()
         }
     }
     m_patterns.clear();
-    for (int i = 0, n = LoadInt("inv_patterns"); i < n; ++i)
+    for (int i = 0, n = LoadListCount("inv_patterns", "inv_patterns_%d", kMaxSavedList); i < n; ++i)
     {
-        const TSharedString name = LoadText(FormatString("inv_patterns_%d", i));
+        const TSharedString key = FormatString("inv_patterns_%d", i);
+        const TSharedString name = LoadText(key);
         if (economy->FindRecipe(kRecipeClothing, name) || economy->FindRecipe(kRecipeBouquet, name))
         {
             m_patterns.push_back(name);
             PreparePatternIcon(name);
         }
+        else
+            LogMessage("Saved %s = '%s' names no pattern: dropped", key.CStr(), name.CStr());
     }
 }
 
@@ -287,7 +344,7 @@ void TInventory::MoneyChanged()
 
 void TInventory::AddMoney(int amount)
 {
-    m_money = std::max(0, m_money + amount);
+    m_money = AddMoneySaturated(m_money, amount);
     MoneyChanged();
 }
 

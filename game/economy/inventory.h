@@ -69,13 +69,21 @@ public:
     TInventory(const TInventory&) = delete;
     TInventory& operator=(const TInventory&) = delete;
 
+    // The most money a player holds (nine digits fit the purse on the screen); sums stop there.
+    static constexpr int kMaxMoney = 999999999;
+    // Bounds of saved levels and list lengths (seeds, recipes, patterns, pieces of one clothing slot), far
+    // above what play reaches, so that a damaged save cannot make the game build millions of things.
+    static constexpr int kMaxSavedLevel = 99;
+    static constexpr int kMaxSavedList = 4096;
+
     int GetWeight() override { return 1; }
     bool Load(int& units) override;
+    // Values the game refuses are logged, naming their keys, and read back within bounds or dropped.
     void LoadSaved();
 
     // Money: money + pending money.
     int GetMoney() const { return m_money + m_pendingMoney; }
-    // Clamps at 0.
+    // Clamps at 0 and at kMaxMoney.
     void AddMoney(int amount);
     void SetMoney(int amount);
     void AddPendingMoney(int amount);

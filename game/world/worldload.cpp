@@ -168,7 +168,20 @@ void TWorld::EnterLevel()
             const int x = settings ? settings->GetIntPreference("player_pos_x", -1) : -1;
             const int y = settings ? settings->GetIntPreference("player_pos_y", -1) : -1;
             if (x >= 0 && y >= 0 && m_player)
-                m_player->SetPosition(TVec2(static_cast<float>(x), static_cast<float>(y)));
+            {
+                // A position saved in another level (an old save of a portal trip) would strand the player
+                // off this level's ground, where he could never walk again: he starts at its own start.
+                const float width = m_tileEngine ? m_tileEngine->GetWorldWidth() : 0.0f;
+                const float height = m_tileEngine ? m_tileEngine->GetWorldHeight() : 0.0f;
+                if (static_cast<float>(x) < width && static_cast<float>(y) < height)
+                    m_player->SetPosition(TVec2(static_cast<float>(x), static_cast<float>(y)));
+                else
+                {
+                    LogMessage("Saved position (%d, %d) lies outside %s (%d x %d): the player starts at its start",
+                               x, y, m_level.CStr(), static_cast<int>(width), static_cast<int>(height));
+                    PlaceAtStarts("new_player");
+                }
+            }
         }
         else
             PlaceAtStarts(TSharedString("from_") + m_entry);
@@ -196,7 +209,7 @@ void TWorld::EnterLevel()
             if (m_forest)
                 m_forest->ApplyOfflineTime(offline);
             if (m_stable)
-                m_stable->AdvanceIncubation(static_cast<int>(offline));
+                m_stable->AdvanceIncubation(offline);
             if (m_lumpManager)
                 m_lumpManager->ApplyOfflineTime(offline);
             if (m_npcManager)

@@ -160,7 +160,8 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
          {"main menu", "new player", "make the avatar", "enter the village", "walk", "first chore", "the animals come",
           "apples asked", "skip the garden tip", "befriend a wild animal", "pick up the egg", "feed the pet",
           "hatch the egg at the stable", "dig a lump", "plant a plot", "water the plot", "harvest the plot",
-          "sell the crop", "buy a recipe", "pick apples", "cook a recipe", "the apple quest", "plant for later",
+          "sell the crop", "buy a recipe", "pick apples", "cook a recipe", "the apple quest", "to the island and back",
+          "plant for later",
           "back to the menu", "quit"})
         EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");

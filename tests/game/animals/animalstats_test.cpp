@@ -262,7 +262,7 @@ TEST_F(AnimalStatsTest, SavedRecordsWriteTheCollarsOfOpenSlotsAndLoadWhatTheirLe
         TAnimalStats cat(4, "cat", 1, 2, 2, false);
         cat.PutOnCollar("redcollar", 0);
         cat.PutOnCollar("tallcollar", 0);
-        EXPECT_EQ(StringPref("animal_4_collar_1"), "") << "putting a collar on saves nothing";
+        EXPECT_EQ(StringPref("animal_4_collar_1"), "tallcollar") << "the collar left the bag: the record is saved";
         cat.AddHappiness(-7);
         EXPECT_EQ(StringPref("animal_4_species"), "cat");
         EXPECT_EQ(StringPref("animal_4_collar_1"), "tallcollar");
@@ -295,11 +295,37 @@ TEST_F(AnimalStatsTest, SavedRecordsWriteTheCollarsOfOpenSlotsAndLoadWhatTheirLe
     fallback->GetCollars(worn);
     ASSERT_EQ(worn.size(), 1u);
     EXPECT_EQ(worn[0]->GetName(), TSharedString("tallcollar"));
-    // A wild record writes the keys of id 0 when it goes.
+    // A wild record is never saved: not under id 0, and not over a stable record of its id.
     {
-        TAnimalStats wild(0, "cat", 1, 0, 0, true);
+        TAnimalStats wild(0, "owl", 1, 0, 0, true);
+        TAnimalStats stray(4, "owl", 3, 0, 0, true);
+        stray.AddHappiness(5);
     }
-    EXPECT_EQ(Pref("animal_0_climbxp"), 100);
+    EXPECT_EQ(Pref("animal_0_climbxp"), -99);
+    EXPECT_EQ(StringPref("animal_0_species"), "");
+    EXPECT_EQ(StringPref("animal_4_species"), "cat");
+    EXPECT_EQ(Pref("animal_4_climbxp"), 100);
+}
+
+TEST_F(AnimalStatsTest, ACollarTakenOffStaysOffAfterTheNextLoad)
+{
+    Open();
+    Bag()->AddItem(TItemAmount("redcollar", -1), 1, TVec2(-1, -1));
+    Bag()->AddItem(TItemAmount("tallcollar", -1), 1, TVec2(-1, -1));
+    {
+        TAnimalStats cat(6, "cat", 0, 0, 2, false);
+        ASSERT_EQ(cat.GetCollarSlots(), 2);
+        cat.PutOnCollar("redcollar", 0);
+        cat.PutOnCollar("tallcollar", 0);
+        cat.RemoveCollar(0);
+        EXPECT_EQ(StringPref("animal_6_collar_0"), "tallcollar") << "taking one off saves at once";
+        EXPECT_EQ(StringPref("animal_6_collar_1"), "") << "the slot it leaves is emptied";
+        cat.RemoveCollar(0);
+        EXPECT_EQ(StringPref("animal_6_collar_0"), "");
+    }
+    std::vector<const TCollarModifier*> worn;
+    TAnimalStats::Load(6)->GetCollars(worn);
+    EXPECT_TRUE(worn.empty());
 }
 } // namespace
 

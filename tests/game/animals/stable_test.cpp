@@ -100,6 +100,53 @@ TEST_F(StableTest, AnEggHatchesInTheTickItsTimeRunsOutAndAwayOnlyCounts)
     EXPECT_EQ(TGameState::Get()->GetState("PetsHatched").ToInt(), hatched + 2);
 }
 
+TEST_F(StableTest, ALongAbsenceHatchesTheEggInsteadOfWrappingItsTime)
+{
+    OpenWorld();
+    Stable()->AddAnimal("cat", 0, 0, 0, false);
+    Stable()->AddAnimal("owl", 0, 0, 0, true);
+    Stable()->Update(40000);
+    // Thirty days away is more than an int of milliseconds holds; sixty days hands the most there is.
+    for (unsigned away : {2592000000u, 0xFFFFFFFFu})
+    {
+        Stable()->AddAnimal("newt", 0, 0, 0, true);
+        Stable()->AdvanceIncubation(away);
+        EXPECT_EQ(Stable()->CountIncubating(), 0) << away;
+        EXPECT_EQ(Stable()->GetAnimal(1)->GetIncubationLeft(), 0) << away;
+    }
+    // A step backwards never moves the hatching further off.
+    Stable()->AddAnimal("newt", 0, 0, 0, true);
+    Stable()->Update(-5000);
+    EXPECT_EQ(Stable()->GetAnimal(Stable()->GetAnimalCount() - 1)->GetIncubationLeft(), 60000);
+}
+
+// The saved size is believed only as far as records were saved: a larger one would make animals out of
+// nothing, a negative one would lose the real pet and let the next egg take its id.
+TEST_F(StableTest, TheSavedSizeIsBoundByTheRecordsSaved)
+{
+    StartGame();
+    for (int saved : {2, 20000, -3})
+    {
+        TUserSettings::Get()->SetStringPreference("animal_1_species", "owl", false);
+        SetPref("stable_size", saved);
+        SetPref("stable_current", 0);
+        OpenWorld();
+        ASSERT_EQ(Stable()->GetAnimalCount(), 1) << saved;
+        EXPECT_EQ(Stable()->GetAnimal(0)->GetSpeciesName(), TSharedString("owl")) << saved;
+        EXPECT_EQ(StringPref("animal_2_species"), "") << "no record is written for an animal from nothing";
+        EXPECT_EQ(Pref("stable_size"), 1) << saved;
+        EXPECT_NE(Log().find("Saved stable_size = " + std::to_string(saved) +
+                             ", but records 1 to 1 are saved: 1 animals loaded"),
+                  std::string::npos)
+            << Log();
+    }
+    // The next animal takes the next id and leaves the owl's keys alone.
+    Stable()->AddAnimal("cat", 0, 0, 0, true);
+    EXPECT_EQ(Stable()->GetAnimal(1)->GetId(), 2);
+    EXPECT_EQ(StringPref("animal_1_species"), "owl");
+    EXPECT_EQ(StringPref("animal_2_species"), "cat");
+}
+
 TEST_F(StableTest, MedalQuestionsCountOnlyMedalSpeciesAndEggsAsOwned)
 {
     OpenWorld();

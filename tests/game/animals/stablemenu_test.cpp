@@ -19,6 +19,7 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/shop.h"
+#include "shell/usersettings.h"
 #include "shell/meterwindow.h"
 #include "world/dragitem.h"
 #include "world/town.h"
@@ -461,4 +462,23 @@ TEST_F(StableMenuTest, TheSampleDialogTakesAnEggFromTheBagToAHatchedPet)
 
     World()->CloseFloatingWindows();
     EXPECT_EQ(m_game->FindChild("stablemenu", -1), nullptr);
+}
+
+// A damaged stable level below 0 must not read before the nest prices: it loads as the first level.
+TEST_F(StableMenuTest, AStableLevelSavedBelowZeroOffersTheFirstNestAtItsPrice)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Fill({"cat"}, 0);
+    TUserSettings::Get()->SetStringPreference("inv_stable_level", "-5", false);
+    m_bag->LoadSaved();
+    EXPECT_EQ(m_bag->GetStableLevel(), 0);
+    const std::vector<int>& prices = World()->GetTown()->GetShops()->GetStablePrices();
+    m_bag->SetMoney(prices[1]);
+    TStableMenu* menu = Build();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Text(menu->FindChild("buynest", -1), "nestamount"), std::to_string(prices[1]) + " coins");
+    ASSERT_TRUE(Lua("gSold = BuyNest()"));
+    EXPECT_EQ(Global("gSold"), "true");
+    EXPECT_EQ(m_bag->GetMoney(), 0);
+    EXPECT_EQ(m_bag->GetStableLevel(), 1);
 }

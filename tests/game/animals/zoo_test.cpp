@@ -55,7 +55,7 @@ TEST_F(ZooTest, FillsUpToTheMostAtLoadAndSpawnsTheNextOnlyWhenOneLeavesOutOfView
     EXPECT_EQ(zoo->GetSpawnInterval(), 5000);
     ASSERT_EQ(zoo->GetActiveSpawns().size(), 2u);
     EXPECT_EQ(zoo->GetFreePoints().size(), 1u);
-    EXPECT_EQ(zoo->GetNextId(), 2);
+    EXPECT_EQ(zoo->GetNextId(), 3) << "ids 1 and 2 given";
     TWildAnimal* first = zoo->GetActiveSpawns()[0]->animal.get();
     const int firstId = first->GetId();
     EXPECT_EQ(zoo->FindSpawned(first->GetId()), first);
@@ -76,7 +76,7 @@ TEST_F(ZooTest, FillsUpToTheMostAtLoadAndSpawnsTheNextOnlyWhenOneLeavesOutOfView
     EXPECT_EQ(zoo->GetActiveSpawns().size(), 1u);
     zoo->Update(1000);
     ASSERT_EQ(zoo->GetActiveSpawns().size(), 2u);
-    EXPECT_EQ(zoo->GetActiveSpawns()[1]->animal->GetId(), 2);
+    EXPECT_EQ(zoo->GetActiveSpawns()[1]->animal->GetId(), 3);
 }
 
 TEST_F(ZooTest, ASpawnTimeOfZeroSpawnsInEveryTickWhileRoomIsLeft)
@@ -145,7 +145,9 @@ TEST_F(ZooTest, ADisabledZooKeepsItsCoosInTheAirButQuestAnimalsStillMove)
 {
     TZoo* zoo = OpenZoo(0, 0, "", false);
     TPet* pet = MakePet(0, TVec2(400, 600));
+    // The quests read id 0 as "no animal": the first animal of a zoo that spawned nothing takes 1.
     const int id = zoo->SpawnAnimal("cat", TVec2(600, 600));
+    EXPECT_EQ(id, 1);
     TWildAnimal* quest = zoo->FindAnimal(id);
     ASSERT_NE(quest, nullptr);
     EXPECT_FALSE(quest->Wanders());

@@ -506,3 +506,59 @@ TEST_F(InventoryTest, PiecesAndPatternsHaveTheirIconModelsBuiltAheadOfTime)
     TIconWindow::GetClothingModel(kOutfitTop, shirt, false);
     EXPECT_EQ(TIconWindow::GetModelCacheSize(), loaded);
 }
+
+// Hand-edited or damaged saves: every count is bounded by what the game can hold, money by the purse, and each
+// value refused names its key in the log.
+TEST_F(InventoryTest, DamagedSavedValuesAreBoundedOrDroppedAndEachIsLoggedByItsKey)
+{
+    StartWorld();
+    const int user = Settings()->GetCurrentUser();
+    struct TCase
+    {
+        std::vector<std::pair<const char*, const char*>> saved;
+        int money, stableLevel, seeds, clothing;
+        std::string bag;
+        std::vector<std::string> logged;
+    };
+    const TCase cases[] = {
+        // Counts of 2^31 - 1 end at what the tables hold or at the first piece not saved, so loading ends.
+        {{{"inv_seeds", "2147483647"}, {"inv_seed_0", "apple"}, {"inv_clothing_0", "2147483647"},
+          {"inv_clothing_0_model_0", "skin"}},
+         0, 0, 1, 1, "", {"Saved inv_seeds = 2147483647 is outside 0 to 4096: read as 4096",
+                           "Saved inv_seeds = 4096, but entry 1 is not saved: 1 entries read",
+                           "Saved inv_clothing_0 = 2147483647 is outside 0 to 4096: read as 4096",
+                           "Saved inv_clothing_0 = 4096, but entry 1 is not saved: 1 entries read"}},
+        // A name the table no longer holds is dropped, by its key.
+        {{{"inv_recipes", "2"}, {"inv_recipes_0", "mystery"}, {"inv_recipes_1", "pie"}},
+         0, 0, 0, 0, "", {"Saved inv_recipes_0 = 'mystery' names no recipe: dropped"}},
+        {{{"inv_money", "99999999999"}, {"inv_stable_level", "-5"}},
+         TInventory::kMaxMoney, 0, 0, 0, "", {"Saved inv_money = 99999999999 is outside 0 to 999999999: read as 999999999",
+                                               "Saved inv_stable_level = -5 is outside 0 to 99: read as 0"}},
+        {{{"inv_money", "-500"}, {"inv_bags", "3"}, {"inv_item_0", "ghost:-1"}, {"inv_count_0", "2"},
+          {"inv_item_1", "apple:-1"}, {"inv_count_1", "-3"}, {"inv_item_2", "pear:-1"}, {"inv_count_2", "2"}},
+         0, 0, 0, 0, "pear:-1x2 ", {"Saved inv_money = -500 is outside 0 to 999999999: read as 0",
+                                    "Saved inv_item_0 = 'ghost:-1' names no item: the slot is dropped",
+                                    "Saved inv_count_1 = -3 is no count: the slot of apple:-1 is dropped"}},
+    };
+    for (const TCase& c : cases)
+    {
+        for (const auto& [key, value] : c.saved)
+            Prefs()->SetString(key, value, user, false);
+        Inventory()->LoadSaved();
+        EXPECT_EQ(Inventory()->GetMoney(), c.money) << c.saved[0].first;
+        EXPECT_EQ(Inventory()->GetStableLevel(), c.stableLevel) << c.saved[0].first;
+        EXPECT_EQ(Inventory()->GetClothingList(0).size(), size_t(c.clothing)) << c.saved[0].first;
+        EXPECT_EQ(Bag(), c.bag) << c.saved[0].first;
+        const std::string log = Log();
+        for (const std::string& line : c.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        for (const auto& [key, value] : c.saved)
+            Prefs()->SetString(key, "", user, false);
+    }
+    // Money adds up to the purse and stops there: a sale at the top loses nothing to a wrap.
+    Inventory()->SetMoney(TInventory::kMaxMoney - 5);
+    Inventory()->AddMoney(2147483647);
+    EXPECT_EQ(Inventory()->GetMoney(), TInventory::kMaxMoney);
+    Inventory()->AddMoney(-2147483647 - 1);
+    EXPECT_EQ(Inventory()->GetMoney(), 0);
+}

@@ -238,6 +238,45 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
     EXPECT_EQ(log.find("#####"), std::string::npos) << log;
 }
 
+// A trip through a portal arrives at the other level's start for that way in, both ways, and the game window
+// names the level the player is in.
+TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsName)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame", 200)) << Log();
+    EXPECT_EQ(TextOf("gamelevel"), "The meadow");
+    struct TTrip
+    {
+        const char* from;
+        const char* to;
+        TVec2 start;
+        const char* name;
+    };
+    const TTrip trips[] = {{"grass", "tropics", TVec2(700, 760), "The island"},
+                           {"tropics", "grass", TVec2(1200, 900), "The meadow"}};
+    for (const TTrip& trip : trips)
+    {
+        SCOPED_TRACE(trip.to);
+        // What the portal's "yes" runs.
+        TWorld::Get()->QueueScript(TSharedString::Printf("gLastLevel = '%s'; SetCurrentLevel('%s'); "
+                                                         "PopModal('thegame'); DoModal('scripts/loading.lua');",
+                                                         trip.from, trip.to));
+        for (int i = 0; i < 400 && !(TopName() == "thegame" && TWorld::Get() && TWorld::Get()->GetLevel() == trip.to);
+             ++i)
+            Frames(1);
+        ASSERT_EQ(TopName(), "thegame") << Log();
+        ASSERT_EQ(TWorld::Get()->GetLevel(), TSharedString(trip.to)) << Log();
+        EXPECT_EQ(TWorld::Get()->GetEntry(), TSharedString(trip.from));
+        EXPECT_EQ(TWorld::Get()->GetPlayer()->GetPosition(), trip.start);
+        EXPECT_EQ(TextOf("gamelevel"), trip.name);
+        EXPECT_EQ(Global("gLastLevel"), "nil") << "spent: a later Play enters where the player stood";
+    }
+    EXPECT_EQ(Log().find("Missing string"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
+}
+
 TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesAScreenshot)
 {
     StartGame();

@@ -2,7 +2,9 @@
 // tile-engine step, draw, and block the water, its shores and the boulders.
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
+#include "animals/zoo.h"
 #include "shell/fxmanager.h"
+#include "world/lumpmanager.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 #include "worldtestsupport.h"
@@ -105,13 +107,48 @@ TEST_F(SampleLevelTest, TheVillageGroundLoadsDrawsAndBlocksTheWater)
 TEST_F(SampleLevelTest, TheIslandLoadsAndThePathMarksShowBlockedTiles)
 {
     TTileEngine* tiles = LoadLevel("tropics");
-    EXPECT_EQ(tiles->GetRows(), 48);
+    EXPECT_EQ(tiles->GetRows(), 64);
     EXPECT_TRUE(tiles->IsBlockedAt(TVec2(40, 100)));
-    EXPECT_EQ(tiles->GetTypeNameAt(TVec2(600, 300)), TSharedString("sand"));
+    EXPECT_EQ(tiles->GetTypeNameAt(TVec2(780, 120)), TSharedString("sand"));
+    EXPECT_EQ(tiles->GetTypeNameAt(TVec2(760, 540)), TSharedString("grass"));
     tiles->ShowPathDebug(true);
     const TTileCoord sea = tiles->PointToTile(40, 100);
     EXPECT_NE(tiles->GetCell(sea.row, sea.column)->markerImage, nullptr);
     Screen(tiles, TVec2(0, 0));
     tiles->ShowPathDebug(false);
     EXPECT_EQ(tiles->GetCell(sea.row, sea.column)->markerImage, nullptr);
+}
+
+// Everything the island's layout places stands on open ground: the starts, where its trees grow, where its
+// lumps come up and where its wild animals appear.
+TEST_F(SampleLevelTest, TheIslandsStartsTreesLumpsAndSpawnPointStandOnOpenGround)
+{
+    TTileEngine* tiles = LoadLevel("tropics");
+    TWorld* world = TWorld::Get();
+    // The new-player start and the start off the boat from the meadow.
+    for (const TVec2& start : {TVec2(760, 540), TVec2(700, 760)})
+        EXPECT_FALSE(tiles->IsBlockedAt(start)) << start.x << ", " << start.y;
+    int placed = 0;
+    for (const auto& [section, kind] : {std::pair<const char*, const char*>{"trees", "tree"}, {"lumps", "lump"},
+                                        {"pets", "pet"}})
+    {
+        const TS34::TXmlNode* node =
+            std::string(section) == "trees" ? world->GetTerrainSection(section) : world->GetLayoutSection(section);
+        ASSERT_NE(node, nullptr) << section;
+        int count = 0;
+        for (size_t i = 0; i < node->GetChildCount(); ++i)
+        {
+            const TS34::TXmlNode* child = node->GetChild(i);
+            if (child->GetName() != kind)
+                continue;
+            ++count;
+            const TVec2 at(child->GetChildValue("x").ToFloat(), child->GetChildValue("y").ToFloat());
+            EXPECT_FALSE(tiles->IsBlockedAt(at)) << kind << " at " << at.x << ", " << at.y;
+        }
+        EXPECT_GE(count, 1) << section;
+        placed += count;
+    }
+    EXPECT_EQ(placed, 7) << "three trees, three lump places and a spawn point";
+    EXPECT_EQ(world->GetZoo()->GetSpawnTypes().count("beach"), 1u) << "the spawn point's type is in petspawns.xml";
+    EXPECT_EQ(world->GetLumpManager()->GetWaiting().size() + world->GetLumpManager()->GetActive().size(), 3u);
 }

@@ -305,6 +305,30 @@ TEST_F(WorldTest, AReturningPlayerStandsWhereHeWasOrWhereHeCameFrom)
     EXPECT_EQ(Enter("glen", "moon")->GetPlayer()->GetPosition(), TVec2(0, 0)) << "no start from there";
 }
 
+// A position saved in another level (an old save of a portal trip) would strand the player off this one's ground.
+TEST_F(WorldTest, ASavedPositionOutsideTheLevelStartsThePlayerAtItsStart)
+{
+    Start();
+    Settings()->SetIntPreference("need_setup", 0, false);
+    // The level is 2080 x 1504 pixels.
+    for (const TVec2& saved : {TVec2(3000, 200), TVec2(200, 1504), TVec2(2080, 0)})
+    {
+        Settings()->SetIntPreference("player_pos_x", static_cast<int>(saved.x), false);
+        Settings()->SetIntPreference("player_pos_y", static_cast<int>(saved.y), false);
+        EXPECT_EQ(Enter()->GetPlayer()->GetPosition(), TVec2(400, 260)) << saved.x << ", " << saved.y;
+        EXPECT_NE(Log().find(TSharedString::Printf("Saved position (%d, %d) lies outside glen (2080 x 1504)",
+                                                   static_cast<int>(saved.x), static_cast<int>(saved.y))
+                                 .CStr()),
+                  std::string::npos)
+            << Log();
+        EXPECT_EQ(Settings()->GetIntPreference("player_pos_x", -1), 400) << "the start is saved in its place";
+        TWorld::Destroy();
+    }
+    Settings()->SetIntPreference("player_pos_x", 2079, false);
+    Settings()->SetIntPreference("player_pos_y", 1503, false);
+    EXPECT_EQ(Enter()->GetPlayer()->GetPosition(), TVec2(2079, 1503)) << "the last pixel is still inside";
+}
+
 TEST_F(WorldTest, TheTimeAwayReachesTheGrowingThingsInMilliseconds)
 {
     // A second may tick over between storing and entering: lo and hi bound the time handed on.

@@ -477,6 +477,69 @@ Step( "the apple quest", function()
 	WaitStill( 120 )
 end )
 
+-- A chore's camera may have moved the view off the player (Silas's chore shows its rabbit): he walks into it.
+local function IntoView()
+	for try = 1, 8 do
+		Dismiss()
+		local px, py = Where( "player" )
+		local cx, cy = ViewCentre()
+		if math.abs( px - cx ) < 320 and math.abs( py - cy ) < 220 then return true end
+		ClickWorld( math.max( cx - 300, math.min( cx + 300, px ) ), math.max( cy - 80, math.min( cy + 200, py ) ) )
+		WaitStill()
+	end
+	return false
+end
+
+-- Takes the portal standing at world x portalX and answers whether the player stepped off in toLevel at the
+-- start off the boat.
+local function Sail( portalX, toLevel, startX, startY )
+	if not IntoView() then return false, "the player stays out of view" end
+	local portal = BuildingAt( portalX )
+	if not portal then return false, "no portal at " .. portalX end
+	local ok, why = ClickThing( "building", portal )
+	if not ok then return false, why end
+	if not WaitShown( "yesbutton", 1800 ) then return false, "the portal asked nothing" end
+	Press( "yesbutton" )
+	for i = 1, 1800 do
+		if Eval( "GetCurrentLevel()" ) == toLevel and IsShown( "game_win" ) and Where( "player" ) then break end
+		WaitFrames( 1 )
+	end
+	if Eval( "GetCurrentLevel()" ) ~= toLevel or not IsShown( "game_win" ) then
+		return false, "still not in " .. toLevel
+	end
+	WaitFrames( 30 )
+	local x, y = Where( "player" )
+	Log( "arrived in " .. toLevel .. " at " .. tostring( x ) .. ", " .. tostring( y ) )
+	if math.abs( x - startX ) > 1 or math.abs( y - startY ) > 1 then
+		return false, "arrived at " .. x .. ", " .. y .. ", not at the start off the boat"
+	end
+	return true
+end
+
+-- Molly's thanks opened the boat at the pier: the player sails to the island, steps off at its landing, looks
+-- about and sails home, stepping off the boat in the meadow. Both ways take the portal and its yes / no question.
+Step( "to the island and back", function()
+	if PrefInt( "portal_grass_tropics", 0 ) ~= 1 then return false, "the apple quest did not open the boat" end
+	-- Silas's chore begins with its camera on the rabbit and his question.
+	WaitFrames( 300 )
+	local ok, why = Sail( 1600, "tropics", 700, 760 )
+	if not ok then return false, why end
+	-- A stroll up the path to the island's grass, among its trees and lumps.
+	if CountOf( "tree" ) ~= 3 then return false, "the island has " .. CountOf( "tree" ) .. " trees" end
+	local cx, cy = ViewCentre()
+	ClickWorld( cx + 40, cy - 160 )
+	WaitStill( 600 )
+	local x, y = Where( "player" )
+	if y > 740 then return false, "the player did not walk up the path: " .. x .. ", " .. y end
+	Log( "walked on the island to " .. x .. ", " .. y )
+	ok, why = Sail( 560, "grass", 1200, 900 )
+	if not ok then return false, why end
+	-- Back in the meadow Silas's chore begins again with its camera on the rabbit: it is let finish.
+	WaitFrames( 300 )
+	if not IntoView() then return false, "the player stays out of view back in the meadow" end
+	WaitStill( 120 )
+end )
+
 -- One more carrot, planted and watered last, to ripen while the player is away.
 Step( "plant for later", function()
 	local ok, why = PlantCarrot()
