@@ -24,7 +24,8 @@ The social network's API, apart from that queue, once a test configured it:
                        submit button (and a visit cookie), whose POST to login.php (both fields filled in) gets the 302 to "next"
                        with the session, and a link to "cancel_url". Placed at fixed points of an 800 x 600
                        page: name field 240-560 x 230-266, password 240-560 x 300-336, submit 320-480 x 370-414,
-                       the page's background rgb(42, 111, 151), the field with the focus rgb(255, 247, 192).
+                       the page's background rgb(42, 111, 151), the field with the focus rgb(255, 247, 192),
+                       the submit button rgb(60, 141, 47) and rgb(30, 90, 20) with the focus.
   GET  .../pictures/*  a small JPEG picture (8 x 4 pixels).
 
 Started by hand for "make run" with --social [--port N], it plays the social network on its own: any API key,
@@ -242,6 +243,7 @@ h1{position:absolute;left:0;top:6px;width:400px;margin:0;text-align:center;font-
 p{position:absolute;left:0;top:46px;width:400px;margin:0;text-align:center;font-size:14px;color:#7a2a20}
 label{position:absolute;left:40px;font-size:15px;color:#28241e}
 input:focus{background:rgb(255,247,192)!important;outline:none}
+#submit:focus{background:rgb(30,90,20);outline:none}
 #submit{position:absolute;left:120px;top:250px;width:160px;height:44px;font-size:18px;border:0;
 background:rgb(60,141,47);color:#fff;border-radius:4px}
 a{position:absolute;left:0;top:310px;width:400px;text-align:center;font-size:14px;color:#2a5f87}

@@ -88,6 +88,15 @@ public:
         XFlush(m_display);
     }
 
+    // One press of a key (XK_Tab, XK_Return, ...).
+    void Key(KeySym symbol) const
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        XFlush(m_display);
+    }
+
 private:
     // Tries a few display numbers that no server holds; each Xvfb gets a minute to take connections.
     bool StartXvfb()
