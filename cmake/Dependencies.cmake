@@ -15,6 +15,8 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
 pkg_check_modules(SPEEX REQUIRED IMPORTED_TARGET speex)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
+# The web engine that shows web pages over the game's window, and the X11 toolkit it draws with.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 gdk-x11-3.0 x11)
 # The P3D messages: the lite runtime, and the compiler that generates their classes at build time.
 pkg_check_modules(PROTOBUF_LITE REQUIRED IMPORTED_TARGET protobuf-lite)
 find_program(VT_PROTOC protoc REQUIRED)
@@ -23,6 +25,8 @@ if(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)
   # The tests' local HTTP server (tests/support/httpstub.py) runs on the standard library alone.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # The web-page tests read the virtual display's pixels and type and click on it.
+  pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
 endif()
 if(VT_BUILD_BENCH)
   find_package(benchmark REQUIRED)

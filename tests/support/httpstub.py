@@ -12,20 +12,27 @@ Control (on the same server):
 With nothing queued a request gets 200 and an empty body.
 
 The social network's API, apart from that queue, once a test configured it:
-  POST /__social  form: kind=config&apikey=K&secret=S&login=success|failure|elsewhere&session=JSON
+  POST /__social  form: kind=config&apikey=K&secret=S&login=success|failure|elsewhere|form&session=JSON
                        | kind=reply&body=HEX (the next REST answer; "error" with code=N queues an error reply,
                          "stall" with seconds=N a late one)
   POST .../restserver.php  form or multipart: checks api_key and sig (MD5 over the sorted raw key=value pairs
                        without sig, then the secret); a bad one gets error 104; else the next queued answer, or
                        an empty "<method>_response" element. Its record carries "signature ok|bad".
   GET  .../login.php   302 to its "next" address with "?session=" and the percent-encoded JSON, or to
-                       its "cancel_url" when the login is set to fail, or to a page that names "next" in its query.
+                       its "cancel_url" when the login is set to fail, or to a page that names "next" in its query;
+                       with login=form, an HTML login page: a form with the fields "name" and "password" and a
+                       submit button (and a visit cookie), whose POST to login.php (both fields filled in) gets the 302 to "next"
+                       with the session, and a link to "cancel_url". Placed at fixed points of an 800 x 600
+                       page: name field 240-560 x 230-266, password 240-560 x 300-336, submit 320-480 x 370-414,
+                       the page's background rgb(42, 111, 151), the field with the focus rgb(255, 247, 192),
+                       the submit button rgb(60, 141, 47) and rgb(30, 90, 20) with the focus.
   GET  .../pictures/*  a small JPEG picture (8 x 4 pixels).
 
 Started by hand for "make run" with --social [--port N], it plays the social network on its own: any API key,
-the secret "glen", a login that always succeeds, and sample friends, posts and pictures.
+the secret "glen", the login page (any name and password log in), and sample friends, posts and pictures.
 """
 import hashlib
+import html
 import sys
 import threading
 import time
@@ -164,7 +171,7 @@ class Handler(BaseHTTPRequestHandler):
         if social_on and (route.endswith("/login.php") or "/pictures/" in route or "/connect/" in route):
             with lock:
                 records.append(record)
-            self.serve_social_page(route)
+            self.serve_social_page(route, method, form)
             return
         with lock:
             records.append(record)
@@ -225,7 +232,42 @@ class Handler(BaseHTTPRequestHandler):
             body = unhexed(item.get("body", ""))
         self.answer(200, body)
 
-    def serve_social_page(self, route):
+    def login_page(self, next_url, cancel_url, message):
+        """The login form; its parts sit at fixed points so that a test can press them."""
+        field = "position:absolute;left:40px;width:312px;height:32px;font-size:18px;padding:0 4px;" \
+                "border:2px solid #7a7468;box-sizing:content-box;background:#fff;"
+        page = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Log in</title><style>
+html,body{margin:0;height:100%%;background:rgb(42,111,151);font-family:sans-serif;overflow:hidden}
+#card{position:absolute;left:200px;top:120px;width:400px;height:340px;background:#f4f1e8;border-radius:8px}
+h1{position:absolute;left:0;top:6px;width:400px;margin:0;text-align:center;font-size:22px;color:#28241e}
+p{position:absolute;left:0;top:46px;width:400px;margin:0;text-align:center;font-size:14px;color:#7a2a20}
+label{position:absolute;left:40px;font-size:15px;color:#28241e}
+input:focus{background:rgb(255,247,192)!important;outline:none}
+#submit:focus{background:rgb(30,90,20);outline:none}
+#submit{position:absolute;left:120px;top:250px;width:160px;height:44px;font-size:18px;border:0;
+background:rgb(60,141,47);color:#fff;border-radius:4px}
+a{position:absolute;left:0;top:310px;width:400px;text-align:center;font-size:14px;color:#2a5f87}
+</style></head><body><div id="card"><h1>Log in to the social network</h1><p>%s</p>
+<form method="post" action="login.php">
+<input type="hidden" name="next" value="%s"><input type="hidden" name="cancel_url" value="%s">
+<label for="name" style="top:88px">Name</label>
+<input id="name" name="name" style="%stop:110px" autofocus>
+<label for="password" style="top:158px">Password</label>
+<input id="password" name="password" type="password" style="%stop:180px">
+<button id="submit" type="submit">Log in</button></form>
+<a href="%s">Not now</a></div></body></html>""" % (
+            html.escape(message), html.escape(next_url), html.escape(cancel_url), field, field,
+            html.escape(cancel_url))
+        body = page.encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        # A visit cookie, as a real login page sets one: the browser keeps it with the game's files.
+        self.send_header("Set-Cookie", "glen_visit=1; Path=/; Max-Age=86400")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def serve_social_page(self, route, method="GET", form=()):
         if "/pictures/" in route:
             self.answer(200, PICTURE, "image/jpeg")
             return
@@ -235,6 +277,16 @@ class Handler(BaseHTTPRequestHandler):
         query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(self.path).query, keep_blank_values=True))
         with lock:
             login, session = social["login"], social["session"]
+        if login == "form":
+            fields = {name.decode("latin-1"): value.decode("utf-8", "replace") for name, value in form}
+            next_url = fields.get("next", query.get("next", ""))
+            cancel_url = fields.get("cancel_url", query.get("cancel_url", ""))
+            if method != "POST" or not fields.get("name") or not fields.get("password"):
+                self.login_page(next_url, cancel_url,
+                                "Enter your name and password." if method == "POST" else "")
+                return
+            query = {"next": next_url}
+            login = "success"
         if login == "success":
             location = query.get("next", "") + "?session=" + urllib.parse.quote(session, safe="")
         elif login == "elsewhere":
@@ -283,7 +335,7 @@ def main():
     server = Server(("127.0.0.1", port), Handler)
     if "--social" in sys.argv:
         base = "http://127.0.0.1:%d" % server.server_address[1]
-        social.update({"on": True, "apikey": "*", "secret": "glen", "login": "success",
+        social.update({"on": True, "apikey": "*", "secret": "glen", "login": "form",
                        "session": '{"session_key":"glen-session","uid":1001,"secret":"glen"}',
                        "answers": sample_answers(base)})
     server.daemon_threads = True

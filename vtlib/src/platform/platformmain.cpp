@@ -14,6 +14,7 @@
 #include "core/window/windowmanager.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/host/hostchannel.h"
+#include "platform/host/webkitpages.h"
 #include "platform/inet/curlinternet.h"
 #include "core/render/gfxdevice.h"
 #include "platform/platformdata.h"
@@ -127,6 +128,7 @@ TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int sho
 {
     InstallPosixSystem();
     InstallCurlInternet();
+    InstallWebKitPages();
     std::srand(MakeStartupSeed(MonotonicMilliseconds()));
     if (!windows)
     {

@@ -4,8 +4,11 @@
 #include "core/online/htmlhost.h"
 #include "core/online/nativewindows.h"
 #include "core/window/windowmanager.h"
+#include "platform/host/navigationpages.h"
+#include "platform/host/webkitpages.h"
 #include "support/headlessengine.h"
 #include "support/httpstub.h"
+#include "support/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,47 @@ TEST_F(HTMLHostTest, DxBrokenRefusesToOpenAndLeavesEverythingAsItWas)
     EXPECT_FALSE(Windows()->IsNativeWindowShown());
     EXPECT_FALSE(host.IsClosed());
     SetConfig("dxbroken", "0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(m_stub.Requests().empty());
+}
+
+// A page the layer cannot show, or an address that is no web address: one log line, nothing held, and
+// the login that asked keeps waiting until its dialog gives up.
+TEST_F(HTMLHostTest, PagesThatCannotBeShownAreRefusedWithOneLogLine)
+{
+    struct TCase
+    {
+        const char* what;
+        std::string url;
+        bool webEngine; // the real web engine's layer, which needs an X11 game window
+        const char* reason;
+    };
+    const std::vector<TCase> cases = {
+        {"a file address", "file:///etc/passwd", false, "not an http or https address"},
+        {"a scheme of its own", "javascript:alert(1)", false, "not an http or https address"},
+        {"the scheme alone", "http://", false, "not an http or https address"},
+        {"no display for the web engine", m_stub.Url("/page"), true, "no game window"},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TLogCapture log;
+        if (c.webEngine)
+            InstallWebKitPages();
+        THTMLHost host(c.url.c_str());
+        EXPECT_FALSE(host.Open(true, true, 5, 5, "Cancel"));
+        InstallNavigationPages();
+        EXPECT_EQ(log.Count("THTMLHost::Open: the page cannot be shown (" + std::string(c.reason) + ")"), 1)
+            << log.Text();
+        EXPECT_EQ(log.Count("THTMLHost::Open"), 1);
+        EXPECT_FALSE(host.IsOpen());
+        EXPECT_TRUE(host.GetCurrentUrl().IsEmpty());
+        EXPECT_FALSE(host.IsClosed());
+        EXPECT_TRUE(engine.platform->IsCursorShown());
+        EXPECT_FALSE(DialogFlag());
+        EXPECT_FALSE(Windows()->IsMouseBlocked());
+        EXPECT_FALSE(Windows()->IsNativeWindowShown());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(m_stub.Requests().empty());
 }

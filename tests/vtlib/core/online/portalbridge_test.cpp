@@ -76,6 +76,7 @@ public:
     void MoveGameWindow(int, int, int, int) override {}
     void GetDefaultFontMetrics(int* w, int* h) const override { *w = 7, *h = 16; }
     bool IsPortalQueryMode() const override { return portalQuery; }
+    void* GetNativeWindow() const override { return nullptr; }
 
     bool cursorShown = true;
     bool portalQuery = false;

@@ -111,6 +111,11 @@ public:
                 std::max(1, int(std::lround(font->GetAdvance(glyph) * kControlLineHeight / body)));
     }
     bool IsPortalQueryMode() const override { return TS50::IsPortalQueryMode(); }
+    void* GetNativeWindow() const override
+    {
+        IWindowSystem* windows = Windows();
+        return windows ? windows->GetNativeWindow() : nullptr;
+    }
 
 private:
     static TPlatformData* Platform()

@@ -1,16 +1,15 @@
-// THTMLHost over the internet layer: the page's navigation, its cancel button and the close listeners.
+// THTMLHost over the web-page layer: the page, its cancel button and the close listeners.
 #include "core/online/htmlhost.h"
 
 #include "core/base/config.h"
-#include "core/online/internet.h"
+#include "core/base/log.h"
+#include "core/files/fileindex.h"
 #include "core/online/nativewindows.h"
+#include "core/online/webpage.h"
 #include "core/window/windowmanager.h"
 
-#include <atomic>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace TS50
@@ -23,50 +22,16 @@ std::set<ICloseListener*>& Registry()
     return listeners;
 }
 
-// One page load on a worker thread of its own. The owner and the worker share only this record; the
-// owner drops it on Close and the worker, which holds its own reference, stops at its next step.
-struct TNavigation final : public IInternetSink
+// The web engine's cookies and cache stay with the game's own files.
+std::string WebDataFolder()
 {
-    std::atomic<bool> cancelled{false};
-    mutable std::mutex mutex;
-    std::string address;
-
-    bool IsCancelled() override { return cancelled.load(); }
-    bool BeginBody() override { return !cancelled.load(); }
-    // Nothing is drawn, so the page's bytes are not kept.
-    bool Receive(const void*, size_t) override { return !cancelled.load(); }
-    void OnReplyAddress(const std::string& url) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        address = url;
-    }
-    std::string GetAddress() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return address;
-    }
-};
-
-std::shared_ptr<TNavigation> StartNavigation(const TSharedString& url)
-{
-    IInternet* internet = GetInternet();
-    if (!internet)
-        return nullptr;
-    auto navigation = std::make_shared<TNavigation>();
-    TInternetRequest request;
-    request.url = url.CStr();
-    ApplyHttpSettings(request);
-    std::thread(
-        [navigation, request, internet]
-        {
-            int error = 0;
-            long code = 0;
-            internet->Transfer(request, *navigation, &error, &code);
-        })
-        .detach();
-    return navigation;
+    std::string folder = GetFolderRoot(0).CStr();
+    if (folder.empty())
+        return folder;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + "webpages";
 }
-
 } // namespace
 
 ICloseListener::ICloseListener()
@@ -94,15 +59,14 @@ int GetCloseListenerCount()
 }
 
 // The page's state: what the browser window, the blocker and the cancel button amount to here. It closes the
-// page when the game's window closes, and takes the mouse buttons while the page covers the window.
-struct THTMLHostData final : public ICloseListener, public INativeMouseTarget
+// page when the game's window closes.
+struct THTMLHostData final : public ICloseListener
 {
     explicit THTMLHostData(THTMLHost* host) : owner(host)
     {
         if (IGameWindow* window = GetGameWindow())
             savedCursorShown = window->IsEngineCursorShown();
     }
-    ~THTMLHostData() override { RemoveNativeMouseTarget(this); }
 
     void OnClose() override
     {
@@ -110,20 +74,8 @@ struct THTMLHostData final : public ICloseListener, public INativeMouseTarget
             owner->CloseAndMark();
     }
 
-    bool OnNativeMouse(TNativeMouse button, int x, int y) override
-    {
-        if (!browserOpen)
-            return false;
-        if (button == TNativeMouse::LeftDown && hasCancelButton && x >= buttonX && y >= buttonY &&
-            x < buttonX + buttonWidth && y < buttonY + buttonHeight && owner)
-            owner->MarkClosed();
-        // The page covers the whole window: the game sees none of its buttons.
-        return true;
-    }
-
-    bool browserOpen = false;
     bool blockerOpen = false;
-    std::shared_ptr<TNavigation> control;
+    std::unique_ptr<IWebPage> page;
     bool savedCursorShown = true;
     bool exclusive = false;
     int width = 0, height = 0;
@@ -163,31 +115,54 @@ bool THTMLHost::Open(bool exclusive, bool cancelButton, int buttonX, int buttonY
     window->GetClientSize(&data.width, &data.height);
     if (!exclusive)
         data.blockerOpen = true;
-    data.control = StartNavigation(m_url);
-    data.browserOpen = data.control != nullptr;
-    if (data.browserOpen && cancelButton)
+
+    TWebPageRequest request;
+    request.url = m_url.CStr();
+    request.gameWindow = window->GetNativeWindow();
+    request.clientWidth = data.width;
+    request.clientHeight = data.height;
+    request.cancelButton = cancelButton;
+    if (cancelButton)
     {
         int averageWidth = 0, lineHeight = 0;
         window->GetDefaultFontMetrics(&averageWidth, &lineHeight);
-        data.hasCancelButton = true;
-        data.buttonX = buttonX;
-        data.buttonY = buttonY;
-        MeasureCancelButton(int(caption.Length()), averageWidth, lineHeight, &data.buttonWidth,
-                            &data.buttonHeight);
+        request.buttonX = buttonX;
+        request.buttonY = buttonY;
+        MeasureCancelButton(int(caption.Length()), averageWidth, lineHeight, &request.buttonWidth,
+                            &request.buttonHeight);
+        request.caption = caption.CStr();
     }
-    const bool opened = data.browserOpen;
-    if (!opened)
+    request.dataFolder = WebDataFolder();
+    request.onCancel = [this] { MarkClosed(); };
+
+    std::string error;
+    IWebPageLayer* layer = GetWebPageLayer();
+    if (!IsWebPageAddress(request.url))
+        error = "not an http or https address";
+    else if (!layer)
+        error = "no web-page layer";
+    else
+        data.page = layer->Open(request, &error);
+    // The address is not logged: the login's carries the application's key.
+    if (!data.page)
+        LogMessage("THTMLHost::Open: the page cannot be shown (%s)", error.c_str());
+
+    const bool opened = data.page != nullptr;
+    if (opened && cancelButton)
     {
-        data.control.reset();
-        data.blockerOpen = false;
-        data.hasCancelButton = false;
+        data.hasCancelButton = true;
+        data.buttonX = request.buttonX;
+        data.buttonY = request.buttonY;
+        data.buttonWidth = request.buttonWidth;
+        data.buttonHeight = request.buttonHeight;
     }
+    if (!opened)
+        data.blockerOpen = false;
 
     data.exclusive = false;
     TWindowManager* windows = GetWindowManager();
     if (opened)
     {
-        AddNativeMouseTarget(&data);
         if (windows)
             windows->SetNativeWindowShown(true);
         if (exclusive)
@@ -211,9 +186,9 @@ bool THTMLHost::Open(bool exclusive, bool cancelButton, int buttonX, int buttonY
 
 TSharedString THTMLHost::GetCurrentUrl() const
 {
-    if (!m_data->browserOpen || !m_data->control)
+    if (!m_data->page)
         return TSharedString();
-    return TSharedString(m_data->control->GetAddress().c_str());
+    return TSharedString(m_data->page->GetCurrentUrl().c_str());
 }
 
 bool THTMLHost::IsClosed() const
@@ -228,12 +203,12 @@ void THTMLHost::MarkClosed()
 
 bool THTMLHost::IsOpen() const
 {
-    return m_data->browserOpen;
+    return m_data->page != nullptr;
 }
 
 bool THTMLHost::GetCancelButtonRect(int* x, int* y, int* width, int* height) const
 {
-    if (!m_data->browserOpen || !m_data->hasCancelButton)
+    if (!m_data->page || !m_data->hasCancelButton)
         return false;
     *x = m_data->buttonX;
     *y = m_data->buttonY;
@@ -245,17 +220,11 @@ bool THTMLHost::GetCancelButtonRect(int* x, int* y, int* width, int* height) con
 void THTMLHost::Close()
 {
     THTMLHostData& data = *m_data;
-    if (data.control)
-    {
-        data.control->cancelled.store(true);
-        data.control.reset();
-    }
     TWindowManager* windows = GetWindowManager();
-    if (data.browserOpen)
+    if (data.page)
     {
-        data.browserOpen = false;
+        data.page.reset();
         data.hasCancelButton = false;
-        RemoveNativeMouseTarget(&data);
         if (windows)
             windows->SetNativeWindowShown(false);
     }

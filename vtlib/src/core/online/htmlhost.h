@@ -1,4 +1,4 @@
-// THTMLHost: one web page over the game's window (a navigation that follows redirects), and the registry
+// THTMLHost: one web page over the game's window, shown by the installed web-page layer, and the registry
 // of what must close before the game's window does.
 #pragma once
 
@@ -29,10 +29,9 @@ int GetCloseListenerCount();
 
 struct THTMLHostData;
 
-// One web page shown over the whole game window. No page is drawn on this platform: the page is a GET
-// that follows redirects (http and https only) and reports the address it has reached. While a page is
-// open the game renders no frames, its engine cursor is hidden and, when exclusive, the game's mouse is
-// blocked; an optional cancel button only marks the host closed. Main thread only.
+// One web page shown over the whole game window by the web-page layer (only http and https addresses).
+// While a page is open the game renders no frames, its engine cursor is hidden and, when exclusive, the
+// game's mouse is blocked; an optional cancel button only marks the host closed. Main thread only.
 class THTMLHost
 {
 public:
@@ -42,7 +41,8 @@ public:
     THTMLHost& operator=(const THTMLHost&) = delete;
 
     // Opens the page over the game window; the cancel button (when asked) sits at (buttonX, buttonY) of
-    // the window with the caption as its text. False under "dxbroken" or without a game window.
+    // the window with the caption as its text. False under "dxbroken", without a game window, and (with
+    // one log line) when the layer cannot show the page.
     bool Open(bool exclusive, bool cancelButton, int buttonX, int buttonY, const TSharedString& caption);
     // The address the page has reached so far: empty before its first answer, when not open and after
     // Close.

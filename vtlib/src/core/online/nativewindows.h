@@ -35,6 +35,9 @@ public:
     // The average character width and line height of the font native controls use.
     virtual void GetDefaultFontMetrics(int* averageWidth, int* lineHeight) const = 0;
     virtual bool IsPortalQueryMode() const = 0;
+    // The system's own window object of the game's window (what the window layer hands the graphics
+    // device), for a native window to lie over it; null when there is none.
+    virtual void* GetNativeWindow() const = 0;
 };
 
 // The "dxbroken" setting: the device cannot share the screen with a native window, so none opens.

@@ -12,6 +12,7 @@ namespace
 // A frame that cannot draw (device lost, rendering paused, window inactive) waits this long, so a game in
 // the background does not spin.
 constexpr uint32_t kIdleSleepMs = 50;
+TFramePumpFn g_framePump = nullptr;
 } // namespace
 
 LResult DefaultWindowProc(uint32_t message, WParam, LParam)
@@ -335,10 +336,22 @@ void TFramework::FailAndShutdown(TExitCode code)
     m_windows->PostQuitMessage(code);
 }
 
+void SetFramePump(TFramePumpFn pump)
+{
+    g_framePump = pump;
+}
+
 void TFramework::RunFrame()
 {
     if (m_deviceLost || m_renderingPaused || m_dialogMode || !m_active || (m_driver && !m_device))
-        m_windows->Sleep(kIdleSleepMs);
+    {
+        if (g_framePump)
+            g_framePump(kIdleSleepMs);
+        else
+            m_windows->Sleep(kIdleSleepMs);
+    }
+    else if (g_framePump)
+        g_framePump(0);
 
     if (m_driver)
     {

@@ -178,6 +178,12 @@ private:
     int m_exitCode = kExitOk;
 };
 
+// Another event loop that lives inside the frame loop (the web engine's): every frame runs it once with
+// 0, and a frame that would idle lets it wait up to that many milliseconds for its own events in place of
+// the sleep. Null: none. Process-wide, main thread only.
+using TFramePumpFn = void (*)(uint32_t waitMilliseconds);
+void SetFramePump(TFramePumpFn pump);
+
 // What the system's default window procedure answers for the messages the engine hands on to it: our
 // windows are all client area.
 Win::LResult DefaultWindowProc(uint32_t message, Win::WParam wParam, Win::LParam lParam);
