@@ -1938,6 +1938,139 @@ template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, 
     SampleRange<kLinear, true>(t, hi, n, out);
 }
 
+// What ShadePerspectiveTextured samples and how, for its wide loop.
+struct TPerspectiveTexels
+{
+    const uint32_t* texels;
+    uint32_t pitch;
+    int w, h;
+    uint32_t au, av, alphaOr;
+    bool linear;
+    int alphaMode, tfAlpha;
+};
+
+#if defined(TS50_WIDE_VECTORS)
+// SafeFloor of four coordinates: NaN to 0, clamped to +-1e12, then the floor.
+__attribute__((target("avx2"))) inline __m256d SafeFloor4(__m256d v)
+{
+    const __m256d ordered = _mm256_cmp_pd(v, v, _CMP_ORD_Q);
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1e12)), _mm256_set1_pd(1e12));
+    return _mm256_floor_pd(_mm256_and_pd(clamped, ordered));
+}
+
+// The bilinear weights of four coordinates with their floors: int((v - floor) * 256) within 0..255.
+__attribute__((target("avx2"))) inline __m128i Weight4(__m256d v, __m256d floor)
+{
+    const __m128i w = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(v, floor), _mm256_set1_pd(256.0)));
+    return _mm_min_epi32(_mm_max_epi32(w, _mm_setzero_si128()), _mm_set1_epi32(255));
+}
+
+// ShadePerspectiveTextured's per-pixel loop four pixels at a time: the attributes stepped in lanes that
+// each add the step as often, and in the same order, as the loop does; one vector division for four
+// pixels' 1/w; the texel coordinates, weights and colour worked out in doubles as the loop works them
+// out (no fused multiply-adds), and each pixel then sampled and modulated with its four channels at once.
+// The bytes are the loop's.
+__attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveTexels& t, const double a[7],
+                                                             const double d[7], int n, uint32_t* out,
+                                                             const uint8_t* mask)
+{
+    alignas(32) int64_t iu[kChunk + 4], iv[kChunk + 4];
+    alignas(16) int32_t wu[kChunk + 4], wv[kChunk + 4];
+    alignas(16) uint32_t col[kChunk + 4];
+    __m256d A[7], D[7];
+    for (int k = 0; k < 7; ++k)
+    {
+        const double l1 = a[k] + d[k], l2 = l1 + d[k], l3 = l2 + d[k];
+        A[k] = _mm256_setr_pd(a[k], l1, l2, l3);
+        D[k] = _mm256_set1_pd(d[k]);
+    }
+    const __m256d one = _mm256_set1_pd(1.0), tiny = _mm256_set1_pd(1e-20);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d W = _mm256_set1_pd(double(t.w)), H = _mm256_set1_pd(double(t.h));
+    const __m256d half = _mm256_set1_pd(t.linear ? 0.5 : 0.0), roundHalf = _mm256_set1_pd(0.5);
+    // Adding 2^52 + 2^51 leaves a whole number of at most 2^51 in the low bits of the sum.
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+    const __m256i magicBits = _mm256_castpd_si256(magic);
+    const __m128i zero = _mm_setzero_si128(), alpha255 = _mm_set1_epi32(255);
+    // Bytes b0..b3 g0..g3 r0..r3 a0..a3 to four pixels.
+    const __m128i toPixels = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m256d q = A[0];
+        const __m256d away = _mm256_cmp_pd(_mm256_andnot_pd(sign, q), tiny, _CMP_GT_OQ);
+        const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, q), away);
+        const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(A[1], wq), W), half);
+        const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(A[2], wq), H), half);
+        const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iu + i),
+                           _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), magicBits));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iv + i),
+                           _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), magicBits));
+        if (t.linear)
+        {
+            _mm_store_si128(reinterpret_cast<__m128i*>(wu + i), Weight4(fu, flu));
+            _mm_store_si128(reinterpret_cast<__m128i*>(wv + i), Weight4(fv, flv));
+        }
+        __m128i c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A[3 + k], wq), roundHalf));
+        if (t.alphaMode != 0)
+            c[3] = alpha255; // modulating by 255 leaves the texel's alpha
+        // Saturating to 16 and then to 8 bits clamps to a byte.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c[0], c[1]), _mm_packs_epi32(c[2], c[3]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(col + i), _mm_shuffle_epi8(bytes, toPixels));
+        for (int k = 0; k < 7; ++k)
+            for (int s = 0; s < 4; ++s)
+                A[k] = _mm256_add_pd(A[k], D[k]);
+    }
+
+    const __m128i alphaOr16 = t.alphaOr ? _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 0) : zero;
+    const __m128i alphaKeep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaSet = _mm_setr_epi16(0, 0, 0, short(t.tfAlpha), 0, 0, 0, short(t.tfAlpha));
+    const uint64_t uFree = uint64_t(t.w - (t.linear ? 1 : 0)), vFree = uint64_t(t.h - (t.linear ? 1 : 0));
+    for (int i = 0; i < n; ++i)
+    {
+        if (mask && !mask[i])
+            continue;
+        const int64_t x = iu[i], y = iv[i];
+        // Inside the texture (both texels of a pair, when linear) every addressing mode is the identity.
+        const bool inside = uint64_t(x) < uFree && uint64_t(y) < vFree;
+        __m128i tx;
+        if (!t.linear)
+        {
+            const uint32_t texel = inside ? t.texels[size_t(y) * t.pitch + size_t(x)]
+                                          : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch +
+                                                     size_t(Address(x, t.w, t.au))];
+            tx = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel | t.alphaOr)), zero);
+        }
+        else
+        {
+            const uint32_t *r0, *r1;
+            size_t xa, xb;
+            if (inside)
+            {
+                r0 = t.texels + size_t(y) * t.pitch;
+                r1 = r0 + t.pitch;
+                xa = size_t(x);
+                xb = xa + 1;
+            }
+            else
+            {
+                r0 = t.texels + size_t(Address(y, t.h, t.av)) * t.pitch;
+                r1 = t.texels + size_t(Address(y + 1, t.h, t.av)) * t.pitch;
+                xa = size_t(Address(x, t.w, t.au));
+                xb = size_t(Address(x + 1, t.w, t.au));
+            }
+            tx = _mm_or_si128(Bilinear4(r0[xa], r0[xb], r1[xa], r1[xb], wu[i], wv[i]), alphaOr16);
+        }
+        __m128i r = Mul255x16(tx, _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(col[i])), zero));
+        if (t.alphaMode == 2)
+            r = _mm_or_si128(_mm_and_si128(r, alphaKeep), alphaSet);
+        out[i] = Pack4(r);
+    }
+}
+#endif
+
 } // namespace
 
 // Defined here, after the wide loops and their switch.
@@ -2286,6 +2419,15 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
     d[6] = p.dx[RA_A];
     const int alphaMode = m_fastAlphaMode;
     const int tfAlpha = int(m_state.textureFactor >> 24);
+#if defined(TS50_WIDE_VECTORS)
+    if (g_wideVectors && !m_state.plainLoops && n <= kChunk)
+    {
+        const TPerspectiveTexels t{texels,     pitch, w, h, s.addressU, s.addressV, img.alphaOr, linear,
+                                   alphaMode, tfAlpha};
+        PerspectiveTexturedWide(t, a, d, n, out, mask);
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i)
     {
         if (!mask || mask[i])
