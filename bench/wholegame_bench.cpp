@@ -113,7 +113,8 @@ public:
             for (int i = 4; i < villagers; ++i)
                 more += "<npc><id>" + std::string(kinds[i % 4]) + "</id><x>" + std::to_string(700 + (i % 10) * 65) +
                         "</x><y>" + std::to_string(330 + (i / 10) * 90) + "</y></npc>";
-            std::ofstream(layout) << std::regex_replace(ReadText(layout), std::regex("</npcs>"), more + "</npcs>");
+            const std::string withMore = std::regex_replace(ReadText(layout), std::regex("</npcs>"), more + "</npcs>");
+            std::ofstream(layout) << withMore;
         }
         // The game writes its log as the product does.
         SetLogFolder((root / "user").string().c_str());
@@ -195,6 +196,11 @@ void BM_VillageFrame(benchmark::State& state)
     }
     for (auto _ : state)
         bench.Frame();
+    if (!bench.IsInVillage() || TWorld::Get() != world)
+    {
+        state.SkipWithError("the game left the village");
+        return;
+    }
     const TPlayer* player = world->GetPlayer();
     int villagersShown = 0;
     for (const auto& npc : world->GetNPCManager()->GetNPCs())
