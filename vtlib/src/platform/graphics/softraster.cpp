@@ -72,15 +72,19 @@ inline int Mul8(int a, int b)
 // Texel index under an addressing mode; huge or invalid coordinates were clamped by the caller.
 inline int Address(int64_t i, int n, uint32_t mode)
 {
+    // A size that is a power of two wraps by a mask, as two's complement has it: no division.
+    const bool pow2 = (n & (n - 1)) == 0;
     if (mode == GFXTADDRESS_WRAP)
     {
+        if (pow2)
+            return int(i & int64_t(n - 1));
         int64_t m = i % n;
         return int(m < 0 ? m + n : m);
     }
     if (mode == GFXTADDRESS_MIRROR)
     {
         int64_t p = int64_t(n) * 2;
-        int64_t m = i % p;
+        int64_t m = pow2 ? (i & (p - 1)) : i % p;
         if (m < 0)
             m += p;
         return int(m < n ? m : p - 1 - m);
@@ -961,6 +965,57 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
     }
 }
 
+#if defined(TS50_WIDE_VECTORS)
+namespace
+{
+// The less-or-equal depth pass four pixels at a time: z stepped in lanes that each add the step as often
+// as the per-pixel loop does, clamped, narrowed and put on 16-bit steps as it does it. Answers how many
+// leading pixels it did (a multiple of four, none when a depth is no number); *z is then the depth of
+// the next, and *covered counts the passes.
+__attribute__((target("avx2"))) int DepthLessEqualWide(float* row, int n, double* z, double dz, bool d16,
+                                                       bool write, uint8_t* mask, int* covered)
+{
+    if (n < 4)
+        return 0;
+    const double z1 = *z + dz, z2 = z1 + dz, z3 = z2 + dz;
+    __m256d Z = _mm256_setr_pd(*z, z1, z2, z3);
+    const __m256d D = _mm256_set1_pd(dz), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d k65535 = _mm256_set1_pd(65535.0), step = _mm256_set1_pd(1.0 / 65535.0);
+    int i = 0, passes = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        // min(max(z, 0), 1) as std::min and std::max take them, a depth that is no number kept as it is.
+        const __m256d c = _mm256_min_pd(one, _mm256_max_pd(zero, Z));
+        if (_mm256_movemask_pd(_mm256_cmp_pd(c, c, _CMP_UNORD_Q)) != 0)
+            break;
+        __m128 zf = _mm256_cvtpd_ps(c);
+        if (d16)
+        {
+            // Depth16: every k of [0, 1] is a 16-bit step, so the product by the reciprocal serves.
+            // (Adding zero makes a step of -0 the integer's +0.)
+            const __m256d k = _mm256_add_pd(_mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(zf), k65535),
+                                                            _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                                            zero);
+            zf = _mm256_cvtpd_ps(_mm256_mul_pd(k, step));
+        }
+        const __m128 stored = _mm_loadu_ps(row + i);
+        const __m128 pass = _mm_cmp_ps(zf, stored, _CMP_LE_OQ);
+        const int bits = _mm_movemask_ps(pass);
+        for (int k = 0; k < 4; ++k)
+            mask[i + k] = uint8_t((bits >> k) & 1);
+        passes += __builtin_popcount(unsigned(bits));
+        if (write && bits)
+            _mm_storeu_ps(row + i, _mm_blendv_ps(stored, zf, pass));
+        for (int s = 0; s < 4; ++s)
+            Z = _mm256_add_pd(Z, D);
+    }
+    *z = _mm256_cvtsd_f64(Z);
+    *covered += passes;
+    return i;
+}
+} // namespace
+#endif
+
 // ---- Spans --------------------------------------------------------------------------------------
 
 void SoftRasterizer::Row(const Planes& p, int y, int x0, int x1)
@@ -1031,7 +1086,12 @@ int SoftRasterizer::DepthPass(const Planes& p, int y, int x0, int n, uint8_t* ma
     if (m_depthLessEqual)
     {
         const bool write = m_state.zWrite, d16 = m_state.depth16;
-        for (int i = 0; i < n; ++i, z += dz)
+        int i = 0;
+#if defined(TS50_WIDE_VECTORS)
+        if (g_wideVectors)
+            i = DepthLessEqualWide(row, n, &z, dz, d16, write, mask, &covered);
+#endif
+        for (; i < n; ++i, z += dz)
         {
             float zf = float(std::min(std::max(z, 0.0), 1.0));
             if (d16)
