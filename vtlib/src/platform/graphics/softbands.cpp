@@ -46,8 +46,8 @@ constexpr double kPublishPixels = 16384.0;
 constexpr uint64_t kBatch = 8;
 // Rounds of waiting for new work before a worker sleeps: a few tens of microseconds.
 constexpr int kSpinRounds = 1500;
-// Rounds the flush waits for a band another thread holds before it sleeps until one is let go: that
-// thread may have lost its processor, and spinning on would keep it from getting one back.
+// Rounds the flush spins on a band another thread holds before it yields its processor at every round:
+// that thread may have lost its own, and spinning on would keep it from getting one back.
 constexpr int kFlushSpinRounds = 200;
 // A band word no thread can take: between frames, and for bands the running frame does not use.
 constexpr uint64_t kBlocked = ~uint64_t(0);
@@ -163,9 +163,6 @@ struct TBandFrame
     alignas(64) std::mutex sleepMutex;
     std::condition_variable sleepCv;
     std::atomic<int> sleepers{0};
-    // The flush sleeping until a worker lets a band go.
-    std::condition_variable releasedCv;
-    std::atomic<bool> flushWaits{false};
 
     void Help(uint64_t frameNumber, int worker);
     // Takes a band free for the frame with work left before `end`, draws it up to there and lets it go.
@@ -431,23 +428,6 @@ private:
     int m_limit = -1;           // workers past which starting one is taken to fail; -1 none
 };
 
-// Whether a band of the frame is free with commands left before `end`, or every band is done.
-bool AnyBandLetGo(const TBandFrame& f, uint64_t frameNumber, int bands, uint64_t end)
-{
-    bool finished = true;
-    for (int i = 0; i < bands; ++i)
-    {
-        const TBand& b = f.bands[i];
-        const bool free = b.owner.load(std::memory_order_seq_cst) == (frameNumber << 1);
-        const bool left = b.done.load(std::memory_order_relaxed) < end;
-        if (free && left)
-            return true;
-        if (!free || left)
-            finished = false;
-    }
-    return finished;
-}
-
 } // namespace
 
 bool TBandFrame::TryBand(TBand& b, uint64_t frameNumber, uint64_t end)
@@ -462,14 +442,7 @@ bool TBandFrame::TryBand(TBand& b, uint64_t frameNumber, uint64_t end)
          upTo = published.load(std::memory_order_acquire))
         DrawBand(b, frameNumber, upTo);
     // Only the holder changes a held word, so this cannot undo the block that ends a frame.
-    b.owner.store(frameNumber << 1, std::memory_order_seq_cst);
-    if (flushWaits.load(std::memory_order_seq_cst))
-    {
-        {
-            std::lock_guard<std::mutex> lock(sleepMutex);
-        }
-        releasedCv.notify_all();
-    }
+    b.owner.store(frameNumber << 1, std::memory_order_release);
     return true;
 }
 
@@ -793,15 +766,7 @@ void TSoftBands::Flush()
                 else if (++spins < kFlushSpinRounds)
                     Pause();
                 else
-                {
-                    // Sleep until a worker lets a band go (the wait is bounded should that be missed).
-                    std::unique_lock<std::mutex> lock(f.sleepMutex);
-                    f.flushWaits.store(true, std::memory_order_seq_cst);
-                    f.releasedCv.wait_for(lock, std::chrono::microseconds(500),
-                                          [&] { return AnyBandLetGo(f, number, bands, end); });
-                    f.flushWaits.store(false, std::memory_order_relaxed);
-                    spins = 0;
-                }
+                    std::this_thread::yield(); // staying runnable: a wake-up on a busy machine costs more
             }
             // Block every band once it is let go: a worker late for this frame can take none of them,
             // now or in a later frame.
