@@ -354,8 +354,17 @@ public:
                 auto w = std::make_unique<TWorker>();
                 TWorker* raw = w.get();
                 const int number = int(m_workers.size()) + 1;
-                raw->thread = std::thread([raw, number] { WorkerLoop(*raw, number); });
+                // Listed first, so a thread that starts is always one the pool joins.
                 m_workers.push_back(std::move(w));
+                try
+                {
+                    raw->thread = std::thread([raw, number] { WorkerLoop(*raw, number); });
+                }
+                catch (...)
+                {
+                    m_workers.pop_back();
+                    throw;
+                }
             }
         }
         catch (const std::system_error& e)
