@@ -2004,6 +2004,94 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
     return true;
 }
 
+#if defined(TS50_WIDE_VECTORS)
+// Lerp8 of eight pixel pairs against the weights (wa, wb).
+__attribute__((target("avx2"))) inline __m256i Lerp8x8(__m256i x, __m256i y, __m256i wa, __m256i wb)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = Lerp16x16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), wa, wb);
+    const __m256i hi = Lerp16x16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), wa, wb);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// SampleRowLinear of a row of one texel a pixel going alpha over the target, eight pixels a round
+// without its column buffer: each round blends the rows' nine texel columns it reads (straight from the
+// texture where they lie inside it, one by one through the addressing modes where not), then the
+// neighbouring columns, then the pixels over the target. The arithmetic is SampleRowLinear's, so the
+// bytes are the same. n is at most kRowPixels.
+__attribute__((target("avx2"))) void SpriteRowLinearWide(const TexSpan& t, int n, uint32_t* over,
+                                                         uint32_t dstAlphaOr, uint64_t mod)
+{
+    const int64_t iv = t.v >> 16, c0 = t.u >> 16;
+    const int fv = int((t.v >> 8) & 0xFF), fu = int((t.u >> 8) & 0xFF);
+    const uint32_t* r0 = t.texels + size_t(Address(iv, t.h, t.av)) * t.pitch;
+    const uint32_t* r1 = t.texels + size_t(Address(iv + 1, t.h, t.av)) * t.pitch;
+    // The rows blended at column j of the row (texel column c0 + j).
+    auto column = [&](int j)
+    {
+        const int x = Address(c0 + j, t.w, t.au);
+        return LerpTexel(r0[x], r1[x], fv);
+    };
+    const __m256i wvb = _mm256_set1_epi16(short(fv)), wva = _mm256_set1_epi16(short(256 - fv));
+    const __m256i wub = _mm256_set1_epi16(short(fu)), wua = _mm256_set1_epi16(short(256 - fu));
+    const __m256i aor = _mm256_set1_epi32(int(t.alphaOr)), dOr = _mm256_set1_epi32(int(dstAlphaOr));
+    const __m256i modv = _mm256_set1_epi64x(int64_t(mod));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256i a, b;
+        const int64_t c = c0 + i, w = t.w;
+        if (c >= 0 && c + 8 < w)
+        {
+            const uint32_t* p0 = r0 + c;
+            const uint32_t* p1 = r1 + c;
+            a = Lerp8x8(Load8(p0), Load8(p1), wva, wvb);
+            b = Lerp8x8(Load8(p0 + 1), Load8(p1 + 1), wva, wvb);
+        }
+        else if (c >= 0 && c + 8 == w)
+        {
+            // The ninth column lies past the right edge: the first eight moved on by one, and it.
+            a = Lerp8x8(Load8(r0 + c), Load8(r1 + c), wva, wvb);
+            b = _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+            b = _mm256_blend_epi32(b, _mm256_set1_epi32(int(column(i + 8))), 0x80);
+        }
+        else if (c == -1 && c + 9 <= w)
+        {
+            // The first column lies before the left edge: it, and the other eight moved back by one.
+            b = Lerp8x8(Load8(r0), Load8(r1), wva, wvb);
+            a = _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+            a = _mm256_blend_epi32(a, _mm256_set1_epi32(int(column(i))), 0x01);
+        }
+        else
+        {
+            alignas(32) uint32_t cols[9];
+            for (int k = 0; k < 9; ++k)
+                cols[k] = column(i + k);
+            a = Load8(cols);
+            b = Load8(cols + 1);
+        }
+        const __m256i px = _mm256_or_si256(Lerp8x8(a, b, wua, wub), aor);
+        Over8(over + i, mod ? Modulate8(px, modv) : px, dOr);
+    }
+    if (i == n)
+        return;
+    // The last few pixels one by one, as AlphaOverRun takes them.
+    uint32_t left = column(i);
+    for (; i < n; ++i)
+    {
+        const uint32_t right = column(i + 1);
+        const uint32_t px = LerpTexel(left, right, fu) | t.alphaOr;
+        over[i] = AlphaOverPixel(ModulatePixel(px, mod), over[i] | dstAlphaOr);
+        left = right;
+    }
+}
+#endif
+
 template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, bool plain)
 {
     if (plain)
@@ -2368,7 +2456,15 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             }
             else
                 SpanStart(p, x, y, &t.u, &t.v);
-            SampleRowLinear(t, m, buffer, m_state.color + size_t(y) * m_state.colorPitch + x, dstAlphaOr, mod);
+            uint32_t* target = m_state.color + size_t(y) * m_state.colorPitch + x;
+#if defined(TS50_WIDE_VECTORS)
+            if (g_wideVectors && t.du == 65536 && m <= kRowPixels)
+            {
+                SpriteRowLinearWide(t, m, target, dstAlphaOr, mod);
+                continue;
+            }
+#endif
+            SampleRowLinear(t, m, buffer, target, dstAlphaOr, mod);
         }
     }
     return true;
