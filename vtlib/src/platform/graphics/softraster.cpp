@@ -1362,12 +1362,6 @@ __attribute__((target("avx2"))) int LerpNeighboursWide(const uint32_t* vert, int
     return i;
 }
 
-// LerpNeighboursWide's samples, modulated by mod when it is set, alpha over `over` in the same round:
-// AlphaOverWide of them without storing and loading them again.
-__attribute__((target("avx2"))) int LerpNeighboursOverWide(const uint32_t* vert, int f, uint32_t alphaOr,
-                                                           uint32_t* over, int n, uint32_t dstAlphaOr,
-                                                           uint64_t mod);
-
 // Eight source pixels alpha over eight destination pixels: a group wholly clear or opaque is taken as
 // it is; otherwise each channel pair (source, destination) is weighted (alpha, 255 - alpha) by one
 // multiply-add, and the rounded division by 255 is one multiply.
@@ -1412,27 +1406,6 @@ __attribute__((target("avx2"))) inline __m256i Modulate8(__m256i px, __m256i mod
     lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
     hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
     return _mm256_packus_epi16(lo, hi);
-}
-
-__attribute__((target("avx2"))) int LerpNeighboursOverWide(const uint32_t* vert, int f, uint32_t alphaOr,
-                                                           uint32_t* over, int n, uint32_t dstAlphaOr,
-                                                           uint64_t mod)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i wb = _mm256_set1_epi16(short(f)), wa = _mm256_set1_epi16(short(256 - f));
-    const __m256i aor = _mm256_set1_epi32(int(alphaOr)), dOr = _mm256_set1_epi32(int(dstAlphaOr));
-    const __m256i modv = _mm256_set1_epi64x(int64_t(mod));
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + i));
-        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + i + 1));
-        __m256i lo = Lerp16x16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), wa, wb);
-        __m256i hi = Lerp16x16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), wa, wb);
-        const __m256i px = _mm256_or_si256(_mm256_packus_epi16(lo, hi), aor);
-        Over8(over + i, mod ? Modulate8(px, modv) : px, dOr);
-    }
-    return i;
 }
 
 // Source alpha over the destination, eight pixels at a time; the source modulated first when mod is set.
@@ -1905,12 +1878,8 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
         {
             // One texel a pixel: the same weight everywhere, four pixels at a time.
             const int fu = int((u0 >> 8) & 0xFF);
-            // Pixels [0, blended) already went over the target.
-            int blended = 0;
 #if defined(TS50_WIDE_VECTORS)
-            if (g_wideVectors && over && !g_widestVectors)
-                i = blended = LerpNeighboursOverWide(vert, fu, t.alphaOr, over + start, m, dstAlphaOr, mod);
-            else if (g_wideVectors)
+            if (g_wideVectors)
                 i = LerpNeighboursWide(vert, fu, t.alphaOr, o, m);
 #endif
 #if defined(__SSE2__)
@@ -1933,7 +1902,7 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
             for (; i < m; ++i)
                 o[i] = LerpTexel(vert[i], vert[i + 1], fu) | t.alphaOr;
             if (over)
-                AlphaOverRun(over + start + blended, o + blended, m - blended, dstAlphaOr, mod);
+                AlphaOverRun(over + start, o, m, dstAlphaOr, mod);
             continue;
         }
         int64_t u = u0;
