@@ -79,17 +79,17 @@ struct DeviceScene
         pp.BackBufferHeight = kH;
         pp.EnableAutoDepthStencil = true;
         system->CreateDevice(pp, nullptr, &device);
-        sprite = Make(32, SpriteTexels(32));
-        layer = Make(256, LayerTexels());
+        sprite = Make(32, 32, SpriteTexels(32));
+        layer = Make(kW, kH, LayerTexels());
     }
-    std::shared_ptr<IGfxTexture> Make(uint32_t size, const std::vector<uint32_t>& texels)
+    std::shared_ptr<IGfxTexture> Make(uint32_t w, uint32_t h, const std::vector<uint32_t>& texels)
     {
         std::shared_ptr<IGfxTexture> t;
-        device->CreateTexture(size, size, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t);
+        device->CreateTexture(w, h, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t);
         GfxLockedRect lr;
         t->LockRect(0, &lr, nullptr, 0);
-        for (uint32_t y = 0; y < size; ++y)
-            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * size], size * 4);
+        for (uint32_t y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[size_t(y) * w], w * 4);
         t->UnlockRect(0);
         return t;
     }
@@ -185,17 +185,19 @@ void BM_SpriteFrameSdlSoftware(benchmark::State& state)
 BENCHMARK(BM_SpriteFrameSdlSoftware)->Unit(benchmark::kMillisecond);
 
 // Both renderers in the same loop on the same work, so the ratio compares them under the same machine
-// conditions: 2,000 sprites at whole pixels (range 0 = 10) or scaled 1.5 times with linear filtering
-// (15), between two full-screen alpha layers; the device on one thread or one per processor (range 1).
-// Medians of the frame times in milliseconds, wall clock and (steadier on a busy machine) the calling
-// thread's processor time (and that of all threads); cpu_speedup compares SDL's processor time with the
-// device's processor time on one thread, with its wall time on several.
+// conditions: the sprite frame (2,000 sprites at fractional positions, linear filtering; range 0 = 0),
+// the same at whole pixels (10) or scaled 1.5 times (15), between two full-screen alpha layers; the
+// device on one thread or one per processor (range 1). Medians of the frame times in milliseconds, wall
+// clock and (steadier on a busy machine) the calling thread's processor time (and that of all threads);
+// cpu_speedup compares SDL's processor time with the device's processor time on one thread, with its
+// wall time on several.
 void BM_SpriteFrameSideBySide(benchmark::State& state)
 {
-    const float scale = float(state.range(0)) / 10;
+    const bool wholePixels = state.range(0) != 0;
+    const float scale = wholePixels ? float(state.range(0)) / 10 : 1.0f;
     const bool oneThread = state.range(1) == 1;
-    DeviceScene ours(state.range(1), true, scale);
-    SdlScene sdl(true, scale);
+    DeviceScene ours(state.range(1), wholePixels, scale);
+    SdlScene sdl(wholePixels, scale);
     std::vector<double> tOurs, tSdl, cOurs, cSdl, allOurs;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
@@ -223,9 +225,15 @@ void BM_SpriteFrameSideBySide(benchmark::State& state)
     state.counters["sdl_cpu_ms"] = cs;
     const double ref = oneThread ? co : mo;
     state.counters["cpu_speedup"] = ref > 0 ? cs / ref : 0;
-    state.SetLabel(std::string(scale == 1 ? "whole pixels, " : "scaled 1.5, linear, ") + ThreadsLabel(state.range(1)));
+    state.SetLabel(std::string(!wholePixels ? "the sprite frame, "
+                               : scale == 1 ? "whole pixels, "
+                                            : "scaled 1.5, linear, ") +
+                   ThreadsLabel(state.range(1)));
 }
 BENCHMARK(BM_SpriteFrameSideBySide)
+    ->Args({0, 1})
+    ->Args({0, 8})
+    ->Args({0, 0})
     ->Args({10, 1})
     ->Args({10, 8})
     ->Args({10, 0})

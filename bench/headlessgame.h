@@ -40,7 +40,7 @@ public:
 
     // Runs from the root with the game's settings, renderer, sound manager and engine set up; with
     // gameCallbacks the platform also hands its events, updates and draws to the game. rasterThreads 0 lets
-    // the software device use every processor.
+    // the software device use every processor the process may use.
     void Start(bool gameCallbacks, unsigned rasterThreads = 0)
     {
         m_oldCwd = std::filesystem::current_path();

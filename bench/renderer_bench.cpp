@@ -131,21 +131,21 @@ struct TBenchRenderer
     }
     void MakeGameTextures()
     {
-        auto make = [](uint32_t side, const std::vector<uint32_t>& texels)
+        auto make = [](uint32_t w, uint32_t h, const std::vector<uint32_t>& texels)
         {
-            auto t = TDeviceTexture::Create(int32_t(side), int32_t(side), false);
+            auto t = TDeviceTexture::Create(int32_t(w), int32_t(h), false);
             uint32_t* pixels = nullptr;
             int32_t pitch = 0;
             if (t->Lock(&pixels, &pitch, 2))
             {
-                for (uint32_t y = 0; y < side; ++y)
-                    std::memcpy(pixels + size_t(y) * size_t(pitch), &texels[size_t(y) * side], side * 4);
+                for (uint32_t y = 0; y < h; ++y)
+                    std::memcpy(pixels + size_t(y) * size_t(pitch), &texels[size_t(y) * w], w * 4);
                 t->Unlock();
             }
             return t;
         };
-        sprite = make(32, spritebench::SpriteTexels(32));
-        layer = make(256, spritebench::LayerTexels());
+        sprite = make(32, 32, spritebench::SpriteTexels(32));
+        layer = make(spritebench::kW, spritebench::kH, spritebench::LayerTexels());
     }
 
     std::shared_ptr<TDeviceTexture> sprite, layer;

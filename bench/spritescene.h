@@ -54,10 +54,11 @@ inline std::vector<uint32_t> SpriteTexels(uint32_t size)
     return t;
 }
 
-// The full-screen layer's texels: half-transparent noise.
+// The full-screen layer's texels: half-transparent noise, one texel a pixel of the screen, so both
+// renderers copy it as it is (stretching a small layer is other work, and SDL's slowest case).
 inline std::vector<uint32_t> LayerTexels()
 {
-    std::vector<uint32_t> l(256 * 256);
+    std::vector<uint32_t> l(size_t(kW) * kH);
     for (uint32_t i = 0; i < l.size(); ++i)
         l[i] = 0x80000000u | (i * 2654435761u >> 8);
     return l;
@@ -99,8 +100,8 @@ struct SdlScene
         target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(target);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        sprite = Make(32, SpriteTexels(32));
-        layer = Make(256, LayerTexels());
+        sprite = Make(32, 32, SpriteTexels(32));
+        layer = Make(kW, kH, LayerTexels());
     }
     ~SdlScene()
     {
@@ -109,11 +110,10 @@ struct SdlScene
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(target);
     }
-    SDL_Texture* Make(int size, const std::vector<uint32_t>& texels)
+    SDL_Texture* Make(int w, int h, const std::vector<uint32_t>& texels)
     {
-        SDL_Texture* t =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, size, size);
-        SDL_UpdateTexture(t, nullptr, texels.data(), size * 4);
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_UpdateTexture(t, nullptr, texels.data(), w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;
     }

@@ -1,5 +1,6 @@
 // The whole game on its bundled content: the start up to the first frame, and a frame of the village with
-// the pet, three wild animals, the villagers, the garden and the HUD at 800 x 600 on one raster thread.
+// the pet, three wild animals, the villagers (its four, or fifty), the garden and the HUD at 800 x 600, on
+// one raster thread or as many as the device takes.
 #include "headlessgame.h"
 #include "animals/zoo.h"
 #include "characters/npcmanager.h"
@@ -92,7 +93,9 @@ end
 class TVillageBench
 {
 public:
-    TVillageBench() : m_game("vtvillagebench")
+    // villagers: the village's own four, or more of their kind at homes about the view. rasterThreads 0
+    // leaves the device's threads to it, as shipped.
+    explicit TVillageBench(int villagers = 4, unsigned rasterThreads = 1) : m_game("vtvillagebench")
     {
         const fs::path root = m_game.Root();
         CopyBundledContent(root);
@@ -102,9 +105,20 @@ public:
             ReadText(setup), std::regex("<maxspawns>2</maxspawns><spawntime>20</spawntime>"),
             "<maxspawns>3</maxspawns><spawntime>1</spawntime>");
         std::ofstream(setup) << text;
+        if (villagers > 4)
+        {
+            const fs::path layout = root / "assets/levels/grass/layout.xml";
+            std::string more;
+            const char* kinds[] = {"molly", "silas", "fern", "bram"};
+            for (int i = 4; i < villagers; ++i)
+                more += "<npc><id>" + std::string(kinds[i % 4]) + "</id><x>" + std::to_string(700 + (i % 10) * 65) +
+                        "</x><y>" + std::to_string(330 + (i / 10) * 90) + "</y></npc>";
+            const std::string withMore = std::regex_replace(ReadText(layout), std::regex("</npcs>"), more + "</npcs>");
+            std::ofstream(layout) << withMore;
+        }
         // The game writes its log as the product does.
         SetLogFolder((root / "user").string().c_str());
-        m_game.Start(true, 1);
+        m_game.Start(true, rasterThreads);
         TUserSettings::Get()->CreateNewUser("Bench");
         characterstest::SaveSampleAvatar(0);
         PlantTheField();
@@ -169,9 +183,11 @@ private:
 
 // One whole frame of the running game: its update (the world, the animals, the villagers, the garden, the
 // tutorial) and its drawing and presenting, the software device rasterising on one thread.
+// Range 0: the villagers; range 1: the raster threads (0: as many as the device takes for the processors
+// it may use, as shipped; run it under taskset to confine it).
 void BM_VillageFrame(benchmark::State& state)
 {
-    TVillageBench bench;
+    TVillageBench bench(int(state.range(0)), unsigned(state.range(1)));
     TWorld* world = TWorld::Get();
     if (!bench.IsInVillage())
     {
@@ -180,6 +196,11 @@ void BM_VillageFrame(benchmark::State& state)
     }
     for (auto _ : state)
         bench.Frame();
+    if (!bench.IsInVillage() || TWorld::Get() != world)
+    {
+        state.SkipWithError("the game left the village");
+        return;
+    }
     const TPlayer* player = world->GetPlayer();
     int villagersShown = 0;
     for (const auto& npc : world->GetNPCManager()->GetNPCs())
@@ -193,5 +214,5 @@ void BM_VillageFrame(benchmark::State& state)
         plants += farm->GetPlant() ? 1 : 0;
     state.counters["plants"] = double(plants);
 }
-BENCHMARK(BM_VillageFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VillageFrame)->Args({4, 1})->Args({4, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
 } // namespace

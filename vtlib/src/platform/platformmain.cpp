@@ -22,6 +22,7 @@
 #include "platform/sound/sounddevice.h"
 #include "platform/window/posixservices.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +150,12 @@ TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int sho
     // the window when there is one and into memory when headless.
     std::unique_ptr<IGraphicsDriver> driver;
     if (!IsEnabled("gfxnull"))
-        driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem());
+    {
+        // "rasterthreads" fixes the device's threads; 0 or none leaves them to the processors it may use.
+        GfxSystemOptions options;
+        options.rasterThreads = uint32_t(std::max(0, std::atoi(GetConfig("rasterthreads", "0").CStr())));
+        driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem(options));
+    }
     auto* platform =
         new TPlatformData(commandLine, showFlag, allowMultiple, std::move(windows), std::move(driver));
     if (platform->IsOtherInstanceRunning())

@@ -2,6 +2,8 @@
 // as on one thread, through state changes, flushes in mid-frame and two devices drawing by turns.
 
 #include "gfxtestutil.h"
+#include "platform/graphics/softbands.h"
+#include "support/logcapture.h"
 
 #include <cmath>
 
@@ -238,6 +240,49 @@ TEST_F(GfxBands, TwoDevicesTakingTurnsDrawTheirOwnFrames)
             differing += px[i] != reference[i];
         EXPECT_EQ(differing, 0u);
     }
+}
+
+// A system with no room for more threads: the device draws the same frames on the threads it has, says
+// so in the log once, and asks for no more.
+TEST_F(GfxBands, ThreadsThatCannotStartLeaveTheFrameToTheOthers)
+{
+    // Two frames on one thread: the second starts from the states the first left.
+    BigFrame f = MakeFrame();
+    std::vector<uint32_t> reference[2];
+    for (std::vector<uint32_t>& frame : reference)
+    {
+        for (int step = 0; step < kSteps; ++step)
+            DrawStep(*device, f, step);
+        frame = ReadBackBuffer();
+    }
+
+    testsupport::TLogCapture log;
+    for (int workers : {0, 1})
+    {
+        SCOPED_TRACE("workers before the refusal: " + std::to_string(workers));
+        device.reset();
+        presenter.reset();
+        system.reset();
+        rasterThreads = 8;
+        SetUp();
+        BigFrame g = MakeFrame();
+        TSoftBands::LimitThreads(workers);
+        log.Clear();
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            for (int step = 0; step < kSteps; ++step)
+                DrawStep(*device, g, step);
+            const std::vector<uint32_t> px = ReadBackBuffer();
+            ASSERT_EQ(px.size(), reference[frame].size());
+            size_t differing = 0;
+            for (size_t i = 0; i < px.size(); ++i)
+                differing += px[i] != reference[frame][i];
+            EXPECT_EQ(differing, 0u) << "frame " << frame;
+        }
+        EXPECT_EQ(log.Count("raster thread " + std::to_string(workers + 1) + " could not be started"), 1)
+            << log.Text();
+    }
+    TSoftBands::LimitThreads(-1);
 }
 
 } // namespace

@@ -163,6 +163,10 @@ protected:
 
 const SpriteCase kCases[] = {
     {"one texel a pixel at a sub-pixel offset", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1},
+    // The first pixel's sample point before the first texel centre; rows not a multiple of eight long.
+    {"one texel a pixel past half a pixel, tinted", 3.8f, 2.9f, 22.8f, 21.9f, 0, 0, 1, 1, 19, 0xC0FF8040},
+    {"one texel a pixel, wrapped, an odd width", 5.7f, 4.2f, 44.7f, 17.2f, -0.5f, 0, 1.0f, 0.5f, 26, 0xFFFFFFFF,
+     GFXTEXF_LINEAR, GFXTADDRESS_WRAP},
     {"whole-pixel placement", 4, 5, 20, 21, 0, 0, 1, 1},
     {"flipped across", 3.37f, 2.61f, 19.37f, 18.61f, 1, 0, 0, 1},
     {"flipped both ways", 3.7f, 2.2f, 19.7f, 18.2f, 1, 1, 0, 0},

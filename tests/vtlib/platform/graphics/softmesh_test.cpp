@@ -428,6 +428,107 @@ GFX_PIXEL_TEST(GfxMesh, ExtremePerspectiveGivesThePlainPathsBytes)
         }
 }
 
+// Textured triangles in perspective with every sampler the textured spans take (point and linear, each
+// addressing mode, sizes down to one texel and not powers of two, textures without alpha, the three alpha
+// sources) and texture coordinates from inside the texture to far beyond any, with 1/w of every size:
+// the same bytes as the plain loops, in spans of every length.
+GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
+{
+    const float rhws[] = {1.0f, 0.25f, 1e-3f, 3.0f, 0.5f, 1e-6f, 2e-9f, 7.0f};
+    const float coords[] = {0.1f, 0.9f, -3.7f, 250.3f, 1e7f, -1e9f, 1e14f, 0.5f, 2.02f, -0.49f};
+    std::vector<ScreenVertex> tris;
+    for (uint32_t i = 0; i < 300; ++i)
+    {
+        // Small triangles, and every fifth one long and thin across the target.
+        const bool wide = i % 5 == 0;
+        const float x = wide ? 1.3f : float(i % 30) * 5.3f + 0.3f, y = float(i / 10) * 3.9f + 0.2f;
+        const float dx[3] = {0, wide ? 150.0f : 4.6f, 0.7f + float(i % 3)}, dy[3] = {0, 1.3f, wide ? 3.1f : 5.9f};
+        for (int k = 0; k < 3; ++k)
+        {
+            // Most triangles keep to a few repeats of the texture; some reach the far coordinates.
+            const uint32_t r = Scramble(i * 3 + uint32_t(k));
+            const bool far = i % 7 == 3;
+            const float u = far ? coords[r % 10] : float(r % 1000) / 250.0f - 1.0f;
+            const float v = far ? coords[(r >> 8) % 10] : float((r >> 10) % 1000) / 300.0f - 0.5f;
+            tris.push_back({x + dx[k], y + dy[k], float(r % 1000) / 999.0f, rhws[(i + k * (1 + i % 5)) % 8],
+                            Scramble(i * 7 + uint32_t(k)) | 0x30000000u, u, v});
+        }
+    }
+    struct Sampler
+    {
+        uint32_t filter, address, size, alphaArg;
+        GfxFormat format;
+    };
+    const Sampler samplers[] = {
+        {GFXTEXF_LINEAR, GFXTADDRESS_WRAP, 32, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8},
+        {GFXTEXF_LINEAR, GFXTADDRESS_MIRROR, 13, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8},
+        {GFXTEXF_LINEAR, GFXTADDRESS_CLAMP, 16, GFXTA_TEXTURE, GFXFMT_X8R8G8B8},
+        {GFXTEXF_LINEAR, GFXTADDRESS_WRAP, 1, GFXTA_TFACTOR, GFXFMT_A8R8G8B8},
+        {GFXTEXF_POINT, GFXTADDRESS_WRAP, 32, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8},
+        {GFXTEXF_POINT, GFXTADDRESS_MIRROR, 7, GFXTA_TFACTOR, GFXFMT_X8R8G8B8},
+        {GFXTEXF_POINT, GFXTADDRESS_CLAMP, 16, GFXTA_TEXTURE, GFXFMT_A8R8G8B8},
+    };
+    for (const Sampler& sm : samplers)
+        for (bool blend : {true, false})
+        {
+            SCOPED_TRACE(std::string(sm.filter == GFXTEXF_LINEAR ? "linear" : "point") + ", address " +
+                         std::to_string(sm.address) + ", size " + std::to_string(sm.size) + ", alpha " +
+                         std::to_string(sm.alphaArg) + (blend ? ", blended" : ""));
+            std::vector<uint32_t> frames[2];
+            for (bool plain : {true, false})
+            {
+                GfxSystemOptions options;
+                options.plainRasterLoops = plain;
+                MakeDevice(kW, kH, true, GFXFMT_D32, options);
+                std::vector<uint32_t> texels(sm.size * sm.size);
+                for (uint32_t t = 0; t < texels.size(); ++t)
+                    texels[t] = Scramble(t + 4242u);
+                auto tex = MakeTexture(sm.size, sm.size, texels, sm.format);
+                device->BeginScene();
+                device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF103050u, 1.0f, 0);
+                device->SetRenderState(GFXRS_LIGHTING, 0);
+                device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+                device->SetRenderState(GFXRS_ZENABLE, 1);
+                device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
+                device->SetRenderState(GFXRS_ALPHABLENDENABLE, blend ? 1 : 0);
+                device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+                device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+                device->SetRenderState(GFXRS_TEXTUREFACTOR, 0x9A6633CCu);
+                device->SetTexture(0, tex);
+                device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+                if (sm.alphaArg == GFXTA_DIFFUSE)
+                {
+                    device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+                    device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+                }
+                else
+                {
+                    device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG1);
+                    device->SetTextureStageState(0, GFXTSS_ALPHAARG1, sm.alphaArg);
+                }
+                for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+                    device->SetSamplerState(0, st, sm.filter);
+                device->SetSamplerState(0, GFXSAMP_ADDRESSU, sm.address);
+                device->SetSamplerState(0, GFXSAMP_ADDRESSV, sm.address);
+                device->SetFVF(GFXFVF_TRANSFORMED);
+                EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, uint32_t(tris.size() / 3), tris.data(),
+                                                  sizeof(ScreenVertex)),
+                          GFX_OK);
+                device->EndScene();
+                frames[plain ? 0 : 1] = ReadBackBuffer();
+            }
+            size_t differing = 0, first = 0, drawn = 0;
+            for (size_t i = 0; i < frames[0].size(); ++i)
+            {
+                if (frames[0][i] != frames[1][i] && differing++ == 0)
+                    first = i;
+                drawn += frames[0][i] != 0xFF103050u;
+            }
+            EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
+            EXPECT_GT(drawn, frames[0].size() / 4);
+        }
+}
+
 // Twelve small meshes in three rows on a big target: enough work for the bands to be drawn by other
 // threads, each passing over the commands of rows it does not hold.
 GFX_PIXEL_TEST(GfxMesh, MeshesInRowsDrawTheSameOnBands)

@@ -604,8 +604,9 @@ struct GfxSystemOptions
     // Rasterise with the plain per-pixel loops only (no row-wise sampling, skipped pixels or threads);
     // the fast paths must match them byte for byte.
     bool plainRasterLoops = false;
-    // Threads (and bands of target rows) the device rasterises with; 0 means one per processor. The
-    // bytes drawn are the same whatever the number.
+    // Threads (and bands of target rows) the device rasterises with; 0 means one per processor the
+    // process may use (its affinity mask, within its control group's CPU quota). The bytes drawn are the
+    // same whatever the number.
     uint32_t rasterThreads = 0;
 };
 

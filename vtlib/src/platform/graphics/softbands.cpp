@@ -2,12 +2,16 @@
 
 #include "platform/graphics/softbands.h"
 
+#include "core/base/log.h"
+#include "platform/processors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -42,6 +46,9 @@ constexpr double kPublishPixels = 16384.0;
 constexpr uint64_t kBatch = 8;
 // Rounds of waiting for new work before a worker sleeps: a few tens of microseconds.
 constexpr int kSpinRounds = 1500;
+// Rounds the flush spins on a band another thread holds before it yields its processor at every round:
+// that thread may have lost its own, and spinning on would keep it from getting one back.
+constexpr int kFlushSpinRounds = 200;
 // A band word no thread can take: between frames, and for bands the running frame does not use.
 constexpr uint64_t kBlocked = ~uint64_t(0);
 
@@ -331,16 +338,41 @@ public:
     }
     void Release() { m_busy.store(false); }
 
-    // Worker number `worker` (from 1) helps with the frame until it is drawn.
-    void Wake(int worker, const std::shared_ptr<TBandFrame>& frame, uint64_t frameNumber)
+    // Worker number `worker` (from 1) helps with the frame until it is drawn. False when its thread
+    // cannot be started (the system has no room for another): the frame is then drawn by the threads
+    // there are, and no later frame asks for more.
+    bool Wake(int worker, const std::shared_ptr<TBandFrame>& frame, uint64_t frameNumber)
     {
-        while (int(m_workers.size()) < worker)
+        if (worker > m_usable)
+            return false;
+        try
         {
-            auto w = std::make_unique<TWorker>();
-            TWorker* raw = w.get();
-            const int number = int(m_workers.size()) + 1;
-            m_workers.push_back(std::move(w));
-            raw->thread = std::thread([raw, number] { WorkerLoop(*raw, number); });
+            if (m_limit >= 0 && worker > m_limit)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            while (int(m_workers.size()) < worker)
+            {
+                auto w = std::make_unique<TWorker>();
+                TWorker* raw = w.get();
+                const int number = int(m_workers.size()) + 1;
+                // Listed first, so a thread that starts is always one the pool joins.
+                m_workers.push_back(std::move(w));
+                try
+                {
+                    raw->thread = std::thread([raw, number] { WorkerLoop(*raw, number); });
+                }
+                catch (...)
+                {
+                    m_workers.pop_back();
+                    throw;
+                }
+            }
+        }
+        catch (const std::system_error& e)
+        {
+            m_usable = std::min(int(m_workers.size()), m_limit >= 0 ? m_limit : kMaxThreads);
+            LogMessage("Software device: raster thread %d could not be started (%s); drawing on %d threads",
+                       m_usable + 1, e.what(), m_usable + 1);
+            return false;
         }
         TWorker& w = *m_workers[size_t(worker - 1)];
         {
@@ -349,6 +381,13 @@ public:
             w.frame = frameNumber;
         }
         w.wake.notify_one();
+        return true;
+    }
+
+    void LimitThreads(int workers)
+    {
+        m_limit = workers;
+        m_usable = kMaxThreads;
     }
 
     ~TBandPool()
@@ -394,6 +433,8 @@ private:
 
     std::atomic<bool> m_busy{false};
     std::vector<std::unique_ptr<TWorker>> m_workers; // the owning frame's thread alone grows it
+    int m_usable = kMaxThreads; // workers frames may have: fewer once a thread could not be started
+    int m_limit = -1;           // workers past which starting one is taken to fail; -1 none
 };
 
 } // namespace
@@ -476,8 +517,12 @@ TSoftBands::~TSoftBands()
 
 int TSoftBands::ProcessorCount()
 {
-    const unsigned n = std::thread::hardware_concurrency();
-    return std::min(std::max(int(n), 1), kMaxThreads);
+    return std::min(UsableProcessors(), kMaxThreads);
+}
+
+void TSoftBands::LimitThreads(int workers)
+{
+    TBandPool::Get().LimitThreads(workers);
 }
 
 void TSoftBands::Note(const SoftImage* image)
@@ -687,7 +732,8 @@ void TSoftBands::WakeWorkers(int workers)
 {
     const uint64_t number = m_frame->frame.load(std::memory_order_relaxed);
     for (; m_woken < workers; ++m_woken)
-        TBandPool::Get().Wake(m_woken + 1, m_frame, number);
+        if (!TBandPool::Get().Wake(m_woken + 1, m_frame, number))
+            return;
 }
 
 void TSoftBands::Flush()
@@ -709,6 +755,7 @@ void TSoftBands::Flush()
             f.closed.store(true);
             f.WakeSleepers();
             // Draw what nobody has taken, then wait for the bands others are drawing.
+            int spins = 0;
             for (;;)
             {
                 bool finished = true, drew = false;
@@ -723,8 +770,12 @@ void TSoftBands::Flush()
                 }
                 if (finished && !drew)
                     break;
-                if (!drew)
+                if (drew)
+                    spins = 0;
+                else if (++spins < kFlushSpinRounds)
                     Pause();
+                else
+                    std::this_thread::yield(); // staying runnable: a wake-up on a busy machine costs more
             }
             // Block every band once it is let go: a worker late for this frame can take none of them,
             // now or in a later frame.

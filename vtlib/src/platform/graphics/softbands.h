@@ -26,8 +26,12 @@ public:
     explicit TSoftBands(int threads);
     ~TSoftBands();
 
-    // The number of threads a device uses when its options leave it open: one per processor.
+    // The number of threads a device uses when its options leave it open: one per processor the
+    // process may use.
     static int ProcessorCount();
+    // Makes starting a worker thread past the first `workers` fail, as on a system with no room for
+    // more threads; -1 lifts the limit (and lets frames have every worker again). For tests.
+    static void LimitThreads(int workers);
 
     // The state the primitives recorded after it are drawn under; what it reads and writes is kept
     // alive until the flush. Answers a stamp for the primitive calls: they answer false, recording

@@ -72,15 +72,19 @@ inline int Mul8(int a, int b)
 // Texel index under an addressing mode; huge or invalid coordinates were clamped by the caller.
 inline int Address(int64_t i, int n, uint32_t mode)
 {
+    // A size that is a power of two wraps by a mask, as two's complement has it: no division.
+    const bool pow2 = (n & (n - 1)) == 0;
     if (mode == GFXTADDRESS_WRAP)
     {
+        if (pow2)
+            return int(i & int64_t(n - 1));
         int64_t m = i % n;
         return int(m < 0 ? m + n : m);
     }
     if (mode == GFXTADDRESS_MIRROR)
     {
         int64_t p = int64_t(n) * 2;
-        int64_t m = i % p;
+        int64_t m = pow2 ? (i & (p - 1)) : i % p;
         if (m < 0)
             m += p;
         return int(m < n ? m : p - 1 - m);
@@ -961,6 +965,57 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
     }
 }
 
+#if defined(TS50_WIDE_VECTORS)
+namespace
+{
+// The less-or-equal depth pass four pixels at a time: z stepped in lanes that each add the step as often
+// as the per-pixel loop does, clamped, narrowed and put on 16-bit steps as it does it. Answers how many
+// leading pixels it did (a multiple of four, none when a depth is no number); *z is then the depth of
+// the next, and *covered counts the passes.
+__attribute__((target("avx2"))) int DepthLessEqualWide(float* row, int n, double* z, double dz, bool d16,
+                                                       bool write, uint8_t* mask, int* covered)
+{
+    if (n < 4)
+        return 0;
+    const double z1 = *z + dz, z2 = z1 + dz, z3 = z2 + dz;
+    __m256d Z = _mm256_setr_pd(*z, z1, z2, z3);
+    const __m256d D = _mm256_set1_pd(dz), zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d k65535 = _mm256_set1_pd(65535.0), step = _mm256_set1_pd(1.0 / 65535.0);
+    int i = 0, passes = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        // min(max(z, 0), 1) as std::min and std::max take them, a depth that is no number kept as it is.
+        const __m256d c = _mm256_min_pd(one, _mm256_max_pd(zero, Z));
+        if (_mm256_movemask_pd(_mm256_cmp_pd(c, c, _CMP_UNORD_Q)) != 0)
+            break;
+        __m128 zf = _mm256_cvtpd_ps(c);
+        if (d16)
+        {
+            // Depth16: every k of [0, 1] is a 16-bit step, so the product by the reciprocal serves.
+            // (Adding zero makes a step of -0 the integer's +0.)
+            const __m256d k = _mm256_add_pd(_mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(zf), k65535),
+                                                            _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                                            zero);
+            zf = _mm256_cvtpd_ps(_mm256_mul_pd(k, step));
+        }
+        const __m128 stored = _mm_loadu_ps(row + i);
+        const __m128 pass = _mm_cmp_ps(zf, stored, _CMP_LE_OQ);
+        const int bits = _mm_movemask_ps(pass);
+        for (int k = 0; k < 4; ++k)
+            mask[i + k] = uint8_t((bits >> k) & 1);
+        passes += __builtin_popcount(unsigned(bits));
+        if (write && bits)
+            _mm_storeu_ps(row + i, _mm_blendv_ps(stored, zf, pass));
+        for (int s = 0; s < 4; ++s)
+            Z = _mm256_add_pd(Z, D);
+    }
+    *z = _mm256_cvtsd_f64(Z);
+    *covered += passes;
+    return i;
+}
+} // namespace
+#endif
+
 // ---- Spans --------------------------------------------------------------------------------------
 
 void SoftRasterizer::Row(const Planes& p, int y, int x0, int x1)
@@ -1031,7 +1086,12 @@ int SoftRasterizer::DepthPass(const Planes& p, int y, int x0, int n, uint8_t* ma
     if (m_depthLessEqual)
     {
         const bool write = m_state.zWrite, d16 = m_state.depth16;
-        for (int i = 0; i < n; ++i, z += dz)
+        int i = 0;
+#if defined(TS50_WIDE_VECTORS)
+        if (g_wideVectors)
+            i = DepthLessEqualWide(row, n, &z, dz, d16, write, mask, &covered);
+#endif
+        for (; i < n; ++i, z += dz)
         {
             float zf = float(std::min(std::max(z, 0.0), 1.0));
             if (d16)
@@ -1913,6 +1973,94 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
     return true;
 }
 
+#if defined(TS50_WIDE_VECTORS)
+// Lerp8 of eight pixel pairs against the weights (wa, wb).
+__attribute__((target("avx2"))) inline __m256i Lerp8x8(__m256i x, __m256i y, __m256i wa, __m256i wb)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = Lerp16x16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), wa, wb);
+    const __m256i hi = Lerp16x16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), wa, wb);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+__attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// SampleRowLinear of a row of one texel a pixel going alpha over the target, eight pixels a round
+// without its column buffer: each round blends the rows' nine texel columns it reads (straight from the
+// texture where they lie inside it, one by one through the addressing modes where not), then the
+// neighbouring columns, then the pixels over the target. The arithmetic is SampleRowLinear's, so the
+// bytes are the same. n is at most kRowPixels.
+__attribute__((target("avx2"))) void SpriteRowLinearWide(const TexSpan& t, int n, uint32_t* over,
+                                                         uint32_t dstAlphaOr, uint64_t mod)
+{
+    const int64_t iv = t.v >> 16, c0 = t.u >> 16;
+    const int fv = int((t.v >> 8) & 0xFF), fu = int((t.u >> 8) & 0xFF);
+    const uint32_t* r0 = t.texels + size_t(Address(iv, t.h, t.av)) * t.pitch;
+    const uint32_t* r1 = t.texels + size_t(Address(iv + 1, t.h, t.av)) * t.pitch;
+    // The rows blended at column j of the row (texel column c0 + j).
+    auto column = [&](int j)
+    {
+        const int x = Address(c0 + j, t.w, t.au);
+        return LerpTexel(r0[x], r1[x], fv);
+    };
+    const __m256i wvb = _mm256_set1_epi16(short(fv)), wva = _mm256_set1_epi16(short(256 - fv));
+    const __m256i wub = _mm256_set1_epi16(short(fu)), wua = _mm256_set1_epi16(short(256 - fu));
+    const __m256i aor = _mm256_set1_epi32(int(t.alphaOr)), dOr = _mm256_set1_epi32(int(dstAlphaOr));
+    const __m256i modv = _mm256_set1_epi64x(int64_t(mod));
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256i a, b;
+        const int64_t c = c0 + i, w = t.w;
+        if (c >= 0 && c + 8 < w)
+        {
+            const uint32_t* p0 = r0 + c;
+            const uint32_t* p1 = r1 + c;
+            a = Lerp8x8(Load8(p0), Load8(p1), wva, wvb);
+            b = Lerp8x8(Load8(p0 + 1), Load8(p1 + 1), wva, wvb);
+        }
+        else if (c >= 0 && c + 8 == w)
+        {
+            // The ninth column lies past the right edge: the first eight moved on by one, and it.
+            a = Lerp8x8(Load8(r0 + c), Load8(r1 + c), wva, wvb);
+            b = _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+            b = _mm256_blend_epi32(b, _mm256_set1_epi32(int(column(i + 8))), 0x80);
+        }
+        else if (c == -1 && c + 9 <= w)
+        {
+            // The first column lies before the left edge: it, and the other eight moved back by one.
+            b = Lerp8x8(Load8(r0), Load8(r1), wva, wvb);
+            a = _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+            a = _mm256_blend_epi32(a, _mm256_set1_epi32(int(column(i))), 0x01);
+        }
+        else
+        {
+            alignas(32) uint32_t cols[9];
+            for (int k = 0; k < 9; ++k)
+                cols[k] = column(i + k);
+            a = Load8(cols);
+            b = Load8(cols + 1);
+        }
+        const __m256i px = _mm256_or_si256(Lerp8x8(a, b, wua, wub), aor);
+        Over8(over + i, mod ? Modulate8(px, modv) : px, dOr);
+    }
+    if (i == n)
+        return;
+    // The last few pixels one by one, as AlphaOverRun takes them.
+    uint32_t left = column(i);
+    for (; i < n; ++i)
+    {
+        const uint32_t right = column(i + 1);
+        const uint32_t px = LerpTexel(left, right, fu) | t.alphaOr;
+        over[i] = AlphaOverPixel(ModulatePixel(px, mod), over[i] | dstAlphaOr);
+        left = right;
+    }
+}
+#endif
+
 template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, bool plain)
 {
     if (plain)
@@ -1937,6 +2085,139 @@ template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, 
     SampleRange<kLinear, false>(t, lo, hi, out);
     SampleRange<kLinear, true>(t, hi, n, out);
 }
+
+// What ShadePerspectiveTextured samples and how, for its wide loop.
+struct TPerspectiveTexels
+{
+    const uint32_t* texels;
+    uint32_t pitch;
+    int w, h;
+    uint32_t au, av, alphaOr;
+    bool linear;
+    int alphaMode, tfAlpha;
+};
+
+#if defined(TS50_WIDE_VECTORS)
+// SafeFloor of four coordinates: NaN to 0, clamped to +-1e12, then the floor.
+__attribute__((target("avx2"))) inline __m256d SafeFloor4(__m256d v)
+{
+    const __m256d ordered = _mm256_cmp_pd(v, v, _CMP_ORD_Q);
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1e12)), _mm256_set1_pd(1e12));
+    return _mm256_floor_pd(_mm256_and_pd(clamped, ordered));
+}
+
+// The bilinear weights of four coordinates with their floors: int((v - floor) * 256) within 0..255.
+__attribute__((target("avx2"))) inline __m128i Weight4(__m256d v, __m256d floor)
+{
+    const __m128i w = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(v, floor), _mm256_set1_pd(256.0)));
+    return _mm_min_epi32(_mm_max_epi32(w, _mm_setzero_si128()), _mm_set1_epi32(255));
+}
+
+// ShadePerspectiveTextured's per-pixel loop four pixels at a time: the attributes stepped in lanes that
+// each add the step as often, and in the same order, as the loop does; one vector division for four
+// pixels' 1/w; the texel coordinates, weights and colour worked out in doubles as the loop works them
+// out (no fused multiply-adds), and each pixel then sampled and modulated with its four channels at once.
+// The bytes are the loop's.
+__attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveTexels& t, const double a[7],
+                                                             const double d[7], int n, uint32_t* out,
+                                                             const uint8_t* mask)
+{
+    alignas(32) int64_t iu[kChunk + 4], iv[kChunk + 4];
+    alignas(16) int32_t wu[kChunk + 4], wv[kChunk + 4];
+    alignas(16) uint32_t col[kChunk + 4];
+    __m256d A[7], D[7];
+    for (int k = 0; k < 7; ++k)
+    {
+        const double l1 = a[k] + d[k], l2 = l1 + d[k], l3 = l2 + d[k];
+        A[k] = _mm256_setr_pd(a[k], l1, l2, l3);
+        D[k] = _mm256_set1_pd(d[k]);
+    }
+    const __m256d one = _mm256_set1_pd(1.0), tiny = _mm256_set1_pd(1e-20);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d W = _mm256_set1_pd(double(t.w)), H = _mm256_set1_pd(double(t.h));
+    const __m256d half = _mm256_set1_pd(t.linear ? 0.5 : 0.0), roundHalf = _mm256_set1_pd(0.5);
+    // Adding 2^52 + 2^51 leaves a whole number of at most 2^51 in the low bits of the sum.
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+    const __m256i magicBits = _mm256_castpd_si256(magic);
+    const __m128i zero = _mm_setzero_si128(), alpha255 = _mm_set1_epi32(255);
+    // Bytes b0..b3 g0..g3 r0..r3 a0..a3 to four pixels.
+    const __m128i toPixels = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m256d q = A[0];
+        const __m256d away = _mm256_cmp_pd(_mm256_andnot_pd(sign, q), tiny, _CMP_GT_OQ);
+        const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, q), away);
+        const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(A[1], wq), W), half);
+        const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(A[2], wq), H), half);
+        const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iu + i),
+                           _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), magicBits));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iv + i),
+                           _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), magicBits));
+        if (t.linear)
+        {
+            _mm_store_si128(reinterpret_cast<__m128i*>(wu + i), Weight4(fu, flu));
+            _mm_store_si128(reinterpret_cast<__m128i*>(wv + i), Weight4(fv, flv));
+        }
+        __m128i c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A[3 + k], wq), roundHalf));
+        if (t.alphaMode != 0)
+            c[3] = alpha255; // modulating by 255 leaves the texel's alpha
+        // Saturating to 16 and then to 8 bits clamps to a byte.
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c[0], c[1]), _mm_packs_epi32(c[2], c[3]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(col + i), _mm_shuffle_epi8(bytes, toPixels));
+        for (int k = 0; k < 7; ++k)
+            for (int s = 0; s < 4; ++s)
+                A[k] = _mm256_add_pd(A[k], D[k]);
+    }
+
+    const __m128i alphaOr16 = t.alphaOr ? _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 0) : zero;
+    const __m128i alphaKeep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaSet = _mm_setr_epi16(0, 0, 0, short(t.tfAlpha), 0, 0, 0, short(t.tfAlpha));
+    const uint64_t uFree = uint64_t(t.w - (t.linear ? 1 : 0)), vFree = uint64_t(t.h - (t.linear ? 1 : 0));
+    for (int i = 0; i < n; ++i)
+    {
+        if (mask && !mask[i])
+            continue;
+        const int64_t x = iu[i], y = iv[i];
+        // Inside the texture (both texels of a pair, when linear) every addressing mode is the identity.
+        const bool inside = uint64_t(x) < uFree && uint64_t(y) < vFree;
+        __m128i tx;
+        if (!t.linear)
+        {
+            const uint32_t texel = inside ? t.texels[size_t(y) * t.pitch + size_t(x)]
+                                          : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch +
+                                                     size_t(Address(x, t.w, t.au))];
+            tx = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel | t.alphaOr)), zero);
+        }
+        else
+        {
+            const uint32_t *r0, *r1;
+            size_t xa, xb;
+            if (inside)
+            {
+                r0 = t.texels + size_t(y) * t.pitch;
+                r1 = r0 + t.pitch;
+                xa = size_t(x);
+                xb = xa + 1;
+            }
+            else
+            {
+                r0 = t.texels + size_t(Address(y, t.h, t.av)) * t.pitch;
+                r1 = t.texels + size_t(Address(y + 1, t.h, t.av)) * t.pitch;
+                xa = size_t(Address(x, t.w, t.au));
+                xb = size_t(Address(x + 1, t.w, t.au));
+            }
+            tx = _mm_or_si128(Bilinear4(r0[xa], r0[xb], r1[xa], r1[xb], wu[i], wv[i]), alphaOr16);
+        }
+        __m128i r = Mul255x16(tx, _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(col[i])), zero));
+        if (t.alphaMode == 2)
+            r = _mm_or_si128(_mm_and_si128(r, alphaKeep), alphaSet);
+        out[i] = Pack4(r);
+    }
+}
+#endif
 
 } // namespace
 
@@ -2144,7 +2425,15 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             }
             else
                 SpanStart(p, x, y, &t.u, &t.v);
-            SampleRowLinear(t, m, buffer, m_state.color + size_t(y) * m_state.colorPitch + x, dstAlphaOr, mod);
+            uint32_t* target = m_state.color + size_t(y) * m_state.colorPitch + x;
+#if defined(TS50_WIDE_VECTORS)
+            if (g_wideVectors && t.du == 65536 && m <= kRowPixels)
+            {
+                SpriteRowLinearWide(t, m, target, dstAlphaOr, mod);
+                continue;
+            }
+#endif
+            SampleRowLinear(t, m, buffer, target, dstAlphaOr, mod);
         }
     }
     return true;
@@ -2286,6 +2575,15 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
     d[6] = p.dx[RA_A];
     const int alphaMode = m_fastAlphaMode;
     const int tfAlpha = int(m_state.textureFactor >> 24);
+#if defined(TS50_WIDE_VECTORS)
+    if (g_wideVectors && !m_state.plainLoops && n <= kChunk)
+    {
+        const TPerspectiveTexels t{texels,     pitch, w, h, s.addressU, s.addressV, img.alphaOr, linear,
+                                   alphaMode, tfAlpha};
+        PerspectiveTexturedWide(t, a, d, n, out, mask);
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i)
     {
         if (!mask || mask[i])

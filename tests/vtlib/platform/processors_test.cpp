@@ -1,0 +1,87 @@
+// The processors a process may use: quota texts of both control-group versions, and the tightest limit
+// of a group and the groups above it.
+
+#include "platform/processors.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace TS50
+{
+namespace
+{
+
+TEST(Processors, QuotaTextsGiveTheProcessorsRoundedUp)
+{
+    const struct
+    {
+        const char* text;
+        int processors;
+    } cases[] = {
+        {"max 100000", 0},      {"100000 100000", 1}, {"150000 100000", 2}, {"800000 100000", 8},
+        {"-1 100000", 0},       {"50000 100000", 1},  {"", 0},              {"abc 100000", 0},
+        {"100000 0", 0},        {"100000", 0},        {"100000 x", 0},      {"1 1000000", 1},
+        {"12345678 1000", 4096}, // beyond any machine: capped, never an overflow
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotaProcessors(c.text), c.processors) << '"' << c.text << '"';
+}
+
+class ProcessorFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = std::filesystem::temp_directory_path() / ("vt_cpus_" + std::to_string(getpid()));
+        std::filesystem::remove_all(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+    void Write(const std::string& path, const std::string& text)
+    {
+        const std::filesystem::path p = m_root / path;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text << "\n";
+    }
+    int Usable(int affinity) { return UsableProcessors(affinity, m_root.string()); }
+    std::filesystem::path m_root;
+};
+
+TEST_F(ProcessorFiles, NoGroupFilesLeaveTheAffinityMask)
+{
+    EXPECT_EQ(Usable(6), 6);
+    EXPECT_EQ(Usable(0), 1);
+    Write("proc/self/cgroup", "0::/a/b");
+    EXPECT_EQ(Usable(6), 6);
+}
+
+TEST_F(ProcessorFiles, UnifiedHierarchyTakesTheTightestQuotaOnThePath)
+{
+    Write("proc/self/cgroup", "0::/a/b");
+    Write("sys/fs/cgroup/a/b/cpu.max", "max 100000");
+    Write("sys/fs/cgroup/a/cpu.max", "300000 100000");
+    EXPECT_EQ(Usable(15), 3);
+    EXPECT_EQ(Usable(2), 2); // the mask is the tighter
+    Write("sys/fs/cgroup/a/b/cpu.max", "150000 100000");
+    EXPECT_EQ(Usable(15), 2);
+}
+
+TEST_F(ProcessorFiles, VersionOneQuotaUnderEitherMount)
+{
+    Write("proc/self/cgroup", "4:memory:/m\n2:cpu,cpuacct:/job\n0::/");
+    Write("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_quota_us", "-1");
+    Write("sys/fs/cgroup/cpu,cpuacct/job/cpu.cfs_period_us", "100000");
+    EXPECT_EQ(Usable(15), 15);
+    Write("sys/fs/cgroup/cpu,cpuacct/cpu.cfs_quota_us", "400000");
+    Write("sys/fs/cgroup/cpu,cpuacct/cpu.cfs_period_us", "100000");
+    EXPECT_EQ(Usable(15), 4);
+    Write("sys/fs/cgroup/cpu/job/cpu.cfs_quota_us", "100000");
+    Write("sys/fs/cgroup/cpu/job/cpu.cfs_period_us", "100000");
+    EXPECT_EQ(Usable(15), 1);
+}
+
+} // namespace
+} // namespace TS50

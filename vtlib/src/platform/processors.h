@@ -1,0 +1,22 @@
+// The processors this process may use: its affinity mask and its control group's CPU quota.
+#pragma once
+
+#include <string>
+
+namespace TS50
+{
+
+// Processors the process may run on at once: the processors of its affinity mask, fewer when a control
+// group's CPU quota allows less time than that (a quota of 1.5 processors counts as 2). One at least.
+int UsableProcessors();
+
+// The same, with the control-group files read under `root` in place of "/" (for tests) and the affinity
+// mask's processors given.
+int UsableProcessors(int affinityProcessors, const std::string& root);
+
+// The processors a quota stands for, rounded up: the text of a version-2 "cpu.max" ("max 100000",
+// "150000 100000"), or of version 1's "cpu.cfs_quota_us" and "cpu.cfs_period_us" side by side with a space
+// between. 0 when there is no limit or the text is not one.
+int QuotaProcessors(const std::string& quotaAndPeriod);
+
+} // namespace TS50
