@@ -61,10 +61,10 @@ fuzz: deps fuzz-deps
 	rm -rf build-fuzz/seeds && tests/fuzz/makeseeds . build-fuzz/seeds
 	@for f in build-fuzz/fuzz/*_fuzz; do \
 		[ -x "$$f" ] || continue; \
-		name=$$(basename $$f _fuzz); \
-		echo "== $$f"; mkdir -p build-fuzz/corpus/$$name build-fuzz/seeds/$$name; \
-		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build-fuzz/corpus/$$name build-fuzz/seeds/$$name \
-			|| exit 1; \
+		name=$$(basename $$f _fuzz); dir=$(CURDIR)/build-fuzz; \
+		echo "== $$f"; mkdir -p $$dir/corpus/$$name $$dir/seeds/$$name $$dir/artifacts; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$dir/artifacts/$$name- \
+			$$dir/corpus/$$name $$dir/seeds/$$name || exit 1; \
 	done
 
 clean:

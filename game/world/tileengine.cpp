@@ -47,7 +47,7 @@ int32_t TTileEngine::GetProcessHalfHeight()
     return g_processHalfHeight;
 }
 
-TTileEngine::TTileEngine() : m_root(TSprite::Create(0))
+TTileEngine::TTileEngine(bool drawing) : m_root(TSprite::Create(0)), m_drawing(drawing)
 {
     for (int32_t i = 0; i < kLayerCount; ++i)
     {
@@ -433,8 +433,11 @@ bool TTileEngine::ReadTilesXml()
     case 9:
         ReadDynamicTiles(tiles);
         // The marker of blocked tiles joins the atlas with the level's images.
-        m_display.GetImage("terrain/pathdebug");
-        m_display.BuildAtlas();
+        if (m_drawing)
+        {
+            m_display.GetImage("terrain/pathdebug");
+            m_display.BuildAtlas();
+        }
         m_document.Clear();
         ++m_stage;
         return true;
@@ -560,12 +563,12 @@ void TTileEngine::StoreTextureField(int32_t row, int32_t column, int32_t field, 
     if (field == 0)
     {
         cell->baseIndex = value;
-        cell->baseImage = valid ? m_display.GetImage(m_imageFiles[size_t(value)]) : nullptr;
+        cell->baseImage = valid && m_drawing ? m_display.GetImage(m_imageFiles[size_t(value)]) : nullptr;
     }
     else if (field == 1)
     {
         cell->transitionIndex = value;
-        if (!valid)
+        if (!valid || !m_drawing)
             return;
         // A transition shows only where a corner has another type than the tile.
         const int32_t own = GetTypeAt(row, column);
@@ -623,7 +626,7 @@ void TTileEngine::ReadOverlays(TXmlNode* tiles)
         const TSharedString file = element->GetChildValue("file");
         const float x = element->GetChildValue("x").ToFloat();
         const float y = element->GetChildValue("y").ToFloat();
-        TSpritePtr sprite = TSprite::Create(0, GetTexture(file));
+        TSpritePtr sprite = TSprite::Create(0, m_drawing ? GetTexture(file) : TTexturePtr());
         sprite->GetDrawParams().transform[2].x = x;
         sprite->GetDrawParams().transform[2].y = y;
         std::string base = file.CStr();
@@ -680,7 +683,7 @@ void TTileEngine::ReadDynamicTiles(TXmlNode* tiles)
         tile->GetDrawParams().transform[2].x = at.x;
         tile->GetDrawParams().transform[2].y = at.y;
         const int32_t base = element->GetChildValue("base").ToInt();
-        if (base >= 0 && size_t(base) < m_imageFiles.size())
+        if (base >= 0 && size_t(base) < m_imageFiles.size() && m_drawing)
             tile->SetBase(m_imageFiles[size_t(base)]);
         std::vector<TSharedString> edges;
         const std::string text = element->GetChildValue("edges").CStr();
@@ -833,7 +836,7 @@ void TTileEngine::SetLayerVisible(int32_t which, bool visible)
 
 void TTileEngine::ShowPathDebug(bool on)
 {
-    TTileImage* marker = on ? m_display.GetImage("terrain/pathdebug") : nullptr;
+    TTileImage* marker = on && m_drawing ? m_display.GetImage("terrain/pathdebug") : nullptr;
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_columns; ++c)
             if (IsTileBlocked(r, c))

@@ -43,7 +43,9 @@ public:
     static constexpr int32_t kMaxGridSide = 4096;
     static constexpr int32_t kFirstLayer = 2, kLayerCount = 7;
 
-    TTileEngine();
+    // Without drawing (a reader that wants the grid, the types and the places, not the pictures): images are
+    // named by index but never loaded, and no atlas is built.
+    explicit TTileEngine(bool drawing = true);
     ~TTileEngine();
     TTileEngine(const TTileEngine&) = delete;
     TTileEngine& operator=(const TTileEngine&) = delete;
@@ -164,6 +166,7 @@ private:
     TDelayedSortSprite::TDelayedSortSpritePtr m_layers[kLayerCount];
     std::vector<TS50::TSpritePtr> m_overlays;
     TTileDisplay m_display;
+    bool m_drawing;
     int32_t m_visible[4] = {-1, -1, -1, -1};
     int32_t m_w = 0, m_h = 0, m_hw = 0, m_hh = 0;
     int32_t m_mainW = 0, m_mainH = 0;

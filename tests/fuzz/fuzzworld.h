@@ -29,7 +29,8 @@ constexpr const char* kLevel = "grass";
 
 // The game as the platform main builds it, in a program folder of its own whose assets are the bundled
 // content, with one player. Made at the first input and kept for the process: starting it takes far longer
-// than entering a level.
+// than entering a level. The program folder becomes the working folder, so the fuzzer is given its folders
+// as absolute paths.
 class TFuzzGame
 {
 public:
@@ -57,6 +58,8 @@ private:
     {
         using namespace TS50;
         RegisterThread();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_folder.Enter();
         const std::filesystem::path root = m_folder.Root();
         std::filesystem::create_directory_symlink(std::filesystem::path(VT_SOURCE_DIR) / "assets", root / "assets");

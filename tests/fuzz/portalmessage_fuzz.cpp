@@ -4,6 +4,7 @@
 #include "core/gamestate/gamestate.h"
 #include "core/online/portalbridge.h"
 #include "platform/host/hostchannel.h"
+#include "support/headlessengine.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,14 @@ const char* const kKeys[] = {"windowmessage", "loadbroadcast", "sessionready", "
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TSink sink;
+    // The game state lives with an application: one engine for the whole run, never taken apart (the
+    // script registry it would need at exit is gone by then).
+    static testsupport::THeadlessEngine* engine = [] {
+        auto* made = new testsupport::THeadlessEngine;
+        made->Start();
+        return made;
+    }();
+    (void)engine;
     if (size < 1)
         return 0;
     // The first byte says which bridges the command line asked for.

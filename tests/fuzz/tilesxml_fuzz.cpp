@@ -1,5 +1,5 @@
-// The tile engine's reading stages on an arbitrary tiles file, then the queries and border refresh over
-// whatever grid it built.
+// The tile engine's reading stages on an arbitrary tiles file, read without drawing (no image is loaded), then
+// the queries and border refresh over whatever grid it built.
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
 #include "world/terrainpathing.h"
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         }
     }
-    TTileEngine engine;
+    TTileEngine engine(false);
     engine.LoadTiles("fuzz/tiles.xml");
     for (int calls = 0; calls < 1 << 20 && !engine.ReadTilesXml(); ++calls)
     {
