@@ -6,6 +6,7 @@
 #include "world/tilelibrary.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -862,18 +863,30 @@ int32_t TTileEngine::CellImageHeight(const TTileCell& cell) const
 void TTileEngine::ApplyTileRules(const std::set<TSharedString>& blockedTiles,
                                  const std::set<TSharedString>& blockedEdges)
 {
-    auto nameOf = [this](int32_t type)
-    { return type >= 0 && size_t(type) < m_typeNames.size() ? m_typeNames[size_t(type)] : TSharedString(); };
+    // The rules by type, looked up once per type rather than once per tile and corner: each type's first
+    // index among those of the same name (names decide, and a name may be listed twice), and whether its
+    // name blocks a tile or an edge. A type beyond the list has the empty name: the last slot.
+    const size_t typeCount = m_typeNames.size();
+    std::vector<int32_t> sameName(typeCount + 1);
+    std::vector<char> blocksTile(typeCount + 1), blocksEdge(typeCount + 1);
+    std::map<TSharedString, int32_t> firstOfName;
+    for (size_t i = 0; i <= typeCount; ++i)
+    {
+        const TSharedString name = i < typeCount ? m_typeNames[i] : TSharedString();
+        sameName[i] = firstOfName.emplace(name, int32_t(i)).first->second;
+        blocksTile[i] = blockedTiles.count(name) != 0;
+        blocksEdge[i] = blockedEdges.count(name) != 0;
+    }
+    const auto slot = [typeCount](int32_t type) { return size_t(type) < typeCount ? size_t(type) : typeCount; };
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_columns; ++c)
         {
             const int32_t t = GetTypeAt(r, c);
             if (t < 0)
                 continue;
-            const TSharedString name = nameOf(t);
             TTileCell& cell = *GetCell(r, c);
             int32_t blockType = -1;
-            if (blockedTiles.count(name))
+            if (blocksTile[slot(t)])
             {
                 cell.blocked = true;
                 blockType = t;
@@ -883,9 +896,7 @@ void TTileEngine::ApplyTileRules(const std::set<TSharedString>& blockedTiles,
                 const int32_t k = GetCornerType(r, c, corner);
                 if (k < 0)
                     continue;
-                const TSharedString cornerName = nameOf(k);
-                if (blockedTiles.count(cornerName) ||
-                    (blockedEdges.count(cornerName) && !(cornerName == name)))
+                if (blocksTile[slot(k)] || (blocksEdge[slot(k)] && sameName[slot(k)] != sameName[slot(t)]))
                 {
                     cell.blocked = true;
                     blockType = k;

@@ -108,6 +108,8 @@ public:
     void LoadTiles(const TS50::TSharedString& path);
     // The next reading stage; true after the last.
     bool ReadTilesXml();
+    // The document LoadTiles read, until the last stage lets it go (a caller may look before reading).
+    const TS34::TXmlNode& GetTilesDocument() const { return m_document; }
     void SetTileSize(int32_t width, int32_t height);
     void SetDynamicTileSize(int32_t width, int32_t height);
     void Resize(int32_t rows, int32_t columns);
