@@ -66,15 +66,22 @@ TScenarioPlayer& Player()
 
 // A frame begins only once the background loader has finished what earlier frames asked of it, so what a
 // step waits for does not depend on how busy the machine is. A load that never ends is not waited for
-// beyond a few seconds.
+// beyond half a minute (a busy machine takes seconds over one), and the log says so.
 void WaitForLoads()
 {
     TLoader* loader = GetLoader();
     if (!loader)
         return;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!loader->IsIdle() && std::chrono::steady_clock::now() < giveUp)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loader->IsIdle())
+    {
+        if (std::chrono::steady_clock::now() >= giveUp)
+        {
+            LogMessage("Scenario: a background load still runs after 30 s; the frame goes on without it");
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 // The named window, looked for from the top dialog down to the root; null when it is not there or not
