@@ -1,7 +1,8 @@
 # make run   - install what is missing, build, and run the game on the bundled content
 # make test  - install what is missing, build, and run every test
 # make bench - build and run the benchmarks
-# make fuzz  - build the libFuzzer targets with clang and run each one briefly
+# make fuzz  - build the libFuzzer targets with clang and run each one briefly (FUZZ_SECONDS each) from the
+#              bundled content (tests/fuzz/seeds.txt)
 # SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/).
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
@@ -58,10 +59,13 @@ fuzz: deps fuzz-deps
 		-DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address" \
 		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address"
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	rm -rf build-fuzz/seeds && tests/fuzz/makeseeds . build-fuzz/seeds
 	@for f in build-fuzz/fuzz/*_fuzz; do \
 		[ -x "$$f" ] || continue; \
-		echo "== $$f"; mkdir -p build-fuzz/corpus/$$(basename $$f); \
-		$$f -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus/$$(basename $$f) || exit 1; \
+		name=$$(basename $$f _fuzz); dir=$(CURDIR)/build-fuzz; \
+		echo "== $$f"; mkdir -p $$dir/corpus/$$name $$dir/seeds/$$name $$dir/artifacts; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$dir/artifacts/$$name- \
+			$$dir/corpus/$$name $$dir/seeds/$$name || exit 1; \
 	done
 
 clean:

@@ -7,6 +7,7 @@
 #include "world/tilelibrary.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,7 @@ int32_t TTileEngine::GetProcessHalfHeight()
     return g_processHalfHeight;
 }
 
-TTileEngine::TTileEngine() : m_root(TSprite::Create(0))
+TTileEngine::TTileEngine(bool drawing) : m_root(TSprite::Create(0)), m_drawing(drawing)
 {
     for (int32_t i = 0; i < kLayerCount; ++i)
     {
@@ -439,8 +440,11 @@ bool TTileEngine::ReadTilesXml()
     case 9:
         ReadDynamicTiles(tiles);
         // The marker of blocked tiles joins the atlas with the level's images.
-        m_display.GetImage("terrain/pathdebug");
-        m_display.BuildAtlas();
+        if (m_drawing)
+        {
+            m_display.GetImage("terrain/pathdebug");
+            m_display.BuildAtlas();
+        }
         m_document.Clear();
         ++m_stage;
         return true;
@@ -595,12 +599,12 @@ void TTileEngine::StoreTextureField(int32_t row, int32_t column, int32_t field, 
     if (field == 0)
     {
         cell->baseIndex = value;
-        cell->baseImage = valid ? m_display.GetImage(m_imageFiles[size_t(value)]) : nullptr;
+        cell->baseImage = valid && m_drawing ? m_display.GetImage(m_imageFiles[size_t(value)]) : nullptr;
     }
     else if (field == 1)
     {
         cell->transitionIndex = value;
-        if (!valid)
+        if (!valid || !m_drawing)
             return;
         // A transition shows only where a corner has another type than the tile.
         const int32_t own = GetTypeAt(row, column);
@@ -658,7 +662,7 @@ void TTileEngine::ReadOverlays(TXmlNode* tiles)
         const TSharedString file = element->GetChildValue("file");
         const float x = element->GetChildValue("x").ToFloat();
         const float y = element->GetChildValue("y").ToFloat();
-        TSpritePtr sprite = TSprite::Create(0, GetTexture(file));
+        TSpritePtr sprite = TSprite::Create(0, m_drawing ? GetTexture(file) : TTexturePtr());
         sprite->GetDrawParams().transform[2].x = x;
         sprite->GetDrawParams().transform[2].y = y;
         std::string base = file.CStr();
@@ -715,7 +719,7 @@ void TTileEngine::ReadDynamicTiles(TXmlNode* tiles)
         tile->GetDrawParams().transform[2].x = at.x;
         tile->GetDrawParams().transform[2].y = at.y;
         const int32_t base = element->GetChildValue("base").ToInt();
-        if (base >= 0 && size_t(base) < m_imageFiles.size())
+        if (base >= 0 && size_t(base) < m_imageFiles.size() && m_drawing)
             tile->SetBase(m_imageFiles[size_t(base)]);
         std::vector<TSharedString> edges;
         const std::string text = element->GetChildValue("edges").CStr();
@@ -868,7 +872,7 @@ void TTileEngine::SetLayerVisible(int32_t which, bool visible)
 
 void TTileEngine::ShowPathDebug(bool on)
 {
-    TTileImage* marker = on ? m_display.GetImage("terrain/pathdebug") : nullptr;
+    TTileImage* marker = on && m_drawing ? m_display.GetImage("terrain/pathdebug") : nullptr;
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_columns; ++c)
             if (IsTileBlocked(r, c))
@@ -894,18 +898,30 @@ int32_t TTileEngine::CellImageHeight(const TTileCell& cell) const
 void TTileEngine::ApplyTileRules(const std::set<TSharedString>& blockedTiles,
                                  const std::set<TSharedString>& blockedEdges)
 {
-    auto nameOf = [this](int32_t type)
-    { return type >= 0 && size_t(type) < m_typeNames.size() ? m_typeNames[size_t(type)] : TSharedString(); };
+    // The rules by type, looked up once per type rather than once per tile and corner: each type's first
+    // index among those of the same name (names decide, and a name may be listed twice), and whether its
+    // name blocks a tile or an edge. A type beyond the list has the empty name: the last slot.
+    const size_t typeCount = m_typeNames.size();
+    std::vector<int32_t> sameName(typeCount + 1);
+    std::vector<char> blocksTile(typeCount + 1), blocksEdge(typeCount + 1);
+    std::map<TSharedString, int32_t> firstOfName;
+    for (size_t i = 0; i <= typeCount; ++i)
+    {
+        const TSharedString name = i < typeCount ? m_typeNames[i] : TSharedString();
+        sameName[i] = firstOfName.emplace(name, int32_t(i)).first->second;
+        blocksTile[i] = blockedTiles.count(name) != 0;
+        blocksEdge[i] = blockedEdges.count(name) != 0;
+    }
+    const auto slot = [typeCount](int32_t type) { return size_t(type) < typeCount ? size_t(type) : typeCount; };
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_columns; ++c)
         {
             const int32_t t = GetTypeAt(r, c);
             if (t < 0)
                 continue;
-            const TSharedString name = nameOf(t);
             TTileCell& cell = *GetCell(r, c);
             int32_t blockType = -1;
-            if (blockedTiles.count(name))
+            if (blocksTile[slot(t)])
             {
                 cell.blocked = true;
                 blockType = t;
@@ -915,9 +931,7 @@ void TTileEngine::ApplyTileRules(const std::set<TSharedString>& blockedTiles,
                 const int32_t k = GetCornerType(r, c, corner);
                 if (k < 0)
                     continue;
-                const TSharedString cornerName = nameOf(k);
-                if (blockedTiles.count(cornerName) ||
-                    (blockedEdges.count(cornerName) && !(cornerName == name)))
+                if (blocksTile[slot(k)] || (blocksEdge[slot(k)] && sameName[slot(k)] != sameName[slot(t)]))
                 {
                     cell.blocked = true;
                     blockType = k;

@@ -45,7 +45,9 @@ public:
     static constexpr int64_t kMaxGridTiles = int64_t(1) << 20;
     static constexpr int32_t kFirstLayer = 2, kLayerCount = 7;
 
-    TTileEngine();
+    // Without drawing (a reader that wants the grid, the types and the places, not the pictures): images are
+    // named by index but never loaded, and no atlas is built.
+    explicit TTileEngine(bool drawing = true);
     ~TTileEngine();
     TTileEngine(const TTileEngine&) = delete;
     TTileEngine& operator=(const TTileEngine&) = delete;
@@ -108,6 +110,8 @@ public:
     void LoadTiles(const TS50::TSharedString& path);
     // The next reading stage; true after the last.
     bool ReadTilesXml();
+    // The document LoadTiles read, until the last stage lets it go (a caller may look before reading).
+    const TS34::TXmlNode& GetTilesDocument() const { return m_document; }
     void SetTileSize(int32_t width, int32_t height);
     void SetDynamicTileSize(int32_t width, int32_t height);
     void Resize(int32_t rows, int32_t columns);
@@ -168,6 +172,7 @@ private:
     TDelayedSortSprite::TDelayedSortSpritePtr m_layers[kLayerCount];
     std::vector<TS50::TSpritePtr> m_overlays;
     TTileDisplay m_display;
+    bool m_drawing;
     int32_t m_visible[4] = {-1, -1, -1, -1};
     int32_t m_w = 0, m_h = 0, m_hw = 0, m_hh = 0;
     int32_t m_mainW = 0, m_mainH = 0;

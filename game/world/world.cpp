@@ -8,6 +8,7 @@
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/application.h"
+#include "core/base/clock.h"
 #include "core/files/prefsdb.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
@@ -38,7 +39,6 @@
 #include "world/dragitem.h"
 
 #include <cstring>
-#include <ctime>
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -126,7 +126,7 @@ TWorld::~TWorld()
     if (settings)
     {
         // Seconds since 1970 as 8 bytes, in the platform's byte order, written at the next commit.
-        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        const int64_t now = GetCalendarSeconds();
         settings->GetPrefsDB()->SetBinary(TSharedString("last_time_") + m_level, &now, sizeof(now),
                                           settings->GetCurrentUser(), false);
     }

@@ -4,6 +4,7 @@
 #include "animals/zoo.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
+#include "core/base/clock.h"
 #include "core/base/log.h"
 #include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
@@ -33,7 +34,6 @@
 #include "world/worldsteps.h"
 
 #include <cstring>
-#include <ctime>
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -196,7 +196,7 @@ void TWorld::EnterLevel()
                            prefs->GetBinary(key, &stored, sizeof(stored), user) == 0;
         if (known)
         {
-            const int64_t away = static_cast<int64_t>(std::time(nullptr)) - stored;
+            const int64_t away = GetCalendarSeconds() - stored;
             uint32_t offline = 0;
             if (away < 0)
                 LogMessage("The clock is behind the last visit to %s: no time away", m_level.CStr());

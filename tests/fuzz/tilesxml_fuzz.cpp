@@ -1,5 +1,5 @@
-// The tile engine's reading stages on an arbitrary tiles file, then the queries and border refresh over
-// whatever grid it built.
+// The tile engine's reading stages on an arbitrary tiles file, read without drawing (no image is loaded), then
+// the queries and border refresh over whatever grid it built.
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
 #include "world/terrainpathing.h"
@@ -11,12 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TS50::RegisterMemoryFile("fuzz/tiles.xml", data, static_cast<uint32_t>(size));
+    TTileEngine engine(false);
+    engine.LoadTiles("fuzz/tiles.xml");
     {
         // Grids up to the engine's cap of 4096 x 4096 are legal but take a gigabyte; the fuzzer looks at
         // the reading, not at the allocation.
-        TS34::TXmlNode probe;
-        TS34::ParseXmlFile("fuzz/tiles.xml", probe);
-        const TS34::TXmlNode* tiles = probe.FindChild("tiles");
+        const TS34::TXmlNode* tiles = engine.GetTilesDocument().FindChild("tiles");
         const long long rows = tiles ? tiles->GetChildValue("rows").ToInt() : 0;
         const long long columns = tiles ? tiles->GetChildValue("columns").ToInt() : 0;
         if (rows * columns > 1 << 16)
@@ -25,8 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         }
     }
-    TTileEngine engine;
-    engine.LoadTiles("fuzz/tiles.xml");
     for (int calls = 0; calls < 1 << 20 && !engine.ReadTilesXml(); ++calls)
     {
     }

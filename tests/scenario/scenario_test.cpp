@@ -14,8 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <random>
-#include <chrono>
-#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,9 +171,9 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
                              "applepie:-1x1", "tutorials=walk=1,garden=1,dig=1,"})
         EXPECT_NE(done[0].find(part), std::string::npos) << part << "\n" << done[0];
 
-    // The carrot planted last needs a few seconds away to ripen.
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    ASSERT_EQ(Play("returnvisit.lua"), 0) << LastLog();
+    // The carrot planted last needs a few seconds away to ripen: the return visit's calendar reads that much
+    // later.
+    ASSERT_EQ(Play("returnvisit.lua", {"--time-away=8"}), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
     const std::vector<std::string> kept = Lines(LastLog(), "player kept at ");
@@ -206,6 +204,29 @@ TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
     EXPECT_NE(log.str().find("SCENARIO press nothing: FAILED the step answered false"), std::string::npos) << log.str();
     EXPECT_EQ(log.str().find("never reached"), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
+}
+
+// Frames are rasterised only when a step looks at them: a picture asked for is of the screen as shown.
+TEST_F(ScenarioTest, APictureAskedForIsOfTheFrameShown)
+{
+    const fs::path file = m_folder.Root() / "picture.lua";
+    const fs::path picture = m_folder.Root() / "menu.png";
+    std::ofstream(file) << "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"
+                           "Step( \"picture\", function() return Picture( \"" << picture.string() << "\" ) end )\n";
+    const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+    ASSERT_NE(pid, -1);
+    EXPECT_EQ(TS50::testsupport::WaitForProgram(pid, 120), 0);
+    std::ifstream in(picture, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 24u);
+    // The header's size, then enough bytes that it is not one plain colour (which packs into a few hundred).
+    const auto word = [&png](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(word(16), 800u);
+    EXPECT_EQ(word(20), 600u);
+    EXPECT_GT(png.size(), 20000u);
 }
 
 // A press on a world point goes to the window there: a label on a HUD button presses the button, so a

@@ -1,4 +1,5 @@
 // The scenario runner's entry: the real game, headless on a manual clock, with a scenario playing it.
+#include "core/base/clock.h"
 #include "core/base/config.h"
 #include "platform/platformmain.h"
 #include "platform/window/headlesswindowsystem.h"
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +34,12 @@ bool ScenarioInit(const char* commandLine)
     return true;
 }
 
+void ScenarioDraw()
+{
+    TScenarioPlayer::Get()->BeforeDraw();
+    GameDraw();
+}
+
 void ScenarioUpdate(float elapsedSeconds)
 {
     GameUpdate(elapsedSeconds);
@@ -47,9 +55,10 @@ void ScenarioUpdate(float elapsedSeconds)
 }
 } // namespace
 
-// thistledown_scenario <scenario.lua> [--kill-frame=N[:microseconds]] [the game's switches]: the game starts
-// as the product does, from its own program folder; the exit code is 0 only when the scenario ran to its end
-// without a failed step.
+// thistledown_scenario <scenario.lua> [--kill-frame=N[:microseconds]] [--time-away=SECONDS] [the game's
+// switches]: the game starts as the product does, from its own program folder; the exit code is 0 only when
+// the scenario ran to its end without a failed step. With --time-away the calendar reads that much later
+// than the system's clock, as if the player had been away that long since the last run.
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -69,6 +78,12 @@ int main(int argc, char** argv)
             g_killDelayMicroseconds = colon == std::string::npos ? 0 : std::atoi(arg.c_str() + colon + 1);
             continue;
         }
+        if (arg.rfind("--time-away=", 0) == 0)
+        {
+            const int64_t away = std::atoll(arg.c_str() + 12);
+            TS50::SetCalendarSource([away] { return static_cast<int64_t>(std::time(nullptr)) + away; });
+            continue;
+        }
         if (!commandLine.empty())
             commandLine += ' ';
         commandLine += arg;
@@ -78,7 +93,7 @@ int main(int argc, char** argv)
     auto windows = std::make_unique<TS50::THeadlessWindowSystem>(TS50::THeadlessWindowSystem::kManualClock);
     TScenarioPlayer player(scenario, windows.get());
     const int exitCode = TS50::PlatformMain(nullptr, nullptr, commandLine.c_str(), 1, &ScenarioInit, &GameOnEvent,
-                                            &GameDraw, &ScenarioUpdate, &GameShutdown, false, std::move(windows));
+                                            &ScenarioDraw, &ScenarioUpdate, &GameShutdown, false, std::move(windows));
     player.GameEnded();
     if (player.HasFailed())
         return 1;

@@ -8,6 +8,9 @@
 #include "core/window/text.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
+#include "core/render/rendererimpl.h"
+#include "platform/graphics/headlesspresenter.h"
+#include "platform/graphics/softdevice.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/fxmanager.h"
 #include "shell/scriptstate.h"
@@ -63,15 +66,22 @@ TScenarioPlayer& Player()
 
 // A frame begins only once the background loader has finished what earlier frames asked of it, so what a
 // step waits for does not depend on how busy the machine is. A load that never ends is not waited for
-// beyond a few seconds.
+// beyond half a minute (a busy machine takes seconds over one), and the log says so.
 void WaitForLoads()
 {
     TLoader* loader = GetLoader();
     if (!loader)
         return;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!loader->IsIdle() && std::chrono::steady_clock::now() < giveUp)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loader->IsIdle())
+    {
+        if (std::chrono::steady_clock::now() >= giveUp)
+        {
+            LogMessage("Scenario: a background load still runs after 30 s; the frame goes on without it");
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 // The named window, looked for from the top dialog down to the root; null when it is not there or not
@@ -616,6 +626,13 @@ int LuaGlobalPrefInt(lua_State* L)
     return 1;
 }
 
+// Picture(path): the next frame drawn whole and written there as a PNG; false when it could not be.
+int LuaPicture(lua_State* L)
+{
+    Player().AskPicture(luaL_checkstring(L, 1));
+    return lua_yield(L, 0);
+}
+
 int LuaQuit(lua_State* L)
 {
     Player().Quit();
@@ -656,6 +673,7 @@ const luaL_Reg kFunctions[] = {
     {"PrefInt", &LuaPrefInt},
     {"PrefString", &LuaPrefString},
     {"GlobalPrefInt", &LuaGlobalPrefInt},
+    {"Picture", &LuaPicture},
     {"Quit", &LuaQuit},
     {"ExpectQuit", &LuaExpectQuit},
 };
@@ -758,6 +776,16 @@ void TScenarioPlayer::Frame()
     }
     if (!m_thread || m_finished || m_quitAsked)
         return;
+    if (m_pictureFrame > 0)
+    {
+        // The frame asked for was drawn after the last update; its picture is in the back buffer now.
+        if (m_frame <= m_pictureFrame)
+            return;
+        m_pictureFrame = 0;
+        lua_pushboolean(m_thread, SavePicture(m_picturePath));
+        Resume(1);
+        return;
+    }
     if (m_waitFrames > 0)
     {
         if (--m_waitFrames > 0)
@@ -824,6 +852,39 @@ void TScenarioPlayer::WaitFor(const std::string& expression, int timeoutFrames)
 {
     m_waitExpression = expression.empty() ? std::string("false") : expression;
     m_waitDeadline = m_frame + (timeoutFrames < 1 ? 1 : timeoutFrames);
+}
+
+void TScenarioPlayer::AskPicture(const std::string& path)
+{
+    m_picturePath = path;
+    m_pictureFrame = m_frame;
+}
+
+void TScenarioPlayer::BeforeDraw()
+{
+    TRendererImpl* renderer = TRendererImpl::Get();
+    if (auto* device = dynamic_cast<SoftDevice*>(renderer ? renderer->GetDevice() : nullptr))
+        device->SetBackBufferDrawing(m_pictureFrame > 0 && m_frame == m_pictureFrame);
+}
+
+bool TScenarioPlayer::SavePicture(const std::string& path)
+{
+    TRendererImpl* renderer = TRendererImpl::Get();
+    IGfxDevice* device = renderer ? renderer->GetDevice() : nullptr;
+    // The back buffer is read through a copy in system memory, as render targets are.
+    std::shared_ptr<IGfxSurface> back, copy;
+    GfxSurfaceDesc desc;
+    GfxLockedRect locked;
+    if (!device || GfxFailed(device->GetBackBuffer(0, 0, &back)) || !back || GfxFailed(back->GetDesc(&desc)) ||
+        GfxFailed(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, GFXPOOL_SYSTEMMEM,
+                                                      &copy)) ||
+        GfxFailed(device->GetRenderTargetData(back, copy)) ||
+        GfxFailed(copy->LockRect(&locked, nullptr, GFXLOCK_READONLY)))
+        return false;
+    const bool written = GfxWritePng(path, static_cast<const uint32_t*>(locked.pBits), desc.Width, desc.Height,
+                                     uint32_t(locked.Pitch / 4), false);
+    copy->UnlockRect();
+    return written;
 }
 
 void TScenarioPlayer::ExpectQuit(const std::string& step, int frames)

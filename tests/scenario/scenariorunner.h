@@ -31,6 +31,10 @@ public:
     bool Start();
     // One frame, after the game's update.
     void Frame();
+    // Before the game draws a frame: the device rasterises it only when a step looks at it (a picture
+    // asked for). The game's drawing pass still runs on every frame, so the screen rectangles, the layout
+    // and the hit grid a press relies on are those of the frame shown, exactly as in the game.
+    void BeforeDraw();
 
     bool HasFailed() const { return m_failed; }
     bool HasFinished() const { return m_finished; }
@@ -55,11 +59,16 @@ public:
     // After the frame loop: reports the quit step, when one was expected.
     void GameEnded();
 
+    // Picture(path): the next frame is drawn whole and written there as a PNG.
+    void AskPicture(const std::string& path);
+
     // The value of an expression in the window script, as Lua sees it; false when it fails.
     bool Evaluate(const std::string& expression, bool* truth, std::string* text);
 
 private:
     void Resume(int arguments);
+    // Writes the back buffer's last drawn frame; false when there is none or the write failed.
+    bool SavePicture(const std::string& path);
 
     std::string m_file;
     TS50::THeadlessWindowSystem* m_windows;
@@ -75,4 +84,7 @@ private:
     bool m_quitAsked = false;
     std::string m_quitStep;
     int m_quitDeadline = 0;
+    std::string m_picturePath;
+    // The frame whose drawing a picture waits for (0: none asked).
+    int m_pictureFrame = 0;
 };

@@ -250,9 +250,9 @@ protected:
         TWorldTest::TearDown();
     }
     // Reads the whole file; answers the number of calls it took.
-    int ReadAll(const std::string& path = "levels/test/tiles.xml")
+    int ReadAll(const std::string& path = "levels/test/tiles.xml", bool drawing = true)
     {
-        m_tiles = std::make_unique<TTileEngine>();
+        m_tiles = std::make_unique<TTileEngine>(drawing);
         m_tiles->LoadTiles(path.c_str());
         int calls = 1;
         while (!m_tiles->ReadTilesXml())
@@ -395,6 +395,54 @@ TEST_F(TileFileTest, TexturesGiveImagesInRangeAndTransitionsOnlyAtDifferingCorne
     m_tiles->RebuildVisibleTiles(0, 3, 0, 2);
     EXPECT_EQ(m_tiles->GetTileDisplay().GetDrawLists().size(), 2u);
     EXPECT_EQ(m_tiles->GetTileDisplay().GetDrawLists()[0].size(), 4u);
+}
+
+// Read without drawing, the file gives the same grid, types, indexes and places, but no image is loaded
+// and no atlas built.
+TEST_F(TileFileTest, ReadWithoutDrawingTheGridIsTheSameAndNoImageIsLoaded)
+{
+    WriteSolid("terrain/tiles/g.png", 64, 32, 0xFF00AA00u);
+    WriteSolid("terrain/tiles/w.png", 64, 32, 0xFF0000AAu);
+    WriteSolid("terrain/pathdebug.png", 64, 32, 0x80FF0000u);
+    WriteSolid("terrain/rock.png", 20, 10, 0xFF808080u);
+    WriteAsset("levels/test/tiles.xml",
+               "<tiles><types><t>grass</t><t>water</t></types>"
+               "<files><f>terrain/tiles/g.png</f><f>terrain/tiles/w.png</f></files>"
+               "<width>64</width><height>32</height><columns>2</columns><rows>3</rows>"
+               "<grid>0-0-0-0-\n1-0-0-0-\n0-0-0-0-</grid><layers>1-2-\n0-0-\n3-0-</layers>"
+               "<textures>0,1-0,1-\n0,1-1,0-\n7,1-1,9-</textures>"
+               "<overlays><o><file>terrain/rock.png</file><x>40</x><y>30</y></o></overlays>"
+               "<dyntiles><d><type>1</type><r>1</r><c>1</c><base>0</base></d></dyntiles></tiles>");
+    StartGame();
+    ReadAll();
+    std::vector<int> drawn;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            for (int value : {m_tiles->GetTypeAt(r, c), m_tiles->GetLayerAt(r, c), m_tiles->GetCell(r, c)->baseIndex,
+                              m_tiles->GetCell(r, c)->transitionIndex})
+                drawn.push_back(value);
+    ASSERT_NE(m_tiles->GetCell(0, 0)->baseImage, nullptr);
+    ASSERT_FALSE(m_tiles->GetTileDisplay().GetPages().empty());
+
+    EXPECT_EQ(ReadAll("levels/test/tiles.xml", false), 2 + 10);
+    std::vector<int> read;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+        {
+            const TTileCell* cell = m_tiles->GetCell(r, c);
+            for (int value : {m_tiles->GetTypeAt(r, c), m_tiles->GetLayerAt(r, c), cell->baseIndex,
+                              cell->transitionIndex})
+                read.push_back(value);
+            EXPECT_EQ(cell->baseImage, nullptr);
+            EXPECT_EQ(cell->transitionImage, nullptr);
+        }
+    EXPECT_EQ(read, drawn);
+    EXPECT_TRUE(m_tiles->GetTileDisplay().GetPages().empty());
+    ASSERT_EQ(m_tiles->GetOverlays().size(), 1u);
+    EXPECT_EQ(m_tiles->GetOverlays()[0]->GetTexture(), nullptr);
+    EXPECT_EQ(m_tiles->GetOverlays()[0]->GetDrawParams().transform[2].x, 40.0f);
+    m_tiles->ShowPathDebug(true);
+    EXPECT_TRUE(m_tiles->GetTileDisplay().GetPages().empty());
 }
 
 TEST_F(TileFileTest, OverlaysTakeTheirLayerAndALowShadowWhenOneExists)

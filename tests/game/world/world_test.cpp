@@ -10,6 +10,7 @@
 #include "economy/inventory.h"
 #include "quests/rewardscene.h"
 #include "core/compat40/assetmap40.h"
+#include "core/base/clock.h"
 #include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -368,6 +369,27 @@ TEST_F(WorldTest, TheTimeAwayReachesTheGrowingThingsInMilliseconds)
     EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", nullptr, 0, Settings()->GetCurrentUser()), 8);
     EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", &stored, 8, Settings()->GetCurrentUser()), 0);
     EXPECT_NEAR(double(stored), double(std::time(nullptr)), 5.0);
+}
+
+// Leaving and coming back read the calendar source, so a run can say how long the player was away without
+// waiting for it.
+TEST_F(WorldTest, TheTimeAwayIsReadOnTheCalendarSource)
+{
+    Start();
+    Settings()->SetIntPreference("need_setup", 0, false);
+    int64_t now = 1700000000;
+    SetCalendarSource([&now] { return now; });
+    Enter();
+    TWorld::Destroy();
+    int64_t stored = 0;
+    EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", &stored, 8, Settings()->GetCurrentUser()), 0);
+    EXPECT_EQ(stored, now);
+    now += 3600;
+    TWorld* world = Enter();
+    EXPECT_EQ(world->GetGarden()->GetOfflineTime(), 3600000u);
+    TWorld::Destroy();
+    SetCalendarSource(nullptr);
+    EXPECT_NEAR(double(GetCalendarSeconds()), double(std::time(nullptr)), 5.0);
 }
 
 TEST_F(WorldTest, CentringClampsTheViewToTheLevel)

@@ -460,11 +460,15 @@ Step( "the apple quest", function()
 	local ok, why = ClickThing( "npc", "molly" )
 	if not ok then return false, why end
 	local rewarded = false
+	-- The quest may be stored as finished a frame before or after its reward dialog opens: the talk goes on
+	-- until both have happened.
 	if not TalkUntil( function()
 		rewarded = rewarded or IsShown( "rewardcontinue" )
-		return PrefInt( "quest_complete_q_apples", 0 ) == 1
-	end, 3600 ) then return false, "the apple quest did not end" end
-	if not rewarded then return false, "no reward dialog" end
+		return rewarded and PrefInt( "quest_complete_q_apples", 0 ) == 1
+	end, 3600 ) then
+		if PrefInt( "quest_complete_q_apples", 0 ) ~= 1 then return false, "the apple quest did not end" end
+		return false, "no reward dialog"
+	end
 	-- Her thanks come after the reward dialog.
 	for round = 1, 3 do
 		TalkUntil( function() return not IsShown( "speechbubble" ) and not IsShown( "rewardcontinue" ) end, 1200 )

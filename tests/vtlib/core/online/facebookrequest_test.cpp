@@ -135,6 +135,36 @@ TEST(FacebookRequestTest, FeedMergeKeepsEachPostersNewestPostNamedAndSortedNewes
     EXPECT_TRUE(TFBR_FriendFeed::Merge(nullptr, nullptr, 5).empty());
 }
 
+// A reply handed in without a transfer is read once, as one that arrived, and gives the same statuses.
+TEST(FacebookRequestTest, AHandedInReplyIsReadOnceLikeOneThatArrived)
+{
+    struct TCase
+    {
+        const char* reply;
+        int status;
+        int responses;
+        int errorCode;
+    };
+    for (const TCase& c : {TCase{"<?xml version=\"1.0\"?><users_getInfo_response/>", 0, 1, 0},
+                           TCase{"<error_response><error_code>102</error_code></error_response>", 2, 0, 102},
+                           TCase{"not xml", 3, 0, 0}, TCase{"", 3, 0, 0}})
+    {
+        auto probe = std::make_shared<TProbeRequest>();
+        EXPECT_EQ(probe->GetStatus(), 1) << c.reply;
+        probe->TakeReply(c.reply);
+        probe->TakeReply("<?xml version=\"1.0\"?><second/>");
+        EXPECT_EQ(probe->GetStatus(), c.status) << c.reply;
+        EXPECT_EQ(probe->responses, c.responses) << c.reply;
+        EXPECT_EQ(probe->GetErrorCode(), c.errorCode) << c.reply;
+    }
+    TFBR_FriendList friends({"name"});
+    friends.TakeReply("<Fql_query_response><user><name>Ann</name></user><user><name>Bo</name></user>"
+                      "</Fql_query_response>");
+    ASSERT_EQ(friends.GetResults().size(), 2u);
+    EXPECT_EQ(friends.GetResults()[1].at("name"), "Bo");
+    TFacebookSession::Destroy();
+}
+
 TEST(FacebookRequestTest, StreamPostAttachmentIsJsonWithRawMediaAndEscapedTexts)
 {
     EXPECT_EQ(MakeStreamPostParams({{"action_links", "[{}]"}, {"target_id", "7"}}),

@@ -8,6 +8,7 @@
 #include "lauxlib.h"
 
 #include <stdexcept>
+#include <string>
 
 using namespace TS50;
 
@@ -279,6 +280,33 @@ TEST_F(LuaBindTest, GlobalOfDestroyedObjectDoesNothing)
     ReleaseLuaBindings(&first);
     ASSERT_EQ(script.DoLuaString("gLabel = GetLabel('b')"), 0);
     EXPECT_EQ(Global(L, "gLabel"), "b!");
+}
+
+// Releasing an object whose globals were bound again: the Lua calls of the release may collect the
+// bindings the new ones replaced, and every global still ends up doing nothing.
+TEST_F(LuaBindTest, ReleasingAnObjectWhileItsOldBindingsAreCollectedReachesEveryGlobal)
+{
+    lua_State* L = script.GetState();
+    TWidget widget;
+    constexpr int kNames = 64;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < kNames; ++i)
+            BindLuaGlobal(L, ("Label" + std::to_string(i)).c_str(), &widget, &TWidget::GetLabel);
+    // A collection step at every allocation, so the release's own calls collect the replaced bindings.
+    lua_gc(L, LUA_GCSETPAUSE, 0);
+    lua_gc(L, LUA_GCSETSTEPMUL, 1000000);
+    ReleaseLuaBindings(&widget);
+    lua_gc(L, LUA_GCSETPAUSE, 200);
+    lua_gc(L, LUA_GCSETSTEPMUL, 200);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    std::string code = "gLabels = ''";
+    for (int i = 0; i < kNames; ++i)
+        code += " .. tostring(Label" + std::to_string(i) + "('x'))";
+    ASSERT_EQ(script.DoLuaString(code.c_str()), 0);
+    std::string nils;
+    for (int i = 0; i < kNames; ++i)
+        nils += "nil";
+    EXPECT_EQ(Global(L, "gLabels"), nils);
 }
 
 TEST_F(LuaBindTest, HandlesMadeInCoroutinesOutliveThem)

@@ -1,4 +1,5 @@
 #include "gfxtestutil.h"
+#include "platform/graphics/softdevice.h"
 
 #include <cmath>
 #include <cstdio>
@@ -461,6 +462,56 @@ GFX_PIXEL_TEST(GfxDevice, CursorIsCompositedAtPresentButNeverInTheBackBuffer)
     EXPECT_EQ(presenter->Pixel(10, 10) & 0xFFFFFF, 0x0000FFu); // transparent corner
     EXPECT_EQ(presenter->Pixel(12, 12) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(ReadBackBuffer()[9 * 32 + 9], 0xFF0000FFu);
+}
+
+// Frames nobody looks at are not rasterised: the back buffer and the presented frame keep the last frame
+// drawn, while render-target textures (which the game reads back) are still drawn.
+GFX_PIXEL_TEST(GfxDevice, WithBackBufferDrawingOffOnlyRenderTargetsAreDrawn)
+{
+    auto* soft = dynamic_cast<SoftDevice*>(device.get());
+    ASSERT_NE(soft, nullptr);
+    device->BeginScene();
+    device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF0000FF, 1, 0);
+    device->EndScene();
+    ASSERT_EQ(device->Present(), GFX_OK);
+    const uint32_t presented = presenter->FrameCount();
+
+    soft->SetBackBufferDrawing(false);
+    std::shared_ptr<IGfxTexture> rt;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+              GFX_OK);
+    std::shared_ptr<IGfxSurface> back, rts;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), GFX_OK);
+    rt->GetSurfaceLevel(0, &rts);
+    ASSERT_EQ(device->BeginScene(), GFX_OK);
+    device->SetRenderTarget(0, rts);
+    EXPECT_EQ(device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF00FF00, 1, 0), GFX_OK);
+    width = height = 4;
+    Begin2d();
+    Quad2d(0, 0, 2, 2, 0xFFFF0000);
+    device->SetRenderTarget(0, back);
+    width = height = 32;
+    EXPECT_EQ(device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFFFFFFFF, 1, 0), GFX_OK);
+    Begin2d();
+    Quad2d(0, 0, 8, 8, 0xFFFF0000);
+    device->EndScene();
+    EXPECT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(ReadTarget(rts)[0], 0xFFFF0000u);
+    EXPECT_EQ(ReadTarget(rts)[15], 0xFF00FF00u);
+    EXPECT_EQ(ReadBackBuffer()[0], 0xFF0000FFu);
+    EXPECT_EQ(presenter->FrameCount(), presented);
+    // A call the device refuses is still refused.
+    EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 0, nullptr, 0), GFXERR_INVALIDCALL);
+
+    soft->SetBackBufferDrawing(true);
+    device->BeginScene();
+    Begin2d();
+    Quad2d(0, 0, 8, 8, 0xFFFF0000);
+    device->EndScene();
+    ASSERT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(ReadBackBuffer()[0], 0xFFFF0000u);
+    EXPECT_EQ(presenter->Pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(presenter->FrameCount(), presented + 1);
 }
 
 GFX_PIXEL_TEST(GfxDevice, HeadlessFrameSavesAsPng)

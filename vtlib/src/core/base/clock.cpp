@@ -1,7 +1,8 @@
-// Engine time: the millisecond timer, its replaceable source and pausable clocks.
+// Engine time: the millisecond timer, its replaceable source and pausable clocks; the calendar clock.
 #include "core/base/clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <utility>
 
 namespace TS50
@@ -22,7 +23,23 @@ int MonotonicMilliseconds()
     return static_cast<int>(
         static_cast<unsigned>(duration_cast<milliseconds>(steady_clock::now() - start).count()));
 }
+TCalendarSource& CalendarSource()
+{
+    static TCalendarSource source;
+    return source;
+}
 } // namespace
+
+void SetCalendarSource(TCalendarSource source)
+{
+    CalendarSource() = std::move(source);
+}
+
+int64_t GetCalendarSeconds()
+{
+    const TCalendarSource& source = CalendarSource();
+    return source ? source() : static_cast<int64_t>(std::time(nullptr));
+}
 
 void SetTimerSource(TTimerSource source)
 {

@@ -1,6 +1,7 @@
-// Engine time: the millisecond timer, its replaceable source and pausable clocks.
+// Engine time: the millisecond timer, its replaceable source and pausable clocks; the calendar clock.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,13 @@ namespace TS50
 using TTimerSource = std::function<int()>;
 void SetTimerSource(TTimerSource source);
 int GetEngineTimer();
+
+// Calendar time in seconds since 1970, for what is measured across runs of the game (the time away from a
+// level). The system's clock unless a source is installed: a scripted run installs one to say how long the
+// player has been away without waiting for it (an empty function restores the system's clock).
+using TCalendarSource = std::function<int64_t()>;
+void SetCalendarSource(TCalendarSource source);
+int64_t GetCalendarSeconds();
 
 // A pausable millisecond clock on the engine timer. A window or game object gives its tasks a clock of
 // its own so that pausing the clock pauses them.

@@ -6,6 +6,7 @@
 #include "core/files/zxml.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -28,9 +29,30 @@ struct TXmlToken
     bool Is(char c) const { return !quoted && !fromReference && text.size() == 1 && text[0] == c; }
 };
 
+// The tokenizer looks at every character of a document: one table look-up classes an ASCII one.
+constexpr uint8_t kXmlSpace = 1, kXmlWordEnd = 2;
+struct TXmlCharClasses
+{
+    uint8_t of[128] = {};
+    constexpr TXmlCharClasses()
+    {
+        for (char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+            of[int(c)] = kXmlSpace | kXmlWordEnd;
+        for (char c : {'<', '>', '='})
+            of[int(c)] = kXmlWordEnd;
+    }
+};
+constexpr TXmlCharClasses kXmlCharClasses;
+
 bool IsXmlSpace(int c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0xFEFF;
+    return c >= 0 && c < 128 ? (kXmlCharClasses.of[c] & kXmlSpace) != 0 : c == 0xFEFF;
+}
+
+// White space, or a character that stands as a token of its own.
+bool EndsXmlWord(int c)
+{
+    return c >= 0 && c < 128 ? (kXmlCharClasses.of[c] & kXmlWordEnd) != 0 : c == 0xFEFF;
 }
 
 // Decodes the references of a token; answers whether one stood at its start.
@@ -112,7 +134,7 @@ TXmlToken NextXmlToken(TGetChar& source)
     }
     else
     {
-        while (c >= 0 && !IsXmlSpace(c) && c != '<' && c != '>' && c != '=')
+        while (c >= 0 && !EndsXmlWord(c))
         {
             TS50::AppendUtf8(token.text, uint32_t(c));
             c = source.GetChar();

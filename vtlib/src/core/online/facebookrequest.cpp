@@ -146,10 +146,9 @@ void TFacebookRequest::Send()
     m_sent = true;
 }
 
-void TFacebookRequest::ParseReply()
+void TFacebookRequest::ParseReply(const char* data)
 {
     m_replyParsed = true;
-    const char* data = m_http.GetData();
     if (!IsXmlDocument(data))
     {
         // Logged without the body: a reply may echo what was sent.
@@ -173,16 +172,26 @@ int TFacebookRequest::GetStatus()
         return 4;
     if (!m_sent)
         return 1;
-    const int transport = m_http.GetStatus();
-    if (transport == 0)
-        return 1;
-    if (transport == 2)
-        return 3;
     if (!m_replyParsed)
-        ParseReply();
+    {
+        const int transport = m_http.GetStatus();
+        if (transport == 0)
+            return 1;
+        if (transport == 2)
+            return 3;
+        ParseReply(m_http.GetData());
+    }
     if (m_replyInvalid)
         return 3;
     return m_protocolError ? 2 : 0;
+}
+
+void TFacebookRequest::TakeReply(const char* text)
+{
+    if (m_replyParsed || m_cancelled)
+        return;
+    m_sent = true;
+    ParseReply(text);
 }
 
 void TFacebookRequest::Cancel()

@@ -46,6 +46,9 @@ public:
 
     void Send();
     int GetStatus();
+    // A reply that did not come through this request's transfer (a recorded or generated one): read and
+    // answered as one that arrived, once; the status then says what it was.
+    void TakeReply(const char* text);
     void Cancel();
 
     int GetRequestId() const { return m_requestId; }
@@ -77,7 +80,7 @@ protected:
     bool m_multipart = false;
 
 private:
-    void ParseReply();
+    void ParseReply(const char* data);
 
     TS50::TSimpleHttp m_http;
     std::map<TSharedString, TFacebookFilePart> m_files;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace TS50
 {
@@ -169,28 +170,34 @@ void FinishBinding(lua_State* L, const char* name, void* object, lua_CFunction a
 
 void ReleaseLuaBindings(const void* object)
 {
+    // The object's records are taken out before any Lua call: a call below may collect another record of the
+    // same object (one whose global was bound again), and that collection edits the same tables.
+    std::vector<void*> records;
     auto range = RecordsByObject().equal_range(object);
     for (auto it = range.first; it != range.second; ++it)
+        records.push_back(it->second);
+    RecordsByObject().erase(object);
+    for (void* record : records)
     {
-        void* record = it->second;
-        static_cast<TLuaBindingHeader*>(record)->object = nullptr;
         auto found = Entries().find(record);
+        // Not there: collected since, its memory gone.
         if (found == Entries().end())
             continue;
-        lua_State* L = found->second.state;
+        static_cast<TLuaBindingHeader*>(record)->object = nullptr;
+        const TBindingEntry entry = found->second;
+        Entries().erase(found);
+        lua_State* L = entry.state;
         lua_checkstack(L, 4);
         const int top = lua_gettop(L);
-        lua_pushstring(L, found->second.name.c_str());
+        lua_pushstring(L, entry.name.c_str());
         lua_rawget(L, LUA_GLOBALSINDEX);
         if (lua_iscfunction(L, -1) && lua_getupvalue(L, -1, 1) && lua_touserdata(L, -1) == record)
         {
-            lua_pushstring(L, found->second.name.c_str());
+            lua_pushstring(L, entry.name.c_str());
             lua_pushcfunction(L, DoNothing);
             lua_rawset(L, LUA_GLOBALSINDEX);
         }
         lua_settop(L, top);
-        Entries().erase(found);
     }
-    RecordsByObject().erase(object);
 }
 } // namespace TS50

@@ -341,6 +341,8 @@ GfxResult SoftDevice::Present()
         return GFXERR_DEVICELOST;
     if (m_inScene)
         return GFXERR_INVALIDCALL;
+    if (!m_backBufferDrawing)
+        return GFX_OK;
     FlushBands();
     SoftImage& bb = m_backBuffer->Image();
     const uint32_t w = bb.width, h = bb.height;
@@ -413,7 +415,7 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
         return GFXERR_INVALIDCALL;
     if ((flags & GFXCLEAR_ZBUFFER) && !m_depthStencil)
         return GFXERR_INVALIDCALL;
-    if (m_lost)
+    if (m_lost || (!m_backBufferDrawing && m_renderTarget == m_backBuffer))
         return GFX_OK;
     if (!(z >= 0.0f))
         z = 0.0f; // NaN too

@@ -116,6 +116,13 @@ public:
     void SetCursorPosition(int32_t x, int32_t y, uint32_t flags) override;
     bool ShowCursor(bool show) override;
 
+    // Frames nobody looks at (a scripted run between the frames it checks): while off, draws and clears
+    // aimed at the back buffer are checked and answered as usual but nothing is rasterised, and Present
+    // hands on nothing, so the presenter keeps the last frame drawn. Render-target textures are still
+    // drawn: the game reads those back.
+    void SetBackBufferDrawing(bool on) { m_backBufferDrawing = on; }
+    bool IsBackBufferDrawing() const { return m_backBufferDrawing; }
+
 private:
     struct LightSlot
     {
@@ -170,6 +177,7 @@ private:
     GfxPresentParameters m_params;
     bool m_lost = false;
     bool m_inScene = false;
+    bool m_backBufferDrawing = true;
 
     std::shared_ptr<SoftSurface> m_backBuffer, m_autoDepth;
     std::shared_ptr<SoftSurface> m_renderTarget, m_depthStencil;

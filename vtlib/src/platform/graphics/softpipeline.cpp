@@ -232,6 +232,8 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
             std::max({m_decl->positionOffset + 12, m_decl->normalOffset + 12, m_decl->texOffset + 8}));
     if (needed == 0 || stride < needed)
         return GFXERR_INVALIDCALL;
+    if (!m_backBufferDrawing && m_renderTarget == m_backBuffer)
+        return GFX_OK;
 
     if (m_stateDirty)
     {
