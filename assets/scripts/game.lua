@@ -14,12 +14,29 @@ local function HudButton( name, row, caption, command )
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
 
--- Run by the game window once its children exist: the greeting drifts up and fades, with sparkles and a chime.
+-- Run by the game window once its children exist: the greeting, the zone's name and the pause hint drift up and
+-- fade, with sparkles and a chime; none of them stays on the screen.
 function OnInitGame()
 	gShowProgressMedals = false
 	FloatingText{ x = 400, y = 120, vely = -20, text = "Welcome to the glen!", font = "fonts/default.mvec",
 		size = 22, r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true, canstack = false }
+	local zone = GetString( "levelname_" .. GetCurLevel() )
+	if zone ~= "" and zone ~= "#####" then
+		FloatingText{ x = 400, y = 170, vely = -8, text = zone, font = "fonts/serif.mvec", size = 26,
+			r = 240, g = 225, b = 190, life = 4, fade = 1.5, screen = true, canstack = false }
+	end
+	FloatingText{ x = 400, y = 275, vely = -4, text = "Esc pauses the game; the pause menu saves a screenshot.",
+		font = "fonts/default.mvec", size = 15, r = 220, g = 210, b = 180, life = 6, fade = 2, screen = true,
+		canstack = false }
 	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 90, screen = true }
+	PlaySound{ file = "chime" }
+end
+
+-- A medal: its line drifts up from the top of the screen and fades, with sparkles and a chime.
+function AnnounceMedal( text )
+	FloatingText{ x = 400, y = 112, vely = -12, text = text, font = "fonts/serif.mvec", size = 20,
+		r = 255, g = 220, b = 120, life = 4, fade = 1.5, screen = true, canstack = true }
+	StartParticle{ file = "fx/hatch.lua", x = 400, y = 112, screen = true }
 	PlaySound{ file = "chime" }
 end
 
@@ -37,13 +54,13 @@ function OnTutorialTip( x, y, screen, hidetext, hidearrow )
 	PlaySound{ file = "chime" }
 end
 
--- A progress medal was won: the popup line names it.
+-- A progress medal was won: the announcement names it.
 function OnProgressMedal( index )
-	SetMedalPopupText( "A new medal: " .. GetString( "progress_medal_" .. index .. "_off" ) )
+	AnnounceMedal( "A new medal: " .. GetString( "progress_medal_" .. index .. "_off" ) )
 end
 
 function OnMedalEarned( index )
-	SetMedalPopupText( "Medal " .. index .. " earned!" )
+	AnnounceMedal( "Medal " .. index .. " earned!" )
 end
 
 -- The world's teleport: the countdown starts at the player's feet and ends where he lands.
@@ -394,12 +411,6 @@ end
 PushModal( "thegame" )
 
 GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
-	Text{ name = "gamelevel", x = kCenter, y = 150, w = 400, h = 40, label = "#The meadow",
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 26, Color( 240, 225, 190 ) } },
-	Text{ name = "gamehint", x = kCenter, y = 260, w = 500, h = 30,
-		label = "#Esc pauses the game; the pause menu saves a screenshot.",
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 220, 210, 180 ) } },
-
 	-- The HUD: money at the top left, the pause menu and the floating windows at the right.
 	Window{ name = "uihud", x = 0, y = 0, w = 800, h = 240,
 		Bitmap{ name = "hudpanel", x = 0, y = 0, image = "ui/hud_panel.png" },
@@ -448,8 +459,6 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		Bitmap{ name = "progressicon", x = 6, y = 6, image = "ui/quest/medal_1_small.png" },
 		RolloverWindow{ name = "progressiconrollover", x = 6, y = 6, w = 32, h = 32, text = "" },
 	},
-	Text{ name = "medals_popup_text", x = kCenter, y = 100, w = 500, h = 24, label = "#",
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, Color( 120, 70, 20 ) } },
 }()
 
 -- The game window is open: the world finishes its entry (a teleport lands, the view finds the player).

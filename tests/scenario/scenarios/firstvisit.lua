@@ -33,15 +33,13 @@ Step( "make the avatar", function()
 	end
 	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
 	Press( "avatarconfirmyes" )
-	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
+	if not WaitShown( "game_win", 3000 ) then return false, "the new player was not sent into the village" end
 	if PrefInt( "gender", -1 ) ~= 1 then return false, "the look was not saved" end
 	if PrefString( "av_player_skin", "" ) == "" then return false, "no skin was saved" end
 	Log( "the hair is " .. PrefString( "av_player_hair", "" ) )
 end )
 
 Step( "enter the village", function()
-	Press( "play" )
-	if not WaitShown( "game_win", 3000 ) then return false, "the game window did not open" end
 	WaitFrames( 30 )
 	if not Where( "pet" ) then return false, "the new player has no pet" end
 end )
