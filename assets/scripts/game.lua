@@ -28,7 +28,7 @@ function OnInitGame()
 	FloatingText{ x = 400, y = 275, vely = -4, text = "Esc pauses the game; the pause menu saves a screenshot.",
 		font = "fonts/default.mvec", size = 15, r = 220, g = 210, b = 180, life = 6, fade = 2, screen = true,
 		canstack = false }
-	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 90, screen = true }
+	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 90, screen = true, lifetime = 2.5 }
 	PlaySound{ file = "chime" }
 end
 
@@ -36,7 +36,7 @@ end
 function AnnounceMedal( text )
 	FloatingText{ x = 400, y = 112, vely = -12, text = text, font = "fonts/serif.mvec", size = 20,
 		r = 255, g = 220, b = 120, life = 4, fade = 1.5, screen = true, canstack = true }
-	StartParticle{ file = "fx/hatch.lua", x = 400, y = 112, screen = true }
+	StartParticle{ file = "fx/hatch.lua", x = 400, y = 112, screen = true, lifetime = 2 }
 	PlaySound{ file = "chime" }
 end
 
@@ -101,7 +101,7 @@ function OnPlantNeedsWater( x, y, item, plot, entering )
 end
 
 function OnPlantSprout( x, y )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y, lifetime = 1.5 }
 end
 
 function OnPlantReady( x, y, item, plot, entering )
@@ -121,6 +121,15 @@ function OnPlantFlower( x, y, seed, result )
 		GardenNote( x, y, "Flowers grow off the farm plots" )
 	elseif result == -2 then
 		GardenNote( x, y, "Nothing grows here" )
+	end
+end
+
+-- Something from the bag dropped where nothing takes it goes back, and the note says why.
+function OnItemDropRefused( x, y, item, tutorial )
+	if tutorial == 1 then
+		GardenNote( x, y, "Not now: do what the tip asks first" )
+	else
+		GardenNote( x, y, "Drop food on your pet, or a gift on a villager" )
 	end
 end
 
@@ -155,7 +164,7 @@ function OnQuestItemsObtained( quest )
 end
 
 function OnQuestTickerItemDecrement( x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "tickerfx", x = x, y = y, screen = true }
+	StartParticle{ file = "fx/sparkle.lua", name = "tickerfx", x = x, y = y, screen = true, lifetime = 1 }
 end
 
 -- The workbench: the player starts a craft, and the things made arrive in the bag.
@@ -193,11 +202,11 @@ function OnRewardSceneClose()
 end
 
 function OnDeliveryPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true }
+	StartParticle{ file = "fx/sparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 end
 
 function OnRewardPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true }
+	StartParticle{ file = "fx/sparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 	PlaySound{ file = "chime" }
 end
 
@@ -321,7 +330,7 @@ function OnLootFly()
 end
 
 function OnLootReady( id, x, y, kind, name )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y, lifetime = 1.5 }
 end
 
 function OnLootDisappear( id, x, y )
@@ -347,7 +356,7 @@ function OnDigDone( x, y, found, cost )
 end
 
 function OnPetAttack( x, y, heading, species, skeleton, cost, crit )
-	StartParticle{ file = "fx/twinkle.lua", x = x, y = y - 20 }
+	StartParticle{ file = "fx/twinkle.lua", x = x, y = y - 20, lifetime = 1 }
 end
 
 function OnPetAttackFail( x, y )
@@ -365,7 +374,7 @@ function OnWildAnimalHit( id, x, y, damage, crit, miss )
 end
 
 function OnWildAnimalBefriended( id, x, y )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y, lifetime = 1.5 }
 	PetNote( x, y, "A new friend!", 255, 170, 210 )
 	PlayWildAnimalAnimation( id, 2, 1 )
 end
@@ -383,7 +392,7 @@ function OnNestBuy()
 end
 
 function OnEggInNest()
-	StartParticle{ file = "fx/hatch.lua", x = 400, y = 300, screen = true }
+	StartParticle{ file = "fx/hatch.lua", x = 400, y = 300, screen = true, lifetime = 2 }
 	FloatingText{ x = 400, y = 140, vely = -20, text = GetString( "stablemenu_eggplaced" ), font = "fonts/default.mvec",
 		size = 18, r = 255, g = 235, b = 170, life = 2, fade = 1, screen = true, canstack = false }
 end
@@ -444,7 +453,8 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	-- The map takes its picture's size (190 x 95 in the meadow); a click walks the player there.
 	MiniMap{ name = "minimap", x = 600, y = 500, w = 190, h = 95 },
 	-- Shown by the game while a tutorial tip is up: the tip's tutorial is marked done and the next one starts.
-	Button{ name = "skiptutorial", x = 340, y = 556, w = 120, h = 36, graphics = kPushLooks,
+	-- It stands under the medal bar, where tips keep clear and the rings on the ground never lie.
+	Button{ name = "skiptutorial", x = 340, y = 52, w = 120, h = 36, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = function() SkipTutorial() end,
 		Text{ name = "label", x = 0, y = 0, w = 120, h = 36, label = "tut_skip",
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } },

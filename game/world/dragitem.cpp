@@ -107,11 +107,21 @@ bool TDragItem::IsOnWorld(const TDropPlace& place, const TPoint& screen)
 void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
-    if (place.block == "me")
-        return;
     TWorld* world = TWorld::Get();
     if (!world)
         return;
+    // A drop on the world that nothing takes tells the player why the item came back: 1 when the tutorial
+    // held it back, 0 when nothing there wants it.
+    const auto refuse = [&](bool byTutorial) {
+        if (IsOnWorld(place, screen))
+            DoWindowScriptString(FormatString("OnItemDropRefused(%f, %f,%s,%d);", float(worldPoint.x),
+                                              float(worldPoint.y), LuaQuote(m_item.name).CStr(), byTutorial ? 1 : 0));
+    };
+    if (place.block == "me")
+    {
+        refuse(true);
+        return;
+    }
     const TEconomyItem* item = FindEconomyItem(m_item.name);
     const bool questItem = item && item->source == kSourceQuest;
     TInventory* inventory = world->GetInventory();
@@ -134,7 +144,10 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
         if (TNPCManager* npcs = world->GetNPCManager(); npcs && npcs->GiveItemAt(worldPoint, m_item.name, m_sourceSlot))
             return;
     if (!seed || !(place.block.IsEmpty() || place.block == "ground"))
+    {
+        refuse(!place.block.IsEmpty());
         return;
+    }
     const TVec2 point(float(worldPoint.x), float(worldPoint.y));
     const TSharedString quoted = LuaQuote(m_item.name);
     const TGarden* garden = world->GetGarden();
