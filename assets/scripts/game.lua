@@ -281,6 +281,9 @@ function OnPetPulse( x, y, band )
 end
 
 function OnPetFed( x, y, gain, like )
+	-- A twinkle and a chime over the pet, so a feeding shows even when the bag covers part of the view.
+	StartParticle{ file = "fx/twinkle.lua", x = x, y = y - 30, lifetime = 1 }
+	PlaySound{ file = "chime" }
 	if like > 0 then
 		PetNote( x, y, "Yum! +" .. gain )
 	elseif like < 0 then

@@ -15,22 +15,26 @@ local function Buy( i )
 	DoChoice( i )
 end
 
--- One offer per slot, made by the menu inside "shopslotscroller".
+-- One offer per slot, made by the menu inside "shopslotscroller". The slot's parts share one plain window: a
+-- button shows all its own children again whenever its look changes, which would bring back a hidden "Too
+-- dear" under the mouse.
 function MakeShopSlots( count )
 	for i = 0, count - 1 do
 		Button{ name = "shopslot" .. i, x = 0, y = i * 50, w = 230, h = 48, graphics = kTabLooks,
 			sound = "sounds/click.ogg", command = function() Buy( i ) end,
-			IconWindow{ name = "shopsloticon", x = 4, y = 4, w = 40, h = 40 },
-			Text{ name = "shopitemlabel", x = 50, y = 2, w = 176, h = 24, label = "#", flags = kVAlignCenter, font = kSmall },
-			Text{ name = "shopitemcost", x = 50, y = 24, w = 100, h = 22, label = "#", flags = kVAlignCenter,
-				font = { "fonts/default.mvec", 13, Color( 150, 100, 20 ) } },
-			Text{ name = "count", x = 150, y = 24, w = 30, h = 22, label = "#", font = kSmall },
-			Window{ name = "unavailable", x = 0, y = 0, w = 230, h = 48,
-				Text{ name = "unavailablelabel", x = 150, y = 24, w = 76, h = 22, label = "shop_toodear",
-					flags = kHAlignRight, font = { "fonts/default.mvec", 12, Color( 170, 40, 30 ) } } },
-			Window{ name = "buyback", x = 186, y = 2, w = 40, h = 20,
-				Text{ name = "buybackcount", x = 0, y = 0, w = 40, h = 20, label = "#", flags = kHAlignRight,
-					font = { "fonts/default.mvec", 12, Color( 40, 90, 160 ) } } } }()
+			Window{ name = "shopslotparts" .. i, x = 0, y = 0, w = 230, h = 48,
+				IconWindow{ name = "shopsloticon", x = 4, y = 4, w = 40, h = 40 },
+				Text{ name = "shopitemlabel", x = 50, y = 2, w = 176, h = 24, label = "#", flags = kVAlignCenter,
+					font = kSmall },
+				Text{ name = "shopitemcost", x = 50, y = 24, w = 100, h = 22, label = "#", flags = kVAlignCenter,
+					font = { "fonts/default.mvec", 13, Color( 150, 100, 20 ) } },
+				Text{ name = "count", x = 150, y = 24, w = 30, h = 22, label = "#", font = kSmall },
+				Window{ name = "unavailable", x = 0, y = 0, w = 230, h = 48,
+					Text{ name = "unavailablelabel", x = 150, y = 24, w = 76, h = 22, label = "shop_toodear",
+						flags = kHAlignRight, font = { "fonts/default.mvec", 12, Color( 170, 40, 30 ) } } },
+				Window{ name = "buyback", x = 186, y = 2, w = 40, h = 20,
+					Text{ name = "buybackcount", x = 0, y = 0, w = 40, h = 20, label = "#", flags = kHAlignRight,
+						font = { "fonts/default.mvec", 12, Color( 40, 90, 160 ) } } } } }()
 	end
 end
 

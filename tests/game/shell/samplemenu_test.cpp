@@ -520,6 +520,39 @@ TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToB
     EXPECT_TRUE(bag->GetMoneyDisplays().empty() || !root->FindChild("shopmenu_window", -1));
 }
 
+TEST_F(SampleMenuTest, AnOfferThePlayerCanAffordIsNotTooDearUnderTheMouse)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TShop* shop = TWorld::Get()->GetTown()->FindShop("general");
+    ASSERT_NE(shop, nullptr);
+    TInventory* bag = TWorld::Get()->GetInventory();
+    bag->SetMoney(10);
+    shop->OnArrive();
+    Frames(2);
+    TShopMenu* menu = TShopMenu::Cast(GetWindowManager()->GetRootWindow()->FindChild("shopmenu_window", -1));
+    ASSERT_NE(menu, nullptr) << Log();
+    int cheap = 0, dear = 0;
+    for (int i = 0; i < menu->GetSlotCount() && i < static_cast<int>(menu->GetStock().size()); ++i)
+    {
+        auto* slot = WindowCast<TButton>(menu->FindChild(FormatString("shopslot%d", i), -1));
+        ASSERT_NE(slot, nullptr);
+        TWindow* tooDear = slot->FindChild("unavailable", -1);
+        ASSERT_NE(tooDear, nullptr);
+        const bool affordable = menu->GetStock()[static_cast<size_t>(i)].price <= bag->GetMoney();
+        // The mouse comes over the offer, and leaves it again.
+        slot->OnMouseMove(TPoint(4, 4));
+        EXPECT_EQ((tooDear->GetFlags() & kWinVisible) != 0, !affordable) << "offer " << i << " under the mouse";
+        slot->OnMouseLeave();
+        EXPECT_EQ((tooDear->GetFlags() & kWinVisible) != 0, !affordable) << "offer " << i;
+        ++(affordable ? cheap : dear);
+    }
+    EXPECT_GT(cheap, 0) << "honey costs less than ten coins";
+    EXPECT_GT(dear, 0) << "a recipe costs more";
+}
+
 TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
 {
     StartGame();
