@@ -125,9 +125,11 @@ function OnPlantFlower( x, y, seed, result )
 end
 
 -- Something from the bag dropped where nothing takes it goes back, and the note says why.
-function OnItemDropRefused( x, y, item, tutorial )
-	if tutorial == 1 then
+function OnItemDropRefused( x, y, item, why )
+	if why == 1 then
 		GardenNote( x, y, "Not now: do what the tip asks first" )
+	elseif why == 2 then
+		GardenNote( x, y, "Eggs go into a nest at the stable" )
 	else
 		GardenNote( x, y, "Drop food on your pet, or a gift on a villager" )
 	end

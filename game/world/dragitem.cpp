@@ -74,7 +74,7 @@ void TDragItem::Drop(const TPoint& screen, const TPoint& world)
     if (m_isClothing)
         DropClothing(screen, world);
     else if (const TEconomyItem* item = FindEconomyItem(m_item.name); item && item->source == kSourceEgg)
-        DropEgg(screen);
+        DropEgg(screen, world);
     else
         DropItem(screen, world);
 }
@@ -110,16 +110,9 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
     TWorld* world = TWorld::Get();
     if (!world)
         return;
-    // A drop on the world that nothing takes tells the player why the item came back: 1 when the tutorial
-    // held it back, 0 when nothing there wants it.
-    const auto refuse = [&](bool byTutorial) {
-        if (IsOnWorld(place, screen))
-            DoWindowScriptString(FormatString("OnItemDropRefused(%f, %f,%s,%d);", float(worldPoint.x),
-                                              float(worldPoint.y), LuaQuote(m_item.name).CStr(), byTutorial ? 1 : 0));
-    };
     if (place.block == "me")
     {
-        refuse(true);
+        Refuse(place, screen, worldPoint, 1);
         return;
     }
     const TEconomyItem* item = FindEconomyItem(m_item.name);
@@ -145,7 +138,7 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
             return;
     if (!seed || !(place.block.IsEmpty() || place.block == "ground"))
     {
-        refuse(!place.block.IsEmpty());
+        Refuse(place, screen, worldPoint, place.block.IsEmpty() ? 0 : 1);
         return;
     }
     const TVec2 point(float(worldPoint.x), float(worldPoint.y));
@@ -160,7 +153,14 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
         flowers->PlantAt(point, m_item.name, m_sourceSlot);
 }
 
-void TDragItem::DropEgg(const TPoint& screen)
+void TDragItem::Refuse(const TDropPlace& place, const TPoint& screen, const TPoint& world, int why) const
+{
+    if (IsOnWorld(place, screen))
+        DoWindowScriptString(FormatString("OnItemDropRefused(%f, %f,%s,%d);", float(world.x), float(world.y),
+                                          LuaQuote(m_item.name).CStr(), why));
+}
+
+void TDragItem::DropEgg(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
     TWorld* world = TWorld::Get();
@@ -174,7 +174,10 @@ void TDragItem::DropEgg(const TPoint& screen)
     }
     TWindow* stableMenu = FindUnderRoot("stablemenu_window");
     if (!stableMenu)
+    {
+        Refuse(place, screen, worldPoint, 2);
         return;
+    }
     TWindow* nest = nullptr;
     for (TWindow* window = stableMenu->FindChildAt(stableMenu->ScreenToClient(screen));
          window && window != stableMenu; window = window->GetParent())

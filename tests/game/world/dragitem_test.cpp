@@ -33,7 +33,7 @@ function OnPlantFlower( x, y, seed, result ) gPlanted[ #gPlanted + 1 ] = type( s
 function OnEggInNest() gNests = ( gNests or 0 ) + 1 end
 function OnClothingPutOn() gPutOn = ( gPutOn or 0 ) + 1 end
 gRefused = ''
-function OnItemDropRefused( x, y, item, tutorial ) gRefused = gRefused .. item .. ':' .. tutorial .. ' ' end
+function OnItemDropRefused( x, y, item, why ) gRefused = gRefused .. item .. ':' .. why .. ' ' end
 )";
 
 class TDropTest : public TGameTest
@@ -165,7 +165,7 @@ TEST_F(TDropTest, TheDropBlockLimitsWhereSeedsAndItemsGo)
     }
 }
 
-TEST_F(TDropTest, AnItemNothingTakesSaysWhetherTheTutorialHeldItBack)
+TEST_F(TDropTest, AThingNothingTakesSaysWhyItWentBack)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     TPet* pet = MakePet();
@@ -182,6 +182,7 @@ TEST_F(TDropTest, AnItemNothingTakesSaysWhetherTheTutorialHeldItBack)
         {"", "honey", false, "honey:0 "},       {"pet", "honey", false, "honey:1 "},
         {"me", "honey", true, "honey:1 "},      {"garden", "daisyseed", false, "daisyseed:1 "},
         {"", "honey", true, ""},                {"", "daisyseed", false, ""},
+        {"", "rabbit", false, "rabbit:2 "},
     };
     for (const TCase& c : cases)
     {
