@@ -157,10 +157,12 @@ local function ScreenNote( x, y, text )
 end
 
 function OnQuestAdded( quest )
+	if gEnteringLevel then return end
 	ScreenNote( 160, 120, GetString( "questticker_added", GetString( quest ) ) )
 end
 
 function OnQuestItemsObtained( quest )
+	if gEnteringLevel then return end
 	ScreenNote( 160, 120, GetString( "questticker_obtained", GetString( quest ) ) )
 	PlaySound{ file = "chime" }
 end
@@ -476,10 +478,13 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	},
 }()
 
--- The game window is open: the world finishes its entry (a teleport lands, the view finds the player).
+-- The game window is open: the world finishes its entry (a teleport lands, the view finds the player). The
+-- quests already under way come back into the ticker meanwhile; they are not news.
+gEnteringLevel = true
 if AttachToGame then
 	AttachToGame()
 end
+gEnteringLevel = false
 
 -- The villagers: a gift shows the friendship it earned, a new friendship level sparkles, and the player's
 -- arrival and the villager's speech need nothing more from the dialog.

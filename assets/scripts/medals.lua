@@ -43,12 +43,12 @@ function CheckForMedal( index )
 	if not earned then
 		return
 	end
+	-- Before the game's dialog first defines the announcement there is nobody to tell: the medal waits for
+	-- the check at the level's entry.
 	local key = "medal_announced_" .. index
-	if GetIntPreference( key, 0 ) == 1 or not earned() then
+	if not AnnounceMedal or GetIntPreference( key, 0 ) == 1 or not earned() then
 		return
 	end
 	SetIntPreference( key, 1, false )
-	if AnnounceMedal then
-		AnnounceMedal( GetString( "medal_check_" .. index ) )
-	end
+	AnnounceMedal( GetString( "medal_check_" .. index ) )
 end

@@ -257,12 +257,15 @@ TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesA
     EXPECT_TRUE(TWorld::Get()->GetQuestManager()->IsQuestActive("q_intro"));
     EXPECT_EQ(game->GetMusicTracks().size(), 1u);
     EXPECT_EQ(game->GetAmbientTracks().size(), 2u);
-    // The greeting drifts for three seconds of game time, then goes.
+    // The greeting drifts for three seconds of game time, the zone's name for four and the pause hint for six;
+    // then each goes, and nothing of them stays on the screen.
     TFXManager* fx = TWorld::Get()->GetFXManager();
-    ASSERT_EQ(fx->GetFloatingTexts().size(), 1u);
+    ASSERT_EQ(fx->GetFloatingTexts().size(), 3u);
     Frames(40);
-    EXPECT_EQ(fx->GetFloatingTexts().size(), 1u);
+    EXPECT_EQ(fx->GetFloatingTexts().size(), 3u);
     Frames(130);
+    EXPECT_EQ(fx->GetFloatingTexts().size(), 2u) << "the greeting went first";
+    Frames(140);
     EXPECT_TRUE(fx->GetFloatingTexts().empty());
     EXPECT_NE(game->GetMusicInstance(), nullptr);
 
