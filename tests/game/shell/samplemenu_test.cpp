@@ -556,6 +556,43 @@ TEST_F(SampleMenuTest, AnOfferThePlayerCanAffordIsNotTooDearUnderTheMouse)
     EXPECT_GT(dear, 0) << "a recipe costs more";
 }
 
+TEST_F(SampleMenuTest, AMedalIsAnnouncedOncePerPlayerAndNotAgainAtTheNextEntry)
+{
+    StartGame();
+    Frames(5);
+    const auto announced = [] {
+        int count = 0;
+        for (const auto& text : TWorld::Get()->GetFXManager()->GetFloatingTexts())
+            if (text->sprite && text->sprite->GetText().Find("500 coins") >= 0)
+                ++count;
+        return count;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        ClickMenu(20, 276); // "Play"
+        ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+        if (round == 0)
+        {
+            EXPECT_EQ(announced(), 0);
+            TWorld::Get()->GetInventory()->SetMoney(600);
+            EXPECT_EQ(announced(), 1) << "the entrepreneur's line floats up";
+            TWorld::Get()->GetInventory()->AddMoney(5);
+            EXPECT_EQ(announced(), 1) << "once";
+            EXPECT_EQ(Settings()->GetIntPreference("medal_announced_1", 0), 1);
+            Frames(300);
+            EXPECT_EQ(announced(), 0) << "and it fades";
+        }
+        else
+            EXPECT_EQ(announced(), 0) << "the next entry checks the medals again without replaying it";
+        Click(720, 26); // "Menu"
+        ASSERT_TRUE(FramesUntilTop("scripts/pause.lua")) << Log();
+        Click(400, 352);
+        ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
+        // As after a restart, the scripts forget what this run showed; only the player's keys remain.
+        ASSERT_TRUE(Lua("gMedalsShown = nil; ReadFile( 'scripts/medals.lua' )")) << Log();
+    }
+}
+
 TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
 {
     StartGame();
