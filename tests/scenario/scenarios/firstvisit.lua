@@ -206,13 +206,13 @@ Step( "hatch the egg at the stable", function()
 	WaitFrames( 30 )
 end )
 
--- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the left: the player
--- steps left first, so that the pet stands clear of it, and again elsewhere while it does not.
+-- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the lower right: the
+-- player steps right first, so that the pet stands clear of it, and again elsewhere while it does not.
 Step( "feed the pet", function()
 	local honey = BagCount( "honey" )
 	if honey < 1 then return false, "no honey in the bag" end
-	-- Stepping left of the pet leaves it right of the middle, also when it rests and does not follow.
-	local steps = { { -200, 30 }, { -250, -60 }, { -160, 110 }, { -280, 0 }, { -200, 80 }, { -240, -100 } }
+	-- Stepping right of the pet leaves it left of the middle, also when it rests and does not follow.
+	local steps = { { 200, -30 }, { 250, -90 }, { 160, -60 }, { 280, 0 }, { 200, -110 }, { 240, 40 } }
 	for try = 1, #steps do
 		local x, y = Where( "pet" )
 		if not ClickWorld( x + steps[ try ][ 1 ], y + steps[ try ][ 2 ] ) then
