@@ -15,7 +15,16 @@ pPosition:Anim( pPosition + fTimeScale( pVelocity ) )
 pColor:Anim( fAlpha( pColor, fFade( pAge, 0.6, 1, 0 ) ) )
 Anim( fExpire( fLess( 1, pAge ) ) )
 
+-- Started with a lifetime, the effect stops emitting after it and ends once its last particle is gone;
+-- without one (a title, a level decoration) it goes on until it is killed.
+local life = GetFXSystemLife and GetFXSystemLife()
+local elapsed = 0
 local rate = NewParticleGenerator()
 function Update( seconds )
-	CreateParticles( rate( 40, seconds * 1000 ) )
+	elapsed = elapsed + seconds
+	if not life or elapsed < life then
+		CreateParticles( rate( 40, seconds * 1000 ) )
+	elseif GetParticleCount() == 0 then
+		Done()
+	end
 end

@@ -14,7 +14,16 @@ Anim( fExpire( fLess( 1.5, pAge ) ) )
 
 PlayAnimation( "pulse.xml" )
 
+-- Started with a lifetime, the effect stops emitting after it and ends once its last particle is gone;
+-- without one (a title, a level decoration) it goes on until it is killed.
+local life = GetFXSystemLife and GetFXSystemLife()
+local elapsed = 0
 local rate = NewParticleGenerator()
 function Update( seconds )
-	CreateParticles( rate( 12, seconds * 1000 ) )
+	elapsed = elapsed + seconds
+	if not life or elapsed < life then
+		CreateParticles( rate( 12, seconds * 1000 ) )
+	elseif GetParticleCount() == 0 then
+		Done()
+	end
 end

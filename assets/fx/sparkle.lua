@@ -18,7 +18,16 @@ pUp:Anim( f2dRotation( pAge * 4 ) )
 pColor:Anim( fHsl( fVec( pHue + pAge * 0.25, 1, 0.7, fFade( pAge, 1, 1.3, 0 ) ) ) )
 Anim( fExpire( fLess( 1.3, pAge ) ) )
 
+-- Started with a lifetime, the effect stops emitting after it and ends once its last particle is gone;
+-- without one (a title, a level decoration) it goes on until it is killed.
+local life = GetFXSystemLife and GetFXSystemLife()
+local elapsed = 0
 local rate = NewParticleGenerator()
 function Update( seconds )
-	CreateParticles( rate( 70, seconds * 1000 ) )
+	elapsed = elapsed + seconds
+	if not life or elapsed < life then
+		CreateParticles( rate( 70, seconds * 1000 ) )
+	elseif GetParticleCount() == 0 then
+		Done()
+	end
 end

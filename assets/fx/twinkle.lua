@@ -16,7 +16,16 @@ pAge:Anim( pAge + fTimeScale( 1 ) )
 pFrame:Anim( fFade( pAge / pLife, 0, 0.5, 3.99, 0.5, 0 ) )
 Anim( fExpire( fLess( pLife, pAge ) ) )
 
+-- Started with a lifetime, the effect stops emitting after it and ends once its last particle is gone;
+-- without one (a title, a level decoration) it goes on until it is killed.
+local life = GetFXSystemLife and GetFXSystemLife()
+local elapsed = 0
 local rate = NewParticleGenerator()
 function Update( seconds )
-	CreateParticles( rate( 16, seconds * 1000 ) )
+	elapsed = elapsed + seconds
+	if not life or elapsed < life then
+		CreateParticles( rate( 16, seconds * 1000 ) )
+	elseif GetParticleCount() == 0 then
+		Done()
+	end
 end

@@ -5,7 +5,8 @@ return function()
 	while GetCurrentZone() ~= "grass" do coroutine.yield() end
 	_EnableLumpLoot( "iron", 1, 3, 50, 1, 2, 5 )
 	_SpawnAnimal( "rabbit", 520, 340 )
-	_MoveCameraTo( 520, 340, 200 )
+	-- The view rests between the rabbit and Silas's home, so both the animal and the speaker are on screen.
+	_MoveCameraTo( 760, 330, 200 )
 	coroutine.yield() -- camera moves wait in replay too
 	_WaitForTime( 1.5 )
 	if not _InReplayMode() then coroutine.yield() end

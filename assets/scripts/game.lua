@@ -14,12 +14,29 @@ local function HudButton( name, row, caption, command )
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
 
--- Run by the game window once its children exist: the greeting drifts up and fades, with sparkles and a chime.
+-- Run by the game window once its children exist: the greeting, the zone's name and the pause hint drift up and
+-- fade, with sparkles and a chime; none of them stays on the screen.
 function OnInitGame()
 	gShowProgressMedals = false
 	FloatingText{ x = 400, y = 120, vely = -20, text = "Welcome to the glen!", font = "fonts/default.mvec",
 		size = 22, r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true, canstack = false }
-	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 90, screen = true }
+	local zone = GetString( "zone_" .. GetCurLevel() )
+	if zone ~= "" and zone ~= "#####" then
+		FloatingText{ x = 400, y = 170, vely = -8, text = zone, font = "fonts/serif.mvec", size = 26,
+			r = 240, g = 225, b = 190, life = 4, fade = 1.5, screen = true, canstack = false }
+	end
+	FloatingText{ x = 400, y = 275, vely = -4, text = "Esc pauses the game; the pause menu saves a screenshot.",
+		font = "fonts/default.mvec", size = 15, r = 220, g = 210, b = 180, life = 6, fade = 2, screen = true,
+		canstack = false }
+	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 90, screen = true, lifetime = 2.5 }
+	PlaySound{ file = "chime" }
+end
+
+-- A medal: its line drifts up from the top of the screen and fades, with sparkles and a chime.
+function AnnounceMedal( text )
+	FloatingText{ x = 400, y = 112, vely = -12, text = text, font = "fonts/serif.mvec", size = 20,
+		r = 255, g = 220, b = 120, life = 4, fade = 1.5, screen = true, canstack = true }
+	StartParticle{ file = "fx/hatch.lua", x = 400, y = 112, screen = true, lifetime = 2 }
 	PlaySound{ file = "chime" }
 end
 
@@ -37,13 +54,13 @@ function OnTutorialTip( x, y, screen, hidetext, hidearrow )
 	PlaySound{ file = "chime" }
 end
 
--- A progress medal was won: the popup line names it.
+-- A progress medal was won: the announcement names it.
 function OnProgressMedal( index )
-	SetMedalPopupText( "A new medal: " .. GetString( "progress_medal_" .. index .. "_off" ) )
+	AnnounceMedal( "A new medal: " .. GetString( "progress_medal_" .. index .. "_off" ) )
 end
 
 function OnMedalEarned( index )
-	SetMedalPopupText( "Medal " .. index .. " earned!" )
+	AnnounceMedal( "Medal " .. index .. " earned!" )
 end
 
 -- The world's teleport: the countdown starts at the player's feet and ends where he lands.
@@ -84,7 +101,7 @@ function OnPlantNeedsWater( x, y, item, plot, entering )
 end
 
 function OnPlantSprout( x, y )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y, lifetime = 1.5 }
 end
 
 function OnPlantReady( x, y, item, plot, entering )
@@ -104,6 +121,17 @@ function OnPlantFlower( x, y, seed, result )
 		GardenNote( x, y, "Flowers grow off the farm plots" )
 	elseif result == -2 then
 		GardenNote( x, y, "Nothing grows here" )
+	end
+end
+
+-- Something from the bag dropped where nothing takes it goes back, and the note says why.
+function OnItemDropRefused( x, y, item, why )
+	if why == 1 then
+		GardenNote( x, y, "Not now: do what the tip asks first" )
+	elseif why == 2 then
+		GardenNote( x, y, "Eggs go into a nest at the stable" )
+	else
+		GardenNote( x, y, "Drop food on your pet, or a gift on a villager" )
 	end
 end
 
@@ -129,16 +157,18 @@ local function ScreenNote( x, y, text )
 end
 
 function OnQuestAdded( quest )
+	if gEnteringLevel then return end
 	ScreenNote( 160, 120, GetString( "questticker_added", GetString( quest ) ) )
 end
 
 function OnQuestItemsObtained( quest )
+	if gEnteringLevel then return end
 	ScreenNote( 160, 120, GetString( "questticker_obtained", GetString( quest ) ) )
 	PlaySound{ file = "chime" }
 end
 
 function OnQuestTickerItemDecrement( x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "tickerfx", x = x, y = y, screen = true }
+	StartParticle{ file = "fx/sparkle.lua", name = "tickerfx", x = x, y = y, screen = true, lifetime = 1 }
 end
 
 -- The workbench: the player starts a craft, and the things made arrive in the bag.
@@ -176,11 +206,11 @@ function OnRewardSceneClose()
 end
 
 function OnDeliveryPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true }
+	StartParticle{ file = "fx/sparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 end
 
 function OnRewardPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true }
+	StartParticle{ file = "fx/sparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 	PlaySound{ file = "chime" }
 end
 
@@ -255,6 +285,9 @@ function OnPetPulse( x, y, band )
 end
 
 function OnPetFed( x, y, gain, like )
+	-- A twinkle and a chime over the pet, so a feeding shows even when the bag covers part of the view.
+	StartParticle{ file = "fx/twinkle.lua", x = x, y = y - 30, lifetime = 1 }
+	PlaySound{ file = "chime" }
 	if like > 0 then
 		PetNote( x, y, "Yum! +" .. gain )
 	elseif like < 0 then
@@ -304,7 +337,7 @@ function OnLootFly()
 end
 
 function OnLootReady( id, x, y, kind, name )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y, lifetime = 1.5 }
 end
 
 function OnLootDisappear( id, x, y )
@@ -330,7 +363,7 @@ function OnDigDone( x, y, found, cost )
 end
 
 function OnPetAttack( x, y, heading, species, skeleton, cost, crit )
-	StartParticle{ file = "fx/twinkle.lua", x = x, y = y - 20 }
+	StartParticle{ file = "fx/twinkle.lua", x = x, y = y - 20, lifetime = 1 }
 end
 
 function OnPetAttackFail( x, y )
@@ -348,7 +381,7 @@ function OnWildAnimalHit( id, x, y, damage, crit, miss )
 end
 
 function OnWildAnimalBefriended( id, x, y )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y }
+	StartParticle{ file = "fx/sparkle.lua", x = x, y = y, lifetime = 1.5 }
 	PetNote( x, y, "A new friend!", 255, 170, 210 )
 	PlayWildAnimalAnimation( id, 2, 1 )
 end
@@ -366,7 +399,7 @@ function OnNestBuy()
 end
 
 function OnEggInNest()
-	StartParticle{ file = "fx/hatch.lua", x = 400, y = 300, screen = true }
+	StartParticle{ file = "fx/hatch.lua", x = 400, y = 300, screen = true, lifetime = 2 }
 	FloatingText{ x = 400, y = 140, vely = -20, text = GetString( "stablemenu_eggplaced" ), font = "fonts/default.mvec",
 		size = 18, r = 255, g = 235, b = 170, life = 2, fade = 1, screen = true, canstack = false }
 end
@@ -394,13 +427,6 @@ end
 PushModal( "thegame" )
 
 GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
-	-- The name of the level the player is in ("zone_" + its name in the string table).
-	Text{ name = "gamelevel", x = kCenter, y = 150, w = 400, h = 40, label = "zone_" .. GetCurrentLevel(),
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 26, Color( 240, 225, 190 ) } },
-	Text{ name = "gamehint", x = kCenter, y = 260, w = 500, h = 30,
-		label = "#Esc pauses the game; the pause menu saves a screenshot.",
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 220, 210, 180 ) } },
-
 	-- The HUD: money at the top left, the pause menu and the floating windows at the right.
 	Window{ name = "uihud", x = 0, y = 0, w = 800, h = 240,
 		Bitmap{ name = "hudpanel", x = 0, y = 0, image = "ui/hud_panel.png" },
@@ -434,7 +460,8 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	-- The map takes its picture's size (190 x 95 in the meadow); a click walks the player there.
 	MiniMap{ name = "minimap", x = 600, y = 500, w = 190, h = 95 },
 	-- Shown by the game while a tutorial tip is up: the tip's tutorial is marked done and the next one starts.
-	Button{ name = "skiptutorial", x = 340, y = 556, w = 120, h = 36, graphics = kPushLooks,
+	-- It stands under the medal bar, where tips keep clear and the rings on the ground never lie.
+	Button{ name = "skiptutorial", x = 340, y = 52, w = 120, h = 36, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = function() SkipTutorial() end,
 		Text{ name = "label", x = 0, y = 0, w = 120, h = 36, label = "tut_skip",
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } },
@@ -449,14 +476,15 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		Bitmap{ name = "progressicon", x = 6, y = 6, image = "ui/quest/medal_1_small.png" },
 		RolloverWindow{ name = "progressiconrollover", x = 6, y = 6, w = 32, h = 32, text = "" },
 	},
-	Text{ name = "medals_popup_text", x = kCenter, y = 100, w = 500, h = 24, label = "#",
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, Color( 120, 70, 20 ) } },
 }()
 
--- The game window is open: the world finishes its entry (a teleport lands, the view finds the player).
+-- The game window is open: the world finishes its entry (a teleport lands, the view finds the player). The
+-- quests already under way come back into the ticker meanwhile; they are not news.
+gEnteringLevel = true
 if AttachToGame then
 	AttachToGame()
 end
+gEnteringLevel = false
 
 -- The villagers: a gift shows the friendship it earned, a new friendship level sparkles, and the player's
 -- arrival and the villager's speech need nothing more from the dialog.

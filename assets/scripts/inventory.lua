@@ -40,6 +40,8 @@ ZoomWindow{ name = "inventory_zoom", x = 0, y = 0, w = 300, h = 360,
 	Bitmap{ name = "inventorybackdrop2", x = 0, y = 120, image = "ui/panel.png", scale = 1.0 },
 	Text{ name = "inventorytitle", x = kCenter, y = 10, w = 260, h = 28, label = "inventory_title",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },
+	-- The title strip is the bag's grip: dragging it moves the bag (with the shop beside it) and walks nobody.
+	WindowDragger{ name = "inventorygrip", x = 0, y = 0, w = 300, h = 38, dragwin = "inventorywin" },
 	Tab( "inventorybagtab", 40, "inventory_bag", true, function() SetInventoryClothingMode( false ) end ),
 	Tab( "inventoryclothestab", 160, "inventory_clothes", false, function()
 		SetCurClothingSlot( "top" ); SetInventoryClothingMode( true ) end ),

@@ -15,8 +15,6 @@ kMedal_PetTrainer = 9
 -- Every chore of the glen done.
 kMedal_DetailOriented = 10
 
-gMedalsShown = gMedalsShown or {}
-
 local function Call( name, ... )
 	local f = _G[ name ]
 	return f ~= nil and f( ... )
@@ -37,13 +35,20 @@ local kEarned = {
 	end,
 }
 
--- Each medal is announced once a session; numbers without a medal are passed over.
+-- Each medal is announced once per player: his own "medal_announced_%d" remembers it across restarts, so the
+-- check the world makes at every level entry does not play an old announcement again. Numbers without a medal
+-- are passed over.
 function CheckForMedal( index )
 	local earned = kEarned[ index ]
-	if earned and earned() and not gMedalsShown[ index ] then
-		gMedalsShown[ index ] = true
-		if SetMedalPopupText then
-			SetMedalPopupText( GetString( "medal_check_" .. index ) )
-		end
+	if not earned then
+		return
 	end
+	-- Before the game's dialog first defines the announcement there is nobody to tell: the medal waits for
+	-- the check at the level's entry.
+	local key = "medal_announced_" .. index
+	if not AnnounceMedal or GetIntPreference( key, 0 ) == 1 or not earned() then
+		return
+	end
+	SetIntPreference( key, 1, false )
+	AnnounceMedal( GetString( "medal_check_" .. index ) )
 end

@@ -218,8 +218,12 @@ function RunMainMenuLoop()
 			if name then
 				local created
 				gMenuStatus, created = MenuCreatePlayer( name )
+				-- A new player with a look goes straight into the village; the menu greets him when he comes back.
 				if created then
 					RunAvatarCreator()
+					if HasSavedLook() then
+						RunLevel()
+					end
 				end
 			end
 		elseif choice == "renameplayer" then

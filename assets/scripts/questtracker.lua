@@ -7,8 +7,10 @@ local kHeading = { "fonts/serif.mvec", 16, Color( 90, 60, 30 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
 local kTabLooks = { "ui/tab_blue.png", "ui/tab_gold.png", "ui/tab_gold.png" }
 
--- One slot per quest, made by the tracker inside "slotscroller"; choosing it shows its details.
+-- One slot per quest, made by the tracker inside "slotscroller"; choosing it shows its details. Without any
+-- quest the details' place says how a chore is found.
 function MakeQuestTrackerSlots( count )
+	SetWindowVisible( "questtrackernone", count == 0 )
 	for i = 0, count - 1 do
 		Window{ name = "slot" .. i, x = 0, y = i * 48, w = 160, h = 46,
 			Button{ name = "button", type = kRadio, x = 0, y = 0, w = 160, h = 46, graphics = kTabLooks,
@@ -56,6 +58,8 @@ ZoomWindow{ name = "quest_zoom", x = 0, y = 0, w = 460, h = 330,
 				railtop = "ui/slider_rail_start.png", railmid = "ui/slider_rail_middle.png",
 				railbot = "ui/slider_rail_end.png", sliderimage = "ui/slider_thumb.png",
 				sliderrollimage = "ui/slider_thumb_over.png" } },
+		Text{ name = "questtrackernone", x = 196, y = 40, w = 244, h = 120, label = "questtracker_none",
+			flags = kHAlignCenter, font = { "fonts/default.mvec", 15, kInk } },
 		Window( results ),
 	},
 	Button{ name = "questtrackerclose", x = kCenter, y = 284, w = 140, h = 40, graphics = kPushLooks,

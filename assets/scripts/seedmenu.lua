@@ -16,16 +16,18 @@ local function Choose( i )
 	end
 end
 
+-- The slot's parts share one plain window, so the button's change of look leaves a hidden "Too dear" hidden.
 local function SeedSlot( i )
 	return Button{ name = "slot" .. i, x = 20, y = 90 + i * 50, w = 260, h = 46, graphics = kTabLooks,
 		sound = "sounds/click.ogg", command = function() Choose( i ) end,
-		IconWindow{ name = "icon", x = 4, y = 3, w = 40, h = 40 },
-		Text{ name = "item", x = 50, y = 0, w = 120, h = 46, label = "#", flags = kVAlignCenter, font = kSmall },
-		Text{ name = "cost", x = 170, y = 0, w = 84, h = 46, label = "#", flags = kHAlignRight + kVAlignCenter,
-			font = { "fonts/default.mvec", 14, Color( 150, 100, 20 ) } },
-		Window{ name = "unavailable", x = 0, y = 0, w = 260, h = 46,
-			Text{ name = "unavailablelabel", x = 170, y = 28, w = 84, h = 16, label = "shop_toodear", flags = kHAlignRight,
-				font = { "fonts/default.mvec", 11, Color( 170, 40, 30 ) } } } }
+		Window{ name = "slotparts" .. i, x = 0, y = 0, w = 260, h = 46,
+			IconWindow{ name = "icon", x = 4, y = 3, w = 40, h = 40 },
+			Text{ name = "item", x = 50, y = 0, w = 120, h = 46, label = "#", flags = kVAlignCenter, font = kSmall },
+			Text{ name = "cost", x = 170, y = 0, w = 84, h = 46, label = "#", flags = kHAlignRight + kVAlignCenter,
+				font = { "fonts/default.mvec", 14, Color( 150, 100, 20 ) } },
+			Window{ name = "unavailable", x = 0, y = 0, w = 260, h = 46,
+				Text{ name = "unavailablelabel", x = 170, y = 28, w = 84, h = 16, label = "shop_toodear", flags = kHAlignRight,
+					font = { "fonts/default.mvec", 11, Color( 170, 40, 30 ) } } } } }
 end
 
 SeedMenu{ name = "seedmenu_window", x = 0, y = 0, w = 300, h = 300,

@@ -55,9 +55,10 @@ end
 local function Garden()
 	if not Begin( "tut_garden" ) then return end
 	if not ( IsSeed() or IsGrowing() or IsHarvestable() ) then
+		-- A click on the plot opens the seed menu; the bag's flower seeds grow off the plots, and a drop there
+		-- says so, so drops stay free.
 		Tip{ text = "tut_garden_plant", target = 1, texty = -90, mode = "bigcircle" }
 		BlockClicks( "garden", "" )
-		BlockDrops( "garden" )
 		WaitFor( function() return IsSeed() or IsGrowing() or IsHarvestable() end )
 	end
 	if IsSeed() then
@@ -65,7 +66,6 @@ local function Garden()
 		WaitFor( function() return not IsSeed() end )
 	end
 	UnblockClicks()
-	UnblockDrops()
 	Tip{ text = "tut_garden_grow", target = 1, texty = -90, hidearrow = true }
 	WaitMs( 4000 )
 	Finish( "tut_garden" )

@@ -12,12 +12,17 @@
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 
+#include <algorithm>
+
 using namespace TS50;
 
 namespace
 {
 // The host window the bubble's dialog is built in; it goes with the bubble.
 constexpr const char* kHostName = "speechbubblehost";
+
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 
 int g_opened = 0;
 int g_totalMs = 0;
@@ -83,11 +88,16 @@ TSpeechBubble::TSpeechBubble(int x, int y, const TSharedString& text, bool facin
     PreparePieces();
 
     const int h = m_bottom ? m_bottom->GetHeight() : 0;
-    m_anchor = TVec2(static_cast<float>(x), static_cast<float>(y));
-    if (TText* shown = window ? WindowCast<TText>(window->FindChild("speechtext", -1)) : nullptr)
+    TText* shown = window ? WindowCast<TText>(window->FindChild("speechtext", -1)) : nullptr;
+    if (shown)
     {
         shown->SetText(text);
         m_textRect = shown->GetTextExtent();
+    }
+    KeepOnScreen(x, y);
+    m_anchor = TVec2(static_cast<float>(x), static_cast<float>(y));
+    if (shown)
+    {
         if (m_bottom)
             x = m_facing ? x - m_bottom->GetWidth() / 2 : x + m_bottom->GetWidth() / 2;
         shown->SetPosition(x - shown->GetWidth() / 2, y - m_textRect.Height() - h);
@@ -110,6 +120,26 @@ TSpeechBubble::~TSpeechBubble()
     m_top.reset();
     m_bottom.reset();
     m_middle.reset();
+}
+
+void TSpeechBubble::KeepOnScreen(int& x, int& y) const
+{
+    if (!m_top || !m_bottom || !m_middle)
+        return;
+    // The pieces share an axis half the tail's width beside the anchor and stand on it, the widest one
+    // deciding how far the bubble reaches to either side.
+    const int bw = m_bottom->GetWidth();
+    const int half = std::max({m_top->GetWidth(), bw, m_middle->GetWidth()}) / 2;
+    const int axis = m_facing ? x - bw / 2 : x + bw / 2;
+    const int height = m_bottom->GetHeight() + m_textRect.Height() + m_top->GetHeight();
+    if (axis - half < 0)
+        x -= axis - half;
+    else if (axis + half > kScreenWidth)
+        x -= axis + half - kScreenWidth;
+    if (y - height < 0)
+        y = height;
+    else if (y > kScreenHeight)
+        y = kScreenHeight;
 }
 
 void TSpeechBubble::PreparePieces()

@@ -32,6 +32,10 @@ public:
     static int GetTotalOpenMs();
 
 private:
+    // Moves the anchor just far enough that the whole bubble, text and pieces, lies on the 800 x 600 screen:
+    // a speaker near an edge is talked to from inside it.
+    void KeepOnScreen(int& x, int& y) const;
+
     bool m_facing;
     TS50::TTexturePtr m_top;
     TS50::TTexturePtr m_bottom;

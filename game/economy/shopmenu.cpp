@@ -5,6 +5,7 @@
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
+#include "core/script/luaquote.h"
 #include "core/window/message.h"
 #include "core/window/text.h"
 #include "economy/economy.h"
@@ -368,11 +369,15 @@ bool TShopMenu::Buy(const TShopStockEntry& entry, int slot)
         if (buyback)
             DecrementBuyback(slot);
         return true;
+    // A recipe or pattern bought keeps the player at the shop: the script tells him where it is made, rather
+    // than the workbench taking the shop's place.
     case kShopRecipe:
-        inventory->LearnRecipe(entry.name, true);
+        inventory->LearnRecipe(entry.name, false);
+        DoWindowScriptString(TSharedString("OnStoreRecipeLearned(") + LuaQuote(entry.name) + ");");
         return true;
     case kShopPattern:
-        inventory->LearnPattern(entry.name, true);
+        inventory->LearnPattern(entry.name, false);
+        DoWindowScriptString(TSharedString("OnStoreRecipeLearned(") + LuaQuote(entry.name) + ");");
         return true;
     case kShopFarm:
         if (!garden)

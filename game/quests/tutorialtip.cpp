@@ -16,6 +16,9 @@ namespace
 const char* const kEffectFiles[TTutorialTip::kModeCount] = {"fx/tutorial_arrow.lua", "fx/tutorial_circle.lua",
                                                             "fx/tutorial_bigcircle.lua", "fx/tutorial_longcircle.lua"};
 const char* const kOffscreenFile = "fx/tutorial_arrow_offscreen.lua";
+// Tips stay whole on the screen and clear of the top strip, where the money, the quest ticker, the medal bar
+// and the skip button sit.
+const TRect kTipArea(0, 92, 800, 600);
 
 std::unique_ptr<TTextBubble> MakeBubble(const TTutorialFont& font)
 {
@@ -155,7 +158,7 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
     if (m_screenSpace)
     {
         if (!m_hideText)
-            m_textBubble->Draw(m_textPos, 1.0f, 0, true, nullptr);
+            m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, true, kTipArea), 1.0f, 0, true, nullptr);
         if (!m_hideArrow)
             DrawEffect(GetCurrentEffect());
         return;
@@ -163,7 +166,7 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
     if (m_hideArrow)
     {
         if (!m_hideText)
-            m_textBubble->Draw(m_textPos, 1.0f, 0, false, nullptr);
+            m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, false, kTipArea), 1.0f, 0, false, nullptr);
         return;
     }
     const float margin = world ? world->GetGlobalFloat("tutorialoffscreen", 10.0f) : 10.0f;
@@ -178,10 +181,11 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
         const TVec2 centre(float(TWorld::kViewWidth / 2), float(TWorld::kViewHeight / 2));
         const float textRadius = world ? world->GetGlobalFloat("tutorialwalktextradius", 0.0f) : 0.0f;
         const float arrowRadius = world ? world->GetGlobalFloat("tutorialwalkradius", 0.0f) : 0.0f;
-        m_walkBubble->Draw(centre + walk + dir * textRadius, 1.0f, 4, true, nullptr);
+        const TVec2 walkAt = centre + walk + dir * textRadius;
+        m_walkBubble->Draw(m_walkBubble->KeepOnScreen(walkAt, 4, true, kTipArea), 1.0f, 4, true, nullptr);
         MoveEffect(m_offscreenEffect, centre + walk + dir * arrowRadius);
         if (!m_hideText)
-            m_textBubble->Draw(m_textPos, 1.0f, 0, false, nullptr);
+            m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, false, kTipArea), 1.0f, 0, false, nullptr);
         DrawEffect(m_offscreenEffect);
         m_offscreenActive = true;
         if (m_mode == kModeArrow)
@@ -191,7 +195,7 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
     if (m_mode == kModeArrow)
         AimArrow(m_arrowPos, m_targetPos, GetCurrentEffect());
     if (!m_hideText)
-        m_textBubble->Draw(m_textPos, 1.0f, 0, false, nullptr);
+        m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, false, kTipArea), 1.0f, 0, false, nullptr);
     MoveEffect(GetCurrentEffect(), screen);
     DrawEffect(GetCurrentEffect());
 }

@@ -269,16 +269,6 @@ void TRollover::DrawEntry(const TRolloverEntry& entry) const
         return;
     TVec2 position = entry.position;
     if (entry.keepOnScreen)
-    {
-        const TRect rect = bubble->GetScreenRect(position, entry.info.placement, entry.screenSpace);
-        if (rect.left < 0)
-            position.x -= float(rect.left);
-        else if (rect.right > 800)
-            position.x -= float(rect.right - 800);
-        if (rect.top < 0)
-            position.y -= float(rect.top);
-        else if (rect.bottom > 600)
-            position.y -= float(rect.bottom - 600);
-    }
+        position = bubble->KeepOnScreen(position, entry.info.placement, entry.screenSpace);
     bubble->Draw(position, entry.fade, entry.info.placement, entry.screenSpace, entry.icon);
 }

@@ -190,6 +190,47 @@ TRect TTextBubble::GetScreenRect(const TVec2& anchor, int placement, bool screen
     return TRect(left, int(y - float(height)), left + width, int(y));
 }
 
+TVec2 TTextBubble::KeepOnScreen(const TVec2& anchor, int placement, bool screenSpace, const TRect& area) const
+{
+    if (!m_top || !m_middle || !m_bottom)
+        return anchor;
+    const TRect rect = GetScreenRect(anchor, placement, screenSpace);
+    TVec2 position = anchor;
+    if (rect.left < area.left)
+        position.x += float(area.left - rect.left);
+    else if (rect.right > area.right)
+        position.x -= float(rect.right - area.right);
+    if (rect.top < area.top)
+        position.y += float(area.top - rect.top);
+    else if (rect.bottom > area.bottom)
+        position.y -= float(rect.bottom - area.bottom);
+    return position;
+}
+
+TVec2 TTextBubble::TextOrigin(const TVec2& tip, int iconHeight) const
+{
+    // The layout centres each line in the text box itself, so only the box's inset places it across.
+    const float x = float(m_textBox.left) + tip.x - float(m_bottom->GetWidth() / 2);
+    const float y = float(m_textBounds.top) + tip.y - float(m_textBounds.Height()) - float(m_bottom->GetHeight());
+    return TVec2(x, y - float(iconHeight));
+}
+
+TVec2 TTextBubble::GetTextPosition(const TVec2& anchor, int placement, bool screenSpace) const
+{
+    if (!m_top || !m_middle || !m_bottom)
+        return anchor;
+    int width = 0, height = 0;
+    GetSize(&width, &height);
+    TVec2 origin = TextOrigin(Place(anchor, placement, width, height), 0);
+    if (!screenSpace)
+    {
+        const TDrawParams view = ViewParams();
+        origin.x += view.transform[2].x;
+        origin.y += view.transform[2].y;
+    }
+    return origin;
+}
+
 void TTextBubble::Draw(const TVec2& anchor, float alpha, int placement, bool screenSpace,
                        const TSprite::TSpritePtr& icon) const
 {
@@ -239,14 +280,12 @@ void TTextBubble::Draw(const TVec2& anchor, float alpha, int placement, bool scr
     }
     if (m_layout)
     {
-        float x = float(m_textBox.left + m_textBounds.left) + tip.x - float(m_bottom->GetWidth() / 2);
-        float y = float(m_textBounds.top) + tip.y - float(m_textBounds.Height()) - bottomHeight;
+        TVec2 origin = TextOrigin(tip, iconHeight);
         if (!screenSpace)
         {
-            x += view.transform[2].x;
-            y += view.transform[2].y;
+            origin.x += view.transform[2].x;
+            origin.y += view.transform[2].y;
         }
-        y -= float(iconHeight);
-        m_layout->Draw(x, y, m_textBox.Height(), 1.0f, alpha);
+        m_layout->Draw(origin.x, origin.y, m_textBox.Height(), 1.0f, alpha);
     }
 }

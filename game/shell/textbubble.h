@@ -33,6 +33,12 @@ public:
     TS50::TSharedString GetText() const;
     // (0, 0, 0, 0) when a texture is missing.
     TS50::TRect GetScreenRect(const TS50::TVec2& anchor, int placement, bool screenSpace) const;
+    // The anchor moved just far enough that the whole bubble lies inside the area of the screen (the whole
+    // 800 x 600 screen unless given); the anchor itself when it already does or a texture is missing.
+    TS50::TVec2 KeepOnScreen(const TS50::TVec2& anchor, int placement, bool screenSpace,
+                             const TS50::TRect& area = TS50::TRect(0, 0, 800, 600)) const;
+    // Where the text layout is drawn for a bubble at the anchor, without an icon.
+    TS50::TVec2 GetTextPosition(const TS50::TVec2& anchor, int placement, bool screenSpace) const;
     void Draw(const TS50::TVec2& anchor, float alpha, int placement, bool screenSpace,
               const TS50::TSprite::TSpritePtr& icon) const;
 
@@ -54,6 +60,8 @@ private:
     // The bubble's width and height without an icon.
     void GetSize(int* width, int* height) const;
     static TS50::TVec2 Place(const TS50::TVec2& anchor, int placement, int width, int height);
+    // The layout's origin for a bubble whose tip is at the point (in its own space).
+    TS50::TVec2 TextOrigin(const TS50::TVec2& tip, int iconHeight) const;
 
     TS50::TTexturePtr m_top;
     TS50::TTexturePtr m_bottom;

@@ -74,7 +74,7 @@ void TDragItem::Drop(const TPoint& screen, const TPoint& world)
     if (m_isClothing)
         DropClothing(screen, world);
     else if (const TEconomyItem* item = FindEconomyItem(m_item.name); item && item->source == kSourceEgg)
-        DropEgg(screen);
+        DropEgg(screen, world);
     else
         DropItem(screen, world);
 }
@@ -107,11 +107,14 @@ bool TDragItem::IsOnWorld(const TDropPlace& place, const TPoint& screen)
 void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
-    if (place.block == "me")
-        return;
     TWorld* world = TWorld::Get();
     if (!world)
         return;
+    if (place.block == "me")
+    {
+        Refuse(place, screen, worldPoint, 1);
+        return;
+    }
     const TEconomyItem* item = FindEconomyItem(m_item.name);
     const bool questItem = item && item->source == kSourceQuest;
     TInventory* inventory = world->GetInventory();
@@ -134,7 +137,10 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
         if (TNPCManager* npcs = world->GetNPCManager(); npcs && npcs->GiveItemAt(worldPoint, m_item.name, m_sourceSlot))
             return;
     if (!seed || !(place.block.IsEmpty() || place.block == "ground"))
+    {
+        Refuse(place, screen, worldPoint, place.block.IsEmpty() ? 0 : 1);
         return;
+    }
     const TVec2 point(float(worldPoint.x), float(worldPoint.y));
     const TSharedString quoted = LuaQuote(m_item.name);
     const TGarden* garden = world->GetGarden();
@@ -147,7 +153,14 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
         flowers->PlantAt(point, m_item.name, m_sourceSlot);
 }
 
-void TDragItem::DropEgg(const TPoint& screen)
+void TDragItem::Refuse(const TDropPlace& place, const TPoint& screen, const TPoint& world, int why) const
+{
+    if (IsOnWorld(place, screen))
+        DoWindowScriptString(FormatString("OnItemDropRefused(%f, %f,%s,%d);", float(world.x), float(world.y),
+                                          LuaQuote(m_item.name).CStr(), why));
+}
+
+void TDragItem::DropEgg(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
     TWorld* world = TWorld::Get();
@@ -161,7 +174,10 @@ void TDragItem::DropEgg(const TPoint& screen)
     }
     TWindow* stableMenu = FindUnderRoot("stablemenu_window");
     if (!stableMenu)
+    {
+        Refuse(place, screen, worldPoint, 2);
         return;
+    }
     TWindow* nest = nullptr;
     for (TWindow* window = stableMenu->FindChildAt(stableMenu->ScreenToClient(screen));
          window && window != stableMenu; window = window->GetParent())

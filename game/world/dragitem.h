@@ -43,7 +43,10 @@ private:
     static TDropPlace FindPlace(const TS50::TPoint& screen);
     static bool IsOnWorld(const TDropPlace& place, const TS50::TPoint& screen);
     void DropItem(const TS50::TPoint& screen, const TS50::TPoint& world);
-    void DropEgg(const TS50::TPoint& screen);
+    void DropEgg(const TS50::TPoint& screen, const TS50::TPoint& world);
+    // A drop on the world that nothing took tells the script why the thing went back to the bag: 0 nothing
+    // there wants it, 1 the tutorial held it back, 2 an egg goes into a nest at the stable.
+    void Refuse(const TDropPlace& place, const TS50::TPoint& screen, const TS50::TPoint& world, int why) const;
     void DropClothing(const TS50::TPoint& screen, const TS50::TPoint& world);
 
     TS50::TSprite::TSpritePtr m_icon;

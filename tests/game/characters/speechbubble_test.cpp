@@ -108,6 +108,32 @@ TEST_F(SpeechBubbleTest, FacingMirrorsEveryPieceAboutAnAxisLeftOfTheAnchor)
     EXPECT_EQ(At(pixels, 380, 269), kMiddle);
 }
 
+TEST_F(SpeechBubbleTest, ASpeakerNearAnEdgeGetsTheWholeBubbleOnTheScreen)
+{
+    // Pieces 40 wide, bottom 30 and top 10 high: the bubble stands 40 plus the text's height above its tail.
+    struct
+    {
+        int x, y;
+        bool facing;
+    } cases[] = {{400, 10, false}, {790, 300, false}, {5, 300, true}, {400, 640, false}, {-30, -50, false}};
+    for (const auto& c : cases)
+    {
+        TSpeechBubble bubble(c.x, c.y, "Hello, neighbour!", c.facing);
+        const float axis = bubble.GetAnchor().x + (c.facing ? -20.0f : 20.0f);
+        const float top = bubble.GetAnchor().y - 40.0f - float(bubble.GetTextRect().Height());
+        EXPECT_GE(axis - 20.0f, 0.0f) << c.x << ", " << c.y;
+        EXPECT_LE(axis + 20.0f, 800.0f) << c.x << ", " << c.y;
+        EXPECT_GE(top, 0.0f) << c.x << ", " << c.y;
+        EXPECT_LE(bubble.GetAnchor().y, 600.0f) << c.x << ", " << c.y;
+        auto* text = WindowCast<TText>(m_game->FindChild("speechtext", -1));
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->GetRect().top, 10) << c.x << ", " << c.y;
+    }
+    // One well inside stays where its speaker is.
+    TSpeechBubble inside(400, 300, "Hi", false);
+    EXPECT_EQ(inside.GetAnchor(), TVec2(400.0f, 300.0f));
+}
+
 TEST_F(SpeechBubbleTest, WithoutItsTextWindowItDrawsAMiddleOfHeightZero)
 {
     WriteAsset("scripts/speechbubble.lua", "Window{ name = 'speechbubble', x = 0, y = 0, w = 800, h = 600 }()");

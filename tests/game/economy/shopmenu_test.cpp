@@ -17,6 +17,7 @@ namespace
 // Slots of 40 pixels in a pane of 100: the layout "scripts/shopmenu.lua" makes, reduced to the named parts.
 const char* const kShopLayout = R"(
 function OnBuyFromStore() gBought = ( gBought or 0 ) + 1 end
+function OnStoreRecipeLearned( name ) gLearned = ( gLearned or '' ) .. name .. ' ' end
 local function T( name ) return Text{ name = name, x = 0, y = 0, w = 100, h = 20, label = '#' } end
 function MakeShopSlots( n )
 	for i = 0, n - 1 do
@@ -124,12 +125,15 @@ TEST_F(ShopMenuTest, BuyingTakesTheMoneyGivesTheGoodsAndTheShopExperience)
     EXPECT_EQ(Inventory()->GetMoney(), 80);
     EXPECT_EQ(m_shop->GetExperience(), 20);
     EXPECT_EQ(Global("gBought"), "1");
+    EXPECT_EQ(Global("gLearned"), "pie ") << "the script says where the recipe is made";
+    EXPECT_TRUE(TWorld::Get()->GetPendingCraftStatement().IsEmpty()) << "the workbench does not take the shop's place";
     EXPECT_EQ(Stock(menu), "apple:0:4 top_tshirt_blue:3:15 bag:4:40 ") << "the learned recipe is gone at once";
     EXPECT_EQ(TextOf(menu->FindChild("shopmoney", -1)), "80") << "the inventory writes the money";
     menu->DoChoice(0);
     EXPECT_EQ(Inventory()->GetItemCount(TItemAmount("apple", -1)), 1);
     menu->DoChoice(1);
     EXPECT_TRUE(Inventory()->HasPattern("top_tshirt_blue"));
+    EXPECT_EQ(Global("gLearned"), "pie top_tshirt_blue ");
     menu->DoChoice(1);
     EXPECT_EQ(Inventory()->GetInventoryLevel(), 1);
     EXPECT_EQ(Inventory()->GetMoney(), 80 - 4 - 15 - 40);

@@ -155,6 +155,10 @@ TEST_F(FxSpriteTest, SharedScriptGlobalsNeverReachADestroyedSprite)
     auto next = ::CreateFxSprite(0, "fx/a.lua", true, 4.0f);
     ASSERT_EQ(luaL_dostring(L, "gA = GetFXSystemLife()"), 0);
     EXPECT_EQ(Global(*keep->GetParticleSystem(), "gA"), "4");
+    // One made without a lifetime while that one lives does not read its lifetime: it goes on until killed.
+    AddFile("fx/life.lua", "gSeen = GetFXSystemLife and GetFXSystemLife() or 'none'");
+    auto endless = ::CreateFxSprite(0, "fx/life.lua", false, 0.0f);
+    EXPECT_EQ(Global(*endless->GetParticleSystem(), "gSeen"), "none");
 }
 
 TEST_F(FxSpriteTest, AnEffectAdvancesOnlyAfterItWasDrawn)

@@ -122,6 +122,10 @@ protected:
     {
         TShellTest::SetUp();
         WriteAsset("fonts/sans.mvec", "");
+        // A real face, for the tests that need laid-out lines of different widths.
+        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets/fonts/default.mvec",
+                                   std::filesystem::path(m_root) / "assets/fonts/default.mvec",
+                                   std::filesystem::copy_options::overwrite_existing);
         StartGame();
         g_draws.clear();
     }
@@ -236,6 +240,54 @@ TEST_F(HoverTest, BubbleTextBoxIsSixInAndTwelveNarrowerAndTheMiddleStretchesToTe
     ASSERT_EQ(DrawnNames(), (std::vector<std::string>{"ui/rollover_yes_bottom", "ui/rollover_yes_middle",
                                                        "ui/rollover_yes_top", "icon"}));
     EXPECT_FLOAT_EQ(g_draws[1].params.transform[1].y, float(textH + 20) / 10.0f);
+}
+
+TEST_F(HoverTest, BubbleTextStartsSixInWhateverTheLineLengthSoTheLayoutAloneCentresIt)
+{
+    BubbleTextures("yes", 10, 10, 12, 100);
+    TTextBubble bubble("ui/rollover_yes_top", "ui/rollover_yes_middle", "ui/rollover_yes_bottom",
+                       "fonts/default.mvec", 10, TColor(0, 0, 0, 1));
+    bubble.SetText("Hi");
+    ASSERT_GT(bubble.GetTextBounds().left, 0) << "a short line stands centred in its box";
+    for (const char* text : {"Hi", "A line long enough to fill the whole box", "Two\nlines"})
+    {
+        bubble.SetText(text);
+        // The pieces' left edge is the tip less half the bottom's width (10); the text box starts 6 inside.
+        EXPECT_FLOAT_EQ(bubble.GetTextPosition(TVec2(300, 300), 0, true).x, 296.0f) << text;
+        EXPECT_FLOAT_EQ(bubble.GetTextPosition(TVec2(300, 300), 0, true).y,
+                        float(bubble.GetTextBounds().top) + 288.0f - float(bubble.GetTextBounds().Height()))
+            << text;
+    }
+}
+
+TEST_F(HoverTest, KeepOnScreenMovesTheAnchorJustFarEnoughToHoldTheWholeBubble)
+{
+    BubbleTextures("yes", 10, 10, 13, 101);
+    TTextBubble bubble("ui/rollover_yes_top", "ui/rollover_yes_middle", "ui/rollover_yes_bottom",
+                       "fonts/sans.mvec", 10, TColor(0, 0, 0, 1));
+    // W = 101, H = 23: above the anchor it spans x - 50 to x + 51 and y - 23 to y.
+    struct
+    {
+        TVec2 anchor;
+        TRect area;
+        TVec2 expected;
+    } cases[] = {
+        {TVec2(400, 300), TRect(0, 0, 800, 600), TVec2(400, 300)},
+        {TVec2(10, 5), TRect(0, 0, 800, 600), TVec2(50, 23)},
+        {TVec2(790, 640), TRect(0, 0, 800, 600), TVec2(749, 600)},
+        {TVec2(400, 100), TRect(0, 92, 800, 600), TVec2(400, 115)},
+    };
+    for (const auto& c : cases)
+    {
+        const TVec2 moved = bubble.KeepOnScreen(c.anchor, 0, true, c.area);
+        EXPECT_FLOAT_EQ(moved.x, c.expected.x) << c.anchor.x << ", " << c.anchor.y;
+        EXPECT_FLOAT_EQ(moved.y, c.expected.y) << c.anchor.x << ", " << c.anchor.y;
+        const TRect r = bubble.GetScreenRect(moved, 0, true);
+        EXPECT_GE(r.left, c.area.left);
+        EXPECT_LE(r.right, c.area.right);
+        EXPECT_GE(r.top, c.area.top);
+        EXPECT_LE(r.bottom, c.area.bottom);
+    }
 }
 
 TEST_F(HoverTest, MissingTexturesDrawNothingAndMeasureEmpty)

@@ -238,15 +238,22 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
     EXPECT_EQ(log.find("#####"), std::string::npos) << log;
 }
 
-// A trip through a portal arrives at the other level's start for that way in, both ways, and the game window
-// names the level the player is in.
+// A trip through a portal arrives at the other level's start for that way in, both ways, and the level's name
+// greets the player there.
 TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsName)
 {
     StartGame();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame", 200)) << Log();
-    EXPECT_EQ(TextOf("gamelevel"), "The meadow");
+    // The level's name drifts up over the screen as the player arrives.
+    auto floatsText = [](const char* text) {
+        for (const auto& note : TWorld::Get()->GetFXManager()->GetFloatingTexts())
+            if (note->sprite && note->sprite->GetText() == TSharedString(text))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(floatsText("The meadow"));
     struct TTrip
     {
         const char* from;
@@ -270,7 +277,7 @@ TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsNa
         ASSERT_EQ(TWorld::Get()->GetLevel(), TSharedString(trip.to)) << Log();
         EXPECT_EQ(TWorld::Get()->GetEntry(), TSharedString(trip.from));
         EXPECT_EQ(TWorld::Get()->GetPlayer()->GetPosition(), trip.start);
-        EXPECT_EQ(TextOf("gamelevel"), trip.name);
+        EXPECT_TRUE(floatsText(trip.name));
         EXPECT_EQ(Global("gLastLevel"), "nil") << "spent: a later Play enters where the player stood";
     }
     EXPECT_EQ(Log().find("Missing string"), std::string::npos) << Log();
@@ -296,12 +303,15 @@ TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesA
     EXPECT_TRUE(TWorld::Get()->GetQuestManager()->IsQuestActive("q_intro"));
     EXPECT_EQ(game->GetMusicTracks().size(), 1u);
     EXPECT_EQ(game->GetAmbientTracks().size(), 2u);
-    // The greeting drifts for three seconds of game time, then goes.
+    // The greeting drifts for three seconds of game time, the zone's name for four and the pause hint for six;
+    // then each goes, and nothing of them stays on the screen.
     TFXManager* fx = TWorld::Get()->GetFXManager();
-    ASSERT_EQ(fx->GetFloatingTexts().size(), 1u);
+    ASSERT_EQ(fx->GetFloatingTexts().size(), 3u);
     Frames(40);
-    EXPECT_EQ(fx->GetFloatingTexts().size(), 1u);
+    EXPECT_EQ(fx->GetFloatingTexts().size(), 3u);
     Frames(130);
+    EXPECT_EQ(fx->GetFloatingTexts().size(), 2u) << "the greeting went first";
+    Frames(140);
     EXPECT_TRUE(fx->GetFloatingTexts().empty());
     EXPECT_NE(game->GetMusicInstance(), nullptr);
 
@@ -557,6 +567,76 @@ TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToB
     ASSERT_TRUE(Lua("CloseInventory()"));
     Frames(30);
     EXPECT_TRUE(bag->GetMoneyDisplays().empty() || !root->FindChild("shopmenu_window", -1));
+}
+
+TEST_F(SampleMenuTest, AnOfferThePlayerCanAffordIsNotTooDearUnderTheMouse)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TShop* shop = TWorld::Get()->GetTown()->FindShop("general");
+    ASSERT_NE(shop, nullptr);
+    TInventory* bag = TWorld::Get()->GetInventory();
+    bag->SetMoney(10);
+    shop->OnArrive();
+    Frames(2);
+    TShopMenu* menu = TShopMenu::Cast(GetWindowManager()->GetRootWindow()->FindChild("shopmenu_window", -1));
+    ASSERT_NE(menu, nullptr) << Log();
+    int cheap = 0, dear = 0;
+    for (int i = 0; i < menu->GetSlotCount() && i < static_cast<int>(menu->GetStock().size()); ++i)
+    {
+        auto* slot = WindowCast<TButton>(menu->FindChild(FormatString("shopslot%d", i), -1));
+        ASSERT_NE(slot, nullptr);
+        TWindow* tooDear = slot->FindChild("unavailable", -1);
+        ASSERT_NE(tooDear, nullptr);
+        const bool affordable = menu->GetStock()[static_cast<size_t>(i)].price <= bag->GetMoney();
+        // The mouse comes over the offer, and leaves it again.
+        slot->OnMouseMove(TPoint(4, 4));
+        EXPECT_EQ((tooDear->GetFlags() & kWinVisible) != 0, !affordable) << "offer " << i << " under the mouse";
+        slot->OnMouseLeave();
+        EXPECT_EQ((tooDear->GetFlags() & kWinVisible) != 0, !affordable) << "offer " << i;
+        ++(affordable ? cheap : dear);
+    }
+    EXPECT_GT(cheap, 0) << "honey costs less than ten coins";
+    EXPECT_GT(dear, 0) << "a recipe costs more";
+}
+
+TEST_F(SampleMenuTest, AMedalIsAnnouncedOncePerPlayerAndNotAgainAtTheNextEntry)
+{
+    StartGame();
+    Frames(5);
+    const auto announced = [] {
+        int count = 0;
+        for (const auto& text : TWorld::Get()->GetFXManager()->GetFloatingTexts())
+            if (text->sprite && text->sprite->GetText().Find("500 coins") >= 0)
+                ++count;
+        return count;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        ClickMenu(20, 276); // "Play"
+        ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+        if (round == 0)
+        {
+            EXPECT_EQ(announced(), 0);
+            TWorld::Get()->GetInventory()->SetMoney(600);
+            EXPECT_EQ(announced(), 1) << "the entrepreneur's line floats up";
+            TWorld::Get()->GetInventory()->AddMoney(5);
+            EXPECT_EQ(announced(), 1) << "once";
+            EXPECT_EQ(Settings()->GetIntPreference("medal_announced_1", 0), 1);
+            Frames(300);
+            EXPECT_EQ(announced(), 0) << "and it fades";
+        }
+        else
+            EXPECT_EQ(announced(), 0) << "the next entry checks the medals again without replaying it";
+        Click(720, 26); // "Menu"
+        ASSERT_TRUE(FramesUntilTop("scripts/pause.lua")) << Log();
+        Click(400, 352);
+        ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
+        // As after a restart, the scripts forget what this run showed; only the player's keys remain.
+        ASSERT_TRUE(Lua("gMedalsShown = nil; ReadFile( 'scripts/medals.lua' )")) << Log();
+    }
 }
 
 TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)

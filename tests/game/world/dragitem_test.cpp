@@ -32,6 +32,8 @@ gPlanted = {}
 function OnPlantFlower( x, y, seed, result ) gPlanted[ #gPlanted + 1 ] = type( seed ) .. ':' .. seed .. ':' .. result end
 function OnEggInNest() gNests = ( gNests or 0 ) + 1 end
 function OnClothingPutOn() gPutOn = ( gPutOn or 0 ) + 1 end
+gRefused = ''
+function OnItemDropRefused( x, y, item, why ) gRefused = gRefused .. item .. ':' .. why .. ' ' end
 )";
 
 class TDropTest : public TGameTest
@@ -160,6 +162,34 @@ TEST_F(TDropTest, TheDropBlockLimitsWhereSeedsAndItemsGo)
         DropOnWorld(Item(c.item), c.onThePet ? onPet : m_ground);
         EXPECT_EQ(TGameState::Get()->GetState("PetFed").ToInt() > fed, c.fed) << c.block << " " << c.item;
         EXPECT_EQ(World()->GetFlowerManager()->GetRequestCount() > before, c.planted) << c.block << " " << c.item;
+    }
+}
+
+TEST_F(TDropTest, AThingNothingTakesSaysWhyItWentBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    TPet* pet = MakePet();
+    ASSERT_NE(pet, nullptr);
+    const TVec2 onPet(pet->GetPosition().x, pet->GetPosition().y - 10.0f);
+    struct TCase
+    {
+        const char* block;
+        const char* item;
+        bool onThePet;
+        const char* refused;
+    };
+    const TCase cases[] = {
+        {"", "honey", false, "honey:0 "},       {"pet", "honey", false, "honey:1 "},
+        {"me", "honey", true, "honey:1 "},      {"garden", "daisyseed", false, "daisyseed:1 "},
+        {"", "honey", true, ""},                {"", "daisyseed", false, ""},
+        {"", "rabbit", false, "rabbit:2 "},
+    };
+    for (const TCase& c : cases)
+    {
+        ASSERT_TRUE(Lua("gRefused = ''"));
+        Block(c.block);
+        DropOnWorld(Item(c.item), c.onThePet ? onPet : m_ground);
+        EXPECT_EQ(Global("gRefused"), c.refused) << c.block << " " << c.item;
     }
 }
 

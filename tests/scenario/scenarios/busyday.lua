@@ -6,7 +6,9 @@ ExpectShown( "main menu", "mainmenu", 1200 )
 
 Step( "player", function()
 	if Eval( "GetNumUsers()" ) ~= "0" then return true end
-	return MakeNewPlayer( "Busy" )
+	local made, why = MakeNewPlayer( "Busy" )
+	if made == false then return false, why end
+	return BackToMenu()
 end )
 
 for round = 1, 2 do

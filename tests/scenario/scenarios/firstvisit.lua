@@ -33,15 +33,13 @@ Step( "make the avatar", function()
 	end
 	if not WaitShown( "avatarconfirmyes", 120 ) then return false, "no confirmation" end
 	Press( "avatarconfirmyes" )
-	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
+	if not WaitShown( "game_win", 3000 ) then return false, "the new player was not sent into the village" end
 	if PrefInt( "gender", -1 ) ~= 1 then return false, "the look was not saved" end
 	if PrefString( "av_player_skin", "" ) == "" then return false, "no skin was saved" end
 	Log( "the hair is " .. PrefString( "av_player_hair", "" ) )
 end )
 
 Step( "enter the village", function()
-	Press( "play" )
-	if not WaitShown( "game_win", 3000 ) then return false, "the game window did not open" end
 	WaitFrames( 30 )
 	if not Where( "pet" ) then return false, "the new player has no pet" end
 end )
@@ -208,13 +206,13 @@ Step( "hatch the egg at the stable", function()
 	WaitFrames( 30 )
 end )
 
--- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the left: the player
--- steps left first, so that the pet stands clear of it, and again elsewhere while it does not.
+-- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the lower right: the
+-- player steps right first, so that the pet stands clear of it, and again elsewhere while it does not.
 Step( "feed the pet", function()
 	local honey = BagCount( "honey" )
 	if honey < 1 then return false, "no honey in the bag" end
-	-- Stepping left of the pet leaves it right of the middle, also when it rests and does not follow.
-	local steps = { { -200, 30 }, { -250, -60 }, { -160, 110 }, { -280, 0 }, { -200, 80 }, { -240, -100 } }
+	-- Stepping right of the pet leaves it left of the middle, also when it rests and does not follow.
+	local steps = { { 200, -30 }, { 250, -90 }, { 160, -60 }, { 280, 0 }, { 200, -110 }, { 240, 40 } }
 	for try = 1, #steps do
 		local x, y = Where( "pet" )
 		if not ClickWorld( x + steps[ try ][ 1 ], y + steps[ try ][ 2 ] ) then

@@ -6,11 +6,6 @@ ExpectShown( "main menu", "mainmenu", 1200 )
 
 Step( "new player", function() return MakeNewPlayer( "Pupil" ) end )
 
-Step( "enter the village", function()
-	Press( "play" )
-	if not WaitShown( "game_win", 3000 ) then return false, "the game window did not open" end
-end )
-
 Step( "the first tip", function()
 	if not WaitFor( "gTutorialTips ~= nil", 600 ) then return false, "the game was not told of a tip" end
 	if not WaitShown( "skiptutorial", 60 ) then return false, "the skip button stayed hidden" end

@@ -14,11 +14,6 @@ ExpectShown( "main menu", "mainmenu", 1200 )
 
 Step( "new player", function() return MakeNewPlayer( "Seller" ) end )
 
-Step( "enter the village", function()
-	Press( "play" )
-	if not WaitShown( "game_win", 3000 ) then return false, "the game window did not open" end
-end )
-
 -- Tips seen so far; each step shows at least one new one.
 local tips = 0
 local function WaitNewTip()

@@ -223,7 +223,7 @@ function MakeLook()
 end
 
 -- Makes a new player from the main menu under the name, keeping the creator's first choices page after page
--- and confirming them, and waits for the menu to come back.
+-- and confirming them, and waits for the village he is sent into.
 function MakeNewPlayer( name )
 	if not Press( "newplayer" ) then return false, "no New player button" end
 	if not WaitShown( "playername", 120 ) then return false, "no name dialog" end
@@ -232,7 +232,7 @@ function MakeNewPlayer( name )
 	Press( "nameok" )
 	local made, why = MakeLook()
 	if not made then return false, why end
-	if not WaitShown( "mainmenu", 300 ) then return false, "the menu did not come back" end
+	if not WaitShown( "game_win", 3000 ) then return false, "the new player was not sent into the village" end
 end
 
 -- Leaves the village through the pause menu for the main menu.

@@ -119,8 +119,10 @@ public:
     bool IsEmitterFixed() const { return m_emitterFixed; }
 #endif
 
-    // Binds "GetFXSystemLife", or "CreateFx" and "gParent", in the particle script.
+    // Binds "GetFXSystemLife", or "CreateFx" and "gParent", in the particle script; an effect without a
+    // lifetime finds no "GetFXSystemLife" there.
     void BindLifetime();
+    void ClearLifetime();
     void BindHooks();
 
     float GetLifetime() const { return m_lifetime; }

@@ -144,6 +144,15 @@ void TFxSprite::BindLifetime()
     TS50::BindLuaGlobal(m_system->GetScript()->GetState(), "GetFXSystemLife", this, &TFxSprite::LuaGetLifetime);
 }
 
+void TFxSprite::ClearLifetime()
+{
+    // In the shared script of "lpsonescript" another sprite's binding may still be there; an effect made
+    // without a lifetime must not read that one's.
+    lua_State* L = m_system->GetScript()->GetState();
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, "GetFXSystemLife");
+}
+
 void TFxSprite::BindHooks()
 {
     lua_State* L = m_system->GetScript()->GetState();
@@ -335,6 +344,8 @@ TFxSpritePtr CreateFxSprite(int32_t layer, const TS50::TSharedString& file, bool
     auto sprite = std::make_shared<TFxSprite>(layer, lifetime);
     if (lifetime > 0.0f)
         sprite->BindLifetime();
+    else
+        sprite->ClearLifetime();
     if (hooks)
         sprite->BindHooks();
     if (!file.IsEmpty())
