@@ -165,13 +165,13 @@ private:
     {
         for (int plot = 0; plot < 2; ++plot)
         {
-            gardenkeys::WriteInt(FormatString(gardenkeys::kPlot, "grass", plot), 1);
-            gardenkeys::WriteString(FormatString(gardenkeys::kPlantType, "grass", plot), "carrot");
-            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantState, "grass", plot),
+            gardenkeys::WriteInt(FormatString(economykeys::kPlot, "grass", plot), 1);
+            gardenkeys::WriteString(FormatString(economykeys::kPlantType, "grass", plot), "carrot");
+            gardenkeys::WriteInt(FormatString(economykeys::kPlantState, "grass", plot),
                                  plot == 0 ? TGardenPlant::kGrowing : TGardenPlant::kReady);
-            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantGrow, "grass", plot), plot == 0 ? 200000 : 0);
-            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantGrowStart, "grass", plot), 300000);
-            gardenkeys::WriteInt(FormatString(gardenkeys::kPlantWater, "grass", plot), 200000);
+            gardenkeys::WriteInt(FormatString(economykeys::kPlantGrow, "grass", plot), plot == 0 ? 200000 : 0);
+            gardenkeys::WriteInt(FormatString(economykeys::kPlantGrowStart, "grass", plot), 300000);
+            gardenkeys::WriteInt(FormatString(economykeys::kPlantWater, "grass", plot), 200000);
         }
     }
 

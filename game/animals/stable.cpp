@@ -93,17 +93,18 @@ bool TStable::Load(int& units)
     m_animals.clear();
     // The size is trusted only as far as records were saved: a larger one would make animals from nothing,
     // and a negative one would drop the real ones and let the next egg take their ids over their keys.
-    const int saved = LoadInt("stable_size");
+    const int saved = LoadInt(animalkeys::kStableSize);
     const int limit = saved < 0 ? 0x7FFFFFFF : saved;
     int n = 0;
     while (n < limit && IsRecordSaved(n + 1))
         ++n;
     if (n != saved)
     {
-        LogMessage("Saved stable_size = %d, but records 1 to %d are saved: %d animals loaded", saved, n, n);
-        SaveInt("stable_size", n);
+        LogMessage("Saved %s = %d, but records 1 to %d are saved: %d animals loaded", animalkeys::kStableSize,
+                   saved, n, n);
+        SaveInt(animalkeys::kStableSize, n);
     }
-    m_current = LoadInt("stable_current");
+    m_current = LoadInt(animalkeys::kStableCurrent);
     for (int id = 1; id <= n; ++id)
         if (std::unique_ptr<TAnimalStats> record = TAnimalStats::Load(id))
             m_animals.push_back(std::move(record));
@@ -125,12 +126,12 @@ TAnimalStats* TStable::GetAnimal(int index) const
 void TStable::SetCurrent(int index)
 {
     m_current = index;
-    SaveInt("stable_current", m_current);
+    SaveInt(animalkeys::kStableCurrent, m_current);
 }
 
 void TStable::SaveSize() const
 {
-    SaveInt("stable_size", GetAnimalCount());
+    SaveInt(animalkeys::kStableSize, GetAnimalCount());
 }
 
 void TStable::AddAnimal(const TSharedString& species, int climbLevel, int digLevel, int charmLevel, bool fromEgg)

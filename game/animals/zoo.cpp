@@ -1,6 +1,7 @@
 // The zoo: loading the spawn settings, types and points, spawning, ageing and culling wild animals, quest animals and coos.
 #include "animals/zoo.h"
 
+#include "animals/animalkeys.h"
 #include "animals/animalstats.h"
 #include "animals/cooprojectile.h"
 #include "animals/petlibrary.h"
@@ -24,7 +25,7 @@ TSpawnPoint::~TSpawnPoint() = default;
 TZoo::TZoo()
 {
     TUserSettings* settings = TUserSettings::Get();
-    m_enabled = settings && settings->GetIntPreference("zoo_enabled", 0) == 1;
+    m_enabled = settings && settings->GetIntPreference(animalkeys::kZooEnabled, 0) == 1;
 }
 
 TZoo::~TZoo()
@@ -102,7 +103,7 @@ void TZoo::LoadSpawnPoints(const TXmlNode* section)
 void TZoo::Enable()
 {
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference("zoo_enabled", 1, false);
+        settings->SetIntPreference(animalkeys::kZooEnabled, 1, false);
     m_enabled = true;
     FillSpawns();
 }

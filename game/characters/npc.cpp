@@ -9,7 +9,6 @@
 #include "economy/iconwindow.h"
 #include "core/app/engineapp.h"
 #include "core/base/log.h"
-#include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "shell/gameutils.h"
 #include "shell/rollover.h"
@@ -49,14 +48,12 @@ TNPC::TNPC(const TNPCInfo* info, const TVec2& position) : THuman(WorldTiles()), 
     m_talk = std::make_unique<TNPCTalk>(name);
 
     TUserSettings* settings = TUserSettings::Get();
-    TPrefsDB* prefs = settings ? settings->GetPrefsDB() : nullptr;
-    if (prefs)
+    if (settings)
     {
-        const int user = settings->GetCurrentUser();
-        const TSharedString key = Key(NPCKeys::kClothingTimers, name);
+        const TSharedString key = Key(characterkeys::kClothingTimers, name);
         uint8_t bytes[kOutfitSlots * 4];
-        if (prefs->GetBinary(key, nullptr, 0, user) == static_cast<int>(sizeof(bytes)) &&
-            prefs->GetBinary(key, bytes, static_cast<int>(sizeof(bytes)), user) == 0)
+        if (settings->GetBinaryPreference(key, nullptr, 0) == static_cast<int>(sizeof(bytes)) &&
+            settings->GetBinaryPreference(key, bytes, static_cast<int>(sizeof(bytes))) == 0)
             for (int slot = 0; slot < kOutfitSlots; ++slot)
             {
                 const uint8_t* b = bytes + slot * 4;
@@ -64,7 +61,7 @@ TNPC::TNPC(const TNPCInfo* info, const TVec2& position) : THuman(WorldTiles()), 
                                                               uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
             }
     }
-    m_scale = settings ? settings->GetStringPreference(Key(NPCKeys::kScale, name), "1").ToFloat() : 1.0f;
+    m_scale = settings ? settings->GetStringPreference(Key(characterkeys::kScale, name), "1").ToFloat() : 1.0f;
     m_targetScale = m_scale;
 
     m_markers[kMarkerQuest] = CreateMarker("fx/npc_hasquest.lua");
@@ -89,8 +86,8 @@ TNPC::TNPC(const TNPCInfo* info, const TVec2& position) : THuman(WorldTiles()), 
 
     if (settings)
     {
-        m_friendship = settings->GetIntPreference(Key(NPCKeys::kFriendship, name), 0);
-        m_rewardLevel = settings->GetIntPreference(Key(NPCKeys::kFriendshipReward, name), 0);
+        m_friendship = settings->GetIntPreference(Key(characterkeys::kFriendship, name), 0);
+        m_rewardLevel = settings->GetIntPreference(Key(characterkeys::kFriendshipReward, name), 0);
     }
 
     BuildOverlays();
@@ -180,7 +177,7 @@ void TNPC::SetScale(float target, float rate)
         ApplyScale();
     }
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetStringPreference(Key(NPCKeys::kScale, m_info->name), TSharedString::Printf("%f", target),
+        settings->SetStringPreference(Key(characterkeys::kScale, m_info->name), TSharedString::Printf("%f", target),
                                       false);
 }
 
@@ -241,8 +238,7 @@ void TNPC::UpdateClothingTimers(unsigned elapsedMs)
 void TNPC::SaveClothingTimers() const
 {
     TUserSettings* settings = TUserSettings::Get();
-    TPrefsDB* prefs = settings ? settings->GetPrefsDB() : nullptr;
-    if (!prefs)
+    if (!settings)
         return;
     uint8_t bytes[kOutfitSlots * 4];
     for (int slot = 0; slot < kOutfitSlots; ++slot)
@@ -251,8 +247,8 @@ void TNPC::SaveClothingTimers() const
         for (int b = 0; b < 4; ++b)
             bytes[slot * 4 + b] = static_cast<uint8_t>(value >> (8 * b));
     }
-    prefs->SetBinary(Key(NPCKeys::kClothingTimers, m_info->name), bytes, static_cast<int>(sizeof(bytes)),
-                     settings->GetCurrentUser(), false);
+    settings->SetBinaryPreference(Key(characterkeys::kClothingTimers, m_info->name), bytes,
+                                  static_cast<int>(sizeof(bytes)), false);
 }
 
 int TNPC::Update(int elapsedMs)

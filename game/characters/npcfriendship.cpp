@@ -44,8 +44,8 @@ bool TNPC::IsFriendshipMaxed() const { return GetFriendshipLevel() >= Library().
 void TNPC::SaveFriendship() const
 {
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference(TSharedString::Printf(NPCKeys::kFriendship, m_info->name.CStr()), m_friendship,
-                                   false);
+        settings->SetIntPreference(TSharedString::Printf(characterkeys::kFriendship, m_info->name.CStr()),
+                                   m_friendship, false);
 }
 
 void TNPC::SetFriendshipState() const
@@ -70,7 +70,7 @@ int TNPC::AddFriendship(int points)
         }
     }
     SetFriendshipState();
-    RunStatement(NPCKeys::kMedalStatement);
+    RunStatement(characterkeys::kMedalStatement);
     return added;
 }
 
@@ -79,7 +79,7 @@ void TNPC::SetFriendship(int points)
     const int old = GetFriendshipLevel();
     m_friendship = points;
     SaveFriendship();
-    RunStatement(NPCKeys::kMedalStatement);
+    RunStatement(characterkeys::kMedalStatement);
     if (GetFriendshipLevel() > old)
     {
         RunStatement(TSharedString::Printf("OnNPCFriendshipLevelUp(%f, %f);", GetPosition().x, GetPosition().y));
@@ -124,7 +124,7 @@ void TNPC::GrantFriendshipRewards()
         ++m_rewardLevel;
     }
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference(TSharedString::Printf(NPCKeys::kFriendshipReward, m_info->name.CStr()),
+        settings->SetIntPreference(TSharedString::Printf(characterkeys::kFriendshipReward, m_info->name.CStr()),
                                    m_rewardLevel, false);
     RefreshRewardPreview();
 }

@@ -204,7 +204,8 @@ std::vector<int> TNPCLibrary::SavedPoints() const
     std::vector<int> points;
     TUserSettings* settings = TUserSettings::Get();
     for (const auto& [name, info] : m_infos)
-        points.push_back(settings ? settings->GetIntPreference(TSharedString::Printf(NPCKeys::kFriendship, name.CStr()), 0)
+        points.push_back(settings ? settings->GetIntPreference(
+                                        TSharedString::Printf(characterkeys::kFriendship, name.CStr()), 0)
                                   : 0);
     return points;
 }

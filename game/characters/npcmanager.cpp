@@ -138,8 +138,8 @@ bool TNPCManager::SetFriendshipLevel(const TSharedString& name, int level)
     if (!library->GetInfo(name))
         return false;
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference(TSharedString::Printf(NPCKeys::kFriendship, name.CStr()), points, false);
-    DoWindowScriptString(NPCKeys::kMedalStatement);
+        settings->SetIntPreference(TSharedString::Printf(characterkeys::kFriendship, name.CStr()), points, false);
+    DoWindowScriptString(characterkeys::kMedalStatement);
     return true;
 }
 

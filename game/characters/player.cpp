@@ -26,6 +26,7 @@
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 
 #include <memory>
 
@@ -102,8 +103,8 @@ void TPlayer::SavePosition()
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    settings->SetIntPreference("player_pos_x", static_cast<int>(GetPosition().x), false);
-    settings->SetIntPreference("player_pos_y", static_cast<int>(GetPosition().y), false);
+    settings->SetIntPreference(worldkeys::kPlayerX, static_cast<int>(GetPosition().x), false);
+    settings->SetIntPreference(worldkeys::kPlayerY, static_cast<int>(GetPosition().y), false);
 }
 
 bool TPlayer::Load(int& units)

@@ -13,32 +13,22 @@ using namespace TS50;
 
 namespace
 {
-TPrefsDB* Store(int& user)
-{
-    TUserSettings* settings = TUserSettings::Get();
-    if (!settings || !settings->GetPrefsDB())
-        return nullptr;
-    user = settings->GetCurrentUser();
-    return settings->GetPrefsDB();
-}
-
 TSharedString LookKey(const TSharedString& characterName, int slot)
 {
-    return TSharedString::Printf(kLookKeyFormat, characterName.CStr(), GetOutfitSlotName(slot).CStr());
+    return TSharedString::Printf(characterkeys::kLook, characterName.CStr(), GetOutfitSlotName(slot).CStr());
 }
 } // namespace
 
 void TAvatarLibrary::LoadOutfit(const TSharedString& characterName, TOutfit& outfit)
 {
-    int user = -1;
-    TPrefsDB* prefs = Store(user);
-    if (!prefs)
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings)
         return;
-    outfit.gender = prefs->GetInt(kGenderKey, 0, user);
+    outfit.gender = settings->GetIntPreference(characterkeys::kGender, 0);
     for (int slot = 0; slot < kOutfitSlots; ++slot)
     {
         TClothingPart& part = outfit.parts[slot];
-        const std::string text = prefs->GetString(LookKey(characterName, slot), "", user).CStr();
+        const std::string text = settings->GetStringPreference(LookKey(characterName, slot), "").CStr();
         if (text.empty())
         {
             part.model = TSharedString();
@@ -64,30 +54,29 @@ void TAvatarLibrary::LoadOutfit(const TSharedString& characterName, TOutfit& out
 
 void TAvatarLibrary::SaveOutfit(const TSharedString& characterName, const TOutfit& outfit, bool commit)
 {
-    int user = -1;
-    TPrefsDB* prefs = Store(user);
-    if (!prefs)
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings)
         return;
     // The one gender key is the player's: a villager's look must not change it.
     if (characterName == "player")
-        prefs->SetInt(kGenderKey, outfit.gender, user, false);
+        settings->SetIntPreference(characterkeys::kGender, outfit.gender, false);
     for (int slot = 0; slot < kOutfitSlots; ++slot)
     {
         const TClothingPart& part = outfit.parts[slot];
-        prefs->SetString(LookKey(characterName, slot),
-                         TSharedString::Printf(kLookValueFormat, part.name.CStr(), part.model.CStr(),
-                                               part.texture.CStr(), part.tints[0], part.tints[1], part.tints[2],
-                                               part.tints[3], part.id),
-                         user, false);
+        settings->SetStringPreference(LookKey(characterName, slot),
+                                      TSharedString::Printf(characterkeys::kLookValue, part.name.CStr(),
+                                                            part.model.CStr(), part.texture.CStr(), part.tints[0],
+                                                            part.tints[1], part.tints[2], part.tints[3], part.id),
+                                      false);
     }
     if (commit)
-        prefs->Commit();
+        settings->GetPrefsDB()->Commit();
 }
 
 bool TAvatarLibrary::HasSavedOutfit(const TSharedString& characterName)
 {
-    int user = -1;
-    if (!Store(user) || user < 0)
+    TUserSettings* settings = TUserSettings::Get();
+    if (!settings || settings->GetCurrentUser() < 0)
         return false;
     TOutfit outfit;
     LoadOutfit(characterName, outfit);

@@ -227,7 +227,7 @@ void TFarmTile::Update(int ms, bool quiet)
 void TFarmTile::Save()
 {
     const TSharedString zone = m_garden.GetLink().GetZone();
-    gardenkeys::WriteInt(FormatString(gardenkeys::kPlot, zone.CStr(), m_index), m_plant ? 1 : 0);
+    gardenkeys::WriteInt(FormatString(economykeys::kPlot, zone.CStr(), m_index), m_plant ? 1 : 0);
     if (m_plant)
         m_plant->Save(m_index);
 }
@@ -235,7 +235,7 @@ void TFarmTile::Save()
 void TFarmTile::LoadState()
 {
     const TSharedString zone = m_garden.GetLink().GetZone();
-    if (gardenkeys::ReadInt(FormatString(gardenkeys::kPlot, zone.CStr(), m_index), 0) == 1)
+    if (gardenkeys::ReadInt(FormatString(economykeys::kPlot, zone.CStr(), m_index), 0) == 1)
         m_plant = TGardenPlant::Load(m_garden, m_index, GetPlantPoint());
 }
 

@@ -179,21 +179,21 @@ void TFlower::Save(int index) const
     const char* zone = zoneName.CStr();
     const bool again = m_saved.index == index;
     if (!again || m_saved.state != m_state)
-        gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerState, zone, index), m_state);
+        gardenkeys::WriteInt(FormatString(economykeys::kFlowerState, zone, index), m_state);
     if (!again || m_saved.timer != m_timer)
-        gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerTimer, zone, index), m_timer);
+        gardenkeys::WriteInt(FormatString(economykeys::kFlowerTimer, zone, index), m_timer);
     if (!again || m_saved.growTotal != m_growTotal)
-        gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerGrowTimer, zone, index), m_growTotal);
+        gardenkeys::WriteInt(FormatString(economykeys::kFlowerGrowTimer, zone, index), m_growTotal);
     m_saved.state = m_state;
     m_saved.timer = m_timer;
     m_saved.growTotal = m_growTotal;
     if (again)
         return;
     m_saved.index = index;
-    gardenkeys::WriteString(FormatString(gardenkeys::kFlowerType, zone, index), m_type);
-    gardenkeys::WriteString(FormatString(gardenkeys::kFlowerFlower, zone, index), m_flower);
-    gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerX, zone, index), static_cast<int>(m_position.x));
-    gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerY, zone, index), static_cast<int>(m_position.y));
+    gardenkeys::WriteString(FormatString(economykeys::kFlowerType, zone, index), m_type);
+    gardenkeys::WriteString(FormatString(economykeys::kFlowerFlower, zone, index), m_flower);
+    gardenkeys::WriteInt(FormatString(economykeys::kFlowerX, zone, index), static_cast<int>(m_position.x));
+    gardenkeys::WriteInt(FormatString(economykeys::kFlowerY, zone, index), static_cast<int>(m_position.y));
 }
 
 std::unique_ptr<TFlower> TFlower::Load(TFlowerManager& manager, int index)
@@ -201,15 +201,15 @@ std::unique_ptr<TFlower> TFlower::Load(TFlowerManager& manager, int index)
     auto flower = std::make_unique<TFlower>(manager, index);
     const TSharedString zone = manager.GetLink().GetZone();
     const char* z = zone.CStr();
-    flower->m_state = gardenkeys::ReadInt(FormatString(gardenkeys::kFlowerState, z, index), 0);
+    flower->m_state = gardenkeys::ReadInt(FormatString(economykeys::kFlowerState, z, index), 0);
     if (flower->m_state < kGrowing || flower->m_state > kRotten)
         flower->m_state = kGrowing;
-    flower->m_timer = gardenkeys::ReadInt(FormatString(gardenkeys::kFlowerTimer, z, index), 0);
-    flower->m_growTotal = gardenkeys::ReadInt(FormatString(gardenkeys::kFlowerGrowTimer, z, index), 0);
-    flower->m_type = gardenkeys::ReadString(FormatString(gardenkeys::kFlowerType, z, index), "");
-    flower->m_flower = gardenkeys::ReadString(FormatString(gardenkeys::kFlowerFlower, z, index), "");
-    flower->m_position = TVec2(static_cast<float>(gardenkeys::ReadInt(FormatString(gardenkeys::kFlowerX, z, index), 0)),
-                               static_cast<float>(gardenkeys::ReadInt(FormatString(gardenkeys::kFlowerY, z, index), 0)));
+    flower->m_timer = gardenkeys::ReadInt(FormatString(economykeys::kFlowerTimer, z, index), 0);
+    flower->m_growTotal = gardenkeys::ReadInt(FormatString(economykeys::kFlowerGrowTimer, z, index), 0);
+    flower->m_type = gardenkeys::ReadString(FormatString(economykeys::kFlowerType, z, index), "");
+    flower->m_flower = gardenkeys::ReadString(FormatString(economykeys::kFlowerFlower, z, index), "");
+    flower->m_position = TVec2(static_cast<float>(gardenkeys::ReadInt(FormatString(economykeys::kFlowerX, z, index), 0)),
+                               static_cast<float>(gardenkeys::ReadInt(FormatString(economykeys::kFlowerY, z, index), 0)));
     flower->SetupSprites();
     return flower;
 }

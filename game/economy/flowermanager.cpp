@@ -24,7 +24,7 @@ TFlowerManager::~TFlowerManager()
 bool TFlowerManager::Load(int& units)
 {
     units = 1;
-    const int count = gardenkeys::ReadInt(FormatString(gardenkeys::kFlowerCount, m_link.GetZone().CStr()), 0);
+    const int count = gardenkeys::ReadInt(FormatString(economykeys::kFlowerCount, m_link.GetZone().CStr()), 0);
     for (int index = 0; index < count; ++index)
     {
         ++m_counter;
@@ -104,7 +104,7 @@ void TFlowerManager::Update(unsigned msIn, bool quiet)
             it = m_flowers.erase(it);
     }
     const TSharedString zone = m_link.GetZone();
-    gardenkeys::WriteInt(FormatString(gardenkeys::kFlowerCount, zone.CStr()), static_cast<int>(m_flowers.size()));
+    gardenkeys::WriteInt(FormatString(economykeys::kFlowerCount, zone.CStr()), static_cast<int>(m_flowers.size()));
     for (size_t i = 0; i < m_flowers.size(); ++i)
         m_flowers[i]->Save(static_cast<int>(i));
 }

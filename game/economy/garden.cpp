@@ -29,8 +29,8 @@ bool TGarden::Load(int& units)
     units = 1;
     ReadFactors();
     const TSharedString zone = m_link.GetZone();
-    m_gardenLevel = gardenkeys::ReadInt(FormatString(gardenkeys::kGardenLevel, zone.CStr()), 0);
-    m_waterLevel = gardenkeys::ReadInt(gardenkeys::kWaterLevel, 0);
+    m_gardenLevel = gardenkeys::ReadInt(FormatString(economykeys::kGardenLevel, zone.CStr()), 0);
+    m_waterLevel = gardenkeys::ReadInt(economykeys::kWaterLevel, 0);
     m_flashPeriod = static_cast<int>(m_link.GetGlobalFloat("timerflashrate", 0.0f));
     BuildHarvestBoxes();
     CreateFarms();
@@ -143,13 +143,13 @@ bool TGarden::CanUpgradeWater() const
 void TGarden::UpgradeWater()
 {
     ++m_waterLevel;
-    gardenkeys::WriteInt(gardenkeys::kWaterLevel, m_waterLevel);
+    gardenkeys::WriteInt(economykeys::kWaterLevel, m_waterLevel);
 }
 
 void TGarden::UpgradeGarden()
 {
     ++m_gardenLevel;
-    gardenkeys::WriteInt(FormatString(gardenkeys::kGardenLevel, m_link.GetZone().CStr()), m_gardenLevel);
+    gardenkeys::WriteInt(FormatString(economykeys::kGardenLevel, m_link.GetZone().CStr()), m_gardenLevel);
     RefreshFarms();
 }
 

@@ -1,30 +1,11 @@
-// The garden's and flowers' saved per-user keys, and the one way they are read and written.
+// The garden's and flowers' reads and writes of their saved per-user values (the keys are in economykeys.h).
 #pragma once
 
 #include "core/base/sharedstring.h"
+#include "economy/economykeys.h"
 
 namespace gardenkeys
 {
-// Garden level of a zone: "gar_level_" + zone.
-constexpr const char* kGardenLevel = "gar_level_%s";
-constexpr const char* kWaterLevel = "gar_water_level";
-// Zone, plot index.
-constexpr const char* kPlot = "gar_%s_%d";
-constexpr const char* kPlantType = "gar_%s_%d_type";
-constexpr const char* kPlantState = "gar_%s_%d_state";
-constexpr const char* kPlantGrow = "gar_%s_%d_grow";
-constexpr const char* kPlantGrowStart = "gar_%s_%d_growstart";
-constexpr const char* kPlantWater = "gar_%s_%d_water";
-// Zone; then zone and list position.
-constexpr const char* kFlowerCount = "flowers_%s";
-constexpr const char* kFlowerState = "flower_%s_%d_state";
-constexpr const char* kFlowerTimer = "flower_%s_%d_timer";
-constexpr const char* kFlowerGrowTimer = "flower_%s_%d_growtimer";
-constexpr const char* kFlowerType = "flower_%s_%d_type";
-constexpr const char* kFlowerFlower = "flower_%s_%d_flower";
-constexpr const char* kFlowerX = "flower_%s_%d_x";
-constexpr const char* kFlowerY = "flower_%s_%d_y";
-
 // The current user's values; without user settings reads answer the default and writes do nothing.
 // Writes stay in memory until the settings commit.
 int ReadInt(const TS50::TSharedString& key, int defaultValue);

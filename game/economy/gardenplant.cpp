@@ -111,15 +111,15 @@ int TGardenPlant::HalfMinTime() const
 std::unique_ptr<TGardenPlant> TGardenPlant::Load(TGarden& garden, int plot, const TVec2& position)
 {
     const TSharedString zone = garden.GetLink().GetZone();
-    const TSharedString name = gardenkeys::ReadString(FormatString(gardenkeys::kPlantType, zone.CStr(), plot), "");
+    const TSharedString name = gardenkeys::ReadString(FormatString(economykeys::kPlantType, zone.CStr(), plot), "");
     const TEconomyItem* item = name.IsEmpty() ? nullptr : GetEconomy()->FindItem(name);
     if (!item)
         return nullptr;
     auto plant = std::make_unique<TGardenPlant>(garden, item, position);
-    plant->m_state = gardenkeys::ReadInt(FormatString(gardenkeys::kPlantState, zone.CStr(), plot), 0);
-    plant->m_growLeft = gardenkeys::ReadInt(FormatString(gardenkeys::kPlantGrow, zone.CStr(), plot), 0);
-    plant->m_growTotal = gardenkeys::ReadInt(FormatString(gardenkeys::kPlantGrowStart, zone.CStr(), plot), 0);
-    plant->m_waterLeft = gardenkeys::ReadInt(FormatString(gardenkeys::kPlantWater, zone.CStr(), plot), 0);
+    plant->m_state = gardenkeys::ReadInt(FormatString(economykeys::kPlantState, zone.CStr(), plot), 0);
+    plant->m_growLeft = gardenkeys::ReadInt(FormatString(economykeys::kPlantGrow, zone.CStr(), plot), 0);
+    plant->m_growTotal = gardenkeys::ReadInt(FormatString(economykeys::kPlantGrowStart, zone.CStr(), plot), 0);
+    plant->m_waterLeft = gardenkeys::ReadInt(FormatString(economykeys::kPlantWater, zone.CStr(), plot), 0);
     if (plant->m_state < kPlanted || plant->m_state > kReady)
         plant->m_state = kPlanted;
     if (plant->m_state == kReady)
@@ -134,11 +134,11 @@ std::unique_ptr<TGardenPlant> TGardenPlant::Load(TGarden& garden, int plot, cons
 void TGardenPlant::Save(int plot) const
 {
     const TSharedString zone = m_garden.GetLink().GetZone();
-    gardenkeys::WriteString(FormatString(gardenkeys::kPlantType, zone.CStr(), plot), GetItemName());
-    gardenkeys::WriteInt(FormatString(gardenkeys::kPlantState, zone.CStr(), plot), m_state);
-    gardenkeys::WriteInt(FormatString(gardenkeys::kPlantGrow, zone.CStr(), plot), m_growLeft);
-    gardenkeys::WriteInt(FormatString(gardenkeys::kPlantGrowStart, zone.CStr(), plot), m_growTotal);
-    gardenkeys::WriteInt(FormatString(gardenkeys::kPlantWater, zone.CStr(), plot), m_waterLeft);
+    gardenkeys::WriteString(FormatString(economykeys::kPlantType, zone.CStr(), plot), GetItemName());
+    gardenkeys::WriteInt(FormatString(economykeys::kPlantState, zone.CStr(), plot), m_state);
+    gardenkeys::WriteInt(FormatString(economykeys::kPlantGrow, zone.CStr(), plot), m_growLeft);
+    gardenkeys::WriteInt(FormatString(economykeys::kPlantGrowStart, zone.CStr(), plot), m_growTotal);
+    gardenkeys::WriteInt(FormatString(economykeys::kPlantWater, zone.CStr(), plot), m_waterLeft);
 }
 
 bool TGardenPlant::Update(int ms, bool quiet)

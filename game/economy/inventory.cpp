@@ -3,13 +3,13 @@
 
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
 #include "core/window/text.h"
 #include "core/app/engineapp.h"
 #include "economy/economy.h"
+#include "economy/economykeys.h"
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
 #include "quests/questservices.h"
@@ -32,42 +32,23 @@ using namespace TS50;
 
 namespace
 {
-TPrefsDB* Prefs(int& user)
-{
-    TUserSettings* settings = TUserSettings::Get();
-    if (!settings || !settings->GetPrefsDB())
-        return nullptr;
-    user = settings->GetCurrentUser();
-    return settings->GetPrefsDB();
-}
-
-void SaveInt(const TSharedString& key, int value)
-{
-    int user = 0;
-    if (TPrefsDB* prefs = Prefs(user))
-        prefs->SetString(key, FormatString("%d", value), user, false);
-}
-
+// The inventory keeps its numbers as decimal text; without user settings reads answer nothing and writes do
+// nothing. Writes stay in memory until the settings commit.
 void SaveText(const TSharedString& key, const TSharedString& value)
 {
-    int user = 0;
-    if (TPrefsDB* prefs = Prefs(user))
-        prefs->SetString(key, value, user, false);
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->SetStringPreference(key, value, false);
 }
 
-int LoadInt(const TSharedString& key)
-{
-    int user = 0;
-    TPrefsDB* prefs = Prefs(user);
-    return prefs ? prefs->GetString(key, "", user).ToInt() : 0;
-}
+void SaveInt(const TSharedString& key, int value) { SaveText(key, FormatString("%d", value)); }
 
 TSharedString LoadText(const TSharedString& key, const TSharedString& absent = TSharedString())
 {
-    int user = 0;
-    TPrefsDB* prefs = Prefs(user);
-    return prefs ? prefs->GetString(key, absent, user) : absent;
+    TUserSettings* settings = TUserSettings::Get();
+    return settings ? settings->GetStringPreference(key, absent) : absent;
 }
+
+int LoadInt(const TSharedString& key) { return LoadText(key).ToInt(); }
 
 // Saved numbers edited by hand or damaged are refused outside what the game can hold: the value is read back
 // as the nearest bound, with one line naming the key.
@@ -82,14 +63,21 @@ int LoadIntWithin(const TSharedString& key, int lowest, int highest)
     return kept;
 }
 
+// The key of a saved list's entry i, from the list's one-number entry format.
+auto ListEntryKey(const char* format)
+{
+    return [format](int i) { return FormatString(format, i); };
+}
+
 // How many entries of a saved list to read: its count within 0 and highest, and no more than the entries saved,
-// so that a damaged count ends at the first entry missing (entryFormat names entry i's key).
-int LoadListCount(const TSharedString& countKey, const TSharedString& entryFormat, int highest)
+// so that a damaged count ends at the first entry missing (entryKey(i) names entry i's key).
+template <typename EntryKey>
+int LoadListCount(const TSharedString& countKey, EntryKey entryKey, int highest)
 {
     static const char* const kAbsent = "\x01" "absent";
     const int n = LoadIntWithin(countKey, 0, highest);
     for (int i = 0; i < n; ++i)
-        if (LoadText(FormatString(entryFormat.CStr(), i), kAbsent) == TSharedString(kAbsent))
+        if (LoadText(entryKey(i), kAbsent) == TSharedString(kAbsent))
         {
             LogMessage("Saved %s = %d, but entry %d is not saved: %d entries read", countKey.CStr(), n, i, i);
             return i;
@@ -221,21 +209,21 @@ void TInventory::LoadLevels()
 void TInventory::LoadSaved()
 {
     TEconomy* economy = GetEconomy();
-    m_level = LoadIntWithin("inv_level", 0, std::max(0, static_cast<int>(m_levels.size()) - 1));
+    m_level = LoadIntWithin(economykeys::kLevel, 0, std::max(0, static_cast<int>(m_levels.size()) - 1));
     const TSharedString level = CurrentLevelName();
-    m_seedLevel = level.IsEmpty() ? 0 : LoadIntWithin(TSharedString("inv_seed_level_") + level, 0, kMaxSavedLevel);
-    m_seedExperience = level.IsEmpty() ? 0 : LoadIntWithin(TSharedString("inv_seed_xp_") + level, 0, 0x7FFFFFFF);
-    m_stableLevel = LoadIntWithin("inv_stable_level", 0, kMaxSavedLevel);
-    m_money = LoadIntWithin("inv_money", 0, kMaxMoney);
+    m_seedLevel = level.IsEmpty() ? 0 : LoadIntWithin(FormatString(economykeys::kSeedLevel, level), 0, kMaxSavedLevel);
+    m_seedExperience = level.IsEmpty() ? 0 : LoadIntWithin(FormatString(economykeys::kSeedXp, level), 0, 0x7FFFFFFF);
+    m_stableLevel = LoadIntWithin(economykeys::kStableLevel, 0, kMaxSavedLevel);
+    m_money = LoadIntWithin(economykeys::kMoney, 0, kMaxMoney);
     m_pendingMoney = 0;
 
     m_bag.clear();
     const int slots = MaxInventorySlots();
-    const int bags = LoadIntWithin("inv_bags", 0, std::max(0, slots));
+    const int bags = LoadIntWithin(economykeys::kBags, 0, std::max(0, slots));
     const int stack = GetStackLimit();
     for (int i = 0; i < bags; ++i)
     {
-        const TSharedString itemKey = FormatString("inv_item_%d", i);
+        const TSharedString itemKey = FormatString(economykeys::kBagItem, i);
         const TSharedString text = LoadText(itemKey);
         const int colon = text.FindChar(':');
         TItemAmount item(colon < 0 ? text : text.Substring(0, colon), colon < 0 ? 0 : text.Substring(colon + 1).ToInt());
@@ -244,7 +232,7 @@ void TInventory::LoadSaved()
             LogMessage("Saved %s = '%s' names no item: the slot is dropped", itemKey.CStr(), text.CStr());
             continue;
         }
-        const TSharedString countKey = FormatString("inv_count_%d", i);
+        const TSharedString countKey = FormatString(economykeys::kBagCount, i);
         const int saved = LoadText(countKey).ToInt();
         if (saved < 1)
         {
@@ -257,9 +245,10 @@ void TInventory::LoadSaved()
     }
 
     m_seedNames.clear();
-    for (int i = 0, n = LoadListCount("inv_seeds", "inv_seed_%d", kMaxSavedList); i < n; ++i)
+    const int seeds = LoadListCount(economykeys::kSeeds, ListEntryKey(economykeys::kSeed), kMaxSavedList);
+    for (int i = 0; i < seeds; ++i)
     {
-        const TSharedString key = FormatString("inv_seed_%d", i);
+        const TSharedString key = FormatString(economykeys::kSeed, i);
         const TSharedString name = LoadText(key);
         if (economy->FindItem(name))
             m_seedNames.push_back(name);
@@ -267,36 +256,38 @@ void TInventory::LoadSaved()
             LogMessage("Saved %s = '%s' names no item: dropped", key.CStr(), name.CStr());
     }
     m_recipes.clear();
-    for (int i = 0, n = LoadListCount("inv_recipes", "inv_recipes_%d", kMaxSavedList); i < n; ++i)
+    const int recipes = LoadListCount(economykeys::kRecipes, ListEntryKey(economykeys::kRecipe), kMaxSavedList);
+    for (int i = 0; i < recipes; ++i)
     {
-        const TSharedString key = FormatString("inv_recipes_%d", i);
+        const TSharedString key = FormatString(economykeys::kRecipe, i);
         const TSharedString name = LoadText(key);
         if (economy->FindRecipe(kRecipeItem, name) || economy->FindRecipe(kRecipeCollar, name))
             m_recipes.push_back(name);
         else
             LogMessage("Saved %s = '%s' names no recipe: dropped", key.CStr(), name.CStr());
     }
-    m_lastClothingId = LoadIntWithin("inv_clothing_id", 0, 0x7FFFFFFF);
+    m_lastClothingId = LoadIntWithin(economykeys::kClothingId, 0, 0x7FFFFFFF);
     for (int slot = 0; slot < kOutfitSlots; ++slot)
     {
         m_clothing[slot].clear();
-        const TSharedString countKey = FormatString("inv_clothing_%d", slot);
-        const TSharedString modelFormat = FormatString("inv_clothing_%d_model_%%d", slot);
-        for (int j = 0, n = LoadListCount(countKey, modelFormat, kMaxSavedList); j < n; ++j)
+        const TSharedString countKey = FormatString(economykeys::kClothingCount, slot);
+        const auto modelKey = [slot](int j) { return FormatString(economykeys::kClothingModel, slot, j); };
+        for (int j = 0, n = LoadListCount(countKey, modelKey, kMaxSavedList); j < n; ++j)
         {
-            TClothingPart piece(LoadText(FormatString("inv_clothing_%d_name_%d", slot, j)));
-            piece.model = LoadText(FormatString("inv_clothing_%d_model_%d", slot, j));
-            piece.texture = LoadText(FormatString("inv_clothing_%d_texture_%d", slot, j));
-            piece.id = LoadInt(FormatString("inv_clothing_%d_id_%d", slot, j));
+            TClothingPart piece(LoadText(FormatString(economykeys::kClothingName, slot, j)));
+            piece.model = LoadText(FormatString(economykeys::kClothingModel, slot, j));
+            piece.texture = LoadText(FormatString(economykeys::kClothingTexture, slot, j));
+            piece.id = LoadInt(FormatString(economykeys::kClothingPieceId, slot, j));
             for (int k = 0; k < 4; ++k)
-                piece.tints[k] = LoadInt(FormatString("inv_clothing_%d_tint_%d_%d", slot, j, k));
+                piece.tints[k] = LoadInt(FormatString(economykeys::kClothingTint, slot, j, k));
             m_clothing[slot].push_back(piece);
         }
     }
     m_patterns.clear();
-    for (int i = 0, n = LoadListCount("inv_patterns", "inv_patterns_%d", kMaxSavedList); i < n; ++i)
+    const int patterns = LoadListCount(economykeys::kPatterns, ListEntryKey(economykeys::kPattern), kMaxSavedList);
+    for (int i = 0; i < patterns; ++i)
     {
-        const TSharedString key = FormatString("inv_patterns_%d", i);
+        const TSharedString key = FormatString(economykeys::kPattern, i);
         const TSharedString name = LoadText(key);
         if (economy->FindRecipe(kRecipeClothing, name) || economy->FindRecipe(kRecipeBouquet, name))
         {
@@ -310,25 +301,25 @@ void TInventory::LoadSaved()
 
 void TInventory::SaveMoneyAndSeeds()
 {
-    SaveInt("inv_level", m_level);
-    SaveInt("inv_money", m_money);
-    SaveList("inv_seeds", "inv_seed_%d", m_seedNames);
+    SaveInt(economykeys::kLevel, m_level);
+    SaveInt(economykeys::kMoney, m_money);
+    SaveList(economykeys::kSeeds, economykeys::kSeed, m_seedNames);
 }
 
 void TInventory::SaveBag()
 {
-    SaveInt("inv_bags", static_cast<int>(m_bag.size()));
+    SaveInt(economykeys::kBags, static_cast<int>(m_bag.size()));
     for (size_t i = 0; i < m_bag.size(); ++i)
     {
         const int index = static_cast<int>(i);
-        SaveText(FormatString("inv_item_%d", index),
+        SaveText(FormatString(economykeys::kBagItem, index),
                  m_bag[i].item.name + ":" + FormatString("%d", m_bag[i].item.variant));
-        SaveInt(FormatString("inv_count_%d", index), m_bag[i].count);
+        SaveInt(FormatString(economykeys::kBagCount, index), m_bag[i].count);
     }
 }
 
-void TInventory::SaveRecipes() { SaveList("inv_recipes", "inv_recipes_%d", m_recipes); }
-void TInventory::SavePatterns() { SaveList("inv_patterns", "inv_patterns_%d", m_patterns); }
+void TInventory::SaveRecipes() { SaveList(economykeys::kRecipes, economykeys::kRecipe, m_recipes); }
+void TInventory::SavePatterns() { SaveList(economykeys::kPatterns, economykeys::kPattern, m_patterns); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Money
@@ -693,20 +684,20 @@ const std::vector<TClothingPart>& TInventory::GetClothingList(int slot) const
 
 void TInventory::SaveClothing()
 {
-    SaveInt("inv_clothing_id", m_lastClothingId);
+    SaveInt(economykeys::kClothingId, m_lastClothingId);
     for (int slot = 0; slot < kOutfitSlots; ++slot)
     {
         const std::vector<TClothingPart>& pieces = m_clothing[slot];
-        SaveInt(FormatString("inv_clothing_%d", slot), static_cast<int>(pieces.size()));
+        SaveInt(FormatString(economykeys::kClothingCount, slot), static_cast<int>(pieces.size()));
         for (size_t i = 0; i < pieces.size(); ++i)
         {
             const int j = static_cast<int>(i);
-            SaveText(FormatString("inv_clothing_%d_name_%d", slot, j), pieces[i].name);
-            SaveText(FormatString("inv_clothing_%d_model_%d", slot, j), pieces[i].model);
-            SaveText(FormatString("inv_clothing_%d_texture_%d", slot, j), pieces[i].texture);
-            SaveInt(FormatString("inv_clothing_%d_id_%d", slot, j), pieces[i].id);
+            SaveText(FormatString(economykeys::kClothingName, slot, j), pieces[i].name);
+            SaveText(FormatString(economykeys::kClothingModel, slot, j), pieces[i].model);
+            SaveText(FormatString(economykeys::kClothingTexture, slot, j), pieces[i].texture);
+            SaveInt(FormatString(economykeys::kClothingPieceId, slot, j), pieces[i].id);
             for (int k = 0; k < 4; ++k)
-                SaveInt(FormatString("inv_clothing_%d_tint_%d_%d", slot, j, k), pieces[i].tints[k]);
+                SaveInt(FormatString(economykeys::kClothingTint, slot, j, k), pieces[i].tints[k]);
         }
     }
 }
@@ -849,7 +840,7 @@ int TInventory::CountClothing(const TSharedString& name, bool includeWorn) const
 void TInventory::IncreaseStableLevel()
 {
     ++m_stableLevel;
-    SaveInt("inv_stable_level", m_stableLevel);
+    SaveInt(economykeys::kStableLevel, m_stableLevel);
 }
 
 void TInventory::AddSeedExperience(int amount)
@@ -872,8 +863,8 @@ void TInventory::AddSeedExperience(int amount)
             break;
         }
     }
-    SaveInt(TSharedString("inv_seed_level_") + level, m_seedLevel);
-    SaveInt(TSharedString("inv_seed_xp_") + level, m_seedExperience);
+    SaveInt(FormatString(economykeys::kSeedLevel, level), m_seedLevel);
+    SaveInt(FormatString(economykeys::kSeedXp, level), m_seedExperience);
 }
 
 TSharedString TInventory::GetSeedLevelText() const

@@ -8,6 +8,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
+#include "economy/economykeys.h"
 #include "economy/shopmenu.h"
 #include "shell/clippingsprite.h"
 #include "shell/dialogparts.h"
@@ -112,9 +113,9 @@ void ReadShopSheet(TXmlSpreadsheet& book, TShopType& type)
     }
 }
 
-TSharedString ShopKey(const char* what, int index)
+TSharedString ShopKey(const char* format, int index)
 {
-    return FormatString("shop_%s_%d_%s", GetCurLevel(), index, what);
+    return FormatString(format, GetCurLevel(), index);
 }
 } // namespace
 
@@ -187,8 +188,8 @@ TShop::TShop(int index, const TS34::TXmlNode* levelSetup, const TVec2& position,
 {
     if (TUserSettings* settings = TUserSettings::Get())
     {
-        m_level = settings->GetIntPreference(ShopKey("level", m_index), 0);
-        m_xp = settings->GetIntPreference(ShopKey("xp", m_index), 0);
+        m_level = settings->GetIntPreference(ShopKey(economykeys::kShopLevel, m_index), 0);
+        m_xp = settings->GetIntPreference(ShopKey(economykeys::kShopXp, m_index), 0);
     }
     BuildClipOverlay();
     BuildShopkeeper();
@@ -324,8 +325,8 @@ void TShop::Save()
 {
     if (TUserSettings* settings = TUserSettings::Get())
     {
-        settings->SetIntPreference(ShopKey("level", m_index), m_level, false);
-        settings->SetIntPreference(ShopKey("xp", m_index), m_xp, false);
+        settings->SetIntPreference(ShopKey(economykeys::kShopLevel, m_index), m_level, false);
+        settings->SetIntPreference(ShopKey(economykeys::kShopXp, m_index), m_xp, false);
     }
 }
 

@@ -96,7 +96,7 @@ void TQuestScript::CmdSpeech(TSharedString npc, TSharedString label)
     }
     if (m_manager.IsSavingSpeech())
         if (TUserSettings* settings = TUserSettings::Get())
-            settings->SetIntPreference(FormatString(QuestKeys::kSteps, m_path), m_steps + 1, false);
+            settings->SetIntPreference(FormatString(questkeys::kSteps, m_path), m_steps + 1, false);
     if (!replay)
     {
         const TSharedString speaker = m_stepNPC.NotEmpty() ? m_stepNPC : m_startNPC;

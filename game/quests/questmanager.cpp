@@ -5,7 +5,6 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
-#include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
@@ -82,8 +81,8 @@ TQuestManager::TQuestManager(std::shared_ptr<TQuestNeighbours> neighbours)
     }
     TUserSettings* settings = TUserSettings::Get();
     TSharedString last;
-    if (settings && settings->GetPrefsDB())
-        last = settings->GetPrefsDB()->GetString(QuestKeys::kLastCompleted, "", settings->GetCurrentUser());
+    if (settings)
+        last = settings->GetStringPreference(questkeys::kLastCompleted, "");
     SetGameState("LastCompleteQuest", last);
 }
 
@@ -142,7 +141,7 @@ void TQuestManager::LoadQuests()
         record.name = name;
         book.NextCell();
         const TSharedString medal = book.GetCell("");
-        if (GetPref(FormatString(QuestKeys::kComplete, name), 0) == 1)
+        if (GetPref(FormatString(questkeys::kComplete, name), 0) == 1)
         {
             m_completed.insert(name);
             if (medal.NotEmpty())
@@ -312,10 +311,9 @@ void TQuestManager::EndQuest(const TSharedString& name)
     SetGameState("++SessionQuestsCompleted", "");
     SetGameState("LastCompleteQuest", name);
     WriteMetric("QuestEnd", name);
-    SetPref(FormatString(QuestKeys::kComplete, name), 1);
+    SetPref(FormatString(questkeys::kComplete, name), 1);
     if (TUserSettings* settings = TUserSettings::Get())
-        if (settings->GetPrefsDB())
-            settings->GetPrefsDB()->SetString(QuestKeys::kLastCompleted, name, settings->GetCurrentUser(), false);
+        settings->SetStringPreference(questkeys::kLastCompleted, name, false);
     m_completed.insert(name);
     for (size_t i = 0; i < m_medals.size(); ++i)
         if (m_medals[i].name == name)
@@ -328,7 +326,7 @@ void TQuestManager::EndQuest(const TSharedString& name)
 
 void TQuestManager::AwardProgressMedal(int n, bool notify)
 {
-    SetPref(FormatString(QuestKeys::kProgressMedal, n), 1);
+    SetPref(FormatString(questkeys::kProgressMedal, n), 1);
     if (notify)
         DoWindowScriptString(FormatString("OnProgressMedal(%d);", n));
 }
@@ -426,7 +424,7 @@ void TQuestManager::ResetQuests()
 {
     m_active.clear();
     for (const TSharedString& name : m_completed)
-        SetPref(FormatString(QuestKeys::kComplete, name), 0);
+        SetPref(FormatString(questkeys::kComplete, name), 0);
     m_completed.clear();
     LoadQuests();
 }

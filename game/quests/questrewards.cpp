@@ -39,7 +39,7 @@ constexpr int kRecipeBouquet = 3;
 
 TSharedString TQuestScript::PreGiveKey(const TSharedString& item) const
 {
-    return FormatString(QuestKeys::kPreGive, m_path, item);
+    return FormatString(questkeys::kPreGive, m_path, item);
 }
 
 bool TQuestScript::DeliveriesNameOther(const TSharedString& npc) const
@@ -81,7 +81,7 @@ void TQuestScript::AddDelivery(const TSharedString& npc, const TSharedString& it
         }
         int tints[4];
         for (int c = 0; c < 4; ++c)
-            tints[c] = GetPref(FormatString(QuestKeys::kPreGiveTint, m_path, item, i, c + 1));
+            tints[c] = GetPref(FormatString(questkeys::kPreGiveTint, m_path, item, i, c + 1));
         PreGiveClothing(item, tints[0], tints[1], tints[2], tints[3]);
     }
 }
@@ -191,7 +191,7 @@ bool TQuestScript::PreGiveClothing(const TSharedString& item, int tint1, int tin
         delivery.AddGiven();
         SetPref(PreGiveKey(item), delivery.given);
         for (int c = 0; c < 4; ++c)
-            SetPref(FormatString(QuestKeys::kPreGiveTint, m_path, item, delivery.given - 1, c + 1), tints[c]);
+            SetPref(FormatString(questkeys::kPreGiveTint, m_path, item, delivery.given - 1, c + 1), tints[c]);
         if (!delivery.take)
         {
             TRewardEntry entry;

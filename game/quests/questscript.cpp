@@ -40,7 +40,7 @@ TQuestScript::TQuestScript(TQuestManager& manager, const TSharedString& path, in
     RegisterFXFunctions();
     if (m_testMode)
         if (TUserSettings* settings = TUserSettings::Get())
-            settings->SetIntPreference(FormatString(QuestKeys::kSteps, m_path), 0, false);
+            settings->SetIntPreference(FormatString(questkeys::kSteps, m_path), 0, false);
     m_activating = true;
     m_script->RunScript(m_path);
     // The quest resumes its coroutine itself, when its waits end; the engine's task list must not.
@@ -187,7 +187,7 @@ bool TQuestScript::InReplayMode() const
     if (m_fastForward)
         return true;
     TUserSettings* settings = TUserSettings::Get();
-    return settings && m_steps < settings->GetIntPreference(FormatString(QuestKeys::kSteps, m_path), 0);
+    return settings && m_steps < settings->GetIntPreference(FormatString(questkeys::kSteps, m_path), 0);
 }
 
 void TQuestScript::SaveProgress()
@@ -195,7 +195,7 @@ void TQuestScript::SaveProgress()
     if (InReplayMode())
         return;
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference(FormatString(QuestKeys::kSteps, m_path), m_steps, false);
+        settings->SetIntPreference(FormatString(questkeys::kSteps, m_path), m_steps, false);
 }
 
 void TQuestScript::FinishStep()

@@ -113,18 +113,6 @@ TNPC* FindNPC(const TSharedString& name)
     TWorld* world = TWorld::Get();
     return world && world->GetNPCManager() ? world->GetNPCManager()->GetNPC(name) : nullptr;
 }
-
-// The check of the villager's quest of that name: its deliveries or its reward room; 0 without either.
-int DeliveryState(const TSharedString& name, const TSharedString& quest, bool reward)
-{
-    TNPC* npc = FindNPC(name);
-    if (!npc)
-        return 0;
-    for (TQuestScript* script : npc->GetQuests())
-        if (script && script->GetName() == quest)
-            return reward ? script->CheckRewardRoom(name) : script->CheckDeliveries(name, true);
-    return 0;
-}
 } // namespace
 
 void TTutorialManager::RegisterApi()
@@ -442,18 +430,20 @@ bool TTutorialManager::IsQuestComplete(TSharedString quest)
 
 bool TTutorialManager::NPCWaitingForDelivery(TSharedString npc, TSharedString quest)
 {
-    return DeliveryState(npc, quest, false) == 1;
+    const TNPC* found = FindNPC(npc);
+    return found && found->QuestNeedsItems(quest);
 }
 
 bool TTutorialManager::NPCReadyForDelivery(TSharedString npc, TSharedString quest)
 {
-    const int state = DeliveryState(npc, quest, false);
-    return state == 2 || state == 3;
+    const TNPC* found = FindNPC(npc);
+    return found && found->QuestHasItems(quest);
 }
 
 bool TTutorialManager::NPCHasNewQuest(TSharedString npc, TSharedString quest)
 {
-    return DeliveryState(npc, quest, true) != 0;
+    const TNPC* found = FindNPC(npc);
+    return found && found->QuestHasPart(quest);
 }
 
 int TTutorialManager::HasQuestItem(TSharedString item)

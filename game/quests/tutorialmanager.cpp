@@ -20,6 +20,7 @@
 #include "economy/farmtile.h"
 #include "economy/garden.h"
 #include "economy/shop.h"
+#include "quests/questkeys.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialtarget.h"
 #include "shell/scriptstate.h"
@@ -138,7 +139,7 @@ void TTutorialManager::ResetAll()
     EndTutorial();
     if (TUserSettings* settings = TUserSettings::Get())
         for (const TSharedString& name : m_done)
-            settings->SetIntPreference(FormatString("tutorial_%s", name), 0, false);
+            settings->SetIntPreference(FormatString(questkeys::kTutorial, name), 0, false);
     m_done.clear();
     Restart();
 }
@@ -233,7 +234,7 @@ void TTutorialManager::MarkDone(const TSharedString& name, bool skipped, bool si
     if (silent)
         return;
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference(FormatString("tutorial_%s", name), 1, false);
+        settings->SetIntPreference(FormatString(questkeys::kTutorial, name), 1, false);
     if (TGameState* state = TGameState::Get())
     {
         state->SetState("begin-status", "TutorialEnd");
@@ -250,7 +251,7 @@ void TTutorialManager::MarkDone(const TSharedString& name, bool skipped, bool si
 bool TTutorialManager::IsDone(const TSharedString& name) const
 {
     TUserSettings* settings = TUserSettings::Get();
-    return settings && settings->GetIntPreference(FormatString("tutorial_%s", name), 0) == 1;
+    return settings && settings->GetIntPreference(FormatString(questkeys::kTutorial, name), 0) == 1;
 }
 
 // ---- tips ----

@@ -6,11 +6,11 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
-#include "core/files/prefsdb.h"
 #include "core/files/xmlnode.h"
 #include "core/compat40/animatedtexture40.h"
 #include "shell/gameutils.h"
 #include "shell/scriptstate.h"
+#include "shell/shellkeys.h"
 #include "shell/usersettings.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -76,17 +76,15 @@ bool FieldBool(lua_State* L, const char* key, bool fallback)
 int ReadState(const TSharedString& key)
 {
     TUserSettings* settings = TUserSettings::Get();
-    if (!settings || !settings->GetPrefsDB())
-        return -1;
-    return settings->GetPrefsDB()->GetInt(key, -1, settings->GetCurrentUser());
+    return settings ? settings->GetIntPreference(key, -1) : -1;
 }
 
 // Queued, not committed: the settings' own save commits it.
 void WriteState(const TSharedString& key, int value)
 {
     TUserSettings* settings = TUserSettings::Get();
-    if (settings && settings->GetPrefsDB())
-        settings->GetPrefsDB()->SetInt(key, value, settings->GetCurrentUser(), false);
+    if (settings)
+        settings->SetIntPreference(key, value, false);
 }
 } // namespace
 
@@ -124,19 +122,17 @@ void TFXManager::ShowLevelOverlay(int id, const TSharedString& level)
         return;
     TSharedString image = it->second.file;
     if (TUserSettings* settings = TUserSettings::Get())
-        if (settings->GetPrefsDB())
-            image = settings->GetPrefsDB()->GetString(FormatString("overlay_%s_%d_texture", level, id), image,
-                                                      settings->GetCurrentUser());
+        image = settings->GetStringPreference(FormatString(shellkeys::kOverlayTexture, level, id), image);
     if (level == GetCurLevel())
         AddLevelOverlay(it->second.x, it->second.y, FormatString("_levelov_%d", id), image, it->second.kind);
-    WriteState(FormatString("overlay_%s_%d", level, id), 1);
+    WriteState(FormatString(shellkeys::kOverlay, level, id), 1);
 }
 
 void TFXManager::HideLevelOverlay(int id, const TSharedString& level)
 {
     if (level == GetCurLevel())
         RemoveLevelOverlay(FormatString("_levelov_%d", id));
-    WriteState(FormatString("overlay_%s_%d", level, id), 0);
+    WriteState(FormatString(shellkeys::kOverlay, level, id), 0);
 }
 
 void TFXManager::ChangeLevelOverlay(int id, const TSharedString& image, const TSharedString& level)
@@ -162,9 +158,7 @@ void TFXManager::ChangeLevelOverlay(int id, const TSharedString& image, const TS
         }
     }
     if (TUserSettings* settings = TUserSettings::Get())
-        if (settings->GetPrefsDB())
-            settings->GetPrefsDB()->SetString(FormatString("overlay_%s_%d_texture", level, id), image,
-                                              settings->GetCurrentUser(), false);
+        settings->SetStringPreference(FormatString(shellkeys::kOverlayTexture, level, id), image, false);
 }
 
 void TFXManager::AddLevelOverlay(float x, float y, TSharedString name, const TSharedString& image, int kind)
@@ -248,7 +242,7 @@ void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
             record.file = "fx/" + entry->GetChildValue("type") + ".lua";
             record.kind = s == "true" ? 2 : (s == "ground" ? 1 : 0);
             m_fxRecords[id] = record;
-            const int state = ReadState(FormatString("fx_%s_%d", level, id));
+            const int state = ReadState(FormatString(shellkeys::kEffect, level, id));
             if ((state < 0 && on) || state == 1)
                 StartLevelFx(id, level, true);
         }
@@ -257,7 +251,7 @@ void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
             record.file = "terrain/overlays/" + entry->GetChildValue("type");
             record.kind = entry->GetChildValue("s") == "true" ? 2 : 0;
             m_overlayRecords[id] = record;
-            const int state = ReadState(FormatString("overlay_%s_%d", level, id));
+            const int state = ReadState(FormatString(shellkeys::kOverlay, level, id));
             if ((state < 0 && on) || state == 1)
                 ShowLevelOverlay(id, level);
         }
@@ -265,7 +259,7 @@ void TFXManager::LoadLevelDecorations(const TS34::TXmlNode* fx)
         {
             record.file = "anims/" + entry->GetChildValue("type") + ".xml";
             m_animRecords[id] = record;
-            const int state = ReadState(FormatString("anim_%s_%d", level, id));
+            const int state = ReadState(FormatString(shellkeys::kAnimation, level, id));
             if ((state < 0 && on) || state == 1)
                 StartLevelAnim(id, level);
         }
@@ -287,14 +281,14 @@ void TFXManager::StartLevelFx(int id, const TSharedString& level, bool store)
         StartParticle(request);
     }
     if (store)
-        WriteState(FormatString("fx_%s_%d", level, id), 1);
+        WriteState(FormatString(shellkeys::kEffect, level, id), 1);
 }
 
 void TFXManager::StoreLevelFxState(int id, const TSharedString& level)
 {
     if (level == GetCurLevel())
         KillParticle(FormatString("_levelfx_%d", id));
-    WriteState(FormatString("fx_%s_%d", level, id), 0);
+    WriteState(FormatString(shellkeys::kEffect, level, id), 0);
 }
 
 bool TFXManager::IsLevelFxRunning(int id) const
@@ -308,14 +302,14 @@ void TFXManager::StartLevelAnim(int id, const TSharedString& level)
     auto it = m_animRecords.find(id);
     if (it != m_animRecords.end())
         AddLevelAnim(it->second.x, it->second.y, FormatString("_levelanim_%d", id), it->second.file);
-    WriteState(FormatString("anim_%s_%d", level, id), 1);
+    WriteState(FormatString(shellkeys::kAnimation, level, id), 1);
 }
 
 void TFXManager::StoreLevelAnimState(int id, const TSharedString& level)
 {
     if (level == GetCurLevel())
         RemoveLevelAnim(FormatString("_levelanim_%d", id));
-    WriteState(FormatString("anim_%s_%d", level, id), 0);
+    WriteState(FormatString(shellkeys::kAnimation, level, id), 0);
 }
 
 bool TFXManager::IsLevelAnimRunning(int id) const
@@ -652,7 +646,7 @@ void TFXManager::Update(unsigned dt)
         {
             // A level effect that ended by itself stays off next time.
             if (name.Find("_levelfx_") == 0)
-                WriteState(FormatString("fx_%s_%d", GetCurLevel(), name.Substring(9).ToInt()), 0);
+                WriteState(FormatString(shellkeys::kEffect, GetCurLevel(), name.Substring(9).ToInt()), 0);
             KillParticle(name);
         }
     }

@@ -8,6 +8,7 @@
 #include "core/base/buildsecrets.h"
 #include "core/base/config.h"
 #include "core/compat40/assetmap40.h"
+#include "core/base/formatstring.h"
 #include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
@@ -28,6 +29,7 @@
 #include "shell/mainmenu.h"
 #include "shell/mousewatcher.h"
 #include "shell/scriptstate.h"
+#include "shell/shellkeys.h"
 #include "shell/startup.h"
 #include "shell/textbubble.h"
 #include "shell/usersettings.h"
@@ -272,7 +274,8 @@ void LoadSessionMetrics()
     for (const TSessionMetric& metric : kSessionMetrics)
     {
         // Text that is not a number counts as 0.
-        const int value = settings->GetPrefsDB()->GetString(TSharedString("metrics_") + metric.name, "", -1).ToInt();
+        const TSharedString key = FormatString(shellkeys::kMetric, metric.name);
+        const int value = settings->GetGlobalStringPreference(key, "").ToInt();
         state->SetStateInt(MetricStateKey(metric), value);
     }
 }
@@ -283,13 +286,13 @@ void SaveSessionMetrics()
     TGameState* state = TGameState::Get();
     if (!settings || !state)
         return;
-    TPrefsDB* prefs = settings->GetPrefsDB();
     for (const TSessionMetric& metric : kSessionMetrics)
     {
         const int value = state->GetState(MetricStateKey(metric)).ToInt();
-        prefs->SetString(TSharedString("metrics_") + metric.name, TSharedString::Printf("%d", value), -1, false);
+        settings->SetGlobalStringPreference(FormatString(shellkeys::kMetric, metric.name),
+                                            TSharedString::Printf("%d", value), false);
     }
-    prefs->Commit();
+    settings->GetPrefsDB()->Commit();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/window/windowstyle.h"
 #include "shell/loadingsteps.h"
 #include "shell/scriptstate.h"
+#include "shell/shellkeys.h"
 #include "shell/usersettings.h"
 #include "world/world.h"
 
@@ -159,7 +160,7 @@ void TLoading::ShowNextTip()
     TUserSettings* settings = TUserSettings::Get();
     if (TText* tipText = WindowCast<TText>(FindChild("tiptext", -1)); tipText && settings)
     {
-        int n = settings->GetIntPreference("curTip", 1);
+        int n = settings->GetIntPreference(shellkeys::kCurrentTip, 1);
         TSharedString tip = LookUp(TSharedString::Printf("tips_%d", n));
         if (tip == "#####")
         {
@@ -167,7 +168,7 @@ void TLoading::ShowNextTip()
             tip = LookUp("tips_1");
         }
         tipText->SetText(LookUp("tips_text", tip));
-        settings->SetIntPreference("curTip", n + 1, false);
+        settings->SetIntPreference(shellkeys::kCurrentTip, n + 1, false);
     }
 
     std::vector<int> picks;

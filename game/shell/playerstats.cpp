@@ -1,9 +1,11 @@
 // The player statistics: the snapshot from the saved preferences, the random picks and the saved counters.
 #include "shell/playerstats.h"
 
+#include "animals/animalkeys.h"
 #include "core/app/engineapp.h"
-#include "core/files/prefsdb.h"
+#include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
+#include "economy/economykeys.h"
 #include "shell/loadingsteps.h"
 #include "shell/usersettings.h"
 
@@ -34,7 +36,7 @@ int IntPreference(const char* key)
 TSharedString StringPreference(const TSharedString& key)
 {
     TUserSettings* settings = TUserSettings::Get();
-    return settings ? settings->GetPrefsDB()->GetString(key, "", settings->GetCurrentUser()) : TSharedString();
+    return settings ? settings->GetStringPreference(key, "") : TSharedString();
 }
 
 uint32_t NextRandom()
@@ -52,26 +54,26 @@ TPlayerStats::TPlayerStats()
 
 void TPlayerStats::Load()
 {
-    m_values[eStat_NumPets] = IntPreference("stable_size");
-    const int recipes = IntPreference("inv_recipes");
+    m_values[eStat_NumPets] = IntPreference(animalkeys::kStableSize);
+    const int recipes = IntPreference(economykeys::kRecipes);
     for (int i = 0; i < recipes; ++i)
     {
-        const TSharedString name = StringPreference(TSharedString::Printf("inv_recipes_%d", i));
+        const TSharedString name = StringPreference(FormatString(economykeys::kRecipe, i));
         if (HasEconomyRecipe(0, name))
             ++m_values[eStat_RecipesLearned];
         else if (HasEconomyRecipe(2, name))
             ++m_values[eStat_CollarsLearned];
     }
-    const int patterns = IntPreference("inv_patterns");
+    const int patterns = IntPreference(economykeys::kPatterns);
     for (int i = 0; i < patterns; ++i)
     {
-        const TSharedString name = StringPreference(TSharedString::Printf("inv_patterns_%d", i));
+        const TSharedString name = StringPreference(FormatString(economykeys::kPattern, i));
         if (HasEconomyRecipe(1, name))
             ++m_values[eStat_PatternsLearned];
         else if (HasEconomyRecipe(3, name))
             ++m_values[eStat_BouquetsLearned];
     }
-    m_values[eStat_Money] = IntPreference("inv_money");
+    m_values[eStat_Money] = IntPreference(economykeys::kMoney);
     for (int index = eStat_ClothesMade; index < eStat_Count; ++index)
         m_values[index] = IntPreference(kStatNames[index]);
 }

@@ -7,6 +7,7 @@
 #include "core/window/image.h"
 #include "core/window/text.h"
 #include "core/window/windowstyle.h"
+#include "quests/questkeys.h"
 #include "quests/questservices.h"
 #include "shell/meterwindow.h"
 #include "shell/rolloverwindow.h"
@@ -74,7 +75,7 @@ int TProgressBar::GetCurrentMedal() const
     const int count = quests ? quests->GetNumProgressMedals() : 0;
     TUserSettings* settings = TUserSettings::Get();
     for (int i = 0; i < count; ++i)
-        if (!settings || settings->GetIntPreference(FormatString("progress_medal_%d", i + 1), 0) == 0)
+        if (!settings || settings->GetIntPreference(FormatString(questkeys::kProgressMedal, i + 1), 0) == 0)
             return i;
     return count;
 }

@@ -17,6 +17,7 @@
 #include "shell/gameinfo.h"
 #include "shell/gamesettings.h"
 #include "shell/scriptstate.h"
+#include "shell/shellkeys.h"
 
 using namespace TS50;
 
@@ -131,7 +132,7 @@ void TUserSettings::RemoveOutdatedUsers()
 {
     for (int index = GetNumUsers() - 1; index >= 0; --index)
     {
-        const TSharedString version = m_prefs->GetString("version", "1.0.0.0", index);
+        const TSharedString version = m_prefs->GetString(shellkeys::kVersion, "1.0.0.0", index);
         if (!IsVersionAtMost(version, kOutdatedBound[0], kOutdatedBound[1], kOutdatedBound[2],
                              kOutdatedBound[3]))
             continue;
@@ -141,13 +142,13 @@ void TUserSettings::RemoveOutdatedUsers()
         m_prefs->DeleteUser(index);
         // The rows above the dropped one moved down by one: the current user moves with its row.
         if (index < current)
-            m_prefs->SetInt("curuser", current - 1, kInstallWide, true);
+            m_prefs->SetInt(shellkeys::kCurrentUser, current - 1, kInstallWide, true);
     }
 }
 
 int TUserSettings::GetCurrentUser()
 {
-    return m_prefs->GetInt("curuser", -1, kInstallWide);
+    return m_prefs->GetInt(shellkeys::kCurrentUser, -1, kInstallWide);
 }
 
 int TUserSettings::GetNumUsers()
@@ -159,24 +160,24 @@ TSharedString TUserSettings::GetUserName(int index)
 {
     if (index < 0 || index >= GetNumUsers())
         return TSharedString("");
-    return m_prefs->GetString("name", "", index);
+    return m_prefs->GetString(shellkeys::kUserName, "", index);
 }
 
 TSharedString TUserSettings::GetCurrentUserName()
 {
-    return m_prefs->GetString("name", "", GetCurrentUser());
+    return m_prefs->GetString(shellkeys::kUserName, "", GetCurrentUser());
 }
 
 void TUserSettings::ChangeCurrentUserName(TSharedString name)
 {
-    m_prefs->SetString("name", name, GetCurrentUser(), true);
+    m_prefs->SetString(shellkeys::kUserName, name, GetCurrentUser(), true);
 }
 
 bool TUserSettings::IsNameInUse(TSharedString name)
 {
     const int count = GetNumUsers();
     for (int i = 0; i < count; ++i)
-        if (m_prefs->GetString("name", "", i) == name)
+        if (m_prefs->GetString(shellkeys::kUserName, "", i) == name)
             return true;
     return false;
 }
@@ -185,7 +186,7 @@ void TUserSettings::SetCurrentUser(int index)
 {
     if (index >= GetNumUsers() || index < -1)
         return;
-    m_prefs->SetInt("curuser", index, kInstallWide, true);
+    m_prefs->SetInt(shellkeys::kCurrentUser, index, kInstallWide, true);
     if (index >= 0)
     {
         m_hiscores->SetParameter(1, GetUserName(index));
@@ -197,16 +198,16 @@ void TUserSettings::SetCurrentUser(int index)
 void TUserSettings::CreateNewUser(TSharedString name)
 {
     const int n = GetNumUsers();
-    m_prefs->SetString("name", name, n, true);
+    m_prefs->SetString(shellkeys::kUserName, name, n, true);
     // A profile never stores an empty version: it would read as outdated at the next start.
     TSharedString version = GetConfig("version", "");
     if (version.IsEmpty())
         version = GameVersion();
-    m_prefs->SetString("version", version, n, false);
+    m_prefs->SetString(shellkeys::kVersion, version, n, false);
     const int current = GetCurrentUser();
-    m_prefs->SetInt("soundlevel", m_prefs->GetInt("soundlevel", kDefaultLevel, current), n, false);
-    m_prefs->SetInt("musiclevel", m_prefs->GetInt("musiclevel", kDefaultLevel, current), n, false);
-    m_prefs->SetInt("soundoff", m_prefs->GetInt("soundoff", 0, current), n, false);
+    m_prefs->SetInt(shellkeys::kSoundLevel, m_prefs->GetInt(shellkeys::kSoundLevel, kDefaultLevel, current), n, false);
+    m_prefs->SetInt(shellkeys::kMusicLevel, m_prefs->GetInt(shellkeys::kMusicLevel, kDefaultLevel, current), n, false);
+    m_prefs->SetInt(shellkeys::kSoundOff, m_prefs->GetInt(shellkeys::kSoundOff, 0, current), n, false);
     SetCurrentUser(n);
 }
 
@@ -242,6 +243,26 @@ void TUserSettings::SetStringPreference(TSharedString key, TSharedString value, 
     m_prefs->SetString(key, value, GetCurrentUser(), commit);
 }
 
+int TUserSettings::GetBinaryPreference(const TSharedString& key, void* buffer, int capacity)
+{
+    return m_prefs->GetBinary(key, buffer, capacity, GetCurrentUser());
+}
+
+void TUserSettings::SetBinaryPreference(const TSharedString& key, const void* data, int size, bool commit)
+{
+    m_prefs->SetBinary(key, data, size, GetCurrentUser(), commit);
+}
+
+TSharedString TUserSettings::GetGlobalStringPreference(const TSharedString& key, const TSharedString& defaultValue)
+{
+    return m_prefs->GetString(key, defaultValue, kInstallWide);
+}
+
+void TUserSettings::SetGlobalStringPreference(const TSharedString& key, const TSharedString& value, bool commit)
+{
+    m_prefs->SetString(key, value, kInstallWide, commit);
+}
+
 int TUserSettings::GetGlobalIntPreference(TSharedString key, int defaultValue)
 {
     return m_prefs->GetInt(key, defaultValue, kInstallWide);
@@ -254,12 +275,12 @@ void TUserSettings::SetGlobalIntPreference(TSharedString key, int value, bool co
 
 TSharedString TUserSettings::GetCurrentLevel()
 {
-    return m_prefs->GetString("curlevel", "grass", GetCurrentUser());
+    return m_prefs->GetString(shellkeys::kCurrentLevel, "grass", GetCurrentUser());
 }
 
 void TUserSettings::SetCurrentLevel(TSharedString level)
 {
-    m_prefs->SetString("curlevel", level, GetCurrentUser(), false);
+    m_prefs->SetString(shellkeys::kCurrentLevel, level, GetCurrentUser(), false);
 }
 
 void TUserSettings::CommitQueuedSaves()
@@ -283,7 +304,7 @@ void TUserSettings::OpenDisplay()
 {
     TEngineApp* app = TEngineApp::Get();
     // Without a display there is no screen mode to switch: the stored choice is kept, not applied.
-    const bool full = GetGlobalIntPreference("fullscreen", 1) == 1 && app && !app->IsHeadless();
+    const bool full = GetGlobalIntPreference(shellkeys::kFullScreen, 1) == 1 && app && !app->IsHeadless();
     if (app)
         app->CreateScreen(800, 600, full, false, 0);
     ApplyVolumes();
@@ -292,13 +313,13 @@ void TUserSettings::OpenDisplay()
 void TUserSettings::ApplyVolumes()
 {
     const int user = GetCurrentUser();
-    const int sound = m_prefs->GetInt("soundlevel", kDefaultLevel, user);
-    const int music = m_prefs->GetInt("musiclevel", kDefaultLevel, user);
+    const int sound = m_prefs->GetInt(shellkeys::kSoundLevel, kDefaultLevel, user);
+    const int music = m_prefs->GetInt(shellkeys::kMusicLevel, kDefaultLevel, user);
     if (TSoundManager* manager = GetSoundManager())
     {
         manager->SetGroupVolume(0, sound / 1000.0f);
         manager->SetGroupVolume(1, music / 1000.0f);
-        manager->SetMasterVolume(m_prefs->GetInt("soundoff", 0, user) == 0 ? 1.0f : 0.0f);
+        manager->SetMasterVolume(m_prefs->GetInt(shellkeys::kSoundOff, 0, user) == 0 ? 1.0f : 0.0f);
     }
     WriteFlashVolume();
 }
@@ -307,7 +328,7 @@ void TUserSettings::WriteFlashVolume()
 {
     TGameState* state = TGameState::Get();
     const bool muted = state && state->QueryMuteGame();
-    const int volume = muted ? 0 : m_prefs->GetInt("musiclevel", kDefaultLevel, GetCurrentUser()) / 10;
+    const int volume = muted ? 0 : m_prefs->GetInt(shellkeys::kMusicLevel, kDefaultLevel, GetCurrentUser()) / 10;
     const TSharedString text = TSharedString::Printf(
         "<Row>\n"
         "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
@@ -327,11 +348,11 @@ void TUserSettings::WriteFlashVolume()
 void TUserSettings::ToggleSoundMute()
 {
     const int user = GetCurrentUser();
-    const int muted = (m_prefs->GetInt("soundoff", 0, user) + 1) % 2;
+    const int muted = (m_prefs->GetInt(shellkeys::kSoundOff, 0, user) + 1) % 2;
     TGameState* state = TGameState::Get();
     if (state)
         state->SetStateInt("mute", muted);
-    m_prefs->SetInt("soundoff", muted, user, true);
+    m_prefs->SetInt(shellkeys::kSoundOff, muted, user, true);
     if (TSoundManager* manager = GetSoundManager())
         manager->SetMasterVolume(state && state->QueryMuteGame() ? 0.0f : 1.0f);
     WriteFlashVolume();
@@ -349,13 +370,13 @@ bool TUserSettings::ToggleFullScreen()
     if (!app)
         return true;
     app->SetFullScreen(!app->IsFullScreen());
-    SetGlobalIntPreference("fullscreen", app->IsFullScreen() ? 1 : 0, true);
+    SetGlobalIntPreference(shellkeys::kFullScreen, app->IsFullScreen() ? 1 : 0, true);
     return true;
 }
 
 void TUserSettings::SaveFullScreenState()
 {
-    SetGlobalIntPreference("fullscreen", IsFullScreen() ? 1 : 0, true);
+    SetGlobalIntPreference(shellkeys::kFullScreen, IsFullScreen() ? 1 : 0, true);
 }
 
 bool TUserSettings::IsCheatMode()

@@ -45,8 +45,14 @@ public:
     void SetIntPreference(TS50::TSharedString key, int value, bool commit);
     TS50::TSharedString GetStringPreference(TS50::TSharedString key, TS50::TSharedString defaultValue);
     void SetStringPreference(TS50::TSharedString key, TS50::TSharedString value, bool commit);
+    // -1 when absent; 0 when copied; the value's size when the buffer is null or too small.
+    int GetBinaryPreference(const TS50::TSharedString& key, void* buffer, int capacity);
+    void SetBinaryPreference(const TS50::TSharedString& key, const void* data, int size, bool commit);
     int GetGlobalIntPreference(TS50::TSharedString key, int defaultValue);
     void SetGlobalIntPreference(TS50::TSharedString key, int value, bool commit);
+    TS50::TSharedString GetGlobalStringPreference(const TS50::TSharedString& key,
+                                                  const TS50::TSharedString& defaultValue);
+    void SetGlobalStringPreference(const TS50::TSharedString& key, const TS50::TSharedString& value, bool commit);
     TS50::TSharedString GetCurrentLevel();
     void SetCurrentLevel(TS50::TSharedString level);
     void CommitQueuedSaves();

@@ -6,6 +6,7 @@
 #include "shell/usersettings.h"
 #include "world/tree.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -13,7 +14,7 @@ using TS34::TXmlNode;
 TForest::TForest()
 {
     TUserSettings* settings = TUserSettings::Get();
-    m_enabled = settings && settings->GetIntPreference("forest_enabled", 0) == 1;
+    m_enabled = settings && settings->GetIntPreference(worldkeys::kForestEnabled, 0) == 1;
 }
 
 TForest::~TForest() = default;
@@ -43,7 +44,7 @@ void TForest::Enable()
 {
     m_enabled = true;
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference("forest_enabled", 1, false);
+        settings->SetIntPreference(worldkeys::kForestEnabled, 1, false);
     for (const std::unique_ptr<TTree>& tree : m_trees)
         tree->SpawnInitialFruit();
 }

@@ -7,6 +7,7 @@
 #include "animals/animalstats.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
+#include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
@@ -19,6 +20,7 @@
 #include "shell/usersettings.h"
 #include "world/tileengine.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 
 #include <algorithm>
 
@@ -26,9 +28,9 @@ using namespace TS50;
 
 namespace
 {
-TSharedString LumpKey(int index, const char* field)
+TSharedString LumpKey(const char* format, int index)
 {
-    return TSharedString::Printf("lump_%s_%d_%s", GetCurLevel().CStr(), index, field);
+    return FormatString(format, GetCurLevel(), index);
 }
 
 TPet* PlayerPet()
@@ -278,9 +280,9 @@ void TLump::Save() const
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    settings->SetIntPreference(LumpKey(m_index, "state"), m_state, false);
-    settings->SetIntPreference(LumpKey(m_index, "level"), m_level, false);
-    settings->SetIntPreference(LumpKey(m_index, "timer"), m_timer, false);
+    settings->SetIntPreference(LumpKey(worldkeys::kLumpState, m_index), m_state, false);
+    settings->SetIntPreference(LumpKey(worldkeys::kLumpLevel, m_index), m_level, false);
+    settings->SetIntPreference(LumpKey(worldkeys::kLumpTimer, m_index), m_timer, false);
 }
 
 void TLump::Load(const TLumpPictures& pictures)
@@ -288,11 +290,11 @@ void TLump::Load(const TLumpPictures& pictures)
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    const int state = settings->GetIntPreference(LumpKey(m_index, "state"), 0);
+    const int state = settings->GetIntPreference(LumpKey(worldkeys::kLumpState, m_index), 0);
     m_state = state == kGrowing || state == kReady ? state : kInactive;
-    m_level = settings->GetIntPreference(LumpKey(m_index, "level"), 0);
+    m_level = settings->GetIntPreference(LumpKey(worldkeys::kLumpLevel, m_index), 0);
     m_level = std::min(std::max(m_level, m_minLevel), m_maxLevel);
-    m_timer = settings->GetIntPreference(LumpKey(m_index, "timer"), 0);
+    m_timer = settings->GetIntPreference(LumpKey(worldkeys::kLumpTimer, m_index), 0);
     if (m_state != kInactive)
         CreateSprites(pictures);
     if (m_state == kReady)

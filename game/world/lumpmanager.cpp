@@ -4,6 +4,7 @@
 #include "characters/npcmanager.h"
 #include "animals/pet.h"
 #include "characters/player.h"
+#include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
@@ -11,6 +12,7 @@
 #include "shell/spreadsheet.h"
 #include "shell/usersettings.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -19,7 +21,7 @@ namespace
 {
 TSharedString InitializedKey()
 {
-    return TSharedString("lumps_initialized_") + GetCurLevel();
+    return FormatString(worldkeys::kLumpsInitialized, GetCurLevel());
 }
 
 // The lowest pixel row with an opaque pixel; 0 when none or when the picture cannot be locked.
@@ -50,7 +52,7 @@ int FindFootRow(const TTexturePtr& picture)
 TLumpManager::TLumpManager()
 {
     TUserSettings* settings = TUserSettings::Get();
-    m_enabled = settings && settings->GetIntPreference("lumps_enabled", 0) == 1;
+    m_enabled = settings && settings->GetIntPreference(worldkeys::kLumpsEnabled, 0) == 1;
 }
 
 TLumpManager::~TLumpManager() = default;
@@ -154,7 +156,7 @@ void TLumpManager::Enable()
 {
     m_enabled = true;
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference("lumps_enabled", 1, false);
+        settings->SetIntPreference(worldkeys::kLumpsEnabled, 1, false);
     InitializeLumps();
 }
 

@@ -2,6 +2,7 @@
 #include "world/portal.h"
 
 #include "core/app/engineapp.h"
+#include "core/base/formatstring.h"
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
 #include "core/files/stringtable.h"
@@ -10,6 +11,7 @@
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 
 #include <string>
 
@@ -19,7 +21,7 @@ namespace
 {
 TSharedString WayKey(const TSharedString& from, const TSharedString& to)
 {
-    return TSharedString("portal_") + from + "_" + to;
+    return FormatString(worldkeys::kWay, from, to);
 }
 } // namespace
 

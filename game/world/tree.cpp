@@ -6,6 +6,7 @@
 #include "animals/animalstats.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
+#include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
@@ -20,6 +21,7 @@
 #include "world/tileengine.h"
 #include "world/treeitem.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 
 #include <cmath>
 
@@ -29,9 +31,9 @@ namespace
 {
 constexpr float kPi = 3.14159265358979f;
 
-TSharedString TreeKey(int index, const char* field)
+TSharedString TreeKey(const char* format, int index)
 {
-    return TSharedString::Printf("tree_%s_%d_%s", GetCurLevel().CStr(), index, field);
+    return FormatString(format, GetCurLevel(), index);
 }
 
 // min + a random number below (max - min), min when max is not larger.
@@ -390,11 +392,11 @@ void TTree::Save() const
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    settings->SetStringPreference(TreeKey(m_index, "type"), m_type->name, false);
-    settings->SetIntPreference(TreeKey(m_index, "spawn"), m_spawnCountdown, false);
-    settings->SetIntPreference(TreeKey(m_index, "items"), static_cast<int>(m_hanging.size()), false);
-    settings->SetIntPreference(TreeKey(m_index, "x"), static_cast<int>(m_position.x), false);
-    settings->SetIntPreference(TreeKey(m_index, "y"), static_cast<int>(m_position.y), false);
+    settings->SetStringPreference(TreeKey(worldkeys::kTreeType, m_index), m_type->name, false);
+    settings->SetIntPreference(TreeKey(worldkeys::kTreeSpawn, m_index), m_spawnCountdown, false);
+    settings->SetIntPreference(TreeKey(worldkeys::kTreeItems, m_index), static_cast<int>(m_hanging.size()), false);
+    settings->SetIntPreference(TreeKey(worldkeys::kTreeX, m_index), static_cast<int>(m_position.x), false);
+    settings->SetIntPreference(TreeKey(worldkeys::kTreeY, m_index), static_cast<int>(m_position.y), false);
     int number = 0;
     for (const std::unique_ptr<TTreeItem>& fruit : m_hanging)
         fruit->Save(m_index, number++);
@@ -405,17 +407,19 @@ void TTree::Load()
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    const bool same = settings->GetStringPreference(TreeKey(m_index, "type"), "") == m_type->name &&
-                      settings->GetIntPreference(TreeKey(m_index, "x"), 0) == static_cast<int>(m_position.x) &&
-                      settings->GetIntPreference(TreeKey(m_index, "y"), 0) == static_cast<int>(m_position.y);
+    const bool same = settings->GetStringPreference(TreeKey(worldkeys::kTreeType, m_index), "") == m_type->name &&
+                      settings->GetIntPreference(TreeKey(worldkeys::kTreeX, m_index), 0) ==
+                          static_cast<int>(m_position.x) &&
+                      settings->GetIntPreference(TreeKey(worldkeys::kTreeY, m_index), 0) ==
+                          static_cast<int>(m_position.y);
     if (!same)
     {
         Save();
         return;
     }
-    m_spawnCountdown = settings->GetIntPreference(TreeKey(m_index, "spawn"), 0);
+    m_spawnCountdown = settings->GetIntPreference(TreeKey(worldkeys::kTreeSpawn, m_index), 0);
     // A damaged count cannot hang more fruit than the crown holds.
-    int count = settings->GetIntPreference(TreeKey(m_index, "items"), 0);
+    int count = settings->GetIntPreference(TreeKey(worldkeys::kTreeItems, m_index), 0);
     count = count < 0 ? 0 : (count > m_fruitLimit ? m_fruitLimit : count);
     for (int number = 0; number < count; ++number)
         if (std::unique_ptr<TTreeItem> fruit = TTreeItem::Load(this, m_index, number, m_trunk))

@@ -6,6 +6,7 @@
 #include "animals/animalstats.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
+#include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
 #include "quests/questservices.h"
@@ -17,14 +18,15 @@
 #include "world/tileengine.h"
 #include "world/tree.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 
 using namespace TS50;
 
 namespace
 {
-TSharedString FruitKey(int treeIndex, int number, const char* field)
+TSharedString FruitKey(const char* format, int treeIndex, int number)
 {
-    return TSharedString::Printf("tree_%s_%d_%d_%s", GetCurLevel().CStr(), treeIndex, number, field);
+    return FormatString(format, GetCurLevel(), treeIndex, number);
 }
 
 TPet* PlayerPet()
@@ -226,11 +228,11 @@ void TTreeItem::Save(int treeIndex, int number) const
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    settings->SetStringPreference(FruitKey(treeIndex, number, "type"), m_item->name, false);
-    settings->SetIntPreference(FruitKey(treeIndex, number, "rot"), m_life, false);
-    settings->SetIntPreference(FruitKey(treeIndex, number, "x"),
+    settings->SetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), m_item->name, false);
+    settings->SetIntPreference(FruitKey(worldkeys::kFruitRot, treeIndex, number), m_life, false);
+    settings->SetIntPreference(FruitKey(worldkeys::kFruitX, treeIndex, number),
                                static_cast<int>(m_sprite->GetDrawParams().transform[2].x), false);
-    settings->SetIntPreference(FruitKey(treeIndex, number, "y"),
+    settings->SetIntPreference(FruitKey(worldkeys::kFruitY, treeIndex, number),
                                static_cast<int>(m_sprite->GetDrawParams().transform[2].y), false);
 }
 
@@ -240,12 +242,13 @@ std::unique_ptr<TTreeItem> TTreeItem::Load(TTree* tree, int treeIndex, int numbe
     if (!settings)
         return nullptr;
     const TEconomyItem* item =
-        GetEconomy()->FindItem(settings->GetStringPreference(FruitKey(treeIndex, number, "type"), ""));
+        GetEconomy()->FindItem(settings->GetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), ""));
     if (!item)
         return nullptr;
-    const TVec2 offset(static_cast<float>(settings->GetIntPreference(FruitKey(treeIndex, number, "x"), 0)),
-                       static_cast<float>(settings->GetIntPreference(FruitKey(treeIndex, number, "y"), 0)));
+    const int x = settings->GetIntPreference(FruitKey(worldkeys::kFruitX, treeIndex, number), 0);
+    const int y = settings->GetIntPreference(FruitKey(worldkeys::kFruitY, treeIndex, number), 0);
+    const TVec2 offset(static_cast<float>(x), static_cast<float>(y));
     auto fruit = std::make_unique<TTreeItem>(item, tree, 1.0f, offset, parent);
-    fruit->m_life = settings->GetIntPreference(FruitKey(treeIndex, number, "rot"), 0);
+    fruit->m_life = settings->GetIntPreference(FruitKey(worldkeys::kFruitRot, treeIndex, number), 0);
     return fruit;
 }

@@ -1,5 +1,7 @@
 // The world of a level: construction, destruction, set-up and configuration files, features, Lua globals.
 #include "world/world.h"
+#include "core/base/formatstring.h"
+#include "world/worldkeys.h"
 #include "world/worldquestneighbours.h"
 
 #include "characters/npcmanager.h"
@@ -9,7 +11,6 @@
 #include "characters/speechbubble.h"
 #include "core/base/application.h"
 #include "core/base/clock.h"
-#include "core/files/prefsdb.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
 #include "core/window/modalwindow.h"
@@ -127,8 +128,7 @@ TWorld::~TWorld()
     {
         // Seconds since 1970 as 8 bytes, in the platform's byte order, written at the next commit.
         const int64_t now = GetCalendarSeconds();
-        settings->GetPrefsDB()->SetBinary(TSharedString("last_time_") + m_level, &now, sizeof(now),
-                                          settings->GetCurrentUser(), false);
+        settings->SetBinaryPreference(FormatString(worldkeys::kLastTime, m_level), &now, sizeof(now), false);
     }
     TTextBubble::ReleaseSharedTextures();
     m_rewardScene.reset();
@@ -252,7 +252,7 @@ const TXmlNode* TWorld::GetTextSettings() const
 bool TWorld::IsEnabled(const TSharedString& name) const
 {
     TUserSettings* settings = TUserSettings::Get();
-    return settings && settings->GetIntPreference(TSharedString("enabled_") + name, 0) == 1;
+    return settings && settings->GetIntPreference(FormatString(worldkeys::kEnabled, name), 0) == 1;
 }
 
 bool TWorld::Enable(const TSharedString& name)
@@ -283,7 +283,7 @@ bool TWorld::Enable(const TSharedString& name)
                 window->AddFlags(0x100 | 0x200);
     }
     else if (settings)
-        settings->SetIntPreference(TSharedString("enabled_") + name, 1, false);
+        settings->SetIntPreference(FormatString(worldkeys::kEnabled, name), 1, false);
     // Every name is taken, as the quest command and the developer command expect.
     return true;
 }

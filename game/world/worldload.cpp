@@ -5,8 +5,8 @@
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "core/base/clock.h"
+#include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
@@ -27,6 +27,7 @@
 #include "world/tileengine.h"
 #include "world/hitgrid.h"
 #include "world/world.h"
+#include "world/worldkeys.h"
 #include "world/worldquestneighbours.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
@@ -152,21 +153,21 @@ void TWorld::EnterLevel()
     if (m_fxManager)
         m_fxManager->LoadLevelDecorations(GetLayoutSection("fx"));
     TUserSettings* settings = TUserSettings::Get();
-    const int needSetup = settings ? settings->GetIntPreference("need_setup", 1) : 1;
+    const int needSetup = settings ? settings->GetIntPreference(worldkeys::kNeedSetup, 1) : 1;
     if (needSetup == 1)
     {
         PlaceAtStarts("new_player");
         // A set-up that could not run stays owed, so the player still gets his starting things next time.
         const bool setUp = m_player && m_player->SetUpNewPlayer();
         if (settings && setUp)
-            settings->SetIntPreference("need_setup", 0, false);
+            settings->SetIntPreference(worldkeys::kNeedSetup, 0, false);
     }
     else
     {
         if (m_entry.IsEmpty())
         {
-            const int x = settings ? settings->GetIntPreference("player_pos_x", -1) : -1;
-            const int y = settings ? settings->GetIntPreference("player_pos_y", -1) : -1;
+            const int x = settings ? settings->GetIntPreference(worldkeys::kPlayerX, -1) : -1;
+            const int y = settings ? settings->GetIntPreference(worldkeys::kPlayerY, -1) : -1;
             if (x >= 0 && y >= 0 && m_player)
             {
                 // A position saved in another level (an old save of a portal trip) would strand the player
@@ -189,11 +190,10 @@ void TWorld::EnterLevel()
             m_player->CreatePet(m_stable.get());
         int64_t stored = 0;
         // Only a value of exactly 8 bytes is a stored time: its size first, then its bytes.
-        const TSharedString key = TSharedString("last_time_") + m_level;
-        TPrefsDB* prefs = settings ? settings->GetPrefsDB() : nullptr;
-        const int user = settings ? settings->GetCurrentUser() : -1;
-        const bool known = prefs && prefs->GetBinary(key, nullptr, 0, user) == static_cast<int>(sizeof(stored)) &&
-                           prefs->GetBinary(key, &stored, sizeof(stored), user) == 0;
+        const TSharedString key = FormatString(worldkeys::kLastTime, m_level);
+        const bool known = settings &&
+                           settings->GetBinaryPreference(key, nullptr, 0) == static_cast<int>(sizeof(stored)) &&
+                           settings->GetBinaryPreference(key, &stored, sizeof(stored)) == 0;
         if (known)
         {
             const int64_t away = GetCalendarSeconds() - stored;

@@ -402,3 +402,27 @@ TEST_F(UserSettingsTest, EachPlayersSocialLoginIsSavedAndComesBackAfterARestart)
     EXPECT_FALSE(session->IsLoggedIn());
     EXPECT_EQ(Log().find("ann-secret-77"), std::string::npos);
 }
+
+TEST_F(UserSettingsTest, BinaryValuesBelongToTheCurrentUserAndTextToTheInstallWhenAskedSo)
+{
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    Settings()->CreateNewUser("Bo");
+    Settings()->SetCurrentUser(0);
+    const int64_t stamp = 0x0102030405060708;
+    Settings()->SetBinaryPreference("last_time_grass", &stamp, sizeof(stamp), false);
+    Settings()->SetGlobalStringPreference("metrics_Money", "42", false);
+
+    // Size first, then the bytes, as the world reads its time away.
+    EXPECT_EQ(Settings()->GetBinaryPreference("last_time_grass", nullptr, 0), static_cast<int>(sizeof(stamp)));
+    int64_t back = 0;
+    EXPECT_EQ(Settings()->GetBinaryPreference("last_time_grass", &back, sizeof(back)), 0);
+    EXPECT_EQ(back, stamp);
+    EXPECT_EQ(Prefs()->GetBinary("last_time_grass", nullptr, 0, 0), static_cast<int>(sizeof(stamp)));
+    EXPECT_EQ(Prefs()->GetString("metrics_Money", "", -1), TSharedString("42"));
+
+    Settings()->SetCurrentUser(1);
+    EXPECT_EQ(Settings()->GetBinaryPreference("last_time_grass", nullptr, 0), -1);
+    EXPECT_EQ(Settings()->GetGlobalStringPreference("metrics_Money", ""), TSharedString("42"));
+    EXPECT_EQ(Settings()->GetStringPreference("metrics_Money", "none"), TSharedString("none"));
+}

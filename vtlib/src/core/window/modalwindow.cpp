@@ -194,12 +194,6 @@ void TModalWindow::RegisterHotKey(const TSharedString& key, const TSharedString&
         m_hotKeys[canonical] = buttonName;
 }
 
-TSharedString TModalWindow::GetHotKey(const TSharedString& canonical) const
-{
-    auto it = m_hotKeys.find(canonical);
-    return it == m_hotKeys.end() ? TSharedString() : it->second;
-}
-
 void TModalWindow::PressHotKeyButton(const TSharedString& buttonName)
 {
     TWindow* window = FindChild(buttonName, -1);

@@ -69,8 +69,6 @@ public:
 
     void PressHotKeyButton(const TSharedString& buttonName);
     static TSharedString CanonicalHotKey(const TSharedString& description);
-    // The button registered for a canonical key text, or the empty text.
-    TSharedString GetHotKey(const TSharedString& canonical) const;
 
 private:
     std::unique_ptr<TWindowList> m_captured;
