@@ -43,11 +43,6 @@ int32_t TTileEngine::GetProcessHalfWidth()
     return g_processHalfWidth;
 }
 
-int32_t TTileEngine::GetProcessHalfHeight()
-{
-    return g_processHalfHeight;
-}
-
 TTileEngine::TTileEngine() : m_root(TSprite::Create(0))
 {
     for (int32_t i = 0; i < kLayerCount; ++i)
