@@ -1,5 +1,5 @@
-// The include boundaries of the tree: core stays platform-free, the game sees the engine only through core,
-// and the game's areas reach each other only through the start-up files.
+// The include boundaries of the tree: core stays free of the platform and the system, the game sees the
+// engine only through core, and the game's areas reach each other only through the start-up files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +85,41 @@ bool IsMenuWindow(const std::string& file)
     return false;
 }
 
+// The system headers that belong behind core/base/system.h, on the platform side.
+bool IsSystemHeader(const std::string& path)
+{
+    static const std::regex system(R"(^(unistd|pthread|semaphore|dirent|dlfcn|fcntl|sched|poll)\.h$)"
+                                   R"(|^(netdb|ifaddrs)\.h$|^(sys|arpa|netinet|net|linux)/)");
+    return std::regex_search(path, system);
+}
+
+// The lines of core that reach out of its layer: an include of the platform, of a POSIX header, or of the
+// application's headers from below the application; a call that starts code or programs; a thread type in
+// a header.
+std::vector<std::string> CoreCrossings(const std::vector<TLine>& lines)
+{
+    static const std::regex call(
+        R"(\b(dlopen|dlsym|fork|vfork|exec[lv]p?e?|posix_spawnp?|system|popen)\s*\()");
+    static const std::regex threadType(R"(\bpthread_\w+)");
+    std::vector<std::string> crossings;
+    for (const TLine& line : lines)
+    {
+        const std::string path = IncludedPath(line.text);
+        const bool application = StartsWith(line.file, "vtlib/src/core/app/");
+        if (StartsWith(path, "platform/") || StartsWith(path, "app/") || IsSystemHeader(path) ||
+            (!application && StartsWith(path, "core/app/")))
+        {
+            crossings.push_back(Where(line));
+            continue;
+        }
+        const std::string code = line.text.substr(0, line.text.find("//"));
+        const bool header = line.file.size() > 2 && line.file.compare(line.file.size() - 2, 2, ".h") == 0;
+        if (std::regex_search(code, call) || (header && std::regex_search(code, threadType)))
+            crossings.push_back(Where(line));
+    }
+    return crossings;
+}
+
 std::string AreaOf(const std::string& path)
 {
     for (const std::string& area : kAreas)
@@ -94,40 +129,41 @@ std::string AreaOf(const std::string& path)
 }
 } // namespace
 
-TEST(IncludeBoundaryTest, CoreIncludesNothingFromThePlatformOrFromTheApplicationBelowIt)
+TEST(IncludeBoundaryTest, CoreIncludesNothingOfThePlatformOrTheSystemAndStartsNoCode)
 {
-    std::vector<std::string> crossings;
-    for (const TLine& line : ReadSources("vtlib/src/core"))
-    {
-        const std::string path = IncludedPath(line.text);
-        if (path.empty())
-            continue;
-        // The composition files in core/app put the engine together from both sides.
-        const bool composition = StartsWith(line.file, "vtlib/src/core/app/");
-        if (!composition && (StartsWith(path, "platform/") || StartsWith(path, "core/app/")))
-            crossings.push_back(Where(line));
-    }
-    EXPECT_TRUE(crossings.empty()) << "core reaches out of its layer:\n" << testing::PrintToString(crossings);
+    const std::vector<std::string> crossings = CoreCrossings(ReadSources("vtlib/src/core"));
+    EXPECT_TRUE(crossings.empty()) << "core reaches out of its layer (system calls belong behind "
+                                      "core/base/system.h):\n"
+                                   << testing::PrintToString(crossings);
 }
 
-TEST(IncludeBoundaryTest, CoreBelowTheApplicationStartsNoCodeAndShowsNoThreadTypes)
+TEST(IncludeBoundaryTest, TheCoreCheckerFailsOnEachKindOfCrossing)
 {
-    static const std::regex call(R"(\b(dlopen|dlsym|fork|vfork|exec[lv]p?e?|posix_spawnp?|system|popen)\s*\()");
-    static const std::regex threadType(R"(\bpthread_\w+|#\s*include\s*<(pthread|semaphore|dlfcn)\.h>)");
-    std::vector<std::string> found;
-    for (const TLine& line : ReadSources("vtlib/src/core"))
+    struct TCase
     {
-        if (StartsWith(line.file, "vtlib/src/core/app/"))
-            continue;
-        const std::string code = line.text.substr(0, line.text.find("//"));
-        if (std::regex_search(code, call))
-            found.push_back(Where(line));
-        const bool header = line.file.size() > 2 && line.file.compare(line.file.size() - 2, 2, ".h") == 0;
-        if (header && std::regex_search(code, threadType))
-            found.push_back(Where(line));
-    }
-    EXPECT_TRUE(found.empty()) << "system calls belong behind core/base/system.h:\n"
-                               << testing::PrintToString(found);
+        const char* file;
+        const char* text;
+        bool crossing;
+    };
+    const TCase cases[] = {
+        {"vtlib/src/core/base/x.cpp", "#include \"platform/platformdata.h\"", true},
+        {"vtlib/src/core/app/x.cpp", "#include \"platform/platformmain.h\"", true},
+        {"vtlib/src/core/base/x.cpp", "#include \"app/engineapp.cpp\"", true},
+        {"vtlib/src/core/files/x.h", "#include <dirent.h>", true},
+        {"vtlib/src/core/files/x.cpp", "  #  include <sys/stat.h>", true},
+        {"vtlib/src/core/base/x.cpp", "#include <unistd.h>", true},
+        {"vtlib/src/core/render/x.cpp", "#include \"core/app/engineapp.h\"", true},
+        {"vtlib/src/core/base/x.cpp", "    void* m = dlopen(name, 0);", true},
+        {"vtlib/src/core/base/x.h", "    pthread_t m_id;", true},
+        {"vtlib/src/core/app/x.cpp", "#include \"core/app/engineapp.h\"", false},
+        {"vtlib/src/core/base/x.cpp", "#include \"core/base/system.h\"", false},
+        {"vtlib/src/core/base/x.cpp", "#include <thread>", false},
+        {"vtlib/src/core/base/x.cpp", "// no dlopen( here, only a comment", false},
+        {"vtlib/src/core/base/x.cpp", "#include <system_error>", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CoreCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)
+            << c.file << ": " << c.text;
 }
 
 TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStartUp)

@@ -5,7 +5,7 @@
 #include "animals/animalstats.h"
 #include "animals/collarmodifier.h"
 #include "animals/petlibrary.h"
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 #include "shell/gameutils.h"
 #include "world/world.h"
 

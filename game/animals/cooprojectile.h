@@ -7,7 +7,10 @@
 #include <memory>
 
 class TAnimal;
+namespace TS50
+{
 class TFxSprite;
+} // namespace TS50
 
 // Flies in a straight line from the attacker's position at launch to wherever the target stands now; the
 // zoo owns it and deletes it once Update answers false. Both animals must outlive it (the zoo removes the
@@ -29,10 +32,10 @@ public:
     const TS50::TVec2& GetPosition() const { return m_position; }
     float GetSpeed() const { return m_speed; }
     bool IsCrit() const { return m_crit; }
-    const std::shared_ptr<TFxSprite>& GetEffect() const { return m_effect; }
+    const std::shared_ptr<TS50::TFxSprite>& GetEffect() const { return m_effect; }
 
 private:
-    std::shared_ptr<TFxSprite> m_effect;
+    std::shared_ptr<TS50::TFxSprite> m_effect;
     TAnimal* m_attacker;
     TAnimal* m_target;
     TS50::TVec2 m_position;

@@ -11,7 +11,7 @@
 #include "core/render/sprite.h"
 #include "core/render/textsprite.h"
 #include "core/render/texture.h"
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 #include "world/clickable.h"
 #include "world/refreshregistration.h"
 
@@ -44,7 +44,7 @@ TS50::TSharedString GetNPCDisplayName(const TNPCInfo& info);
 struct TNPCMarker
 {
     TS50::TSpritePtr bubble;
-    TFxSpritePtr effect;
+    TS50::TFxSpritePtr effect;
 };
 
 // A dragged item or clothing piece waiting for the player to reach the villager.

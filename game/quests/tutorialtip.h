@@ -5,7 +5,7 @@
 #include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 
 #include <memory>
 #include <vector>
@@ -57,12 +57,15 @@ public:
     void Age(unsigned dtMs);
     void Draw(const TS50::TDrawParams& view, const TWorld* world);
     // Points the effect from one point toward another (identity when they are the same).
-    static void AimArrow(const TS50::TVec2& from, const TS50::TVec2& to, const TFxSpritePtr& effect);
+    static void AimArrow(const TS50::TVec2& from, const TS50::TVec2& to, const TS50::TFxSpritePtr& effect);
     // Whether an arrow at that screen point lies outside the margin of the 800 x 600 view.
     static bool IsOffScreen(const TS50::TVec2& screen, float margin);
 
-    const TFxSpritePtr& GetCurrentEffect() const { return m_effects[m_mode >= 0 && m_mode < kModeCount ? m_mode : 0]; }
-    const TFxSpritePtr& GetOffscreenEffect() const { return m_offscreenEffect; }
+    const TS50::TFxSpritePtr& GetCurrentEffect() const
+    {
+        return m_effects[m_mode >= 0 && m_mode < kModeCount ? m_mode : 0];
+    }
+    const TS50::TFxSpritePtr& GetOffscreenEffect() const { return m_offscreenEffect; }
     const TTextBubble* GetTextBubble() const { return m_textBubble.get(); }
     const TTextBubble* GetWalkBubble() const { return m_walkBubble.get(); }
     std::vector<std::unique_ptr<TTutorialTip>>& GetSubTips() { return m_subTips; }
@@ -92,7 +95,7 @@ public:
 private:
     std::unique_ptr<TTextBubble> m_textBubble;
     std::unique_ptr<TTextBubble> m_walkBubble;
-    TFxSpritePtr m_effects[kModeCount];
-    TFxSpritePtr m_offscreenEffect;
+    TS50::TFxSpritePtr m_effects[kModeCount];
+    TS50::TFxSpritePtr m_offscreenEffect;
     std::vector<std::unique_ptr<TTutorialTip>> m_subTips;
 };

@@ -9,7 +9,7 @@
 #include "core/render/texture.h"
 #include "core/render/textsprite.h"
 #include "core/sound/sound.h"
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 #include "shell/loadingstep.h"
 
 #include <list>
@@ -140,9 +140,9 @@ public:
     TS50::TVec2 GetAttachPoint(const TS50::TSharedString& attach, const TS50::TVec2& offset) const;
     // A centred effect's emitter at the view translation, the sprite on the world point under the screen's
     // centre.
-    static void PlaceCentred(TFxSprite& sprite);
+    static void PlaceCentred(TS50::TFxSprite& sprite);
 
-    TFxSpritePtr GetEffect(const TS50::TSharedString& name) const;
+    TS50::TFxSpritePtr GetEffect(const TS50::TSharedString& name) const;
     size_t GetEffectCount() const { return m_effects.size(); }
     const std::list<std::unique_ptr<TFloatingText>>& GetFloatingTexts() const { return m_floatingTexts; }
     bool HasNamedSound(const TS50::TSharedString& name) const { return m_namedSounds.count(name) != 0; }
@@ -166,7 +166,7 @@ private:
     void LuaPauseSFX(bool pause);
 
     std::list<std::unique_ptr<TFloatingText>> m_floatingTexts;
-    std::map<TS50::TSharedString, TFxSpritePtr> m_effects;
+    std::map<TS50::TSharedString, TS50::TFxSpritePtr> m_effects;
     std::map<TS50::TSharedString, TS40::TAnimatedSprite40Ptr> m_levelAnims;
     std::map<TS50::TSharedString, TLevelOverlayEntry> m_levelOverlays;
     TS50::TClockPtr m_clock;

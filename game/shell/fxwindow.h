@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/window/window.h"
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 
 class TFXWindow : public TS50::TWindow
 {
@@ -18,10 +18,10 @@ public:
     void Draw() override;
     bool OnTimer() override;
 
-    const TFxSpritePtr& GetEffect() const { return m_effect; }
+    const TS50::TFxSpritePtr& GetEffect() const { return m_effect; }
     unsigned GetLastTime() const { return m_lastTime; }
 
 private:
-    TFxSpritePtr m_effect;
+    TS50::TFxSpritePtr m_effect;
     unsigned m_lastTime = 0;
 };

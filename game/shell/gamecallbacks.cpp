@@ -18,7 +18,7 @@
 #include "core/script/luabind.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundinstance.h"
-#include "core/sound/speexdatasource.h"
+#include "core/sound/soundsources.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"

@@ -14,7 +14,7 @@
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/dialogparts.h"
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 #include "shell/gameutils.h"
 #include "shell/progressbar.h"
 #include "shell/usersettings.h"

@@ -10,7 +10,7 @@
 #include "core/sound/soundinstance.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 #include "shell/gameutils.h"
 #include "shell/scriptstate.h"
 #include "shell/usersettings.h"

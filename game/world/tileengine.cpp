@@ -44,11 +44,6 @@ int32_t TTileEngine::GetProcessHalfWidth()
     return g_processHalfWidth;
 }
 
-int32_t TTileEngine::GetProcessHalfHeight()
-{
-    return g_processHalfHeight;
-}
-
 TTileEngine::TTileEngine(bool drawing) : m_root(TSprite::Create(0)), m_drawing(drawing)
 {
     for (int32_t i = 0; i < kLayerCount; ++i)

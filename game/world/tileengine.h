@@ -142,9 +142,8 @@ public:
     void BlockSpriteMask(const TS50::TSpritePtr& sprite, bool blocking, const TOverlayRule& rule);
     void UnblockSpriteMask(const TS50::TSpritePtr& sprite, bool blocking, const TOverlayRule& rule);
 
-    // The half sizes of the most recent tile size, by which ground images are offset.
+    // The half width of the most recent tile size, by which ground images are offset.
     static int32_t GetProcessHalfWidth();
-    static int32_t GetProcessHalfHeight();
 
 private:
     void ReadTypes(TS34::TXmlNode* tiles);

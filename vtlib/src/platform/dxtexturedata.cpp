@@ -520,23 +520,9 @@ void TDxTextureData::CopyTo(int32_t x, int32_t y, const TRect* rectIn,
     TMutexLock lock(GetRenderMutex());
     if (Abandoned())
         return;
-    TRect rect = rectIn ? *rectIn : TRect(0, 0, width, height);
     // Clipped here as well: whatever the caller passes, nothing is read or written outside either texture.
-    rect.Intersect(rect, TRect(0, 0, width, height));
-    if (x < 0)
-    {
-        rect.left -= x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        rect.top -= y;
-        y = 0;
-    }
-    const int32_t dw = destination->GetWidth(), dh = destination->GetHeight();
-    rect.right = std::min(rect.right, rect.left + (dw - x));
-    rect.bottom = std::min(rect.bottom, rect.top + (dh - y));
-    if (rect.right <= rect.left || rect.bottom <= rect.top)
+    TRect rect;
+    if (!ClipCopyRect(rectIn, width, height, destination->GetWidth(), destination->GetHeight(), x, y, rect))
         return;
     uint32_t* src = nullptr;
     int32_t srcPitch = 0;

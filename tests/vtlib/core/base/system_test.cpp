@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 using namespace TS50;
 
 TEST(SystemTest, StandKeepsTheClockAndRefusesModulesAndPrograms)
@@ -37,4 +43,47 @@ TEST(SystemTest, RunProgramPassesArgumentsWithoutAShellAndAnswersItsOutput)
     EXPECT_FALSE(GetSystem().RunProgram({}, &output));
     EXPECT_TRUE(GetSystem().StartProgram({"true"}));
     EXPECT_EQ(GetSystem().OpenModule("libc.so.6"), nullptr);
+}
+
+// The stand and the platform's services answer the file services alike: folders, access tests and views.
+TEST(SystemTest, StandAndPlatformMakeFoldersTestAccessAndMapFilesAlike)
+{
+    namespace fs = std::filesystem;
+    SetSystem(nullptr);
+    ISystem& stand = GetSystem();
+    InstallPosixSystem();
+    TPosixSystem posix;
+    const fs::path root = fs::temp_directory_path() / ("vt-system-files-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    {
+        std::ofstream(root / "data.bin", std::ios::binary) << "archive bytes";
+        std::ofstream(root / "empty.bin", std::ios::binary);
+    }
+    for (ISystem* system : {&stand, static_cast<ISystem*>(&posix)})
+    {
+        const std::string folder = (root / (system == &stand ? "stand" : "posix")).string();
+        EXPECT_TRUE(system->MakeFolder(folder));
+        EXPECT_TRUE(system->MakeFolder(folder)) << "a folder already there counts as made";
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_FALSE(system->MakeFolder((root / "missing" / "below").string()));
+
+        const std::string data = (root / "data.bin").string();
+        for (int mode : {0, 4, 2, 6})
+        {
+            EXPECT_TRUE(system->CanAccess(data, mode)) << mode;
+            EXPECT_FALSE(system->CanAccess((root / "none.bin").string(), mode)) << mode;
+        }
+
+        size_t size = 99;
+        const void* view = system->MapFile(data, &size);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(std::string(static_cast<const char*>(view), size), "archive bytes");
+        system->UnmapFile(view, size);
+        EXPECT_EQ(system->MapFile((root / "empty.bin").string(), &size), nullptr);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(system->MapFile((root / "none.bin").string(), &size), nullptr);
+        EXPECT_NE(system->CurrentThreadId(), 0u);
+    }
+    fs::remove_all(root);
 }

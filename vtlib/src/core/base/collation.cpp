@@ -5,9 +5,10 @@
 
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <mutex>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 
 namespace TS50
 {
@@ -68,12 +69,10 @@ std::unique_ptr<TDllCollateHandler> TDllCollateHandler::Load(const char* program
 
 TSharedString GetProgramFolder()
 {
-    char path[PATH_MAX + 1];
-    const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-    if (n <= 0)
+    std::error_code error;
+    const std::string text = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error || text.empty())
         return TSharedString();
-    path[n] = 0;
-    std::string text(path);
     const size_t slash = text.rfind('/');
     if (slash == std::string::npos)
         return TSharedString();

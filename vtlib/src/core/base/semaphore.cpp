@@ -1,42 +1,45 @@
-// The counting semaphore on the system semaphore.
+// The counting semaphore on a standard mutex and condition.
 #include "core/base/semaphore.h"
 
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 
-#include <semaphore.h>
-
 #include <cerrno>
-#include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 
 namespace TS50
 {
 struct TVtSemaphore::TSystemSemaphore
 {
-    sem_t semaphore;
+    std::mutex mutex;
+    std::condition_variable available;
+    int count = 0;
 };
 
-TVtSemaphore::TVtSemaphore() : m_semaphore(std::make_unique<TSystemSemaphore>())
-{
-    sem_init(&m_semaphore->semaphore, 0, 0);
-}
+TVtSemaphore::TVtSemaphore() : m_semaphore(std::make_unique<TSystemSemaphore>()) {}
 
-TVtSemaphore::~TVtSemaphore()
-{
-    sem_destroy(&m_semaphore->semaphore);
-}
+TVtSemaphore::~TVtSemaphore() = default;
 
 bool TVtSemaphore::Release()
 {
-    int value = 0;
-    if (sem_getvalue(&m_semaphore->semaphore, &value) == 0 && value >= kMaxCount)
-        return false;
-    return sem_post(&m_semaphore->semaphore) == 0;
+    {
+        std::lock_guard<std::mutex> lock(m_semaphore->mutex);
+        if (m_semaphore->count >= kMaxCount)
+            return false;
+        ++m_semaphore->count;
+    }
+    m_semaphore->available.notify_one();
+    return true;
 }
 
 int TVtSemaphore::WaitOnce()
 {
-    return sem_wait(&m_semaphore->semaphore) == 0 ? 0 : errno;
+    std::unique_lock<std::mutex> lock(m_semaphore->mutex);
+    m_semaphore->available.wait(lock, [this] { return m_semaphore->count > 0; });
+    --m_semaphore->count;
+    return 0;
 }
 
 bool TVtSemaphore::Acquire()
@@ -49,10 +52,9 @@ bool TVtSemaphore::Acquire()
         // A signal only interrupts the wait; nothing went wrong.
         if (error == EINTR)
             continue;
-        char buffer[256];
-        const char* text = strerror_r(error, buffer, sizeof buffer);
-        LogMessage(
-            FormatString("Acquire error # %d: %s", static_cast<unsigned long>(error), TSharedString(text)));
+        const std::string text = std::generic_category().message(error);
+        LogMessage(FormatString("Acquire error # %d: %s", static_cast<unsigned long>(error),
+                                TSharedString(text.c_str())));
         return false;
     }
 }

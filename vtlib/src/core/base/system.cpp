@@ -3,7 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <system_error>
 #include <thread>
 
 namespace TS50
@@ -36,6 +40,50 @@ public:
         *size = 0;
         return false;
     }
+    uint32_t CurrentThreadId() override
+    {
+        const uint32_t id = uint32_t(std::hash<std::thread::id>()(std::this_thread::get_id()));
+        return id ? id : 1;
+    }
+    void SetCurrentThreadPriority(int) override {}
+    bool CanAccess(const std::string& path, int mode) override
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        const fs::perms perms = fs::status(path, error).permissions();
+        if (error || !fs::exists(fs::status(path, error)))
+            return false;
+        const bool readable = (perms & fs::perms::owner_read) != fs::perms::none;
+        const bool writable = (perms & fs::perms::owner_write) != fs::perms::none;
+        return (!(mode & 4) || readable) && (!(mode & 2) || writable);
+    }
+    bool MakeFolder(const std::string& path) override
+    {
+        std::error_code error;
+        std::filesystem::create_directory(path, error);
+        return !error;
+    }
+    // Without the platform a mapping is a copy of the file in memory.
+    const void* MapFile(const std::string& path, size_t* size) override
+    {
+        *size = 0;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return nullptr;
+        std::error_code error;
+        const uintmax_t length = std::filesystem::file_size(path, error);
+        uint8_t* copy = !error && length > 0 && length <= SIZE_MAX ? new uint8_t[size_t(length)] : nullptr;
+        if (copy && std::fread(copy, 1, size_t(length), file) != size_t(length))
+        {
+            delete[] copy;
+            copy = nullptr;
+        }
+        std::fclose(file);
+        if (copy)
+            *size = size_t(length);
+        return copy;
+    }
+    void UnmapFile(const void* view, size_t) override { delete[] static_cast<const uint8_t*>(view); }
     void* OpenModule(const std::string&, std::string* error) override
     {
         if (error)

@@ -8,10 +8,11 @@
 
 namespace TS50
 {
-// What core needs of the operating system: the clock, sleeping, random bytes, code modules and starting
-// programs. The platform implements it and installs it at start-up; until then a standard-library stand
-// keeps the clock, sleep and random bytes working and refuses modules and programs. Every member may be
-// called from any thread.
+// What core needs of the operating system: the clock, sleeping, random bytes, thread priorities, file access
+// tests, folders, file mappings, code modules and starting programs. The platform implements it and
+// installs it at start-up; until then a standard-library stand keeps the clock, sleep, random bytes,
+// folders, access tests and mappings (as a read copy) working, leaves priorities alone and refuses modules
+// and programs. Every member may be called from any thread.
 class ISystem
 {
 public:
@@ -29,6 +30,20 @@ public:
     // The hardware address of the first network adapter that has one (loopback skipped): up to maxSize
     // bytes into address, the count into *size. False when there is no such adapter.
     virtual bool GetFirstAdapterAddress(uint8_t* address, size_t maxSize, size_t* size) = 0;
+
+    // The calling thread: its system id (never 0), and its priority (kThreadPriority* of core/base/thread.h;
+    // anything else is normal). A priority the process may not take leaves the thread as it is.
+    virtual uint32_t CurrentThreadId() = 0;
+    virtual void SetCurrentThreadPriority(int priority) = 0;
+
+    // Whether the path can be opened as the mode asks: 4 reading, 2 writing, 6 both, 0 only that it exists.
+    virtual bool CanAccess(const std::string& path, int mode) = 0;
+    // Makes one folder (mode 755); true when it was made or is already there.
+    virtual bool MakeFolder(const std::string& path) = 0;
+
+    // A read-only view of a whole file, kept until UnmapFile; null (size 0) for an empty or unreadable file.
+    virtual const void* MapFile(const std::string& path, size_t* size) = 0;
+    virtual void UnmapFile(const void* view, size_t size) = 0;
 
     // Shared objects, by absolute path only, so the library search path never decides which code runs.
     // OpenModule answers null for a relative path or a load failure; "error" then says why.

@@ -1,20 +1,19 @@
-// Engine threads: numbering, thread-local slots and the worker thread on the system's threads.
+// Engine threads: numbering, thread-local slots and the worker thread on the standard threads.
 #include "core/base/thread.h"
 
-#include <cerrno>
+#include "core/base/system.h"
+
 #include <chrono>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
+#include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace TS50
 {
 struct TThreadHandle
 {
-    pthread_t id{};
+    std::thread thread;
+    // Set by the thread as its last step, so that Wait can poll for the end without blocking.
+    std::shared_ptr<std::atomic<bool>> ended;
 };
 
 namespace
@@ -25,34 +24,9 @@ struct TStartBlock
 {
     TThread* thread;
     std::shared_ptr<std::atomic<bool>> stopFlag;
+    std::shared_ptr<std::atomic<bool>> ended;
     int priority;
 };
-
-uint32_t SystemThreadId()
-{
-    return static_cast<uint32_t>(syscall(SYS_gettid));
-}
-
-// Nice values are per thread on this system; the new thread starts with its creator's.
-void ApplyPriority(int priority)
-{
-    if (priority == kThreadPriorityIdle)
-    {
-        sched_param param{};
-        param.sched_priority = 0;
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-        return;
-    }
-    if (priority != kThreadPriorityAboveNormal && priority != kThreadPriorityBelowNormal)
-        return;
-    errno = 0;
-    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
-    if (errno != 0)
-        return;
-    // Raising needs a privilege the game usually lacks; then the thread stays at normal priority.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(SystemThreadId()),
-                priority == kThreadPriorityAboveNormal ? base - 1 : base + 1);
-}
 } // namespace
 
 TVtTLS& GetThreadNumberSlot()
@@ -83,7 +57,7 @@ TThread::~TThread()
 {
     Wait();
     if (m_record && m_record->hasHandle)
-        pthread_detach(m_record->handle->id);
+        m_record->handle->thread.detach();
     m_record.reset();
 }
 
@@ -104,17 +78,21 @@ void TThread::Start(int priority)
         return;
     if (m_record->hasHandle)
     {
-        pthread_detach(m_record->handle->id);
+        m_record->handle->thread.detach();
         m_record->hasHandle = false;
     }
-    auto* block = new TStartBlock{this, m_record->stopFlag, priority};
-    pthread_t handle;
-    if (pthread_create(&handle, nullptr, &TThread::ThreadStartRoutine, block) != 0)
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto* block = new TStartBlock{this, m_record->stopFlag, ended, priority};
+    try
+    {
+        m_record->handle->thread = std::thread([block] { ThreadStartRoutine(block); });
+    }
+    catch (const std::system_error&)
     {
         delete block;
         return;
     }
-    m_record->handle->id = handle;
+    m_record->handle->ended = std::move(ended);
     m_record->hasHandle = true;
 }
 
@@ -122,13 +100,15 @@ void* TThread::ThreadStartRoutine(void* argument)
 {
     auto* block = static_cast<TStartBlock*>(argument);
     RegisterThread();
-    block->thread->m_record->threadId.store(SystemThreadId());
-    ApplyPriority(block->priority);
-    // The block's reference keeps the flag alive even when the owner's record goes first.
+    block->thread->m_record->threadId.store(GetSystem().CurrentThreadId());
+    GetSystem().SetCurrentThreadPriority(block->priority);
+    // The block's references keep the flags alive even when the owner's record goes first.
     const std::shared_ptr<std::atomic<bool>> stopFlag = block->stopFlag;
+    const std::shared_ptr<std::atomic<bool>> ended = block->ended;
     TThread* thread = block->thread;
     delete block;
     thread->Run(stopFlag.get());
+    ended->store(true);
     return nullptr;
 }
 
@@ -137,12 +117,14 @@ void TThread::Wait()
     if (!m_record)
         return;
     Stop();
-    if (m_record->hasHandle && !pthread_equal(m_record->handle->id, pthread_self()))
+    TThreadHandle& handle = *m_record->handle;
+    if (m_record->hasHandle && handle.thread.get_id() != std::this_thread::get_id())
     {
         do
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (pthread_tryjoin_np(m_record->handle->id, nullptr) == EBUSY);
+        } while (!handle.ended->load());
+        handle.thread.join();
         m_record->hasHandle = false;
     }
     m_record->stopFlag->store(false);

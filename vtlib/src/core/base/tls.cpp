@@ -1,36 +1,39 @@
-// The thread-local slot on the system's thread keys.
+// The thread-local slot on the standard thread-local storage.
 #include "core/base/tls.h"
 
-#include <pthread.h>
+#include <atomic>
+#include <vector>
 
 namespace TS50
 {
-struct TVtTLS::TKey
+namespace
 {
-    pthread_key_t key;
-};
+// Slot numbers are never reused, so a new slot never sees a value stored in an old one.
+std::atomic<size_t> g_nextSlot{0};
 
-TVtTLS::TVtTLS()
+// The calling thread's values, by slot number.
+std::vector<void*>& ThreadValues()
 {
-    auto key = std::make_unique<TKey>();
-    if (pthread_key_create(&key->key, nullptr) == 0)
-        m_key = std::move(key);
+    thread_local std::vector<void*> values;
+    return values;
 }
+} // namespace
 
-TVtTLS::~TVtTLS()
-{
-    if (m_key)
-        pthread_key_delete(m_key->key);
-}
+TVtTLS::TVtTLS() : m_slot(g_nextSlot.fetch_add(1)) {}
+
+TVtTLS::~TVtTLS() = default;
 
 void TVtTLS::SetValue(void* value)
 {
-    if (m_key)
-        pthread_setspecific(m_key->key, value);
+    std::vector<void*>& values = ThreadValues();
+    if (m_slot >= values.size())
+        values.resize(m_slot + 1, nullptr);
+    values[m_slot] = value;
 }
 
 void* TVtTLS::GetValue() const
 {
-    return m_key ? pthread_getspecific(m_key->key) : nullptr;
+    const std::vector<void*>& values = ThreadValues();
+    return m_slot < values.size() ? values[m_slot] : nullptr;
 }
 } // namespace TS50

@@ -1,7 +1,7 @@
 // One thread-local slot.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 
 namespace TS50
 {
@@ -18,7 +18,6 @@ public:
     void* GetValue() const;
 
 private:
-    struct TKey;
-    std::unique_ptr<TKey> m_key; // null when the system had no slot left
+    size_t m_slot; // this slot's place in every thread's values
 };
 } // namespace TS50

@@ -1,15 +1,17 @@
 // The engine's file layer: virtual names, modes and seeking over disk, archive and memory files.
 #include "core/files/file.h"
 
+#include "core/base/system.h"
 #include "core/files/filedata.h"
 #include "core/files/fileindex.h"
 #include "core/files/flatfilemap.h"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace TS50
 {
@@ -37,7 +39,7 @@ void MakeFoldersBelowRoot(const std::string& path)
         {
             folder += "/" + rest.substr(start, slash - start);
             if (!FileAccess(TSharedString(folder.c_str()), 6))
-                mkdir(folder.c_str(), 0755);
+                GetSystem().MakeFolder(folder);
             start = slash + 1;
         }
         return;
@@ -246,7 +248,10 @@ bool KeepFilePrivate(const TSharedString& name)
     const char* text = location.CStr();
     if (location.IsEmpty() || text[0] == '@' || text[0] == '&')
         return false;
-    return chmod(text, S_IRUSR | S_IWUSR) == 0;
+    std::error_code error;
+    std::filesystem::permissions(text, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 error);
+    return !error;
 }
 
 bool ReadWholeFile(const TSharedString& name, std::string& bytes, uint32_t maxBytes)

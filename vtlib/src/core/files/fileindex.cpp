@@ -2,18 +2,18 @@
 #include "core/files/fileindex.h"
 
 #include "core/base/config.h"
+#include "core/base/system.h"
 #include "core/files/filelocks.h"
 #include "core/files/flatfilemap.h"
 #include "core/files/folderscan.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <system_error>
 
 namespace TS50
 {
@@ -197,7 +197,7 @@ bool FileAccess(const TSharedString& path, int mode)
     std::string disk = Slashes(path.CStr());
     if (disk.empty())
         return false;
-    return access(disk.c_str(), mode == 6 ? (R_OK | W_OK) : R_OK) == 0;
+    return GetSystem().CanAccess(disk, mode == 6 ? 6 : 4);
 }
 
 bool RemoveFile(const TSharedString& name)
@@ -217,7 +217,11 @@ bool RemoveFile(const TSharedString& name)
     }
     if (!StartsWith(key, "user:") || key.find("..") != std::string::npos)
         return false;
-    if (unlink(Slashes(text).c_str()) != 0)
+    // A folder is never removed this way, a link only as the link.
+    const std::string disk = Slashes(text);
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(disk, error)) ||
+        std::remove(disk.c_str()) != 0)
         return false;
     TFileLockScope lock(GetIndexMutex());
     State().index.erase(key);

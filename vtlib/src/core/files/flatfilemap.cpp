@@ -2,15 +2,11 @@
 #include "core/files/flatfilemap.h"
 
 #include "core/base/log.h"
+#include "core/base/system.h"
 #include "core/files/filedata.h"
 #include "core/files/filelocks.h"
 #include "core/files/folderscan.h"
 #include "core/files/textconv.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -56,35 +52,20 @@ bool TFileMapData::Map(const TSharedString& path)
     TSharedString full = GetFullPath(TSharedString(text));
     if (full.IsEmpty())
         return false;
-    m_file = open(full.CStr(), O_RDONLY | O_CLOEXEC);
-    if (m_file < 0)
-        return false;
-    struct stat info;
-    if (fstat(m_file, &info) != 0 || info.st_size <= 0 || uint64_t(info.st_size) > SIZE_MAX)
-    {
-        Unmap();
-        return false;
-    }
-    void* view = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED, m_file, 0);
-    if (view == MAP_FAILED)
-    {
-        Unmap();
-        return false;
-    }
-    m_view = static_cast<const uint8_t*>(view);
-    m_size = size_t(info.st_size);
-    return true;
+    // The view goes back to the services that made it, even if others are installed meanwhile.
+    m_system = &GetSystem();
+    m_view = static_cast<const uint8_t*>(m_system->MapFile(full.CStr(), &m_size));
+    if (!m_view)
+        m_size = 0;
+    return m_view != nullptr;
 }
 
 void TFileMapData::Unmap()
 {
     if (m_view)
-        munmap(const_cast<uint8_t*>(m_view), m_size);
-    if (m_file >= 0)
-        close(m_file);
+        m_system->UnmapFile(m_view, m_size);
     m_view = nullptr;
     m_size = 0;
-    m_file = -1;
 }
 
 bool TFileMapHandler::Open(const TSharedString& path)

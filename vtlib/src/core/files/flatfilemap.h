@@ -9,6 +9,8 @@
 
 namespace TS50
 {
+class ISystem;
+
 // A read-only mapping of a whole archive file.
 class TFileMapData
 {
@@ -20,7 +22,7 @@ public:
     size_t GetSize() const { return m_size; }
 
 private:
-    int m_file = -1;
+    ISystem* m_system = nullptr; // the services that made the view
     const uint8_t* m_view = nullptr;
     size_t m_size = 0;
 };

@@ -1,13 +1,17 @@
 // One listing of a folder's entries.
 #include "core/files/folderscan.h"
 
-#include <sys/stat.h>
-
-#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace TS50
 {
+struct TFolderScan::TListing
+{
+    std::filesystem::directory_iterator next;
+};
+
 TFolderScan::TFolderScan(const TSharedString& folder)
 {
     Open(folder);
@@ -20,9 +24,7 @@ TFolderScan::~TFolderScan()
 
 void TFolderScan::Close()
 {
-    if (m_handle)
-        closedir(m_handle);
-    m_handle = nullptr;
+    m_listing.reset();
 }
 
 void TFolderScan::Open(const TSharedString& folder)
@@ -34,35 +36,33 @@ void TFolderScan::Open(const TSharedString& folder)
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    m_folder = TSharedString(path.c_str());
-    m_handle = opendir(path.c_str());
+    std::error_code error;
+    std::filesystem::directory_iterator next(path, error);
+    if (!error)
+        m_listing = std::make_unique<TListing>(TListing{std::move(next)});
 }
 
 bool TFolderScan::Next(TSharedString& name, bool* isFolder)
 {
-    while (m_handle)
+    // The listing never answers "." and "..".
+    while (m_listing)
     {
-        dirent* entry = readdir(m_handle);
-        if (!entry)
+        std::error_code error;
+        if (m_listing->next == std::filesystem::directory_iterator())
         {
             Close();
             return false;
         }
-        if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, ".."))
-            continue;
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
-        {
-            std::string full(m_folder.CStr());
-            if (full.empty() || full.back() != '/')
-                full += '/';
-            full += entry->d_name;
-            struct stat info;
-            folder = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
+        const std::filesystem::directory_entry entry = *m_listing->next;
+        m_listing->next.increment(error);
+        if (error)
+            m_listing->next = std::filesystem::directory_iterator();
+        // A link counts as what it points to.
+        std::error_code statusError;
+        const bool folder = entry.is_directory(statusError);
         if (folder && !isFolder)
             continue;
-        name = TSharedString(entry->d_name);
+        name = TSharedString(entry.path().filename().c_str());
         if (isFolder)
             *isFolder = folder;
         return true;

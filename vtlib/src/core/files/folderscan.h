@@ -3,7 +3,7 @@
 
 #include "core/base/sharedstring.h"
 
-#include <dirent.h>
+#include <memory>
 
 namespace TS50
 {
@@ -24,7 +24,7 @@ public:
     bool Next(TSharedString& name, bool* isFolder = nullptr);
 
 private:
-    DIR* m_handle = nullptr;
-    TSharedString m_folder;
+    struct TListing;
+    std::unique_ptr<TListing> m_listing; // null when nothing is open
 };
 } // namespace TS50

@@ -3,12 +3,12 @@
 
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/system.h"
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
 #include "core/files/prefs.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -225,7 +225,7 @@ bool TPrefsStorage::Open(const std::string& path)
         }
         // Damaged or foreign: set aside once, then begin a fresh file.
         std::string aside = path + ".damaged";
-        for (int n = 1; access(aside.c_str(), F_OK) == 0 && n < 1000; ++n)
+        for (int n = 1; GetSystem().CanAccess(aside, 0) && n < 1000; ++n)
             aside = path + ".damaged" + std::to_string(n);
         const bool moved = rename(path.c_str(), aside.c_str()) == 0;
         LogMessage(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +

@@ -4,14 +4,13 @@
 #include "core/base/config.h"
 #include "core/base/system.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace TS50
@@ -46,7 +45,7 @@ std::string HomeFolder()
 
 bool MakeFolder(const std::string& path)
 {
-    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+    return GetSystem().MakeFolder(path);
 }
 
 // Creates every missing folder of an absolute path.
@@ -61,8 +60,8 @@ bool MakeFolders(const std::string& path)
 
 bool IsWritableFolder(const std::string& path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
+    std::error_code error;
+    return std::filesystem::is_directory(path, error) && GetSystem().CanAccess(path, 2);
 }
 
 // Runs "xdg-user-dir DESKTOP" without a shell and answers its first line.
@@ -147,16 +146,17 @@ TSharedString GetFullPath(const TSharedString& path)
     for (char& c : in)
         if (c == '\\')
             c = '/';
-    char resolved[PATH_MAX];
-    if (realpath(in.c_str(), resolved))
-        return TSharedString(resolved);
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(in, error);
+    if (!error)
+        return TSharedString(resolved.c_str());
     std::string base;
     if (in[0] != '/')
     {
-        char cwd[PATH_MAX];
-        if (!getcwd(cwd, sizeof cwd))
+        const std::filesystem::path cwd = std::filesystem::current_path(error);
+        if (error)
             return TSharedString();
-        base = cwd;
+        base = cwd.string();
     }
     std::vector<std::string> parts;
     std::string whole = base + "/" + in;
@@ -227,7 +227,10 @@ int GetAppDataFolder(bool allUsers, const char* gameName, char* buffer, size_t b
     // A player's folder holds the preferences store and the hiscore file, whose secrets are enciphered with
     // the built-in key only: no one else may look inside. An older install's folder is closed as well.
     if (!allUsers)
-        chmod(text.c_str(), S_IRWXU);
+    {
+        std::error_code error;
+        std::filesystem::permissions(text, std::filesystem::perms::owner_all, error);
+    }
     memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
 }

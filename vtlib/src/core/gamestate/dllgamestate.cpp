@@ -6,11 +6,12 @@
 #include "core/gamestate/gamestate.h"
 #include "core/base/system.h"
 
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace TS50
 {
@@ -24,8 +25,9 @@ bool EndsWith(const std::string& text, const char* suffix)
 
 std::string RealPath(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? std::string() : resolved.string();
 }
 } // namespace
 
@@ -48,8 +50,8 @@ std::string GetGameStateModulePath(const TSharedString& name)
     // The name on disk, not the lower-case index key, must carry the suffix.
     if (!EndsWith(path.substr(slash + 1), VT_MODULE_SUFFIX))
         return std::string();
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return std::string();
     return path;
 }

@@ -4,6 +4,7 @@
 #include "core/base/sharedstring.h"
 #include "core/files/file.h"
 #include "core/image/imagestream.h"
+#include "core/image/pngreadsetup.h"
 
 #include <png.h>
 
@@ -33,20 +34,6 @@ struct TPaletteReadState
     uint32_t height = 0;
     bool hasAlpha = false;
 };
-
-void ErrorExit(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-
-void NoWarning(png_structp, png_const_charp) {}
-
-void ReadData(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* stream = static_cast<TImageStream*>(png_get_io_ptr(png));
-    if (stream->Read(data, length) < length)
-        png_error(png, "Read Error");
-}
 
 uint32_t LittleEndian32(const uint8_t* p)
 {
@@ -90,9 +77,7 @@ __attribute__((noinline)) bool ReadCore(TPaletteReadState& s)
     if (setjmp(png_jmpbuf(s.png)))
         return false;
 
-    png_set_read_fn(s.png, s.stream, ReadData);
-    png_set_sig_bytes(s.png, 8);
-    png_read_info(s.png, s.info);
+    StartPngRead(s.png, s.info, *s.stream);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
     png_get_IHDR(s.png, s.info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
@@ -184,8 +169,7 @@ bool ReadPalettePngStream(TImageStream& png, TImageStream* palette, bool keepInd
     if (paletteOut)
         *paletteOut = nullptr;
 
-    png_byte signature[8];
-    if (png.Read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+    if (!ReadPngSignature(png))
         return false;
 
     TPaletteReadState s;
@@ -193,12 +177,12 @@ bool ReadPalettePngStream(TImageStream& png, TImageStream* palette, bool keepInd
     s.paletteFile = palette;
     s.keepIndices = keepIndices;
     s.wantPalette = paletteOut != nullptr;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorExit, NoWarning);
-    if (!s.png)
+    TPngReader reader(nullptr, true);
+    if (!reader.png)
         return false;
-    s.info = png_create_info_struct(s.png);
+    s.png = reader.png;
+    s.info = reader.info;
     bool ok = s.info && ReadCore(s);
-    png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr, nullptr);
     free(s.rows);
     if (!ok)
     {

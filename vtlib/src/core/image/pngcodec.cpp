@@ -4,6 +4,7 @@
 #include "core/base/log.h"
 #include "core/files/file.h"
 #include "core/image/imagestream.h"
+#include "core/image/pngreadsetup.h"
 
 #include <png.h>
 
@@ -66,14 +67,14 @@ void PngWrite(png_structp png, png_bytep data, png_size_t length)
 
 void PngFlush(png_structp) {}
 
+void PngQuiet(png_structp, png_const_charp) {}
+
 __attribute__((noinline)) bool ReadPngCore(TPngReadState& s)
 {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
 
-    png_set_read_fn(s.png, s.stream, PngRead);
-    png_set_sig_bytes(s.png, 8);
-    png_read_info(s.png, s.info);
+    StartPngRead(s.png, s.info, *s.stream);
 
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
@@ -139,14 +140,39 @@ __attribute__((noinline)) bool WritePngCore(TPngWriteState& s)
 }
 } // namespace
 
+bool ReadPngSignature(TImageStream& stream)
+{
+    png_byte signature[8];
+    return stream.Read(signature, 8) == 8 && png_sig_cmp(signature, 0, 8) == 0;
+}
+
+TPngReader::TPngReader(std::string* problem, bool quiet)
+    : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, problem, PngError, quiet ? PngQuiet : nullptr))
+{
+    if (png)
+        info = png_create_info_struct(png);
+}
+
+TPngReader::~TPngReader()
+{
+    if (png)
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+}
+
+void StartPngRead(png_structp png, png_infop info, TImageStream& stream)
+{
+    png_set_read_fn(png, &stream, PngRead);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+}
+
 bool ReadPngStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height, bool& hasAlpha,
                    std::string* problem)
 {
     pixels = nullptr;
     std::string ignored;
     std::string& why = problem ? *problem : ignored;
-    png_byte signature[8];
-    if (stream.Read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+    if (!ReadPngSignature(stream))
     {
         why = "no PNG signature";
         return false;
@@ -155,12 +181,12 @@ bool ReadPngStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uin
     TPngReadState s;
     s.stream = &stream;
     why = "the decoder could not start";
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, PngError, nullptr);
-    if (!s.png)
+    TPngReader reader(&why, false);
+    if (!reader.png)
         return false;
-    s.info = png_create_info_struct(s.png);
+    s.png = reader.png;
+    s.info = reader.info;
     bool ok = s.info && ReadPngCore(s);
-    png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr, nullptr);
     free(s.rows);
     if (!ok)
     {

@@ -15,6 +15,12 @@ namespace
 constexpr int kTickMs = 20;
 } // namespace
 
+TFxCounters& SocialFxCounters()
+{
+    static TFxCounters counters;
+    return counters;
+}
+
 TWindow* TFXWindow::Create()
 {
     return new TFXWindow;
@@ -38,7 +44,7 @@ TFXWindow::~TFXWindow()
 void TFXWindow::PostChildrenInit(TWindowStyle& style)
 {
     TWindow::PostChildrenInit(style);
-    m_effect = CreateFxSprite(0, style.GetString("fx", ""), true, 0.0f);
+    m_effect = CreateFxSprite(0, style.GetString("fx", ""), true, 0.0f, &SocialFxCounters());
     if (m_effect)
     {
         m_effect->SetPosition(TVec3(static_cast<float>(style.GetNumber("posx", 0.0)),

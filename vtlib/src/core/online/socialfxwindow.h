@@ -1,11 +1,14 @@
-// The social layer's effect window ("FBFXWindow"): one effect of the social effect sprite.
+// The social layer's effect window ("FBFXWindow"): one effect sprite, counted apart from the game's effects.
 #pragma once
 
-#include "core/online/socialfxsprite.h"
+#include "core/particles/fxsprite.h"
 #include "core/window/window.h"
 
 namespace TSFacebook
 {
+// The counters of the social windows' effects and of the effects they create.
+TS50::TFxCounters& SocialFxCounters();
+
 class TFXWindow : public TS50::TWindow
 {
 public:
@@ -21,11 +24,11 @@ public:
     bool OnTimer() override;
     void Draw() override;
 
-    const TFxSpritePtr& GetEffect() const { return m_effect; }
+    const TS50::TFxSpritePtr& GetEffect() const { return m_effect; }
     int GetLastTime() const { return m_lastTime; }
 
 private:
-    TFxSpritePtr m_effect;
+    TS50::TFxSpritePtr m_effect;
     int m_lastTime = 0;
 };
 } // namespace TSFacebook

@@ -285,26 +285,9 @@ void TSurfaceTexture::CopyRect(int32_t x, int32_t y, const TRect* source, const 
         return;
     if (GetFrontRenderer()->IsDrawing())
         return;
-    const int32_t w = m_data->width, h = m_data->height;
-    TRect rect = source ? *source : TRect(0, 0, w, h);
-    rect.left = std::max(rect.left, 0);
-    rect.top = std::max(rect.top, 0);
-    rect.right = std::min(rect.right, w);
-    rect.bottom = std::min(rect.bottom, h);
-    if (x < 0)
-    {
-        rect.left -= x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        rect.top -= y;
-        y = 0;
-    }
-    const int32_t dw = destination->GetWidth(), dh = destination->GetHeight();
-    rect.right = std::min(rect.right, rect.left + (dw - x));
-    rect.bottom = std::min(rect.bottom, rect.top + (dh - y));
-    if (rect.left >= rect.right || rect.top >= rect.bottom)
+    TRect rect;
+    if (!ClipCopyRect(source, m_data->width, m_data->height, destination->GetWidth(), destination->GetHeight(), x,
+                      y, rect))
         return;
     m_data->CopyTo(x, y, &rect, destination);
 }

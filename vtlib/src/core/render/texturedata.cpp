@@ -9,6 +9,7 @@
 #include "core/image/jpegcodec.h"
 #include "core/image/pngcodec.h"
 
+#include <algorithm>
 #include <string>
 
 namespace TS50
@@ -198,5 +199,25 @@ bool TTextureData::LoadImage(const TSharedString& nameIn, const TSharedString& m
         return false;
     }
     return true;
+}
+
+bool ClipCopyRect(const TRect* source, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                  int32_t destinationHeight, int32_t& x, int32_t& y, TRect& rect)
+{
+    rect = source ? *source : TRect(0, 0, sourceWidth, sourceHeight);
+    rect.Intersect(rect, TRect(0, 0, sourceWidth, sourceHeight));
+    if (x < 0)
+    {
+        rect.left -= x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        rect.top -= y;
+        y = 0;
+    }
+    rect.right = std::min(rect.right, rect.left + (destinationWidth - x));
+    rect.bottom = std::min(rect.bottom, rect.top + (destinationHeight - y));
+    return rect.left < rect.right && rect.top < rect.bottom;
 }
 } // namespace TS50

@@ -65,4 +65,9 @@ std::unique_ptr<TTextureData> CreateTextureData();
 // The name with the first existing file name for its base (the part before any "?"): the base itself, else
 // with ".jpg", ".png" or ".jp2" appended, the option part kept; empty when none exists.
 TSharedString ResolveImageName(const TSharedString& name);
+// The part of a copy that lies inside both textures: the source rectangle (the whole source when null),
+// cut to the source, moved on when the destination point (x, y) lies left of or above the destination,
+// and cut to what fits from there. False when nothing is left to copy.
+bool ClipCopyRect(const TRect* source, int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                  int32_t destinationHeight, int32_t& x, int32_t& y, TRect& rect);
 } // namespace TS50

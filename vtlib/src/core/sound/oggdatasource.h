@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/sound/sounddatasource.h"
+#include "core/sound/soundsources.h"
 
 #include <cstdint>
 
@@ -46,7 +47,4 @@ public:
     // 2 seconds or "keepogguncompressed" is on, else the Ogg source over its memory copy.
     TSoundDataSourcePtr Create(const TSharedString& name, bool streaming) override;
 };
-
-// Registers the builder under "ogg".
-void RegisterOggDataSource();
 } // namespace TS50

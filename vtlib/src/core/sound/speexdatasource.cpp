@@ -3,6 +3,7 @@
 
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
+#include "core/sound/soundsources.h"
 
 #include <speex/speex_callbacks.h>
 #include <speex/speex_header.h>

@@ -63,9 +63,6 @@ private:
     bool m_outputReady = false;
     uint32_t m_size = 0x7FFFFFFF;
 };
-
-// Registers the Speex builder under "spx".
-void RegisterSpeexDataSource();
 } // namespace TS50
 
 class TSpeexDataSourceBuilder : public TS50::TSoundDataSourceBuilder

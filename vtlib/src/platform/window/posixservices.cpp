@@ -1,12 +1,20 @@
 // The POSIX system services behind core's system interface.
 #include "platform/window/posixservices.h"
 
+#include "core/base/thread.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +105,64 @@ bool GetFirstAdapterAddress(uint8_t* address, size_t maxSize, size_t* size)
     }
     freeifaddrs(list);
     return found;
+}
+
+uint32_t CurrentThreadId()
+{
+    return static_cast<uint32_t>(syscall(SYS_gettid));
+}
+
+void SetCurrentThreadPriority(int priority)
+{
+    if (priority == kThreadPriorityIdle)
+    {
+        sched_param param{};
+        param.sched_priority = 0;
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+        return;
+    }
+    if (priority != kThreadPriorityAboveNormal && priority != kThreadPriorityBelowNormal)
+        return;
+    errno = 0;
+    const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    if (errno != 0)
+        return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThreadId()), priority == kThreadPriorityAboveNormal ? base - 1 : base + 1);
+}
+
+bool CanAccess(const std::string& path, int mode)
+{
+    const int how = ((mode & 4) ? R_OK : 0) | ((mode & 2) ? W_OK : 0);
+    return access(path.c_str(), how ? how : F_OK) == 0;
+}
+
+bool MakeFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+const void* MapFile(const std::string& path, size_t* size)
+{
+    *size = 0;
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return nullptr;
+    struct stat info;
+    void* view = MAP_FAILED;
+    if (fstat(file, &info) == 0 && info.st_size > 0 && uint64_t(info.st_size) <= SIZE_MAX)
+        view = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_SHARED, file, 0);
+    // The mapping keeps the file; the descriptor is not needed for it.
+    close(file);
+    if (view == MAP_FAILED)
+        return nullptr;
+    *size = size_t(info.st_size);
+    return view;
+}
+
+void UnmapFile(const void* view, size_t size)
+{
+    if (view)
+        munmap(const_cast<void*>(view), size);
 }
 
 void* OpenModule(const std::string& absolutePath, std::string* error)

@@ -1,4 +1,4 @@
-// The POSIX system services: the clock, random bytes, adapters, modules and programs, and their installer.
+// The POSIX system services: the clock, random bytes, adapters, threads, files, modules and programs, and their installer.
 #pragma once
 
 #include "core/base/system.h"
@@ -25,6 +25,20 @@ bool GetRandomBytes(void* buffer, size_t size);
 // into address, the count into *size. False when there is no such adapter.
 bool GetFirstAdapterAddress(uint8_t* address, size_t maxSize, size_t* size);
 
+// The calling thread's kernel id, and its priority (nice values are per thread here; raising one needs a
+// privilege the game usually lacks, and then the thread stays at normal priority).
+uint32_t CurrentThreadId();
+void SetCurrentThreadPriority(int priority);
+
+// access() with the engine's modes (4 read, 2 write, 6 both, 0 exists); mkdir with mode 755, already there
+// counting as made.
+bool CanAccess(const std::string& path, int mode);
+bool MakeFolder(const std::string& path);
+
+// A shared read-only mapping of a whole file; null for an empty or unreadable file.
+const void* MapFile(const std::string& path, size_t* size);
+void UnmapFile(const void* view, size_t size);
+
 // Shared objects, by absolute path only, so the library search path never decides which code runs.
 // OpenModule answers null for a relative path or a load failure; "error" then says why.
 void* OpenModule(const std::string& absolutePath, std::string* error = nullptr);
@@ -50,6 +64,12 @@ public:
     {
         return TS50::GetFirstAdapterAddress(address, maxSize, size);
     }
+    uint32_t CurrentThreadId() override { return TS50::CurrentThreadId(); }
+    void SetCurrentThreadPriority(int priority) override { TS50::SetCurrentThreadPriority(priority); }
+    bool CanAccess(const std::string& path, int mode) override { return TS50::CanAccess(path, mode); }
+    bool MakeFolder(const std::string& path) override { return TS50::MakeFolder(path); }
+    const void* MapFile(const std::string& path, size_t* size) override { return TS50::MapFile(path, size); }
+    void UnmapFile(const void* view, size_t size) override { TS50::UnmapFile(view, size); }
     void* OpenModule(const std::string& absolutePath, std::string* error = nullptr) override
     {
         return TS50::OpenModule(absolutePath, error);

@@ -1,4 +1,6 @@
-// The effect sprite and its emitter operators, compiled into the includer's namespace (see fxspritesource.h).
+// The effect sprite and its emitter operators.
+#include "core/particles/fxsprite.h"
+
 #include "core/compat40/animatedtexture40.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
@@ -8,7 +10,8 @@
 #include <cmath>
 #include <set>
 
-FX_NAMESPACE_BEGIN
+namespace TS50
+{
 
 namespace
 {
@@ -19,62 +22,62 @@ std::set<const void*>& LiveSprites()
 }
 } // namespace
 
-TS50::TParticleFunctionPtr TEmitterLocus::Create()
+TParticleFunctionPtr TEmitterLocus::Create()
 {
     return std::make_shared<TEmitterLocus>();
 }
 
-bool TEmitterLocus::IsKindOf(TS50::TParticleFactory id) const
+bool TEmitterLocus::IsKindOf(TParticleFactory id) const
 {
-    return id == &TEmitterLocus::Create || TS50::TParticleFunction::IsKindOf(id);
+    return id == &TEmitterLocus::Create || TParticleFunction::IsKindOf(id);
 }
 
-bool TEmitterLocus::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+bool TEmitterLocus::Evaluate(TParticleValueStore&, TParticleStack& stack)
 {
     stack.PushVec2(m_value.x, m_value.y);
     return true;
 }
 
-TS50::TParticleFunctionPtr TEmitterUp::Create()
+TParticleFunctionPtr TEmitterUp::Create()
 {
     return std::make_shared<TEmitterUp>();
 }
 
-bool TEmitterUp::IsKindOf(TS50::TParticleFactory id) const
+bool TEmitterUp::IsKindOf(TParticleFactory id) const
 {
-    return id == &TEmitterUp::Create || TS50::TParticleFunction::IsKindOf(id);
+    return id == &TEmitterUp::Create || TParticleFunction::IsKindOf(id);
 }
 
-bool TEmitterUp::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+bool TEmitterUp::Evaluate(TParticleValueStore&, TParticleStack& stack)
 {
     stack.PushVec2(m_value.x, m_value.y);
     return true;
 }
 
-TS50::TParticleFunctionPtr TEmitterFrame::Create()
+TParticleFunctionPtr TEmitterFrame::Create()
 {
     return std::make_shared<TEmitterFrame>();
 }
 
-bool TEmitterFrame::IsKindOf(TS50::TParticleFactory id) const
+bool TEmitterFrame::IsKindOf(TParticleFactory id) const
 {
-    return id == &TEmitterFrame::Create || TS50::TParticleFunction::IsKindOf(id);
+    return id == &TEmitterFrame::Create || TParticleFunction::IsKindOf(id);
 }
 
-bool TEmitterFrame::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+bool TEmitterFrame::Evaluate(TParticleValueStore&, TParticleStack& stack)
 {
     stack.PushFloat(m_value);
     return true;
 }
 
-TS50::TParticleFunctionPtr FMod::Create()
+TParticleFunctionPtr FMod::Create()
 {
     return std::make_shared<FMod>();
 }
 
-bool FMod::IsKindOf(TS50::TParticleFactory id) const
+bool FMod::IsKindOf(TParticleFactory id) const
 {
-    return id == &FMod::Create || TS50::TParticleFunction::IsKindOf(id);
+    return id == &FMod::Create || TParticleFunction::IsKindOf(id);
 }
 
 float FMod::Apply(float a, float m)
@@ -89,7 +92,7 @@ float FMod::Apply(float a, float m)
     return a;
 }
 
-bool FMod::Evaluate(TS50::TParticleValueStore&, TS50::TParticleStack& stack)
+bool FMod::Evaluate(TParticleValueStore&, TParticleStack& stack)
 {
     if (stack.GetArgCount() != 2)
         return false;
@@ -112,9 +115,9 @@ bool TFxSprite::IsLive(const void* sprite)
     return sprite && LiveSprites().count(sprite) != 0;
 }
 
-TFxSprite::TFxSprite(int32_t layer, float lifetime)
-    : TS50::TSprite(layer), m_system(std::make_unique<TS50::TLuaParticleSystem>()),
-      m_clock(std::make_shared<TS50::TClock>()), m_lifetime(lifetime)
+TFxSprite::TFxSprite(int32_t layer, float lifetime, TFxCounters* counters)
+    : TSprite(layer), m_system(std::make_unique<TLuaParticleSystem>()), m_clock(std::make_shared<TClock>()),
+      m_lifetime(lifetime), m_counters(counters)
 {
     LiveSprites().insert(this);
 }
@@ -124,7 +127,7 @@ TFxSprite::~TFxSprite()
     LiveSprites().erase(this);
     // The shared script state outlives this sprite: its bound globals turn into no-ops, and "gParent" is
     // cleared when it still names this sprite.
-    TS50::ReleaseLuaBindings(this);
+    ReleaseLuaBindings(this);
     if (m_system && m_system->GetScript())
     {
         lua_State* L = m_system->GetScript()->GetState();
@@ -141,7 +144,7 @@ TFxSprite::~TFxSprite()
 
 void TFxSprite::BindLifetime()
 {
-    TS50::BindLuaGlobal(m_system->GetScript()->GetState(), "GetFXSystemLife", this, &TFxSprite::LuaGetLifetime);
+    BindLuaGlobal(m_system->GetScript()->GetState(), "GetFXSystemLife", this, &TFxSprite::LuaGetLifetime);
 }
 
 void TFxSprite::ClearLifetime()
@@ -156,16 +159,16 @@ void TFxSprite::ClearLifetime()
 void TFxSprite::BindHooks()
 {
     lua_State* L = m_system->GetScript()->GetState();
-    TS50::BindLuaGlobal(L, "CreateFx", this, &TFxSprite::LuaCreateFx);
+    BindLuaGlobal(L, "CreateFx", this, &TFxSprite::LuaCreateFx);
     lua_pushlightuserdata(L, this);
     lua_setfield(L, LUA_GLOBALSINDEX, "gParent");
 }
 
-bool TFxSprite::Init(const TS50::TSharedString& file, bool reinit)
+bool TFxSprite::Init(const TSharedString& file, bool reinit)
 {
     if (reinit)
         m_system->Init();
-    TS50::BindLuaGlobal(m_system->GetScript()->GetState(), "PlayAnimation", this, &TFxSprite::LuaPlayAnimation);
+    BindLuaGlobal(m_system->GetScript()->GetState(), "PlayAnimation", this, &TFxSprite::LuaPlayAnimation);
     m_system->RegisterFunction("fMod", &FMod::Create);
     if (file.IsEmpty())
         return true;
@@ -178,29 +181,28 @@ bool TFxSprite::Init(const TS50::TSharedString& file, bool reinit)
     return true;
 }
 
-void TFxSprite::SetPosition(const TS50::TVec3& position)
+void TFxSprite::SetPosition(const TVec3& position)
 {
     m_offset = position;
     for (const TFxSpritePtr& child : m_effectChildren)
         child->SetPosition(position);
 }
 
-void TFxSprite::SetEmitterFrom(const TS50::TMat3& transform)
+void TFxSprite::SetEmitterFrom(const TMat3& transform)
 {
-    m_locus.m_value = TS50::TVec2(transform[2].x, transform[2].y);
-    m_up.m_value = TS50::TVec2(transform[1].x, -transform[1].y);
+    m_locus.m_value = TVec2(transform[2].x, transform[2].y);
+    m_up.m_value = TVec2(transform[1].x, -transform[1].y);
 }
 
-void TFxSprite::UpdateEmitterFromTransform(const TS50::TDrawParams& parentParams)
+void TFxSprite::UpdateEmitterFromTransform(const TDrawParams& parentParams)
 {
     if (m_emitterFixed)
         return;
-    const TS50::TDrawParams composed = GetDrawParams().Concat(parentParams);
+    const TDrawParams composed = GetDrawParams().Concat(parentParams);
     SetEmitterFrom(composed.transform);
 }
 
-#if FX_SPRITE_FULL
-void TFxSprite::SetEmitterTransform(const TS50::TDrawParams& params)
+void TFxSprite::SetEmitterTransform(const TDrawParams& params)
 {
     m_emitterFixed = true;
     SetEmitterFrom(params.transform);
@@ -218,49 +220,44 @@ bool TFxSprite::IsDone() const
     return true;
 }
 
-bool TFxSprite::IsOffScreen(const TS50::TVec2& p) const
+bool TFxSprite::IsOffScreen(const TVec2& p) const
 {
     if (!m_cull)
         return false;
     return p.x >= 1000.0f || p.x <= -200.0f || p.y >= 750.0f || p.y <= -150.0f;
 }
-#endif
 
-void TFxSprite::Update(unsigned dt, const TS50::TVec2& reference)
+void TFxSprite::Update(unsigned dt, const TVec2& reference)
 {
     m_clock->SetTime(m_clock->GetTime() + static_cast<int>(dt));
     if (!m_drawn || !IsVisible())
     {
-        ++Counters().skipped;
+        ++m_counters->skipped;
         return;
     }
-    const TS50::TVec2 here(m_offset.x + m_locus.m_value.x, m_offset.y + m_locus.m_value.y);
-#if FX_SPRITE_FULL
-    if (!m_center && IsOffScreen(TS50::TVec2(here.x - reference.x, here.y - reference.y)))
+    const TVec2 here(m_offset.x + m_locus.m_value.x, m_offset.y + m_locus.m_value.y);
+    if (!m_center && IsOffScreen(TVec2(here.x - reference.x, here.y - reference.y)))
     {
-        ++Counters().skipped;
+        ++m_counters->skipped;
         return;
     }
-#else
-    (void)reference;
-#endif
     if (m_effectChildren.empty())
         m_system->Update(static_cast<int32_t>(dt));
     for (const TFxSpritePtr& child : m_effectChildren)
         child->Update(dt, here);
-    ++Counters().updated;
+    ++m_counters->updated;
 }
 
-void TFxSprite::Draw(const TS50::TDrawParams& parentParams, int32_t depth)
+void TFxSprite::Draw(const TDrawParams& parentParams, int32_t depth)
 {
     if (!IsVisible())
     {
-        ++Counters().culled;
+        ++m_counters->culled;
         return;
     }
     UpdateEmitterFromTransform(parentParams);
-    const TS50::TDrawParams composed = GetDrawParams().Concat(parentParams);
-    TS50::TVtList<TS50::TSpritePtr>::Iterator it, end;
+    const TDrawParams composed = GetDrawParams().Concat(parentParams);
+    TVtList<TSpritePtr>::Iterator it, end;
     if (depth != 0)
     {
         GetChildren().Begin(it.Out());
@@ -272,19 +269,17 @@ void TFxSprite::Draw(const TS50::TDrawParams& parentParams, int32_t depth)
         GetTexture()->Draw(composed);
     if (m_animation)
         m_frame.m_value = static_cast<float>(m_animation->GetCurrentFrame());
-    const TS50::TVec3& row = composed.transform[2];
+    const TVec3& row = composed.transform[2];
     if (m_emitterFixed)
     {
-#if FX_SPRITE_FULL
-        const TS50::TVec2 p(row.x + m_offset.x + m_locus.m_value.x, row.y + m_offset.y + m_locus.m_value.y);
+        const TVec2 p(row.x + m_offset.x + m_locus.m_value.x, row.y + m_offset.y + m_locus.m_value.y);
         if (IsOffScreen(p))
         {
-            ++Counters().culled;
+            ++m_counters->culled;
             return;
         }
-#endif
         if (m_effectChildren.empty())
-            m_system->Draw(TS50::TVec3(row.x + m_offset.x, row.y + m_offset.y, row.z + m_offset.z));
+            m_system->Draw(TVec3(row.x + m_offset.x, row.y + m_offset.y, row.z + m_offset.z));
     }
     else if (m_effectChildren.empty())
     {
@@ -294,21 +289,21 @@ void TFxSprite::Draw(const TS50::TDrawParams& parentParams, int32_t depth)
         for (; it != end; ++it)
             (*it)->Draw(composed, depth - 1);
     m_drawn = true;
-    ++Counters().drawn;
+    ++m_counters->drawn;
 }
 
 int TFxSprite::LuaCreateFx(lua_State* L)
 {
-    TS50::LuaStackGuard guard(L);
+    LuaStackGuard guard(L);
     lua_getfield(L, LUA_GLOBALSINDEX, "gParent");
     auto* parent = static_cast<TFxSprite*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     // A stale or foreign "gParent" falls back to the sprite that bound the hook.
-    if (!IsLive(parent))
+    if (!IsLive(parent) || parent->m_counters != m_counters)
         parent = this;
     float x = 0.0f, y = 0.0f;
     int layer = 0;
-    TS50::TSharedString spec;
+    TSharedString spec;
     if (lua_istable(L, 1))
     {
         lua_getfield(L, 1, "x");
@@ -321,14 +316,14 @@ int TFxSprite::LuaCreateFx(lua_State* L)
         if (lua_isstring(L, -1))
             spec = lua_tostring(L, -1);
     }
-    TFxSpritePtr child = CreateFxSprite(layer, "fx/" + spec, false, m_lifetime);
-    child->GetDrawParams().transform[2] = TS50::TVec3(x, y, 1.0f);
+    TFxSpritePtr child = CreateFxSprite(layer, "fx/" + spec, false, m_lifetime, m_counters);
+    child->GetDrawParams().transform[2] = TVec3(x, y, 1.0f);
     parent->AddChild(child);
     m_effectChildren.push_back(child);
     return 0;
 }
 
-void TFxSprite::LuaPlayAnimation(TS50::TSharedString name)
+void TFxSprite::LuaPlayAnimation(TSharedString name)
 {
     if (name.Find(".xml") < 0)
         return;
@@ -339,9 +334,10 @@ void TFxSprite::LuaPlayAnimation(TS50::TSharedString name)
     m_animation->Play("DoAnim");
 }
 
-TFxSpritePtr CreateFxSprite(int32_t layer, const TS50::TSharedString& file, bool hooks, float lifetime)
+TFxSpritePtr CreateFxSprite(int32_t layer, const TSharedString& file, bool hooks, float lifetime,
+                            TFxCounters* counters)
 {
-    auto sprite = std::make_shared<TFxSprite>(layer, lifetime);
+    auto sprite = std::make_shared<TFxSprite>(layer, lifetime, counters);
     if (lifetime > 0.0f)
         sprite->BindLifetime();
     else
@@ -353,4 +349,4 @@ TFxSpritePtr CreateFxSprite(int32_t layer, const TS50::TSharedString& file, bool
     return sprite;
 }
 
-FX_NAMESPACE_END
+} // namespace TS50

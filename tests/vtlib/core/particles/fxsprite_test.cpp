@@ -1,7 +1,7 @@
 // Effect sprites: emitter operators, fMod, script globals, updates only after a draw, culling, emitters, children.
-#include "shell/fxsprite.h"
+#include "core/particles/fxsprite.h"
 
-#include "core/online/socialfxsprite.h"
+#include "core/online/socialfxwindow.h"
 #include "vtlib/core/particles/particletestsupport.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@ protected:
     void SetUp() override
     {
         TParticleTestBase::SetUp();
-        ::TFxSprite::Counters() = {};
+        TFxSprite::Counters() = {};
     }
-    static std::string G(::TFxSprite& sprite, const char* name)
+    static std::string G(TFxSprite& sprite, const char* name)
     {
         return Global(*sprite.GetParticleSystem(), name);
     }
@@ -29,10 +29,10 @@ protected:
 
 TEST_F(FxSpriteTest, OperatorsHaveTheirSizesAndInitialValues)
 {
-    ::TEmitterLocus locus;
-    ::TEmitterUp up;
-    ::TEmitterFrame frame;
-    ::FMod mod;
+    TEmitterLocus locus;
+    TEmitterUp up;
+    TEmitterFrame frame;
+    FMod mod;
     EXPECT_EQ(locus.ResultSize(0, nullptr), 2);
     EXPECT_EQ(up.ResultSize(0, nullptr), 2);
     EXPECT_EQ(frame.ResultSize(0, nullptr), 1);
@@ -44,14 +44,9 @@ TEST_F(FxSpriteTest, OperatorsHaveTheirSizesAndInitialValues)
     EXPECT_EQ(frame.m_value, 0.0f);
     EXPECT_EQ(locus.GetClassName(), "TEmitterLocus");
     EXPECT_EQ(mod.GetClassName(), "FMod");
-    EXPECT_TRUE(mod.IsKindOf(&::FMod::Create));
-    EXPECT_FALSE(mod.IsKindOf(&::TEmitterUp::Create));
+    EXPECT_TRUE(mod.IsKindOf(&FMod::Create));
+    EXPECT_FALSE(mod.IsKindOf(&TEmitterUp::Create));
     EXPECT_TRUE(mod.IsKindOf(&TParticleFunction::ClassId));
-    // The social copy is another class with the same name.
-    TSFacebook::FMod social;
-    EXPECT_EQ(social.GetClassName(), "FMod");
-    EXPECT_FALSE(social.IsKindOf(&::FMod::Create));
-    EXPECT_TRUE(social.IsKindOf(&TSFacebook::FMod::Create));
 }
 
 TEST_F(FxSpriteTest, FModFollowsItsCasesAndEnds)
@@ -63,12 +58,12 @@ TEST_F(FxSpriteTest, FModFollowsItsCasesAndEnds)
     const TCase cases[] = {{7.5f, 5, 2.5f}, {10, 5, 0}, {5, 5, 5}, {-3, 5, -3}, {12, 5, 2},
                            {3, 0, 3},       {9, -2, 9}, {-1, -2, -1}};
     for (const TCase& c : cases)
-        EXPECT_FLOAT_EQ(::FMod::Apply(c.a, c.m), c.expected) << c.a << " mod " << c.m;
+        EXPECT_FLOAT_EQ(FMod::Apply(c.a, c.m), c.expected) << c.a << " mod " << c.m;
 
     TParticleStackStorage storage;
     TParticleStack stack;
     stack.store = &storage.store;
-    ::FMod mod;
+    FMod mod;
     stack.PushFloat(7.5f);
     stack.BeginCall(1);
     EXPECT_FALSE(mod.Evaluate(storage.store, stack));
@@ -91,7 +86,7 @@ TEST_F(FxSpriteTest, ScriptsReadTheEmitterAndFMod)
                            "pUpv:Init(dUp) pMod:Init(fMod(7.5, 5)) pFrame:Init(dFrame)\n"
                            "gLocus = GetParticleMemberParts(pLocus) gUp = GetParticleMemberParts(pUpv)\n"
                            "gMod = GetParticleMemberParts(pMod) gFrame = GetParticleMemberParts(pFrame)");
-    auto sprite = ::CreateFxSprite(0, "fx/emit.lua", false, 0.0f);
+    auto sprite = CreateFxSprite(0, "fx/emit.lua", false, 0.0f);
     ASSERT_EQ(sprite->GetFile(), "fx/emit.lua");
     sprite->GetParticleSystem()->CreateParticles(1);
     ASSERT_EQ(sprite->GetParticleSystem()->GetParticleCount(), 1u);
@@ -107,7 +102,7 @@ TEST_F(FxSpriteTest, ScriptsReadTheEmitterAndFMod)
 
 TEST_F(FxSpriteTest, GlobalsAppearOnlyUnderTheirConditions)
 {
-    auto bare = ::CreateFxSprite(0, "", false, 0.0f);
+    auto bare = CreateFxSprite(0, "", false, 0.0f);
     for (const char* name : {"PlayAnimation", "fMod", "GetFXSystemLife", "CreateFx", "gParent", "dLocus"})
         EXPECT_EQ(G(*bare, name), "<nil>") << name;
 
@@ -116,7 +111,7 @@ TEST_F(FxSpriteTest, GlobalsAppearOnlyUnderTheirConditions)
     AddFile("fx/parent.lua", "gLife = GetFXSystemLife() gIsParent = type(gParent) "
                              "CreateFx({spec = 'child.lua', x = 3, y = 4, layer = 2}) "
                              "CreateFx({spec = 'child.lua'})");
-    auto parent = ::CreateFxSprite(0, "fx/parent.lua", true, 2.5f);
+    auto parent = CreateFxSprite(0, "fx/parent.lua", true, 2.5f);
     EXPECT_EQ(G(*parent, "gLife"), "2.5");
     EXPECT_EQ(G(*parent, "gIsParent"), "userdata");
     ASSERT_EQ(parent->GetEffectChildren().size(), 2u);
@@ -132,7 +127,7 @@ TEST_F(FxSpriteTest, GlobalsAppearOnlyUnderTheirConditions)
     // Children have no hook of their own: effects stop two levels deep.
     EXPECT_TRUE(child->GetEffectChildren().empty());
 
-    auto noLife = ::CreateFxSprite(0, "fx/child.lua", false, 0.0f);
+    auto noLife = CreateFxSprite(0, "fx/child.lua", false, 0.0f);
     EXPECT_EQ(G(*noLife, "GetFXSystemLife"), "<nil>");
 }
 
@@ -140,9 +135,9 @@ TEST_F(FxSpriteTest, SharedScriptGlobalsNeverReachADestroyedSprite)
 {
     SetConfig("lpsonescript", "1");
     AddFile("fx/a.lua", "function Update() end");
-    auto keep = ::CreateFxSprite(0, "fx/a.lua", false, 0.0f);
+    auto keep = CreateFxSprite(0, "fx/a.lua", false, 0.0f);
     {
-        auto gone = ::CreateFxSprite(0, "fx/a.lua", true, 1.5f);
+        auto gone = CreateFxSprite(0, "fx/a.lua", true, 1.5f);
         EXPECT_EQ(Global(*keep->GetParticleSystem(), "gParent"), Global(*gone->GetParticleSystem(), "gParent"));
     }
     lua_State* L = keep->GetParticleSystem()->GetScript()->GetState();
@@ -152,7 +147,7 @@ TEST_F(FxSpriteTest, SharedScriptGlobalsNeverReachADestroyedSprite)
     EXPECT_EQ(Global(*keep->GetParticleSystem(), "gA"), "<nil>");
     EXPECT_EQ(Global(*keep->GetParticleSystem(), "gD"), "<nil>");
     // A new sprite binds them again.
-    auto next = ::CreateFxSprite(0, "fx/a.lua", true, 4.0f);
+    auto next = CreateFxSprite(0, "fx/a.lua", true, 4.0f);
     ASSERT_EQ(luaL_dostring(L, "gA = GetFXSystemLife()"), 0);
     EXPECT_EQ(Global(*keep->GetParticleSystem(), "gA"), "4");
     // One made without a lifetime while that one lives does not read its lifetime: it goes on until killed.
@@ -164,22 +159,22 @@ TEST_F(FxSpriteTest, SharedScriptGlobalsNeverReachADestroyedSprite)
 TEST_F(FxSpriteTest, AnEffectAdvancesOnlyAfterItWasDrawn)
 {
     AddFile("fx/spawn.lua", "SetNumParticles(50) function Update(s) CreateParticles(1) end");
-    auto sprite = ::CreateFxSprite(0, "fx/spawn.lua", false, 0.0f);
+    auto sprite = CreateFxSprite(0, "fx/spawn.lua", false, 0.0f);
     sprite->Update(16, TVec2());
     EXPECT_EQ(sprite->GetParticleSystem()->GetParticleCount(), 0u);
-    EXPECT_EQ(::TFxSprite::Counters().skipped, 1);
+    EXPECT_EQ(TFxSprite::Counters().skipped, 1);
     EXPECT_EQ(sprite->GetClock()->GetTime(), 16);
     sprite->Draw(TDrawParams(), -1);
     EXPECT_TRUE(sprite->WasDrawn());
-    EXPECT_EQ(::TFxSprite::Counters().drawn, 1);
+    EXPECT_EQ(TFxSprite::Counters().drawn, 1);
     sprite->Update(16, TVec2());
     EXPECT_EQ(sprite->GetParticleSystem()->GetParticleCount(), 1u);
-    EXPECT_EQ(::TFxSprite::Counters().updated, 1);
+    EXPECT_EQ(TFxSprite::Counters().updated, 1);
     sprite->SetVisible(false);
     sprite->Update(16, TVec2());
     sprite->Draw(TDrawParams(), -1);
-    EXPECT_EQ(::TFxSprite::Counters().skipped, 2);
-    EXPECT_EQ(::TFxSprite::Counters().culled, 1);
+    EXPECT_EQ(TFxSprite::Counters().skipped, 2);
+    EXPECT_EQ(TFxSprite::Counters().culled, 1);
 }
 
 TEST_F(FxSpriteTest, CullBoundsWidenTheScreen)
@@ -193,22 +188,22 @@ TEST_F(FxSpriteTest, CullBoundsWidenTheScreen)
                            {400, 749, false}, {400, 750, true},  {400, -149, false}, {400, -150, true}};
     for (const TCase& c : cases)
     {
-        auto sprite = ::CreateFxSprite(0, "", false, 0.0f);
+        auto sprite = CreateFxSprite(0, "", false, 0.0f);
         EXPECT_FALSE(sprite->IsOffScreen(TVec2(c.x, c.y)));
         sprite->SetCull(true);
         EXPECT_EQ(sprite->IsOffScreen(TVec2(c.x, c.y)), c.off) << c.x << "," << c.y;
         // Through Update: the emitter point less the reference point.
         sprite->SetEmitterTransform(TDrawParams(TVec2(c.x + 100, c.y + 50)));
         sprite->Draw(TDrawParams(TVec2(-100, -50)), -1);
-        ::TFxSprite::Counters() = {};
+        TFxSprite::Counters() = {};
         sprite->Update(16, TVec2(100, 50));
-        EXPECT_EQ(::TFxSprite::Counters().skipped, c.off ? 1 : 0) << c.x << "," << c.y;
+        EXPECT_EQ(TFxSprite::Counters().skipped, c.off ? 1 : 0) << c.x << "," << c.y;
     }
 }
 
 TEST_F(FxSpriteTest, FixedAndFreeEmitters)
 {
-    auto free = ::CreateFxSprite(0, "", false, 0.0f);
+    auto free = CreateFxSprite(0, "", false, 0.0f);
     TDrawParams view(TVec2(50, 60));
     view.transform.Rotate(0.5f);
     free->Draw(view, -1);
@@ -217,7 +212,7 @@ TEST_F(FxSpriteTest, FixedAndFreeEmitters)
     EXPECT_FLOAT_EQ(free->GetUp().x, view.transform[1].x);
     EXPECT_FLOAT_EQ(free->GetUp().y, -view.transform[1].y);
 
-    auto fixed = ::CreateFxSprite(0, "", false, 0.0f);
+    auto fixed = CreateFxSprite(0, "", false, 0.0f);
     fixed->SetEmitterTransform(TDrawParams(TVec2(10, 20)));
     EXPECT_TRUE(fixed->IsEmitterFixed());
     fixed->Draw(view, -1);
@@ -233,7 +228,7 @@ TEST_F(FxSpriteTest, DoneWaitsForEveryChild)
     AddFile("fx/quick.lua", "function Update() Done() end");
     AddFile("fx/slow.lua", "function Update() end");
     AddFile("fx/pair.lua", "CreateFx({spec = 'quick.lua'}) CreateFx({spec = 'slow.lua'})");
-    auto sprite = ::CreateFxSprite(0, "fx/pair.lua", true, 0.0f);
+    auto sprite = CreateFxSprite(0, "fx/pair.lua", true, 0.0f);
     ASSERT_EQ(sprite->GetEffectChildren().size(), 2u);
     sprite->GetParticleSystem()->MarkDone();
     EXPECT_FALSE(sprite->IsDone());
@@ -246,28 +241,48 @@ TEST_F(FxSpriteTest, DoneWaitsForEveryChild)
     sprite->GetEffectChildren()[1]->GetParticleSystem()->MarkDone();
     EXPECT_TRUE(sprite->IsDone());
 
-    auto alone = ::CreateFxSprite(0, "fx/quick.lua", false, 0.0f);
+    auto alone = CreateFxSprite(0, "fx/quick.lua", false, 0.0f);
     EXPECT_FALSE(alone->IsDone());
     alone->Draw(TDrawParams(), -1);
     alone->Update(16, TVec2());
     EXPECT_TRUE(alone->IsDone());
 }
 
-TEST_F(FxSpriteTest, TheSocialCopyRunsTheSameScriptsWithFreeEmitters)
+TEST_F(FxSpriteTest, TheSocialEffectsRunTheSameScriptsWithFreeEmittersAndCountApart)
 {
     AddFile("fx/child.lua", "gChildLife = GetFXSystemLife()");
     AddFile("fx/parent.lua", "CreateFx({spec = 'child.lua', x = 1})");
-    auto sprite = TSFacebook::CreateFxSprite(0, "fx/parent.lua", true, 3.0f);
+    TFxCounters& social = TSFacebook::SocialFxCounters();
+    auto sprite = CreateFxSprite(0, "fx/parent.lua", true, 3.0f, &social);
     ASSERT_EQ(sprite->GetEffectChildren().size(), 1u);
     EXPECT_EQ(Global(*sprite->GetEffectChildren()[0]->GetParticleSystem(), "gChildLife"), "3");
-    EXPECT_FALSE(sprite->IsKindOf(&::TFxSprite::ClassId));
+    EXPECT_EQ(&sprite->GetEffectChildren()[0]->GetCounters(), &social);
     sprite->Draw(TDrawParams(TVec2(5000, 5000)), -1);
     EXPECT_EQ(sprite->GetLocus().x, 5000.0f);
-    TSFacebook::TFxSprite::Counters() = {};
-    // Never culled, however far off screen.
+    social = {};
+    // Never culled, however far off screen, and the game's counters never see it.
     sprite->Update(16, TVec2());
-    EXPECT_EQ(TSFacebook::TFxSprite::Counters().updated, 2);
-    EXPECT_EQ(TSFacebook::TFxSprite::Counters().skipped, 0);
+    EXPECT_EQ(social.updated, 2);
+    EXPECT_EQ(social.skipped, 0);
+    EXPECT_EQ(TFxSprite::Counters().updated, 0);
+}
+
+TEST_F(FxSpriteTest, AParentOfAnotherFamilyIsForeign)
+{
+    // One shared script: the social sprite's hook finds the game's sprite in "gParent" and keeps the new
+    // effect under itself.
+    SetConfig("lpsonescript", "1");
+    AddFile("fx/child.lua", "");
+    auto game = CreateFxSprite(0, "", false, 0.0f);
+    TFxCounters social;
+    auto other = CreateFxSprite(0, "", true, 0.0f, &social);
+    lua_State* L = other->GetParticleSystem()->GetScript()->GetState();
+    lua_pushlightuserdata(L, game.get());
+    lua_setfield(L, LUA_GLOBALSINDEX, "gParent");
+    ASSERT_EQ(luaL_dostring(L, "CreateFx({spec = 'child.lua'})"), 0);
+    ASSERT_EQ(other->GetEffectChildren().size(), 1u);
+    EXPECT_EQ(other->GetEffectChildren()[0]->GetParent(), other.get());
+    EXPECT_TRUE(game->GetChildren().IsEmpty());
 }
 } // namespace
 } // namespace TS50
