@@ -5,7 +5,9 @@
 local kInk = Color( 40, 36, 30 )
 local kSmall = { "fonts/default.mvec", 13, kInk }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
-local kTabLooks = { "ui/tab_blue.png", "ui/tab_gold.png", "ui/tab_gold.png" }
+-- Off, on, over and on-over: the open tab is gold. The pictures have the tabs' size.
+local kTabLooks = { "ui/tab_100x26_blue.png", "ui/tab_100x26_gold.png", "ui/tab_100x26_blue.png",
+	"ui/tab_100x26_gold.png" }
 local kSlotSize = 52
 
 -- Four slots to a row, made by the inventory window inside "slotscroller".
@@ -13,7 +15,7 @@ function MakeInvSlots( count )
 	for i = 0, count - 1 do
 		InventorySlot{ name = "slot" .. i, x = ( i % 4 ) * kSlotSize, y = math.floor( i / 4 ) * kSlotSize,
 			w = kSlotSize - 4, h = kSlotSize - 4, buymode = gShopMode,
-			Bitmap{ name = "slottray", x = 0, y = 0, image = "ui/farm_highlight.png", scale = 0.75 },
+			Bitmap{ name = "slottray", x = 0, y = 0, image = "ui/bag_slot.png" },
 			Text{ name = "count", x = 26, y = 32, w = 22, h = 16, label = "#", flags = kHAlignRight,
 				font = { "fonts/default.mvec", 12, Color( 255, 255, 255 ) } },
 			Button{ name = "remove", x = 32, y = 0, w = 16, h = 16, graphics = kPushLooks,
