@@ -239,8 +239,9 @@ BODY = mirrored([
 ])
 
 PARTS = {
-    "eyes_generic": mirrored([((4, 164, 10.2), (3.5, 3.5, 1), "head")]),
-    "eyebrows_basic": mirrored([((4, 168, 10.4), (5, 1.2, 1), "head")]),
+    # Both eyes and both eyebrows hang on the head, which has no left and right joints to mirror.
+    "eyes_generic": [((4, 164, 10.2), (3.5, 3.5, 1), "head"), ((-4, 164, 10.2), (3.5, 3.5, 1), "head")],
+    "eyebrows_basic": [((4, 168, 10.4), (5, 1.2, 1), "head"), ((-4, 168, 10.4), (5, 1.2, 1), "head")],
     "mouth_smile": [((0, 156, 10.4), (7, 1.6, 1), "head")],
     "top_shirt": mirrored([((0, 133, 0), (36, 24, 20), "chest"), ((0, 114, 0), (30, 18, 18), "spine"),
                            ((18, 132, 0), (10, 14, 10), "l_shoulder")]),
