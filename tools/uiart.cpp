@@ -1,5 +1,5 @@
 // uiart: draws the sample content's small interface pictures (button looks in several sizes, toggle and
-// radio looks, the slider's rail and thumb, a panel backdrop, the splash still, the mouse cursor, the hover
+// radio looks, the slider's rail and thumb, two panel backdrops, the splash still, the mouse cursor, the hover
 // bubbles' three pieces, the plant timer's quarter-circle pieces, two pairs of irregular tabs, the avatar
 // creator's choice frames, the bag's slot frame and a text field), the ten colour-keyed cursor modes and the
 // particle effects' pictures (a glint, a dust puff and the four-frame star sheet), and writes them as PNG
@@ -261,6 +261,10 @@ int main(int argc, char** argv)
     TPicture panel(300, 240);
     panel.RoundRect(0, 0, 300, 240, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
     write(panel, "panel.png");
+    // The bag's taller panel, drawn at its own size.
+    TPicture tallPanel(300, 360);
+    tallPanel.RoundRect(0, 0, 300, 360, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
+    write(tallPanel, "panel_tall.png");
 
     write(Cursor(), "cursor.png");
 
