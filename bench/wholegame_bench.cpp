@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -158,6 +159,12 @@ public:
         m_windows->AdvanceTime(kFrameMicroseconds);
         m_framework->StepFrame();
     }
+    // From now on the game runs as in a window on a 60 Hz display: every present waits for the next
+    // refresh, and the wait is what moves the game's clock on.
+    void FollowARefresh() { m_windows->SetRefreshRate(60); }
+    // One frame as the main loop runs it, with no time of its own.
+    void PacedFrame() { m_framework->StepFrame(); }
+    uint64_t NowMicroseconds() const { return m_windows->NowMicroseconds(); }
 
 private:
     // Carrots on the field's two open plots, as the game saves them: one growing, one ready to pick.
@@ -215,4 +222,45 @@ void BM_VillageFrame(benchmark::State& state)
     state.counters["plants"] = double(plants);
 }
 BENCHMARK(BM_VillageFrame)->Args({4, 1})->Args({4, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A minute of the village as a window shows it: the presents follow a 60 Hz refresh, so the minute has
+// at most 3,600 frames, and the figure is the processor time they cost, every raster thread included
+// (the device uses all processors, as the game does). The time reported is that processor time.
+void BM_VillageMinuteInAWindow(benchmark::State& state)
+{
+    TVillageBench bench(4, 0);
+    if (!bench.IsInVillage())
+    {
+        state.SkipWithError("the game did not reach the village");
+        return;
+    }
+    bench.FollowARefresh();
+    for (auto _ : state)
+    {
+        const uint64_t start = bench.NowMicroseconds();
+        const double cpuStart = ProcessCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (bench.NowMicroseconds() - start < 60000000u)
+        {
+            bench.PacedFrame();
+            ++frames;
+        }
+        const double cpu = ProcessCpuSeconds() - cpuStart;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        state.SetIterationTime(cpu);
+        state.counters["frames"] = double(frames);
+        state.counters["cpu s per minute"] = cpu;
+        state.counters["cores while paced"] = cpu / 60.0;
+        state.counters["wall s unpaced"] = wall;
+    }
+}
+BENCHMARK(BM_VillageMinuteInAWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace

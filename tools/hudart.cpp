@@ -1,5 +1,6 @@
-// hudart: draws the sample content's in-game HUD pictures (the meter's back and front, the progress bar's
-// panel and the small pictures of the three progress medals) and writes them as PNG files.
+// hudart: draws the sample content's in-game HUD pictures (the meter's back and front, the pet's shorter
+// meters, the progress bar's panel and the small pictures of the three progress medals) and writes them as
+// PNG files.
 //
 //   hudart [interface folder]   (default "assets/ui"; the medals go to its "quest" subfolder)
 //
@@ -95,6 +96,12 @@ int main(int argc, char** argv)
     front.Bar(2, {255, 255, 255, 255}, {200, 200, 200, 255}, {0, 0, 0, 0}, false);
     ok = back.Write(folder + "/meter_back.png") && ok;
     ok = front.Write(folder + "/meter_front.png") && ok;
+    // The pet's shorter meters, which leave room for their level labels beside them.
+    TPicture petBack(104, 14), petFront(104, 14);
+    petBack.Bar(0, {70, 60, 50, 230}, {40, 34, 28, 230}, {25, 20, 15, 255}, true);
+    petFront.Bar(2, {255, 255, 255, 255}, {200, 200, 200, 255}, {0, 0, 0, 0}, false);
+    ok = petBack.Write(folder + "/pet_meter_back.png") && ok;
+    ok = petFront.Write(folder + "/pet_meter_front.png") && ok;
 
     // The HUD's panel behind the money, the progress bar and the menu buttons.
     TPicture panel(300, 44);

@@ -102,6 +102,12 @@ void Diamond(int x, int y, double& u, double& v)
 
 using TPicture = std::vector<uint32_t>;
 
+// How far a ground tile reaches past its diamond, in the diamond's measure: one pixel up and down, two
+// across. Neighbouring tiles then overlap along their edges, so a view at a fraction of a pixel, which
+// blends each edge pixel with the clear pixels beyond it, still finds ground under every pixel and no dark
+// seam shows between the tiles.
+constexpr double kGroundBleed = 2.0 / kH;
+
 TPicture GroundTile(uint32_t light, uint32_t dark, int seed, bool waves)
 {
     TPicture p(size_t(kW) * kH, 0);
@@ -110,7 +116,7 @@ TPicture GroundTile(uint32_t light, uint32_t dark, int seed, bool waves)
         {
             double u, v;
             Diamond(x, y, u, v);
-            if (std::fabs(u) + std::fabs(v) > 1.0)
+            if (std::fabs(u) + std::fabs(v) > 1.0 + kGroundBleed)
                 continue;
             double t = double(Hash(x, y, seed) % 100) / 300.0;
             if (waves)

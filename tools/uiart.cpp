@@ -1,8 +1,9 @@
-// uiart: draws the sample content's small interface pictures (button looks, toggle and radio looks, the
-// slider's rail and thumb, a panel backdrop, the splash still, the mouse cursor, the hover bubbles' three
-// pieces, the plant timer's quarter-circle pieces and two irregular tabs), the ten colour-keyed cursor
-// modes and the particle effects' pictures (a glint, a dust puff and the four-frame star sheet), and writes
-// them as PNG files.
+// uiart: draws the sample content's small interface pictures (button looks in several sizes, toggle and
+// radio looks, the slider's rail and thumb, two panel backdrops, the splash still, the mouse cursor, the hover
+// bubbles' three pieces, the plant timer's quarter-circle pieces, two pairs of irregular tabs, the avatar
+// creator's choice frames, the bag's slot frame and a text field), the ten colour-keyed cursor modes and the
+// particle effects' pictures (a glint, a dust puff and the four-frame star sheet), and writes them as PNG
+// files.
 //
 //   uiart [interface folder] [effects folder] [cursor folder]   (defaults "assets/ui", "assets/fx" and
 //                                                                "assets/cursor")
@@ -60,10 +61,10 @@ TPicture Tab(int w, int h, const TColour& top, const TColour& bottom)
     return p;
 }
 
-TPicture Button(const TColour& top, const TColour& bottom)
+TPicture Button(const TColour& top, const TColour& bottom, int w = 140, int h = 40)
 {
-    TPicture p(140, 40);
-    p.RoundRect(0, 0, 140, 40, 8, top, bottom, kBorder);
+    TPicture p(w, h);
+    p.RoundRect(0, 0, w, h, std::min(8, std::min(w, h) / 4), top, bottom, kBorder);
     return p;
 }
 
@@ -218,6 +219,16 @@ int main(int argc, char** argv)
     write(Button({60, 100, 180, 255}, {110, 160, 230, 255}), "button_down.png");
     write(Button({160, 205, 255, 255}, {80, 130, 210, 255}), "button_over.png");
 
+    // A button takes the size of its pictures, so the buttons of other sizes have pictures of their own
+    // ("button_w<width>_<look>.png", 32 high): the hiscore table's arrows, its paging and its wide buttons.
+    for (const int w : {28, 40, 100, 210})
+    {
+        const std::string stem = "button_w" + std::to_string(w) + "_";
+        write(Button({120, 170, 235, 255}, {50, 90, 170, 255}, w, 32), (stem + "normal.png").c_str());
+        write(Button({60, 100, 180, 255}, {110, 160, 230, 255}, w, 32), (stem + "down.png").c_str());
+        write(Button({160, 205, 255, 255}, {80, 130, 210, 255}, w, 32), (stem + "over.png").c_str());
+    }
+
     TPicture toggleOff = Button({200, 200, 205, 255}, {140, 140, 150, 255});
     TPicture toggleOffOver = Button({225, 225, 230, 255}, {165, 165, 175, 255});
     TPicture toggleOn = Button({130, 215, 130, 255}, {50, 150, 60, 255});
@@ -250,6 +261,10 @@ int main(int argc, char** argv)
     TPicture panel(300, 240);
     panel.RoundRect(0, 0, 300, 240, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
     write(panel, "panel.png");
+    // The bag's taller panel, drawn at its own size.
+    TPicture tallPanel(300, 360);
+    tallPanel.RoundRect(0, 0, 300, 360, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
+    write(tallPanel, "panel_tall.png");
 
     write(Cursor(), "cursor.png");
 
@@ -269,6 +284,48 @@ int main(int argc, char** argv)
     // Two tabs of the gallery's tab panel.
     write(Tab(140, 36, {250, 220, 150, 255}, {220, 170, 90, 255}), "tab_gold.png");
     write(Tab(140, 36, {170, 220, 250, 255}, {90, 150, 220, 255}), "tab_blue.png");
+
+    // The avatar creator's choice frames, the size of a choice slot: a pale card with a blue edge, and the
+    // one worn with a broad gold edge, so the small figure inside stays in view.
+    TPicture choice(120, 130), choiceGold(120, 130);
+    choice.RoundRect(0, 0, 120, 130, 10, {90, 150, 220, 255}, {90, 150, 220, 255}, kBorder);
+    choice.RoundRect(3, 3, 117, 127, 8, {246, 250, 255, 255}, {214, 228, 244, 255}, {90, 150, 220, 255});
+    choiceGold.RoundRect(0, 0, 120, 130, 10, {230, 180, 60, 255}, {200, 140, 40, 255}, {120, 80, 20, 255});
+    choiceGold.RoundRect(6, 6, 114, 124, 7, {255, 250, 228, 255}, {246, 228, 180, 255}, {200, 150, 50, 255});
+    write(choice, "choice_frame.png");
+    write(choiceGold, "choice_frame_gold.png");
+
+    // A button takes the size of its pictures, so each tab size has its own ("tab_<w>x<h>_<colour>.png"):
+    // the bag's tabs, the workbench's kinds, clothing slots and recipe slots.
+    const int kTabSizes[][2] = {{100, 26}, {90, 26}, {58, 22}, {150, 42}};
+    for (const auto& size : kTabSizes)
+    {
+        const std::string stem = "tab_" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + "_";
+        if (size[1] >= 40)
+        {
+            // A recipe slot holds an icon at its left edge: a rounded card rather than a slanted tab.
+            TPicture gold(size[0], size[1]), blue(size[0], size[1]);
+            gold.RoundRect(0, 0, size[0], size[1], 6, {250, 225, 160, 255}, {230, 185, 100, 255}, kBorder);
+            blue.RoundRect(0, 0, size[0], size[1], 6, {205, 230, 250, 255}, {150, 190, 230, 255}, kBorder);
+            write(gold, (stem + "gold.png").c_str());
+            write(blue, (stem + "blue.png").c_str());
+            continue;
+        }
+        write(Tab(size[0], size[1], {250, 220, 150, 255}, {220, 170, 90, 255}), (stem + "gold.png").c_str());
+        write(Tab(size[0], size[1], {170, 220, 250, 255}, {90, 150, 220, 255}), (stem + "blue.png").c_str());
+    }
+    // The frame around each bag slot: only an edge, so the item's picture inside it shows whole.
+    TPicture slotFrame(48, 48);
+    slotFrame.RoundRect(0, 0, 48, 48, 6, {150, 130, 100, 255}, {120, 100, 70, 255}, {90, 70, 45, 255});
+    for (int y = 3; y < 45; ++y)
+        for (int x = 3; x < 45; ++x)
+            slotFrame.Set(x, y, {0, 0, 0, 0});
+    write(slotFrame, "bag_slot.png");
+
+    // A text field: white, sunk into a dark edge.
+    TPicture field(260, 34);
+    field.RoundRect(0, 0, 260, 34, 5, {236, 236, 232, 255}, {255, 255, 255, 255}, {90, 80, 60, 255});
+    write(field, "text_field.png");
 
     // Hover bubbles: the normal and wide ones pale, the refusal one reddish.
     const struct

@@ -11,13 +11,16 @@ local function Answer( name, x, caption, value )
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
 
-Window{ name = "avatarconfirmpanel", x = kCenter, y = kCenter, w = 360, h = 384,
-	Bitmap{ name = "avatarconfirmbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.2 },
-	Bitmap{ name = "avatarconfirmfoot", x = 0, y = 288, image = "ui/hud_panel.png" },
-	Text{ name = "avatarconfirmtitle", x = kCenter, y = 20, w = 320, h = 36, label = "#Is this you?",
+-- The panel has the size of its picture (300 x 240 scaled by 1.6), so the whole model and both answers lie
+-- on it: the model's feet stand on the floor at y 312 of the panel (420 on the screen, where it is drawn)
+-- and its head is well below the title.
+Window{ name = "avatarconfirmpanel", x = kCenter, y = kCenter, w = 480, h = 384,
+	Bitmap{ name = "avatarconfirmbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.6 },
+	Bitmap{ name = "avatarconfirmfoot", x = 90, y = 284, image = "ui/hud_panel.png" },
+	Text{ name = "avatarconfirmtitle", x = kCenter, y = 20, w = 440, h = 36, label = "#Is this you?",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 24, Color( 90, 60, 30 ) } },
 	-- The model stands on the panel's floor, turning a full round every four seconds.
-	AvatarConfirm{ name = "avatarconfirm", x = 0, y = 0, w = 360, h = 320, avposx = 400, avposy = 420, avrot = 1.5708 },
-	Answer( "avatarconfirmyes", 30, "Yes!", "yes" ),
-	Answer( "avatarconfirmno", 190, "Not yet", "no" ),
+	AvatarConfirm{ name = "avatarconfirm", x = 0, y = 0, w = 480, h = 320, avposx = 400, avposy = 420, avrot = 1.5708 },
+	Answer( "avatarconfirmyes", 80, "Yes!", "yes" ),
+	Answer( "avatarconfirmno", 260, "Not yet", "no" ),
 }()

@@ -6,13 +6,17 @@ local kInk = Color( 40, 36, 30 )
 local kSmall = { "fonts/default.mvec", 13, kInk }
 local kHeading = { "fonts/serif.mvec", 16, Color( 90, 60, 30 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
-local kTabLooks = { "ui/tab_blue.png", "ui/tab_gold.png", "ui/tab_gold.png" }
+-- A button takes its pictures' size: off, on, over and on-over of a tab of the given size, the chosen one gold.
+local function TabLooks( w, h )
+	local stem = "ui/tab_" .. w .. "x" .. h .. "_"
+	return { stem .. "blue.png", stem .. "gold.png", stem .. "blue.png", stem .. "gold.png" }
+end
 local kToggleLooks = { "ui/toggle_off.png", "ui/toggle_on.png", "ui/toggle_over.png", "ui/toggle_on.png" }
 
 -- One slot per recipe, made by the menu inside "slotscroller".
 function MakeCraftSlots( count )
 	for i = 0, count - 1 do
-		Button{ name = "slot" .. i, type = kRadio, x = 0, y = i * 44, w = 150, h = 42, graphics = kTabLooks,
+		Button{ name = "slot" .. i, type = kRadio, x = 0, y = i * 44, w = 150, h = 42, graphics = TabLooks( 150, 42 ),
 			sound = "sounds/click.ogg", command = function() DoChoice( i ) end,
 			IconWindow{ name = "recipesloticon", x = 4, y = 5, w = 32, h = 32 },
 			Text{ name = "recipelabel", x = 40, y = 0, w = 96, h = 42, label = "#", flags = kVAlignCenter, font = kSmall },
@@ -27,7 +31,7 @@ local kClothing = { "hat", "top", "bot", "jacket" }
 
 local function ModeTab( i, entry )
 	return Button{ name = "craftmode" .. ( i - 1 ), type = kRadio, x = 10 + ( i - 1 ) * 92, y = 40, w = 90, h = 26,
-		graphics = kTabLooks, on = ( i == 1 ), sound = "sounds/click.ogg",
+		graphics = TabLooks( 90, 26 ), on = ( i == 1 ), sound = "sounds/click.ogg",
 		command = function() SetMode( entry[ 2 ], entry[ 3 ], 0 ) end,
 		Text{ name = "label", x = 0, y = 0, w = 90, h = 26, label = entry[ 1 ], flags = kHAlignCenter + kVAlignCenter,
 			font = kSmall } }
@@ -35,7 +39,7 @@ end
 
 local function ClothingTab( i, slot )
 	return Button{ name = "clothing_" .. slot, type = kRadio, x = 10 + ( i - 1 ) * 60, y = 70, w = 58, h = 22,
-		graphics = kTabLooks, on = ( slot == "top" ), sound = "sounds/click.ogg",
+		graphics = TabLooks( 58, 22 ), on = ( slot == "top" ), sound = "sounds/click.ogg",
 		command = function() SetMode( 1, slot, 0 ) end,
 		Text{ name = "label", x = 0, y = 0, w = 58, h = 22, label = "craft_slot_" .. slot,
 			flags = kHAlignCenter + kVAlignCenter, font = kSmall } }

@@ -4,8 +4,9 @@
 local kInk = Color( 60, 44, 28 )
 local kButtonFont = { "fonts/default.mvec", 16, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
--- Off, on, over and on-over: the choice being worn shows gold.
-local kChoiceLooks = { "ui/tab_blue.png", "ui/tab_gold.png", "ui/tab_blue.png", "ui/tab_gold.png" }
+-- Off, on, over and on-over: the choice being worn shows a gold frame. The frames have the slots' size.
+local kChoiceLooks = { "ui/choice_frame.png", "ui/choice_frame_gold.png", "ui/choice_frame.png",
+	"ui/choice_frame_gold.png" }
 
 -- The pages in order: a slot and whether it offers its items or the colours of the item worn.
 local kPages = {
@@ -54,10 +55,12 @@ local function FinishAvatar()
 	end
 end
 
--- Three choices to a row, 120 x 130 at a pitch of 140; a short last row stands centred.
+-- Three choices to a row, 120 x 130 at a pitch of 140; a short last row stands centred. The slots are
+-- radio buttons: a click leaves the clicked one on after its command has shown the page, where a toggle
+-- would flip the gold mark off again.
 local function ChoiceSlot( index )
 	local column, row = index % 3, math.floor( index / 3 )
-	return Button{ name = "slot" .. index, type = kToggle, x = 360 + column * 140, y = 160 + row * 150, w = 120, h = 130,
+	return Button{ name = "slot" .. index, type = kRadio, x = 360 + column * 140, y = 160 + row * 150, w = 120, h = 130,
 		graphics = kChoiceLooks, sound = "sounds/click.ogg",
 		command = function()
 			DoChoice( index )
@@ -66,9 +69,11 @@ local function ChoiceSlot( index )
 		AvatarCreatorChoice{ name = "choice", x = 0, y = 0, w = 120, h = 130 } }
 end
 
+-- The creator draws its large model before its children, so the backdrop lies behind it, not inside it.
+Window{ name = "createavatar_screen", x = 0, y = 0, w = 800, h = 600,
+	Bitmap{ name = "avatarbackdrop", x = 25, y = 0, image = "ui/panel.png", scale = 2.5 },
 AvatarCreator{ name = "createavatar_win", x = 0, y = 0, w = 800, h = 600,
 	avposx = 190, avposy = 470, avscale = 1.0, avanims = { { 0, 6 }, { 5, 1 } },
-	Bitmap{ name = "avatarbackdrop", x = 25, y = 0, image = "ui/panel.png", scale = 2.5 },
 	Text{ name = "avatartitle", x = 40, y = 24, w = 720, h = 36, label = "#Make your character",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 28, Color( 90, 60, 30 ) } },
 	PushButton( "avatarfemale", 380, 70, 120, "Girl", function()
@@ -101,6 +106,7 @@ AvatarCreator{ name = "createavatar_win", x = 0, y = 0, w = 800, h = 600,
 		end,
 		Text{ name = "stepnextlabel", x = 0, y = 0, w = 140, h = 40, label = "#Next",
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } },
+},
 }()
 
 ShowAvatarPage()

@@ -220,7 +220,8 @@ end
 
 -- The pet's meters, their level lines and the collar slots, shared by the HUD and the pet profile.
 function PetMeter( name, y )
-	return MeterWindow{ name = name, x = 8, y = y, back = "ui/meter_back", front = "ui/meter_front", percent = 0,
+	-- The pet's own short meter ends before its level label begins at x 120.
+	return MeterWindow{ name = name, x = 8, y = y, back = "ui/pet_meter_back", front = "ui/pet_meter_front", percent = 0,
 		colors = { Color( 120, 170, 230 ), Color( 90, 190, 90 ) } }
 end
 

@@ -6,10 +6,12 @@ local kTitle = Color( 90, 60, 30 )
 local kFont = { "fonts/default.mvec", 18, kInk }
 local kSmallFont = { "fonts/default.mvec", 15, kInk }
 local kButtonFont = { "fonts/default.mvec", 16, Color( 255, 255, 255 ) }
-local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
 
+-- A button takes its pictures' size: each width here has its own, 32 high (28, 40, 100 and 210 wide).
 local function HiscoreButton( name, x, y, w, caption, close )
-	return Button{ name = name, x = x, y = y, w = w, h = 32, graphics = kPushLooks, close = close,
+	local stem = "ui/button_w" .. w .. "_"
+	local looks = { stem .. "normal.png", stem .. "down.png", stem .. "over.png" }
+	return Button{ name = name, x = x, y = y, w = w, h = 32, graphics = looks, close = close,
 		sound = "sounds/click.ogg", rolloversound = "sounds/rollover.ogg",
 		Text{ name = "label", x = 0, y = 0, w = w, h = 32, label = "#" .. caption,
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
@@ -34,7 +36,8 @@ local function Row( i )
 	}
 end
 
-local leftPanel = { name = "leftpanel", x = 24, y = 64, w = 330, h = 330,
+-- Below the game mode's arrows, which end at y 74.
+local leftPanel = { name = "leftpanel", x = 24, y = 78, w = 330, h = 316,
 	Label( "local", 0, 0, 330, 30, "Scores on this computer", kFont ),
 	Label( "global", 0, 0, 330, 30, "Scores of all players", kFont ),
 	Label( "topplayers", 0, 0, 330, 30, "Top players", kFont ),

@@ -5,7 +5,9 @@
 local kInk = Color( 40, 36, 30 )
 local kSmall = { "fonts/default.mvec", 13, kInk }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
-local kTabLooks = { "ui/tab_blue.png", "ui/tab_gold.png", "ui/tab_gold.png" }
+-- Off, on, over and on-over: the open tab is gold. The pictures have the tabs' size.
+local kTabLooks = { "ui/tab_100x26_blue.png", "ui/tab_100x26_gold.png", "ui/tab_100x26_blue.png",
+	"ui/tab_100x26_gold.png" }
 local kSlotSize = 52
 
 -- Four slots to a row, made by the inventory window inside "slotscroller".
@@ -13,8 +15,8 @@ function MakeInvSlots( count )
 	for i = 0, count - 1 do
 		InventorySlot{ name = "slot" .. i, x = ( i % 4 ) * kSlotSize, y = math.floor( i / 4 ) * kSlotSize,
 			w = kSlotSize - 4, h = kSlotSize - 4, buymode = gShopMode,
-			Bitmap{ name = "slottray", x = 0, y = 0, image = "ui/farm_highlight.png", scale = 0.75 },
-			Text{ name = "count", x = 26, y = 32, w = 22, h = 16, label = "#", flags = kHAlignRight,
+			Bitmap{ name = "slottray", x = 0, y = 0, image = "ui/bag_slot.png" },
+			Text{ name = "count", x = 20, y = 30, w = 24, h = 16, label = "#", flags = kHAlignRight,
 				font = { "fonts/default.mvec", 12, Color( 255, 255, 255 ) } },
 			Button{ name = "remove", x = 32, y = 0, w = 16, h = 16, graphics = kPushLooks,
 				command = function() InventoryRemove( 0 ) end,
@@ -36,8 +38,7 @@ end
 
 ZoomWindow{ name = "inventory_zoom", x = 0, y = 0, w = 300, h = 360,
 	start = "hudinventory", target = "inventorybackdrop", speed = 1600, height = 360, trails = 6,
-	Bitmap{ name = "inventorybackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.0 },
-	Bitmap{ name = "inventorybackdrop2", x = 0, y = 120, image = "ui/panel.png", scale = 1.0 },
+	Bitmap{ name = "inventorybackdrop", x = 0, y = 0, image = "ui/panel_tall.png" },
 	Text{ name = "inventorytitle", x = kCenter, y = 10, w = 260, h = 28, label = "inventory_title",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },
 	-- The title strip is the bag's grip: dragging it moves the bag (with the shop beside it) and walks nobody.

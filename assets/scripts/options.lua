@@ -5,7 +5,8 @@
 local kInk = Color( 40, 36, 30 )
 local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
-local kToggleLooks = { "ui/toggle_off.png", "ui/toggle_off.png", "ui/toggle_over.png", "ui/toggle_on.png" }
+-- Off, on, over and on-over: a switch that is on shows its tick whether or not the mouse is over it.
+local kToggleLooks = { "ui/toggle_off.png", "ui/toggle_on.png", "ui/toggle_over.png", "ui/toggle_on.png" }
 
 local function Caption( name, y, text )
 	return Text{ name = name, x = 30, y = y, w = 160, h = 32, label = "#" .. text,

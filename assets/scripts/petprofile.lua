@@ -5,18 +5,31 @@
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
 local kSmall = { "fonts/default.mvec", 13, Color( 40, 36, 30 ) }
 
-ZoomWindow{ name = "petprofile_zoom", x = 0, y = 0, w = 280, h = 220,
-	start = "hudpet", target = "petprofilebackdrop", speed = 1600, height = 240, trails = 6,
-	Bitmap{ name = "petprofilebackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 0.9 },
-	Text{ name = "petprofiletitle", x = kCenter, y = 14, w = 220, h = 28, label = "petprofile_title",
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },
-	PetProfile{ name = "petprofile_win", x = 20, y = 48, w = 240, h = 100, meterspeed = 0.6,
+-- The pet's picture, its kind and what it likes head the window; the meters and collars follow.
+local gSpecies = GetPetSpecies() or ""
+local function AboutPet()
+	if gSpecies == "" then
+		return "#"
+	end
+	local kind = string.upper( string.sub( gSpecies, 1, 1 ) ) .. string.sub( gSpecies, 2 )
+	local likes = GetPetLikesStr() or ""
+	return "#" .. kind .. ( likes ~= "" and ( ". Likes " .. likes ) or "" )
+end
+
+ZoomWindow{ name = "petprofile_zoom", x = 0, y = 0, w = 340, h = 272,
+	start = "hudpet", target = "petprofilebackdrop", speed = 1600, height = 272, trails = 6,
+	Bitmap{ name = "petprofilebackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.134 },
+	Bitmap{ name = "petprofilepicture", x = 18, y = 12, image = "pets/" .. gSpecies .. "_hud.png", scale = 0.75 },
+	Text{ name = "petprofiletitle", x = 76, y = 12, w = 240, h = 26, label = "petprofile_title",
+		flags = kVAlignCenter, font = { "fonts/serif.mvec", 20, Color( 90, 60, 30 ) } },
+	Text{ name = "petprofileabout", x = 76, y = 40, w = 250, h = 18, label = AboutPet(), font = kSmall },
+	PetProfile{ name = "petprofile_win", x = 40, y = 70, w = 240, h = 100, meterspeed = 0.6,
 		PetMeter( "pet_dig", 6 ), PetMeter( "pet_climb", 30 ), PetMeter( "pet_energy", 54 ),
 		PetLevel( "pet_dig_level", 6 ), PetLevel( "pet_climb_level", 30 ), PetLevel( "pet_energy_level", 54 ),
 		CollarSlot( 1 ), CollarSlot( 2 ), CollarSlot( 3 ),
 	},
-	Text{ name = "petprofilecollars", x = 20, y = 150, w = 240, h = 18, label = "petprofile_collars", font = kSmall },
-	Button{ name = "petprofileclose", x = kCenter, y = 172, w = 140, h = 40, graphics = kPushLooks,
+	Text{ name = "petprofilecollars", x = 40, y = 176, w = 270, h = 18, label = "petprofile_collars", font = kSmall },
+	Button{ name = "petprofileclose", x = kCenter, y = 212, w = 140, h = 40, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = function() ClosePetProfile() end,
 		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#Close",
 			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) } } },

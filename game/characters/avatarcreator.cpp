@@ -93,13 +93,15 @@ std::shared_ptr<TAnimatedModelSprite> DressedSprite(const TOutfit& outfit, TCame
     return sprite;
 }
 
+// The facade's Begin3d, not the renderer's: it makes the default 3D effect current, whose depth test
+// keeps the hair behind the face; under the renderer's own the window's 2D effect, with no depth test,
+// would stay current and every part would paint over the ones drawn before it.
 void DrawSprite(const std::shared_ptr<TAnimatedModelSprite>& sprite, const TVec2& at)
 {
-    TRenderer* renderer = GetFrontRenderer();
-    if (!sprite || !renderer || !renderer->Begin3d())
+    if (!sprite || !GetFrontRenderer() || !Begin3d())
         return;
     sprite->Draw(TDrawParams(at), -1);
-    renderer->End3d();
+    End3d();
 }
 } // namespace
 

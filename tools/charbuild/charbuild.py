@@ -239,8 +239,9 @@ BODY = mirrored([
 ])
 
 PARTS = {
-    "eyes_generic": mirrored([((4, 164, 10.2), (3.5, 3.5, 1), "head")]),
-    "eyebrows_basic": mirrored([((4, 168, 10.4), (5, 1.2, 1), "head")]),
+    # Both eyes and both eyebrows hang on the head, which has no left and right joints to mirror.
+    "eyes_generic": [((4, 164, 10.2), (3.5, 3.5, 1), "head"), ((-4, 164, 10.2), (3.5, 3.5, 1), "head")],
+    "eyebrows_basic": [((4, 168, 10.4), (5, 1.2, 1), "head"), ((-4, 168, 10.4), (5, 1.2, 1), "head")],
     "mouth_smile": [((0, 156, 10.4), (7, 1.6, 1), "head")],
     "top_shirt": mirrored([((0, 133, 0), (36, 24, 20), "chest"), ((0, 114, 0), (30, 18, 18), "spine"),
                            ((18, 132, 0), (10, 14, 10), "l_shoulder")]),
@@ -253,8 +254,9 @@ PARTS = {
 }
 HAIR = {
     "m": ("hair_short", [((0, 173, -1), (22, 6, 22), "head"), ((0, 165, -10.5), (22, 14, 3), "head")]),
+    # The fringe ends above the eyebrows (y 168), so the whole face shows under it.
     "f": ("hair_long", [((0, 173, -1), (22, 6, 22), "head"), ((0, 154, -10.5), (23, 34, 3), "head"),
-                         ((0, 168, 9), (22, 6, 3), "head")]),
+                         ((0, 171, 9), (22, 4, 3), "head")]),
 }
 CAP = [((0, 174, 0), (23, 5, 23), "head"), ((0, 172, 13), (20, 2, 8), "head")]
 BOUQUET = [((-18, 78, 8), (4, 10, 4), "r_prop"), ((-18, 86, 8), (9, 6, 9), "r_prop")]

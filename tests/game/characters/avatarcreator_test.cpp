@@ -3,6 +3,9 @@
 
 #include "characters/avatarcreator.h"
 #include "characters/avatarlibrary.h"
+#include "core/render/effect.h"
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
 #include "core/window/button.h"
 #include "core/window/message.h"
 #include "core/window/slider.h"
@@ -262,6 +265,32 @@ TEST_F(TAvatarCreatorTest, TheConfirmationTurnsTheLookBeingBuilt)
     clock->SetTime(13000);
     back->OnTimer();
     EXPECT_NEAR(back->GetAvatarSprite()->GetYaw(), before - 12.0f, 1e-3f);
+}
+
+// The models are drawn with the default 3D effect, depth-tested, so the hair stays behind the face; the
+// window's 2D effect, current until then, tests no depth.
+TEST_F(TAvatarCreatorTest, TheModelsAreDrawnDepthTested)
+{
+    TAvatarCreator* creator = Open();
+    ASSERT_NE(creator, nullptr) << Log();
+    ASSERT_TRUE(Lua("SetChoiceMode( 'hair', false )"));
+    ASSERT_TRUE(Build("AvatarConfirm{ name = 'confirm', x = 0, y = 0, w = 300, h = 300, avrot = 4 }()"));
+    TAvatarConfirm* confirm = FindAs<TAvatarConfirm>("confirm");
+    ASSERT_NE(confirm, nullptr);
+    TRenderer* renderer = GetFrontRenderer();
+    TWindow* choice = Find("slot0")->FindChild("choice");
+    ASSERT_NE(choice, nullptr);
+    for (TWindow* window : {static_cast<TWindow*>(creator), choice, static_cast<TWindow*>(confirm)})
+    {
+        ASSERT_TRUE(renderer->BeginDraw());
+        ASSERT_TRUE(renderer->Begin2d());
+        renderer->End2d();
+        window->Draw();
+        const TEffectPtr effect = renderer->GetCurrentEffect();
+        EXPECT_EQ(effect, TEffectPtr(GetDefault3dEffect())) << window->GetName().CStr();
+        EXPECT_TRUE(effect && effect->GetDepthTest()) << window->GetName().CStr();
+        renderer->EndDraw();
+    }
 }
 
 TEST_F(TAvatarCreatorTest, WithoutTheCreatorTheConfirmationDrawsNothingAndItsTimerOnlyRedraws)

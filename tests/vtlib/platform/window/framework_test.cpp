@@ -237,6 +237,52 @@ TEST_F(FrameworkTest, CallbacksRunInOrderThroughLossResetAndShutdown)
     EXPECT_EQ(Take(), "");
 }
 
+// Frames that take no time at all: only the wait before each present moves the manual clock.
+TEST_F(FrameworkTest, PresentsFollowTheDisplaysRefreshUnlessAskedToPresentAtOnce)
+{
+    ASSERT_EQ(CreateDevice(), kDeviceOk);
+    EXPECT_EQ(fw.GetDeviceSettings().presentationInterval, kPresentIntervalDefault);
+
+    // Without a display to follow (headless runs, the tests' own stepping) nothing waits.
+    for (int i = 0; i < 10; ++i)
+        fw.StepFrame();
+    EXPECT_EQ(ws.GetTotalSleptMs(), 0u);
+
+    // At 60 Hz, 61 presents (the first shown at once) span one second: at most one frame per refresh.
+    ws.SetRefreshRate(60);
+    uint64_t start = ws.NowMicroseconds();
+    for (int i = 0; i < 61; ++i)
+        fw.StepFrame();
+    EXPECT_NEAR(double(ws.NowMicroseconds() - start), 1000000.0, 17000.0);
+
+    // A frame slower than a refresh is shown at once and does not make the next ones hurry.
+    ws.AdvanceTime(50000);
+    const uint32_t sleeps = ws.GetSleepCount();
+    fw.StepFrame();
+    EXPECT_EQ(ws.GetSleepCount(), sleeps);
+    start = ws.NowMicroseconds();
+    fw.StepFrame();
+    EXPECT_NEAR(double(ws.NowMicroseconds() - start), 16667.0, 1000.0);
+
+    // A device that asked to present at once is never held.
+    fw.Shutdown();
+    TFakeDriver immediateDriver(&log);
+    THeadlessWindowSystem ws2{THeadlessWindowSystem::kManualClock};
+    ws2.SetRefreshRate(60);
+    TFramework fw2(&ws2, &immediateDriver);
+    fw2.SetCallbackDeviceAcceptable([](const TDeviceCaps&, TDeviceFormat, TDeviceFormat, bool, void*) { return true; });
+    fw2.CreateWindow("game");
+    TDeviceSettings s;
+    s.backBufferWidth = 800;
+    s.backBufferHeight = 600;
+    s.presentationInterval = kPresentIntervalImmediate;
+    ASSERT_EQ(fw2.CreateDeviceFromSettings(s), kDeviceOk);
+    for (int i = 0; i < 10; ++i)
+        fw2.StepFrame();
+    EXPECT_EQ(ws2.GetTotalSleptMs(), 0u);
+    fw2.Shutdown();
+}
+
 TEST_F(FrameworkTest, DeviceChecksCanRefuse)
 {
     side.acceptOnly = kFormatR5G6B5;

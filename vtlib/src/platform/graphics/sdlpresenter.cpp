@@ -1,6 +1,8 @@
 // Shows each presented frame in an SDL window.
 #include "platform/graphics/sdlpresenter.h"
 
+#include "platform/window/sdlwindowsystem.h"
+
 #include <SDL.h>
 
 namespace TS50
@@ -41,8 +43,19 @@ bool SdlPresenter::Present(const uint32_t* pixels, uint32_t width, uint32_t heig
     }
     if (SDL_UpdateTexture(m_texture, nullptr, pixels, int(pitchPixels * 4)) != 0)
         return false;
+    // The same mapping takes the mouse back to the frame's pixels; the renderer's output may be counted
+    // in finer pixels than the window's own coordinates.
+    const TScreenMapping map = SdlScreenMapping(m_window, int(width), int(height));
+    int windowW = 0, windowH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(m_window, &windowW, &windowH);
+    SDL_Rect dest{map.x, map.y, map.width, map.height};
+    if (SDL_GetRendererOutputSize(m_renderer, &outW, &outH) == 0 && windowW > 0 && windowH > 0 &&
+        (outW != windowW || outH != windowH))
+        dest = SDL_Rect{map.x * outW / windowW, map.y * outH / windowH, map.width * outW / windowW,
+                        map.height * outH / windowH};
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
     SDL_RenderPresent(m_renderer);
     return true;
 }

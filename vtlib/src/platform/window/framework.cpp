@@ -395,10 +395,22 @@ void TFramework::RunFrame()
         m_render(m_device.get(), m_time, m_elapsed, m_renderContext);
     if (m_device)
     {
+        WaitForRefresh();
         const TDeviceResult r = m_device->Present();
         if (r == kDeviceLost || r == kDeviceNotReset)
             MarkDeviceLost();
     }
+}
+
+void TFramework::WaitForRefresh()
+{
+    // A present waits for the display's refresh unless the device asked to present at once; without a
+    // display (headless) there is none to wait for.
+    const bool paced = m_settings.presentationInterval != kPresentIntervalImmediate && m_windows->HasWindow();
+    m_pacer.SetRefreshRate(paced ? m_windows->GetRefreshRate() : 0);
+    const uint64_t waitUs = m_pacer.WaitBeforePresent(m_windows->NowMicroseconds());
+    if (waitUs > 0)
+        m_windows->Sleep(uint32_t((waitUs + 999) / 1000));
 }
 
 LResult TFramework::SendMessage(uint32_t message, WParam wParam, LParam lParam)

@@ -3,6 +3,7 @@
 
 #include "platform/window/frametimer.h"
 #include "platform/window/graphicsdevice.h"
+#include "platform/window/presentpacer.h"
 #include "platform/window/windowsystem.h"
 
 #include <memory>
@@ -118,6 +119,8 @@ public:
 
 private:
     void RunFrame();
+    // Holds the present back until the display's next refresh.
+    void WaitForRefresh();
     void MarkDeviceLost();
     TDeviceResult ChangeDevice(TDeviceSettings settings, bool allowReset);
     TDeviceResult ResetDevice();
@@ -165,6 +168,7 @@ private:
 
     std::string m_title;
     TFrameTimer m_timer;
+    TPresentPacer m_pacer;
     double m_time = 0.0;
     float m_elapsed = 0.0f;
     bool m_active = true;

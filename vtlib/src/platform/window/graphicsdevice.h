@@ -41,6 +41,11 @@ enum TSwapEffect : uint32_t
 constexpr uint32_t kCreateMultithreaded = 0x00000004;
 constexpr uint32_t kPresentFlagLockableBackBuffer = 0x00000001;
 
+// Presentation intervals: the default waits for the display's refresh, as one does; immediate does not.
+constexpr uint32_t kPresentIntervalDefault = 0;
+constexpr uint32_t kPresentIntervalOne = 1;
+constexpr uint32_t kPresentIntervalImmediate = 0x80000000u;
+
 struct TDeviceSettings
 {
     uint32_t adapter = 0;

@@ -23,6 +23,9 @@ public:
     uint64_t GetTotalSleptMs() const { return m_sleptMs; }
     uint32_t GetSleepCount() const { return m_sleepCount; }
     void SetDesktopSize(int width, int height);
+    // A display refresh for presents to follow (0, the default: none, as without a display).
+    void SetRefreshRate(int hz) { m_refreshHz = hz; }
+    int GetRefreshRate() const override { return m_refreshHz; }
     // When set, window creation fails (for the paths that must survive it).
     void SetFailWindowCreation(bool fail) { m_failCreation = fail; }
     bool IsCursorShown() const { return m_cursorShown; }
@@ -52,6 +55,7 @@ private:
     uint64_t m_sleptMs = 0;
     uint32_t m_sleepCount = 0;
     int m_desktopWidth = 1024, m_desktopHeight = 768;
+    int m_refreshHz = 0;
     bool m_hasWindow = false;
     bool m_failCreation = false;
     bool m_fullScreen = false;

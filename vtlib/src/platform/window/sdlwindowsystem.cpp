@@ -31,19 +31,16 @@ bool TSdlWindowSystem::CreateGameWindow(const std::string& title, int width, int
 {
     if (m_window)
         return SetWindowMode(width, height, fullScreen);
-    Uint32 flags = SDL_WINDOW_SHOWN;
-    if (fullScreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                               flags);
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_SHOWN);
     if (!m_window)
         return false;
     ResetInputState();
     m_width = width;
     m_height = height;
-    m_fullScreen = fullScreen;
+    m_fullScreen = false;
     SDL_StartTextInput();
-    return true;
+    return fullScreen ? SetWindowMode(width, height, true) : true;
 }
 
 void TSdlWindowSystem::DestroyGameWindow()
@@ -63,11 +60,26 @@ bool TSdlWindowSystem::SetWindowMode(int width, int height, bool fullScreen)
     m_width = width;
     m_height = height;
     m_fullScreen = fullScreen;
-    // Full screen keeps the desktop's own mode; the client area is scaled onto it.
-    if (SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    if (fullScreen)
+    {
+        // Full screen keeps the desktop's own mode; the client area is scaled onto it. A display without
+        // a window manager never carries out the full-screen request, though SDL then believes the
+        // window covers the display: the window is first made to cover it by hand, so what SDL believes
+        // is what is shown and where the pointer's positions are measured from.
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(m_window);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0)
+        {
+            SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+            SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+            SDL_PumpEvents();
+        }
+        return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
+    if (SDL_SetWindowFullscreen(m_window, 0) != 0)
         return false;
-    if (!fullScreen)
-        SDL_SetWindowSize(m_window, width, height);
+    SDL_SetWindowSize(m_window, width, height);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     return true;
 }
 
@@ -91,13 +103,27 @@ void TSdlWindowSystem::GetDesktopSize(int* width, int* height) const
     *height = mode.h;
 }
 
+int TSdlWindowSystem::GetRefreshRate() const
+{
+    SDL_DisplayMode mode{};
+    const int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    // A display that does not say (a virtual one) is taken as the common 60 Hz.
+    return kDefaultRefreshRate;
+}
+
+TScreenMapping SdlScreenMapping(SDL_Window* window, int bufferWidth, int bufferHeight)
+{
+    int w = 0, h = 0;
+    if (window)
+        SDL_GetWindowSize(window, &w, &h);
+    return TScreenMapping::Compute(w, h, bufferWidth, bufferHeight);
+}
+
 void TSdlWindowSystem::ToClient(int wx, int wy, int* x, int* y) const
 {
-    int ww = 0, wh = 0;
-    if (m_window)
-        SDL_GetWindowSize(m_window, &ww, &wh);
-    *x = (ww > 0 && ww != m_width) ? int(int64_t(wx) * m_width / ww) : wx;
-    *y = (wh > 0 && wh != m_height) ? int(int64_t(wy) * m_height / wh) : wy;
+    SdlScreenMapping(m_window, m_width, m_height).ToBuffer(wx, wy, x, y);
 }
 
 void TSdlWindowSystem::SetFocus()

@@ -1,6 +1,7 @@
 // The window layer on SDL2.
 #pragma once
 
+#include "platform/window/screenmapping.h"
 #include "platform/window/windowsystembase.h"
 
 #include <SDL.h>
@@ -12,6 +13,10 @@ namespace TS50
 {
 // The window layer on SDL2: one SDL window, SDL's events turned into the desktop system's messages, SDL's
 // clipboard, cursor and mouse capture. Works with any SDL video driver, including "dummy".
+// Where a back buffer of the given size is shown in the window (in the window's own coordinates, those
+// of its mouse events); the presenter draws through it and the mouse comes back through it.
+TScreenMapping SdlScreenMapping(SDL_Window* window, int bufferWidth, int bufferHeight);
+
 class TSdlWindowSystem : public TWindowSystemBase
 {
 public:
@@ -30,6 +35,8 @@ public:
     void GetClientSize(int* width, int* height) const override;
     bool IsFullScreen() const override { return m_fullScreen; }
     void GetDesktopSize(int* width, int* height) const override;
+    int GetRefreshRate() const override;
+    static constexpr int kDefaultRefreshRate = 60;
     void* GetNativeWindow() const override { return m_window; }
     void SetFocus() override;
     void ShowSystemCursor(bool show) override;
@@ -45,7 +52,7 @@ protected:
 
 private:
     TSdlWindowSystem() = default;
-    // Window pixels to client coordinates: a full-screen window shows the client area scaled.
+    // Window pixels to client coordinates, through the mapping the picture is drawn with.
     void ToClient(int wx, int wy, int* x, int* y) const;
 
     SDL_Window* m_window = nullptr;

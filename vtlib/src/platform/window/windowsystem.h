@@ -32,6 +32,8 @@ public:
     virtual bool IsFullScreen() const = 0;
     // The desktop resolution of the display the window is on (or would be on).
     virtual void GetDesktopSize(int* width, int* height) const = 0;
+    // The refresh rate presents follow, in Hz; 0 when there is no display to follow (headless).
+    virtual int GetRefreshRate() const { return 0; }
     // The system's own window object (an SDL_Window* for the SDL layer), for the graphics device to present
     // into; null when headless.
     virtual void* GetNativeWindow() const = 0;
