@@ -152,7 +152,7 @@ TEST_F(FxSpriteTest, SharedScriptGlobalsNeverReachADestroyedSprite)
     EXPECT_EQ(Global(*keep->GetParticleSystem(), "gA"), "4");
     // One made without a lifetime while that one lives does not read its lifetime: it goes on until killed.
     AddFile("fx/life.lua", "gSeen = GetFXSystemLife and GetFXSystemLife() or 'none'");
-    auto endless = ::CreateFxSprite(0, "fx/life.lua", false, 0.0f);
+    auto endless = CreateFxSprite(0, "fx/life.lua", false, 0.0f);
     EXPECT_EQ(Global(*endless->GetParticleSystem(), "gSeen"), "none");
 }
 
