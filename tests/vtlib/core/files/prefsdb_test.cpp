@@ -169,6 +169,21 @@ TEST_F(PrefsDBTest, DamagedOrForeignDatabaseIsSetAside)
     EXPECT_TRUE(std::filesystem::exists(Path("user/prefsdb.dat.damaged1")));
 }
 
+TEST_F(PrefsDBTest, SettingADamagedStoreAsideIsLoggedEvenBeforeTheLogOpens)
+{
+    SetLogFolder(static_cast<const char*>(nullptr));
+    WriteFile("user/prefsdb.dat", std::string(4096, 'x'));
+    {
+        TPrefsDB db(true);
+    }
+    ASSERT_TRUE(std::filesystem::exists(Path("user/prefsdb.dat.damaged")));
+    SetLogFolder(Path("log").c_str());
+    const std::string log = ReadDiskFile("log/logfile.txt");
+    SetLogFolder(static_cast<const char*>(nullptr));
+    EXPECT_NE(log.find("could not be read: set aside as "), std::string::npos) << log;
+    EXPECT_NE(log.find("prefsdb.dat.damaged, starting a new one"), std::string::npos) << log;
+}
+
 // Another program's connection to the store's file, holding a lock while it lives.
 class TLockHolder
 {

@@ -3,6 +3,7 @@
 
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/logkeep.h"
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
 #include "core/files/prefs.h"
@@ -263,7 +264,7 @@ bool TPrefsStorage::Open(const std::string& path)
         for (int n = 1; access(aside.c_str(), F_OK) == 0 && n < 1000; ++n)
             aside = path + ".damaged" + std::to_string(n);
         const bool moved = rename(path.c_str(), aside.c_str()) == 0;
-        LogMessage(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +
+        LogMessageOrKeep(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +
                                               aside + ", starting a new one"
                                         : "Preferences store " + path + " could not be read or set aside")
                                      .c_str()));
