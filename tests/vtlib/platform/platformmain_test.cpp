@@ -1,6 +1,7 @@
 #include "platform/platformmain.h"
 
 #include "core/base/config.h"
+#include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "core/gamestate/gamestatehandler.h"
 #include "core/window/modalwindow.h"
@@ -201,6 +202,8 @@ TEST(PlatformMainTest, TheSettingsFilesProblemIsLoggedAfterTheVersionLine)
     std::ofstream(root / "assets/settings.xml") << deep;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(root);
+    // Read before any log is open, as at a real start.
+    SetLogFolder(static_cast<const char*>(nullptr));
     TakeSettingsFileProblem();
     LoadSettingsFile("::assets/settings.xml");
     std::filesystem::current_path(before);
