@@ -13,6 +13,8 @@ namespace
 {
 constexpr int kTickMs = 20;
 constexpr int kRepeat = 1;
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 } // namespace
 
 TWindow* TFXWindow::Create()
@@ -52,8 +54,17 @@ void TFXWindow::Draw()
     TRenderer* renderer = GetFrontRenderer();
     if (!m_effect || !renderer)
         return;
-    TRender2dScope scope(renderer);
-    m_effect->Draw(TDrawParams(), -1);
+    // The effect's positions are screen positions: the window's place (its viewport) must not move it
+    // and its size (its clip) must not cut it.
+    const TRect screen(0, 0, kScreenWidth, kScreenHeight);
+    renderer->PushViewport(screen);
+    renderer->PushClipRect(screen);
+    {
+        TRender2dScope scope(renderer);
+        m_effect->Draw(TDrawParams(), -1);
+    }
+    renderer->PopClipRect();
+    renderer->PopViewport();
 }
 
 bool TFXWindow::OnTimer()

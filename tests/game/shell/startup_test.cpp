@@ -76,6 +76,12 @@ protected:
         m_startup = WindowCast<TStartup>(GetWindowManager()->GetTopModal()->FindChild("startupwin", -1));
         ASSERT_NE(m_startup, nullptr);
     }
+    // The start-up window closes itself when its steps are done; after that m_startup is gone.
+    bool StartupOpen()
+    {
+        TWindow* top = GetWindowManager()->GetTopModal();
+        return top && m_startup && top->FindChild("startupwin", -1) == m_startup;
+    }
     TStartup* m_startup = nullptr;
 };
 } // namespace
@@ -180,7 +186,7 @@ TEST_F(StartupTest, LoadingWaitsForTheFirstDrawAndTheBarNeverRunsAhead)
     for (; ticks < 200; ++ticks)
     {
         Frames(1);
-        if (Global("gStartupDone") == "true")
+        if (Global("gStartupDone") == "true" || !StartupOpen())
             break;
         EXPECT_LE(bar->GetWidth(), static_cast<int>(400 * steps.GetFraction()) + 1);
         // At most five widths a second: 20 ms frames grow it by 40 pixels or less.

@@ -2,8 +2,17 @@
 
 #include "vtlib/core/render/rendertestsupport.h"
 #include "vtlib/core/render/texturetestfixture.h"
+#include "core/asset/loader.h"
+#include "core/asset/rendermutex.h"
+#include "core/render/surfacetexture.h"
+#include "platform/window/framework.h"
+#include "support/headlessengine.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace TS50;
 using namespace TS50::texturetest;
@@ -235,3 +244,51 @@ TEST(DxTextureDataDeviceCheckTest, BackBufferTexturesMustBlendWrapAndBeRenderTar
 }
 } // namespace
 } // namespace TS50
+
+// The loader thread fills a texture while the device goes away (a device loss, or the quit): the unload
+// waits for the upload instead of freeing the texture it writes into.
+TEST(DxTextureDataUnloadTest, UnloadWaitsForAnUploadInFlight)
+{
+    testsupport::THeadlessEngine engine;
+    engine.Start();
+    engine.platform->RegisterFrameworkCallbacks();
+    engine.app->CreateScreen(64, 64, false, false, 0);
+    std::shared_ptr<TSurfaceTexture> texture = TSurfaceTexture::CreateBlank(16, 16, true, 0, true);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->GetDeviceTexture(), nullptr);
+    TLoader* loader = GetLoader();
+    ASSERT_NE(loader, nullptr);
+    TMutex& render = GetRenderMutex();
+    const std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
+    std::atomic<bool> uploaded{false}, unloaded{false}, uploadDoneAtUnload{false};
+    std::thread upload, unload;
+    {
+        // The upload asks the loader whether its load was abandoned before it writes: held here, it stops
+        // there, inside the render mutex.
+        TMutexLock parked(loader->GetMutex());
+        upload = std::thread(
+            [&]
+            {
+                texture->GetData()->Upload(16, 16, pixels.data());
+                uploaded = true;
+            });
+        while (!(render.GetLockCount() > 0 && !render.IsHeldByThisThread()))
+            std::this_thread::yield();
+        unload = std::thread(
+            [&]
+            {
+                texture->Unload();
+                uploadDoneAtUnload = uploaded.load();
+                unloaded = true;
+            });
+        while (!unloaded && render.GetWaiterCount() == 0)
+            std::this_thread::yield();
+    }
+    upload.join();
+    unload.join();
+    EXPECT_TRUE(uploadDoneAtUnload) << "the texture was freed under the upload";
+    EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
+    texture.reset();
+    engine.platform->GetFramework()->Shutdown();
+    engine.Stop();
+}

@@ -1,6 +1,7 @@
 #include "platform/platformmain.h"
 
 #include "core/base/config.h"
+#include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "core/gamestate/gamestatehandler.h"
 #include "core/window/modalwindow.h"
@@ -187,4 +188,46 @@ TEST(PlatformMainTest, RefusedInitialiseSkipsTheLoopAndSaysSo)
     EXPECT_NE(log.find("Frame limit 5."), std::string::npos) << log;
     EXPECT_NE(log.find("vtInit returned FALSE: going to immediate shutdown."), std::string::npos) << log;
     EXPECT_NE(log.find("Frame loop ended after 0 frames."), std::string::npos) << log;
+}
+
+TEST(PlatformMainTest, TheSettingsFilesProblemIsLoggedAfterTheVersionLine)
+{
+    char pattern[] = "/tmp/vt_mainsettings_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    std::filesystem::create_directories(root / "assets");
+    std::string deep = "<settings>";
+    for (int i = 0; i < 1000; ++i)
+        deep += "<a>";
+    std::ofstream(root / "assets/settings.xml") << deep;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    // Read before any log is open, as at a real start.
+    SetLogFolder(static_cast<const char*>(nullptr));
+    TakeSettingsFileProblem();
+    LoadSettingsFile("::assets/settings.xml");
+    std::filesystem::current_path(before);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    const int rc = PlatformMain(nullptr, nullptr, "--multiple", 1, [](const char*) { return false; }, nullptr,
+                                nullptr, nullptr, [] {}, false);
+    if (oldData)
+        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(rc, 0);
+    std::string log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / "data"))
+        if (entry.path().filename() == "logfile.txt")
+        {
+            std::ifstream in(entry.path());
+            log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    std::filesystem::remove_all(root);
+    const size_t version = log.find(", version ");
+    const size_t problem = log.find("could not be read: elements nested more than 256 deep");
+    ASSERT_NE(version, std::string::npos) << log;
+    ASSERT_NE(problem, std::string::npos) << log;
+    EXPECT_LT(version, problem) << log;
 }

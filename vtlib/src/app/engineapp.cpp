@@ -35,6 +35,7 @@
 #include "platform/window/urlopener.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace TS50
@@ -72,6 +73,51 @@ public:
 
 TAppWindowHost g_windowHost;
 
+// The time a portal host kept the game suspended, left out of the application timer as it passes: the timer
+// stands still while the host holds the game and goes on from the same value afterwards, so no clock or
+// task ever sees time run backwards or has to wait for it to catch up. Measured on the timer's own clock.
+class TSuspendedTime
+{
+public:
+    void Hold(uint32_t now)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_held)
+            return;
+        m_held = true;
+        m_heldSince = now;
+    }
+    void Release(uint32_t now)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_held)
+            return;
+        m_held = false;
+        m_leftOut += now - m_heldSince;
+    }
+    // A new application object starts with nothing left out.
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = false;
+        m_heldSince = m_leftOut = 0;
+    }
+    // Everything left out up to now, the running suspension included.
+    uint32_t LeftOut(uint32_t now)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_leftOut + (m_held ? now - m_heldSince : 0u);
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_held = false;
+    uint32_t m_heldSince = 0;
+    uint32_t m_leftOut = 0;
+};
+
+TSuspendedTime g_suspendedTime;
+
 uint32_t ReadLittleEndian(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -87,7 +133,8 @@ int GetTimer()
 {
     if (!g_app || !g_app->GetPlatform())
         return int(GetSystem().MonotonicMilliseconds());
-    return int(g_app->GetPlatform()->GetElapsedMilliseconds() - uint32_t(PortalGetSuspendedTime()));
+    const uint32_t now = g_app->GetPlatform()->GetElapsedMilliseconds();
+    return int(now - g_suspendedTime.LeftOut(now));
 }
 
 void InstallSystemCursorFile()
@@ -107,6 +154,20 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : m_platform(std
     InstallAppGameWindow(true);
     SetConfigChangedHook(&ForwardConfigChange);
     SetTimerSource(&GetTimer);
+    g_suspendedTime.Reset();
+    SetPortalSuspensionListener(
+        [](bool suspended)
+        {
+            if (!g_app || !g_app->GetPlatform())
+                return;
+            const uint32_t now = g_app->GetPlatform()->GetElapsedMilliseconds();
+            if (suspended)
+                g_suspendedTime.Hold(now);
+            else
+                g_suspendedTime.Release(now);
+        });
+    if (IsPortalSuspended())
+        g_suspendedTime.Hold(m_platform->GetElapsedMilliseconds());
 
     SetConfig("memorymax", "100000000");
     if (std::strstr(m_platform->GetCommandLine(), "--stringtest"))
@@ -167,6 +228,7 @@ TEngineApp::~TEngineApp()
     InstallAppGameWindow(false);
     SetConfigChangedHook(nullptr);
     SetTimerSource(nullptr);
+    SetPortalSuspensionListener(nullptr);
 
     m_platform->DeleteStringTableAndAssetManager();
     m_platform.reset();

@@ -253,6 +253,8 @@ TDxTextureData::~TDxTextureData()
 
 void TDxTextureData::ReleaseDeviceObjects()
 {
+    // An upload on the loader thread writes into the texture under the render mutex: it ends first.
+    TMutexLock lock(GetRenderMutex());
     m_texture.reset();
     m_readBack.reset();
     m_readBackLocked = false;
@@ -285,6 +287,8 @@ bool TDxTextureData::Create(int32_t w, int32_t h, bool clear)
     storageWidth = sw;
     storageHeight = sh;
     CountMemory(sw * sh * 4);
+    // The device texture is only touched under the render mutex, where unloads and device changes happen.
+    TMutexLock deviceLock(GetRenderMutex());
     m_texture.reset();
     m_readBack.reset();
 
@@ -310,11 +314,8 @@ bool TDxTextureData::Create(int32_t w, int32_t h, bool clear)
     const GfxPool pool = (flags & kSimple)                      ? GFXPOOL_SYSTEMMEM
                          : (flags & (kRenderTarget | kDynamic)) ? GFXPOOL_DEFAULT
                                                                 : GFXPOOL_MANAGED;
-    GfxResult r;
-    {
-        TMutexLock lock(GetRenderMutex());
-        r = device->CreateTexture(uint32_t(sw), uint32_t(sh), mip ? 0 : 1, usage, format, pool, &m_texture);
-    }
+    const GfxResult r =
+        device->CreateTexture(uint32_t(sw), uint32_t(sh), mip ? 0 : 1, usage, format, pool, &m_texture);
     if (GfxFailed(r) || !m_texture)
     {
         m_texture.reset();

@@ -139,7 +139,16 @@ void TPlatformData::RegisterFrameworkCallbacks()
                 app->GetPlatform()->SetLostPause(true);
         },
         nullptr);
-    f->SetShutdownHook([](void*) { SetConfig("shutdown", "1"); }, nullptr);
+    f->SetShutdownHook(
+        [](void* c)
+        {
+            SetConfig("shutdown", "1");
+            // The loader thread ends its running load before the device goes: an upload must never meet a
+            // device that is being torn down. Later waits load inline.
+            if (TAssetManager* assets = Self(c)->GetAssetManager())
+                assets->ShutdownLoader();
+        },
+        this);
 }
 void TPlatformData::SetHostChannel(std::unique_ptr<THostChannel> channel)
 {

@@ -220,9 +220,6 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     // Logged before the log was open; written again now so it is not lost.
     if (platform->GetWorkingFolderSwitch().NotEmpty())
         LogMessage("Switching current directory to: %s", platform->GetWorkingFolderSwitch());
-    const TSharedString settingsProblem = TakeSettingsFileProblem();
-    if (settingsProblem.NotEmpty())
-        LogMessage(settingsProblem);
     if (platform->GetWindowSystem()->IsHeadless())
     {
         const TSharedString message = TSharedString::Printf(
@@ -232,6 +229,10 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     }
 
     auto* app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));
+    // After the version line the application writes, so that the log opens with what is running.
+    const TSharedString settingsProblem = TakeSettingsFileProblem();
+    if (settingsProblem.NotEmpty())
+        LogMessage(settingsProblem);
     if (platform->IsTestMode())
     {
         platform->SetHostWindow(0);

@@ -54,8 +54,10 @@ TEST_F(LoaderTest, QueuedTwiceLoadsOnceAndIsReleasedOnTheMainThread)
 {
     auto asset = Make("twice.png");
     std::weak_ptr<TAsset> weak = asset;
-    asset->QueueLoad(false);
-    asset->QueueLoad(false);
+    // Through the loader's queue: the asset's own QueueLoad asks for a new load each time, and a second
+    // one after the first load had ended rightly loaded it again.
+    m_manager->QueueLoad(asset, false);
+    m_manager->QueueLoad(asset, false);
     ASSERT_TRUE(Eventually([&] { return asset->GetLoadState() != TAsset::kNotLoaded; }));
     EXPECT_EQ(asset->GetLoadState(), TAsset::kLoaded);
     asset.reset();
@@ -201,6 +203,59 @@ TEST_F(LoaderTest, RequeueFlagSendsFinishedLoadsBackUntilTheNextQueue)
     // A new queue clears the flag; the requeued pass finds it loaded and completes it.
     Make("next.png")->QueueLoad(false);
     EXPECT_TRUE(Eventually([&] { return weak.expired(); }));
+}
+
+TEST_F(LoaderTest, ANewLoadAskedForAsTheLastOneEndsIsNotLost)
+{
+    TGate gate;
+    auto gated = MakeGated(gate);
+    gated->QueueLoad(false);
+    gate.WaitEntered();
+    TLoader* loader = GetLoader();
+    {
+        // The load has ended but the loader has not handed the asset on: it is still the current one.
+        TMutexLock hold(loader->GetMutex());
+        gate.Open();
+        ASSERT_TRUE(Eventually([&] { return gated->GetLoadState() == TAsset::kLoaded; }));
+        gated->QueueLoad(true);
+        EXPECT_EQ(gated->GetLoadState(), TAsset::kNotLoaded);
+    }
+    gated->WaitUntilLoaded();
+    EXPECT_EQ(gated->GetLoadState(), TAsset::kLoaded);
+    EXPECT_EQ(gated->loads.load(), 2);
+}
+
+TEST_F(LoaderTest, AssetsSentBackByADeviceResetStillHaveTheirWakeUps)
+{
+    TLoader* loader = GetLoader();
+    TGate gate;
+    auto gated = MakeGated(gate);
+    gated->QueueLoad(false);
+    gate.WaitEntered();
+    loader->SetRequeue(true);
+    gate.Open();
+    ASSERT_TRUE(Eventually([&] { return gated->IsLoaded() && !loader->IsCurrent(gated.get()); }));
+    // One queue clears the flag; the requeued asset and the new one each get a pass.
+    auto next = Make("next.png");
+    next->QueueLoad(false);
+    EXPECT_TRUE(Eventually([&] { return next->IsLoaded(); })) << "the last queued asset waited for a wake-up";
+    EXPECT_TRUE(Eventually([&] { return loader->IsIdle(); }));
+}
+
+TEST_F(LoaderTest, AWaitEndsWhenTheLoaderStopsBeforeItsAsset)
+{
+    TGate gate;
+    auto gated = MakeGated(gate);
+    gated->QueueLoad(false);
+    gate.WaitEntered();
+    auto queued = Make("queued.png");
+    queued->QueueLoad(false);
+    std::thread waiter([&] { queued->WaitUntilLoaded(); });
+    GetLoader()->Stop();
+    gate.Open();
+    waiter.join();
+    EXPECT_EQ(queued->GetLoadState(), TAsset::kLoaded);
+    EXPECT_EQ(queued->loads.load(), 1);
 }
 
 TEST_F(LoaderTest, AfterShutdownQueuedAssetsStayUnloadedAndWaitsLoadInline)

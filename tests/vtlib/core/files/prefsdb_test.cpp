@@ -169,6 +169,21 @@ TEST_F(PrefsDBTest, DamagedOrForeignDatabaseIsSetAside)
     EXPECT_TRUE(std::filesystem::exists(Path("user/prefsdb.dat.damaged1")));
 }
 
+TEST_F(PrefsDBTest, SettingADamagedStoreAsideIsLoggedEvenBeforeTheLogOpens)
+{
+    SetLogFolder(static_cast<const char*>(nullptr));
+    WriteFile("user/prefsdb.dat", std::string(4096, 'x'));
+    {
+        TPrefsDB db(true);
+    }
+    ASSERT_TRUE(std::filesystem::exists(Path("user/prefsdb.dat.damaged")));
+    SetLogFolder(Path("log").c_str());
+    const std::string log = ReadDiskFile("log/logfile.txt");
+    SetLogFolder(static_cast<const char*>(nullptr));
+    EXPECT_NE(log.find("could not be read: set aside as "), std::string::npos) << log;
+    EXPECT_NE(log.find("prefsdb.dat.damaged, starting a new one"), std::string::npos) << log;
+}
+
 // Another program's connection to the store's file, holding a lock while it lives.
 class TLockHolder
 {
@@ -266,6 +281,82 @@ TEST_F(PrefsDBLockTest, FailedCommitsKeepTheChangesForTheNextCommit)
     EXPECT_EQ(Get(reopened, "third", -1), "3");
     EXPECT_EQ(reopened.GetNumUsers(), 2);
     EXPECT_EQ(Get(reopened, "second", 1), "2");
+}
+
+TEST_F(PrefsDBLockTest, UnderAnotherProgramsWriteLockNothingWaitsAndReadsSeeTheNewestValues)
+{
+    // A long busy time-out: any wait at all would be counted many times over.
+    SetPrefsBusyTimeout(60000);
+    {
+        TPrefsDB db(true);
+        db.SetInt(TSharedString("k"), 11, -1, true);
+        Set(db, "name", "Ash", 0);
+        Set(db, "name", "Birch", 1);
+        Set(db, "name", "Cedar", 2, true);
+        const int waitsBefore = GetPrefsBusyWaits();
+        {
+            TLockHolder writer(Path("user/prefsdb.dat"), "BEGIN IMMEDIATE");
+            ASSERT_TRUE(writer.Ok());
+            db.SetInt(TSharedString("k"), 22, -1, true);
+            db.Commit();
+            EXPECT_EQ(db.GetInt(TSharedString("k"), 0, -1), 22) << "a value just written reads back";
+            Set(db, "coins", "5", 1);
+            db.DeleteUser(0); // "Birch" is row 0 now, "Cedar" row 1
+            EXPECT_EQ(db.GetNumUsers(), 2);
+            EXPECT_EQ(Get(db, "name", 0), "Birch");
+            EXPECT_EQ(Get(db, "coins", 0), "5");
+            EXPECT_EQ(Get(db, "name", 1), "Cedar");
+            EXPECT_EQ(Get(db, "coins", 1), "-");
+            Set(db, "name", "Dogwood", 2, true); // a new row behind the renumbered ones
+            EXPECT_EQ(db.GetNumUsers(), 3);
+            EXPECT_EQ(Get(db, "name", 2), "Dogwood");
+            for (int frame = 0; frame < 60; ++frame)
+                db.SetInt(TSharedString("frame"), frame, -1, true);
+            EXPECT_EQ(db.GetInt(TSharedString("frame"), -1, -1), 59);
+            EXPECT_EQ(GetPrefsBusyWaits(), waitsBefore) << "no commit or write waited for the lock";
+        }
+        // The lock has ended: the next commit writes everything that waited.
+        db.Commit();
+        EXPECT_NE(Log().find("written again after"), std::string::npos);
+    }
+    TPrefsDB reopened(true);
+    EXPECT_EQ(reopened.GetInt(TSharedString("k"), 0, -1), 22);
+    EXPECT_EQ(reopened.GetInt(TSharedString("frame"), -1, -1), 59);
+    EXPECT_EQ(reopened.GetNumUsers(), 3);
+    EXPECT_EQ(Get(reopened, "name", 0), "Birch");
+    EXPECT_EQ(Get(reopened, "coins", 0), "5");
+    EXPECT_EQ(Get(reopened, "name", 1), "Cedar");
+    EXPECT_EQ(Get(reopened, "name", 2), "Dogwood");
+}
+
+TEST_F(PrefsDBLockTest, ClosingUnderALockWaitsOnceAndNamesWhatCouldNotBeWritten)
+{
+    {
+        TPrefsDB db(true);
+        Set(db, "kept", "old", -1, true);
+    }
+    const std::string before = ReadDiskFile("user/prefsdb.dat");
+    {
+        TLockHolder writer(Path("user/prefsdb.dat"), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(writer.Ok());
+        const int waitsBefore = GetPrefsBusyWaits();
+        {
+            TPrefsDB db(true);
+            for (int i = 0; i < 30; ++i)
+                Set(db, ("key" + std::to_string(i)).c_str(), "new", 0, true);
+            Set(db, "kept", "new", -1, true);
+        }
+        // One bounded wait at the close (20 one-millisecond tries here), however many changes wait.
+        const int waits = GetPrefsBusyWaits() - waitsBefore;
+        EXPECT_GT(waits, 0);
+        EXPECT_LE(waits, 20);
+        EXPECT_NE(Log().find("is still locked by another program: 31 changes of this run could not be written"),
+                  std::string::npos)
+            << Log();
+    }
+    EXPECT_EQ(ReadDiskFile("user/prefsdb.dat"), before);
+    TPrefsDB db(true);
+    EXPECT_EQ(Get(db, "kept", -1), "old");
 }
 
 // The storage on its own: values are kept as given, so pending changes can be counted and read back.

@@ -459,7 +459,7 @@ TEST_F(PortalBridgeTest, OutsideThePortalModesNothingIsHandledButMute)
     EXPECT_TRUE(channel.posts.empty());
 }
 
-TEST(PortalSuspendedTime, TheApplicationTimerLeavesOutEndedSuspensions)
+TEST(PortalSuspendedTime, TheApplicationTimerStandsStillWhileSuspendedAndNeverRunsBack)
 {
     ResetPortalBridgeForTest();
     uint32_t tick = 5000;
@@ -469,15 +469,32 @@ TEST(PortalSuspendedTime, TheApplicationTimerLeavesOutEndedSuspensions)
     CreateQuarnBridge();
     TGameState* state = TGameState::Get();
     ASSERT_NE(state, nullptr);
+    // The host's tick count and the timer's clock move together, as they do in a real run.
+    const auto pass = [&](uint32_t milliseconds)
+    {
+        tick += milliseconds;
+        engine.windows->AdvanceTime(uint64_t(milliseconds) * 1000);
+    };
     state->SetStateInt("windowmessage", 7);
+    pass(1000);
+    const int before = GetTimer();
     state->SetStateInt("windowmessage", 4);
-    tick += 60000;
-    EXPECT_EQ(PortalGetSuspendedTime(), 0) << "a suspension still running is not left out yet";
+    pass(2500);
+    EXPECT_EQ(GetTimer(), before) << "the suspended time is left out while it passes";
+    pass(2500);
+    EXPECT_EQ(PortalGetSuspendedTime(), 0) << "a suspension still running is not counted yet";
     state->SetStateInt("windowmessage", 5);
-    EXPECT_EQ(PortalGetSuspendedTime(), 60000);
-    const uint32_t elapsed = engine.platform->GetElapsedMilliseconds();
-    const uint32_t timer = uint32_t(GetTimer());
-    EXPECT_LE(uint32_t(timer + 60000u - elapsed), 5u);
+    EXPECT_EQ(PortalGetSuspendedTime(), 5000);
+    EXPECT_EQ(GetTimer(), before) << "the end of the suspension takes nothing back";
+    pass(16);
+    EXPECT_EQ(GetTimer(), before + 16) << "play goes on at once";
+
+    // A second suspension adds to the first.
+    state->SetStateInt("windowmessage", 4);
+    pass(60000);
+    state->SetStateInt("windowmessage", 10);
+    pass(100);
+    EXPECT_EQ(GetTimer(), before + 116);
     engine.Stop();
     TGameState::Destroy();
     SetPortalTickSource(nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace TS50
@@ -55,10 +56,15 @@ TEST_F(FxSpriteTest, FModFollowsItsCasesAndEnds)
     {
         float a, m, expected;
     };
-    const TCase cases[] = {{7.5f, 5, 2.5f}, {10, 5, 0}, {5, 5, 5}, {-3, 5, -3}, {12, 5, 2},
-                           {3, 0, 3},       {9, -2, 9}, {-1, -2, -1}};
+    // Quotients beyond the int range (3e9 / 1, 1e12 / 1) once never came back.
+    const TCase cases[] = {{7.5f, 5, 2.5f}, {10, 5, 0},     {5, 5, 5},         {-3, 5, -3},
+                           {12, 5, 2},      {3, 0, 3},      {9, -2, 9},        {-1, -2, -1},
+                           {3e9f, 1, 0},    {1e12f, 1, 0},  {1e10f, 3, 1},     {3e38f, 7, std::fmod(3e38f, 7.0f)},
+                           {2.5e9f, 0.75f, std::fmod(2.5e9f, 0.75f)}};
     for (const TCase& c : cases)
         EXPECT_FLOAT_EQ(FMod::Apply(c.a, c.m), c.expected) << c.a << " mod " << c.m;
+    const float endless = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(std::isnan(FMod::Apply(endless, 1)));
 
     TParticleStackStorage storage;
     TParticleStack stack;

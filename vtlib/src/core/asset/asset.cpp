@@ -5,12 +5,44 @@
 #include "core/asset/loader.h"
 #include "core/asset/rendermutex.h"
 
-#include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace TS50
 {
+namespace
+{
+// Never destroyed: loads may end on the loader thread while the process exits.
+std::mutex& WaitMutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::condition_variable& WaitSignal()
+{
+    static std::condition_variable* signal = new std::condition_variable;
+    return *signal;
+}
+} // namespace
+
 void TAsset::ClassId() {}
+
+void TAsset::SetLoadState(int32_t state)
+{
+    m_loadState.store(state, std::memory_order_release);
+    if (state != kNotLoaded)
+        NotifyWaiters();
+}
+
+void TAsset::NotifyWaiters()
+{
+    // Taking the mutex orders this with a waiter between its test and its sleep: no wake-up is lost.
+    {
+        std::lock_guard<std::mutex> lock(WaitMutex());
+    }
+    WaitSignal().notify_all();
+}
 
 void TAsset::QueueLoad(bool urgent)
 {
@@ -53,19 +85,20 @@ void TAsset::WaitUntilLoaded()
 
     manager->QueueLoad(self, true);
 
-    for (;;)
+    // No device will ever come: do not wait for loads that cannot finish.
+    if (GetRendererOption("gfxnull") != "1")
     {
-        if (GetLoadState() != kNotLoaded)
-            break;
-        // No device will ever come: do not wait for loads that cannot finish.
-        if (GetRendererOption("gfxnull") == "1")
-            break;
-        if ((manager = GetAssetManager()) != nullptr)
-            manager->Update();
-        if (GetLoadState() != kNotLoaded)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> lock(WaitMutex());
+        // A loader told to stop finishes the load it is running and then takes no other: what it left
+        // unloaded is loaded here.
+        WaitSignal().wait(lock, [this, loader]
+                          { return GetLoadState() != kNotLoaded || (loader->IsStopping() && !loader->IsCurrent(this)); });
+        lock.unlock();
+        if (GetLoadState() == kNotLoaded)
+            TLoader::LoadAsset(*this);
     }
+    if ((manager = GetAssetManager()) != nullptr)
+        manager->Update();
 
     for (int i = 0; i < released; ++i)
         renderMutex.Lock(kInfinite);

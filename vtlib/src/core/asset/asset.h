@@ -39,19 +39,25 @@ public:
     virtual bool Load() { return false; }
 
     int32_t GetLoadState() const { return m_loadState.load(std::memory_order_acquire); }
-    void SetLoadState(int32_t state) { m_loadState.store(state, std::memory_order_release); }
+    // A state other than 0 wakes the threads waiting for assets.
+    void SetLoadState(int32_t state);
     bool IsLoaded() const { return GetLoadState() == kLoaded; }
 
     // Resets the load state to 0 and hands the asset to the asset manager's loader.
     void QueueLoad(bool urgent);
 
-    // Blocks until the load state is no longer 0. The caller's hold on the render mutex is given up while
-    // it waits. On the loader thread itself (or with no loader running) the asset is loaded inline, since
-    // nobody else would ever load it.
+    // Blocks until the load state is no longer 0, woken by the loader, never polling. The caller's hold on
+    // the render mutex is given up while it waits. On the loader thread itself (or with no loader running,
+    // or one that stopped before it came to this asset) the asset is loaded inline, since nobody else would
+    // ever load it.
     void WaitUntilLoaded();
 
+    // Wakes every waiting thread to look at its asset again: a load ended or the loader stopped.
+    static void NotifyWaiters();
+
 private:
-    // Written by the loader thread and polled by waiters without a lock.
+    // Written by the loader thread and read by waiters without a lock; waiters sleep on a condition that
+    // every change to 1 or 2 signals.
     std::atomic<int32_t> m_loadState{kNotLoaded};
 };
 

@@ -2,6 +2,7 @@
 #include "core/asset/assetmanager.h"
 
 #include "core/asset/loader.h"
+#include "core/asset/rendermutex.h"
 #include "core/base/log.h"
 #include "core/base/mutex.h"
 #include "core/files/fileindex.h"
@@ -274,6 +275,10 @@ void TAssetManager::ReloadAll()
 
 void TAssetManager::UnloadAll()
 {
+    // Device objects are filled and read under the render mutex (uploads on the loader thread among
+    // them): holding it, each Unload waits for an upload in flight instead of freeing what it writes into.
+    // The render mutex comes before the asset mutex, as everywhere.
+    TMutexLock render(GetRenderMutex());
     TMutexLock lock(GetAssetMutex());
     for (auto it = m_cache.begin(); it != m_cache.end();)
     {

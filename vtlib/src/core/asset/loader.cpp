@@ -59,6 +59,15 @@ void TLoader::Stop()
 {
     TThread::Stop();
     m_wakeUps.Release();
+    // Waiters for assets this loader will not come to now load them themselves.
+    TAsset::NotifyWaiters();
+}
+
+void TLoader::WakeParked()
+{
+    // Requeued assets went back without a wake-up of their own, so that they wait for the reset to end.
+    for (; m_parked > 0; --m_parked)
+        m_wakeUps.Release();
 }
 
 void TLoader::Queue(const TAssetPtr& asset, bool urgent)
@@ -67,16 +76,16 @@ void TLoader::Queue(const TAssetPtr& asset, bool urgent)
     {
         TMutexLock lock(m_mutex);
         m_requeue = false;
+        WakeParked();
         if (urgent)
         {
-            if (asset != m_current)
-            {
-                m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), asset), m_queue.end());
-                // A displaced urgent asset still has a waiter: it goes next, not nowhere.
-                if (m_urgent && m_urgent != asset)
-                    m_queue.push_front(std::move(m_urgent));
-                m_urgent = asset;
-            }
+            // The asset being loaded goes into the slot too: when its state was reset after its load had
+            // ended, only another pass loads it again (that pass finds a finished load and just completes).
+            m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), asset), m_queue.end());
+            // A displaced urgent asset still has a waiter: it goes next, not nowhere.
+            if (m_urgent && m_urgent != asset)
+                m_queue.push_front(std::move(m_urgent));
+            m_urgent = asset;
         }
         else
         {
@@ -119,6 +128,8 @@ void TLoader::SetRequeue(bool requeue)
 {
     TMutexLock lock(m_mutex);
     m_requeue = requeue;
+    if (!requeue)
+        WakeParked();
 }
 
 bool TLoader::IsLoaderThread() const
@@ -164,15 +175,19 @@ void TLoader::ProcessOne()
     // Only the loader thread replaces the current asset, so it stays alive without the lock.
     LoadAsset(*asset);
 
-    TMutexLock lock(m_mutex);
-    if (m_requeue)
     {
-        m_queue.push_back(m_current);
-    }
-    else
-    {
-        m_completed.push_back(std::move(m_current));
+        TMutexLock lock(m_mutex);
+        if (m_requeue)
+        {
+            m_queue.push_back(std::move(m_current));
+            ++m_parked;
+        }
+        else
+        {
+            m_completed.push_back(std::move(m_current));
+        }
         m_current.reset();
     }
+    TAsset::NotifyWaiters();
 }
 } // namespace TS50

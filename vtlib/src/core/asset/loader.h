@@ -48,11 +48,15 @@ public:
 
 private:
     void ProcessOne();
+    // Under the loader mutex: gives the requeued assets their wake-ups once the requeue flag is cleared.
+    void WakeParked();
 
     TMutex m_mutex;
     TVtSemaphore m_wakeUps;
     std::atomic<int> m_threadNumber{-1};
     bool m_requeue = false;
+    // Assets requeued while the flag was set, each still owed a wake-up.
+    int m_parked = 0;
     TAssetPtr m_current;
     TAssetPtr m_urgent;
     std::deque<TAssetPtr> m_queue;

@@ -1,5 +1,6 @@
 // The engine's log: one bounded text file, written from any thread.
 #include "core/base/log.h"
+#include "core/base/logkeep.h"
 
 #include "core/base/sharedstring.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace TS50
 {
@@ -25,6 +27,9 @@ std::mutex& LogLock()
 
 std::string g_logPath;
 long g_writePosition = 0;
+// Lines kept for the log until it opens; only a few are ever kept.
+std::vector<std::string> g_keptLines;
+const size_t kMaxKeptLines = 16;
 int g_memoryLimit = 0;
 
 const char kMemoryMaxTag[] = "__MEMORYMAX__";
@@ -43,19 +48,41 @@ void SetLogFolder(const char* folder)
         return;
     }
 
-    std::lock_guard<std::mutex> hold(LogLock());
-    // An empty folder is taken as none: texts do not tell a null text from an empty one, and the file
-    // must not land at the top of the file system.
-    if (!folder || !*folder)
+    std::vector<std::string> kept;
     {
-        g_logPath.clear();
-        return;
+        std::lock_guard<std::mutex> hold(LogLock());
+        // An empty folder is taken as none: texts do not tell a null text from an empty one, and the file
+        // must not land at the top of the file system.
+        if (!folder || !*folder)
+        {
+            // Closing the log says no log is wanted: what was kept for one goes too.
+            g_logPath.clear();
+            g_keptLines.clear();
+            return;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        g_logPath = std::string(folder) + "/logfile.txt";
+        std::remove(g_logPath.c_str());
+        g_writePosition = 0;
+        kept.swap(g_keptLines);
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    g_logPath = std::string(folder) + "/logfile.txt";
-    std::remove(g_logPath.c_str());
-    g_writePosition = 0;
+    for (const std::string& line : kept)
+        LogMessage(line.c_str());
+}
+
+void LogMessageOrKeep(const TSharedString& text)
+{
+    {
+        std::lock_guard<std::mutex> hold(LogLock());
+        if (g_logPath.empty())
+        {
+            if (g_keptLines.size() < kMaxKeptLines)
+                g_keptLines.push_back(text.CStr());
+            return;
+        }
+    }
+    LogMessage(text);
 }
 
 void SetLogFolder(const TSharedString& folder)

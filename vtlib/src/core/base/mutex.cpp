@@ -30,7 +30,9 @@ bool TMutex::Lock(unsigned milliseconds)
     bool granted;
     if (milliseconds == kInfinite)
     {
+        m_waiters.fetch_add(1);
         m_record->handle.lock();
+        m_waiters.fetch_sub(1);
         granted = true;
     }
     else if (milliseconds == 0)

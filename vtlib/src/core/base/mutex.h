@@ -35,6 +35,8 @@ public:
     void Unlock();
 
     int GetLockCount() const { return m_lockCount.load(); }
+    // Threads inside a Lock without time limit, waiting or about to hold it (diagnostics).
+    int GetWaiterCount() const { return m_waiters.load(); }
     int GetOwner() const { return m_owner.load(); }
     // Whether the calling thread holds the lock now. Thread numbers cannot tell this: every thread that
     // never registered reads the number 0, as the main thread does.
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<TMutexRecord> m_record;
     std::atomic<int> m_lockCount{0};
     std::atomic<int> m_owner{0};
+    std::atomic<int> m_waiters{0};
     std::atomic<const void*> m_holder{nullptr}; // the holding thread's tag while held, else null
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/logkeep.h"
 #include "core/base/system.h"
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
@@ -10,8 +11,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace TS50
@@ -23,6 +27,7 @@ const int kApplicationId = 0x56545046; // "VTPF"
 const int kSchemaVersion = 1;
 
 int g_busyTimeout = 2000;
+std::atomic<int> g_busyWaits{0};
 
 const char kSchema[] = "CREATE TABLE IF NOT EXISTS metaglobals(key TEXT PRIMARY KEY, value BLOB NOT NULL);"
                        "CREATE TABLE IF NOT EXISTS install(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);"
@@ -77,14 +82,43 @@ TPrefsStorage::TPrefsStorage(bool commitsEnabled, TStringCipher* cipher)
 
 TPrefsStorage::~TPrefsStorage()
 {
-    if (m_inTransaction)
+    if (m_commitsEnabled && (m_inTransaction || m_detached))
     {
-        if (m_commitsEnabled)
-            Commit();
-        if (m_inTransaction)
-            Exec("ROLLBACK");
+        // The last chance to write this run's changes: another program's lock is waited for once, for the
+        // busy time-out at most, and what still cannot be written is named in the log.
+        if (!Commit(g_busyTimeout) && !m_changes.empty())
+            LogMessage("Preferences store %s is still locked by another program: %d changes of this run could "
+                       "not be written",
+                       m_path.c_str(), int(m_changes.size()));
     }
+    if (m_inTransaction)
+        Exec("ROLLBACK");
     Close();
+}
+
+int TPrefsStorage::OnBusy(void* storage, int attempt)
+{
+    // One millisecond a try, up to the wait the running statement allows (none for writes between frames).
+    if (attempt >= static_cast<TPrefsStorage*>(storage)->m_waitMs)
+        return 0;
+    g_busyWaits.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+void TPrefsStorage::SetWait(int milliseconds)
+{
+    // Reads may wait for another program's commit to end; writes and commits between frames never do.
+    m_waitMs = milliseconds;
+}
+
+void TPrefsStorage::Detach()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        Exec("ROLLBACK");
+    m_inTransaction = false;
+    m_detached = true;
+    m_install = m_committedInstall;
 }
 
 void TPrefsStorage::Close()
@@ -159,7 +193,8 @@ TPrefsStorage::TOpenResult TPrefsStorage::TryOpen(const char* file)
     };
     if (rc != SQLITE_OK)
         return failed();
-    sqlite3_busy_timeout(m_db, g_busyTimeout);
+    SetWait(g_busyTimeout);
+    sqlite3_busy_handler(m_db, &TPrefsStorage::OnBusy, this);
     int applicationId = -1, tables = -1;
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(m_db, "PRAGMA application_id", -1, &check, nullptr);
@@ -201,6 +236,7 @@ bool TPrefsStorage::Open(const std::string& path)
         const TOpenResult result = TryOpen(file);
         if (result == TOpenResult::kOpen)
         {
+            m_committedInstall = m_install;
             Begin();
             return true;
         }
@@ -228,7 +264,7 @@ bool TPrefsStorage::Open(const std::string& path)
         for (int n = 1; GetSystem().CanAccess(aside, 0) && n < 1000; ++n)
             aside = path + ".damaged" + std::to_string(n);
         const bool moved = rename(path.c_str(), aside.c_str()) == 0;
-        LogMessage(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +
+        LogMessageOrKeep(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +
                                               aside + ", starting a new one"
                                         : "Preferences store " + path + " could not be read or set aside")
                                      .c_str()));
@@ -264,26 +300,35 @@ TPrefsStorage::TChange* TPrefsStorage::FindPending(const TChange& change)
 bool TPrefsStorage::Record(TChange change)
 {
     // Only changes inside the open transaction can be lost with it; without one each went to the file.
-    const bool kept = m_commitsEnabled && m_inTransaction;
+    if (m_commitsEnabled && m_inTransaction && m_db && sqlite3_get_autocommit(m_db))
+        Detach(); // the database gave the transaction up: the kept changes are all there is
+    const bool kept = m_commitsEnabled && (m_inTransaction || m_detached);
     const bool keyed = change.kind == TChange::kMeta || change.kind == TChange::kValue;
     TChange* pending = kept && keyed ? FindPending(change) : nullptr;
-    if (pending && pending->value == change.value && !m_replayNeeded)
-        return true; // already made in this transaction, and replayed with it
-    if (!pending && keyed && !m_replayNeeded && m_db && (!kept || !sqlite3_get_autocommit(m_db)))
+    if (pending && pending->value == change.value)
+        return true; // already made (or kept for the next commit) since the last commit
+    if (!pending && keyed && m_db)
     {
-        // The database holds exactly the committed state and the pending changes: a value it already
-        // holds needs neither a write nor a place in the replay.
+        // Reads answer the committed state with the pending changes: a value the key already holds needs
+        // neither a write nor a place in the replay.
         std::string stored;
         const bool found = change.kind == TChange::kMeta ? GetMetaGlobal(change.key, stored)
                                                          : GetValue(change.user, change.key, stored);
         if (found && stored == change.value)
             return true;
     }
-    const bool applied = Apply(change);
+    // While another program holds the file the changes only wait here; reads see them all the same.
+    bool applied = true;
+    if (!m_detached)
+    {
+        SetWait(0);
+        applied = Apply(change);
+        SetWait(g_busyTimeout);
+        if (!applied && kept)
+            Detach();
+    }
     if (kept)
     {
-        if (!applied)
-            m_replayNeeded = true;
         if (pending)
         {
             // Nothing between the two renumbers users or changes the installation, and values of other
@@ -302,41 +347,48 @@ bool TPrefsStorage::Record(TChange change)
     return applied;
 }
 
-bool TPrefsStorage::Replay()
+bool TPrefsStorage::Commit()
 {
-    if (m_db && !sqlite3_get_autocommit(m_db))
-        Exec("ROLLBACK");
-    m_inTransaction = false;
-    Begin();
-    bool ok = m_inTransaction;
-    for (const TChange& change : m_changes)
-        ok = Apply(change) && ok;
-    m_replayNeeded = !ok;
-    return ok;
+    return Commit(0);
 }
 
-bool TPrefsStorage::Commit()
+bool TPrefsStorage::Commit(int waitMs)
 {
     if (!m_commitsEnabled || !m_db)
         return true;
-    if (!m_inTransaction)
+    if (!m_inTransaction && !m_detached)
     {
         Begin();
         return true;
     }
-    // A change that failed, or a transaction the database gave up, is made again from the last commit.
-    bool ok = !(m_replayNeeded || sqlite3_get_autocommit(m_db)) || Replay();
-    int rc = SQLITE_OK;
-    if (ok)
+    if (m_inTransaction && sqlite3_get_autocommit(m_db))
+        Detach();
+    // Another program's lock is not waited for between frames: the commit then gives up at once and the
+    // next one tries again.
+    SetWait(waitMs);
+    bool ok = true;
+    if (m_detached)
     {
-        rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        ok = rc == SQLITE_OK;
+        // The file holds the last commit only: take it for writing and make every kept change again.
+        ok = Exec("BEGIN IMMEDIATE");
+        if (ok)
+        {
+            m_inTransaction = true;
+            m_detached = false;
+            for (const TChange& change : m_changes)
+                ok = Apply(change) && ok;
+        }
     }
+    if (ok)
+        ok = Exec("COMMIT");
+    SetWait(g_busyTimeout);
     if (ok)
     {
         m_inTransaction = false;
+        m_detached = false;
         m_changes.clear();
         m_pending.clear();
+        m_committedInstall = m_install;
         if (m_failedCommits > 0)
             LogMessage("Preferences store %s written again after %d failed commits", m_path.c_str(),
                        m_failedCommits);
@@ -347,14 +399,19 @@ bool TPrefsStorage::Commit()
     if (m_failedCommits++ == 0)
         LogMessage("Preferences store %s could not be written (%s): the changes are kept for the next commit",
                    m_path.c_str(), ErrorText().c_str());
-    // A commit the database rolled back took the changes with it: make them again so they stay readable.
-    if (sqlite3_get_autocommit(m_db))
-        Replay();
+    Detach();
     return false;
 }
 
 bool TPrefsStorage::GetMetaGlobal(const std::string& key, std::string& value)
 {
+    if (m_detached)
+        for (size_t i = m_changes.size(); i-- > 0;)
+            if (m_changes[i].kind == TChange::kMeta && m_changes[i].key == key)
+            {
+                value = m_changes[i].value;
+                return true;
+            }
     sqlite3_stmt* s = m_statements->getMeta;
     sqlite3_reset(s);
     sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
@@ -404,7 +461,14 @@ bool TPrefsStorage::SelectInstall(const std::string& installKey)
         m_install = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
     if (found)
+    {
+        bool pendingInstall = false;
+        for (const TChange& change : m_changes)
+            pendingInstall = pendingInstall || change.kind == TChange::kInstall;
+        if (!pendingInstall)
+            m_committedInstall = m_install;
         return false;
+    }
     Record({TChange::kInstall, 0, installKey, std::string()});
     return true;
 }
@@ -420,6 +484,29 @@ long long TPrefsStorage::UserId(int user)
     return id;
 }
 bool TPrefsStorage::GetValue(int user, const std::string& key, std::string& value)
+{
+    if (!m_detached)
+        return ReadValue(user, key, value);
+    // The file holds the last commit only: the newest kept change of the value answers, and a user row
+    // is followed back through the deletions that renumbered it since.
+    int position = user;
+    for (size_t i = m_changes.size(); i-- > 0;)
+    {
+        const TChange& change = m_changes[i];
+        if (change.kind == TChange::kValue && change.user == position && change.key == key)
+        {
+            value = change.value;
+            return true;
+        }
+        if (change.kind == TChange::kInstall)
+            return false; // a new installation row: nothing before it is this installation's
+        if (change.kind == TChange::kDeleteUser && position >= 0 && position >= change.user)
+            ++position;
+    }
+    return ReadValue(position, key, value);
+}
+
+bool TPrefsStorage::ReadValue(int user, const std::string& key, std::string& value)
 {
     sqlite3_stmt* s;
     if (user == -1)
@@ -517,6 +604,16 @@ int TPrefsStorage::GetNumUsers()
     sqlite3_bind_int64(s, 1, m_install);
     int count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
     sqlite3_reset(s);
+    if (m_detached)
+        for (const TChange& change : m_changes)
+        {
+            if (change.kind == TChange::kInstall)
+                count = 0;
+            else if (change.kind == TChange::kValue && change.user >= count)
+                count = change.user + 1;
+            else if (change.kind == TChange::kDeleteUser && change.user < count)
+                --count;
+        }
     return count;
 }
 
@@ -538,6 +635,9 @@ bool TPrefsStorage::EnsureUser(int user)
 
 void TPrefsStorage::DeleteUser(int user)
 {
+    // A row that does not exist renumbers nothing; kept, it would shift the rows that kept reads follow.
+    if (user < 0 || user >= GetNumUsers())
+        return;
     Record({TChange::kDeleteUser, user, std::string(), std::string()});
 }
 
@@ -695,6 +795,11 @@ int TPrefsDB::GetNumUsers()
 void SetPrefsBusyTimeout(int milliseconds)
 {
     g_busyTimeout = milliseconds;
+}
+
+int GetPrefsBusyWaits()
+{
+    return g_busyWaits.load();
 }
 
 TPrefsDB* CreatePrefsDB(bool commitsEnabled)

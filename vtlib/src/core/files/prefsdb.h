@@ -28,9 +28,11 @@ public:
     // A file another program keeps locked, or one that cannot be opened, is left alone: the store then
     // works from memory for this run. False when it works from memory.
     bool Open(const std::string& path);
-    // Writes the changes since the last commit. A failure is logged and the changes stay pending, so the
-    // next commit writes them.
+    // Writes the changes since the last commit without waiting for another program's lock. A failure is
+    // logged and the changes stay pending (and readable), so a later commit writes them.
     bool Commit();
+    // The same, waiting up to waitMs for another program's lock (the store's closing commit).
+    bool Commit(int waitMs);
 
     bool GetMetaGlobal(const std::string& key, std::string& value);
     void SetMetaGlobal(const std::string& key, const std::string& value);
@@ -73,6 +75,13 @@ private:
 
     TOpenResult TryOpen(const char* file);
     void Close();
+    // SQLite's busy handler: sleeps a millisecond a try while the running statement may still wait.
+    static int OnBusy(void* storage, int attempt);
+    void SetWait(int milliseconds);
+    // Gives the open transaction up after a change could not be made: the file keeps the last commit,
+    // the kept changes wait for the next commit and reads answer from them.
+    void Detach();
+    bool ReadValue(int user, const std::string& key, std::string& value);
     bool Prepare();
     bool Exec(const char* sql);
     long long UserId(int user);
@@ -83,8 +92,6 @@ private:
     // The pending change of this value since the last deletion or new row, or null.
     TChange* FindPending(const TChange& change);
     bool Apply(const TChange& change);
-    // Undoes the open transaction and makes every kept change again.
-    bool Replay();
     std::string ErrorText() const;
 
     std::string m_path;
@@ -93,13 +100,16 @@ private:
     // Only changes after the last user deletion or new installation row are listed: those renumber the
     // users or change the installation, so a value before one must be replayed before it.
     std::unordered_map<int, std::unordered_map<std::string, size_t>> m_pending;
-    bool m_replayNeeded = false;
+    // True while the file holds only the last commit and every change since is kept in m_changes alone.
+    bool m_detached = false;
     int m_failedCommits = 0;
+    int m_waitMs = 0;
 
     bool m_commitsEnabled;
     TStringCipher* m_cipher;
     sqlite3* m_db = nullptr;
     long long m_install = -1;
+    long long m_committedInstall = -1;
     bool m_inTransaction = false;
     struct TStatements;
     std::unique_ptr<TStatements> m_statements;
@@ -140,9 +150,11 @@ private:
     int m_currentUser = -2;
 };
 
-// How long a store waits for a lock another program holds on its file before an open or a commit gives
-// up (2000 ms). Tests shorten it.
+// How long a store waits for a lock another program holds on its file before an open, a read or its
+// closing commit gives up (2000 ms); writes and commits during play never wait. Tests shorten it.
 void SetPrefsBusyTimeout(int milliseconds);
+// How many times, in this process, a store has slept waiting for another program's lock.
+int GetPrefsBusyWaits();
 
 // Migrates an old "user:prefs.dat" once (while "user:prefsdb.dat" does not exist), then opens the store.
 TPrefsDB* CreatePrefsDB(bool commitsEnabled);

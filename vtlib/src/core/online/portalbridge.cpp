@@ -46,6 +46,7 @@ struct TPortalState
 TPortalState g_state;
 IPortalChannel* g_channel = nullptr;
 std::function<uint32_t()> g_tickSource;
+std::function<void(bool)> g_suspensionListener;
 
 // The longest text GameReady, ScoreSubmit and ScoreBroadcast are formatted into.
 constexpr size_t kMaxFormatted = 255;
@@ -133,6 +134,8 @@ void Suspend()
         return;
     g_state.suspended = true;
     g_state.suspendStart = TickCount();
+    if (g_suspensionListener)
+        g_suspensionListener(true);
     if (g_state.paused)
         return;
     g_state.playClock->Pause();
@@ -151,6 +154,8 @@ void Resume()
     g_state.suspended = false;
     g_state.suspendedTotal += int(TickCount() - g_state.suspendStart);
     g_state.suspendStart = 0;
+    if (g_suspensionListener)
+        g_suspensionListener(false);
     if (g_state.paused)
         return;
     g_state.playClock->Start();
@@ -372,6 +377,16 @@ void SetPortalTickSource(std::function<uint32_t()> source)
     g_tickSource = std::move(source);
 }
 
+void SetPortalSuspensionListener(std::function<void(bool suspended)> listener)
+{
+    g_suspensionListener = std::move(listener);
+}
+
+bool IsPortalSuspended()
+{
+    return IsPortalMode() && g_state.suspended;
+}
+
 bool TVopQuarnHandler::SetState(const char* key, const char* value)
 {
     const std::string name = key ? key : "";
@@ -554,6 +569,9 @@ TPortalBridgeView GetPortalBridgeView()
 
 void ResetPortalBridgeForTest()
 {
+    const bool wasSuspended = g_state.suspended;
     g_state = TPortalState();
+    if (wasSuspended && g_suspensionListener)
+        g_suspensionListener(false);
 }
 } // namespace TS50

@@ -25,6 +25,12 @@ void SetPortalChannel(IPortalChannel* channel);
 // millisecond clock, unless a test installs another (an empty function restores it).
 void SetPortalTickSource(std::function<uint32_t()> source);
 
+// Told when a suspension by the host begins (true) and when it ends (false); the application timer stands
+// still in between. An empty function removes the listener.
+void SetPortalSuspensionListener(std::function<void(bool suspended)> listener);
+// Whether the host keeps the game suspended now (always false outside a portal mode).
+bool IsPortalSuspended();
+
 // The bridge in the game state's handler chain. Every bridge handler shares the one process-wide bridge
 // state; the handlers differ only in what the command line told them about Orvel.
 class TVopQuarnHandler : public TGameStateHandler

@@ -83,12 +83,15 @@ bool FMod::IsKindOf(TParticleFactory id) const
 float FMod::Apply(float a, float m)
 {
     // Subtracting a modulus of 0 or below would never bring a under it.
-    if (!(m > 0.0f))
+    if (!(m > 0.0f) || !(a > m))
         return a;
-    if (a > m)
-        a -= static_cast<float>(static_cast<int>(a / m)) * m;
-    while (a > m)
-        a -= m;
+    // The truncated quotient fits an int for the values scripts use; beyond that (or when rounding left
+    // a above m) the exact remainder is taken, so the work never grows with the size of a.
+    const float quotient = std::trunc(a / m);
+    if (quotient < 2147483648.0f)
+        a -= quotient * m;
+    if (!(a <= m))
+        a = std::fmod(a, m);
     return a;
 }
 
