@@ -99,8 +99,7 @@ void BM_FiveHundredLabelsWarm(benchmark::State& state)
 }
 BENCHMARK(BM_FiveHundredLabelsWarm)->Unit(benchmark::kMicrosecond);
 
-// A frame of 120 outlined labels that do not change (the village's names and counts, as many lines as it
-// draws), through the software device at 800 x 600 on one raster thread: the labels' own work and the
+// A frame of 12 outlined labels that do not change (about the lines of the village's labels), through the software device at 800 x 600 on one raster thread: the labels' own work and the
 // device's drawing of their spans.
 void BM_LabelsFrameThroughDevice(benchmark::State& state)
 {
@@ -134,16 +133,16 @@ void BM_LabelsFrameThroughDevice(benchmark::State& state)
             lines += uint64_t(count / 2);
         });
     std::vector<std::unique_ptr<TTextLayout>> labels;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 12; ++i)
         labels.push_back(std::make_unique<TTextLayout>(
-            TSharedString::Printf("<outline size='1' color='000000'>Villager %d: <b>%d</b> carrots</outline>", i,
+            TSharedString::Printf("<outline size='1' color='000000'>Fern %d: <b>%d</b></outline>", i,
                                   i * 7),
             200, 20, 0, "__DEFAULT", 13, TColor(1, 0.95f, 0.7f, 1)));
     const auto frame = [&]
     {
         device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF305020u, 1.0f, 0);
         device->BeginScene();
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < 12; ++i)
             labels[i]->Draw(float((i % 4) * 200) + 0.25f, float((i / 4) * 20) + 0.5f, 20, 1.0f, 1.0f);
         device->EndScene();
         device->Present();
