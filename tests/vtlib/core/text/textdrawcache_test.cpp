@@ -142,7 +142,9 @@ TEST_F(TextDrawCacheTest, KeptVerticesStayWithinTheirBudget)
 {
     const std::size_t before = TVecRecording::GetTotalBytes();
     std::vector<std::unique_ptr<TTextLayout>> layouts;
-    for (int i = 0; i < 40; ++i)
+    // Enough large labels to pass the budget: the later ones draw as they always did and keep nothing.
+    bool full = false;
+    for (int i = 0; i < 160 && !full; ++i)
     {
         layouts.push_back(std::make_unique<TTextLayout>(
             TSharedString::Printf("Label number %d of the glen", i), 150, 40, 0, "__DEFAULT", 40,
@@ -152,7 +154,9 @@ TEST_F(TextDrawCacheTest, KeptVerticesStayWithinTheirBudget)
         layouts.back()->Draw(0, 0, 96, 1.0f, 1.0f);
         EndFrame();
         EXPECT_LE(TVecRecording::GetTotalBytes(), TVecRecording::kBudgetBytes);
+        full = TVecRecording::GetTotalBytes() + 28 * 4096 > TVecRecording::kBudgetBytes;
     }
+    EXPECT_TRUE(full) << "the labels never came near the budget";
     EXPECT_GT(TVecRecording::GetTotalBytes(), before);
     layouts.clear();
     EXPECT_EQ(TVecRecording::GetTotalBytes(), before);

@@ -257,7 +257,10 @@ void TVtMiniVecDraw::FlushBatch()
     if (m_recording && !m_batch.empty() && !m_recording->m_overflowed)
     {
         TVecRecording& r = *m_recording;
-        if (r.m_vertices.size() + m_batch.size() > TVecRecording::kMostVertices)
+        // Past either bound the recording is given up at once rather than copied to the end and dropped.
+        const std::size_t count = r.m_vertices.size() + m_batch.size();
+        if (count > TVecRecording::kMostVertices ||
+            g_recordedBytes + count * sizeof(TTransformedVertex) > TVecRecording::kBudgetBytes)
             r.m_overflowed = true;
         else
         {
