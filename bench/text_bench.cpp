@@ -1,4 +1,9 @@
+// Text benchmarks: laying out and rasterising a paragraph, drawing it warm, 500 labels a frame, and a frame
+// of outlined labels drawn through the software device on one raster thread.
 #include "core/text/textlayout.h"
+
+#include "core/render/gfxdevice.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "core/text/vectorfont.h"
 #include "core/text/vtminivecdraw.h"
 
@@ -93,4 +98,61 @@ void BM_FiveHundredLabelsWarm(benchmark::State& state)
     state.counters["cache_entries"] = TVtMiniVecDraw::Get().GetCacheEntryCount();
 }
 BENCHMARK(BM_FiveHundredLabelsWarm)->Unit(benchmark::kMicrosecond);
+
+// A frame of 12 outlined labels that do not change (about the lines of the village's labels), through the software device at 800 x 600 on one raster thread: the labels' own work and the
+// device's drawing of their spans.
+void BM_LabelsFrameThroughDevice(benchmark::State& state)
+{
+    GfxSystemOptions options;
+    options.rasterThreads = 1;
+    std::shared_ptr<IGfxSystem> system = CreateSoftwareGfxSystem(options);
+    GfxPresentParameters params;
+    params.BackBufferWidth = 800;
+    params.BackBufferHeight = 600;
+    std::shared_ptr<IGfxDevice> device;
+    if (system->CreateDevice(params, std::make_shared<HeadlessPresenter>(), &device) != GFX_OK)
+    {
+        state.SkipWithError("no software device");
+        return;
+    }
+    device->SetRenderState(GFXRS_LIGHTING, 0);
+    device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+    device->SetRenderState(GFXRS_CLIPPING, 0);
+    device->SetRenderState(GFXRS_ZENABLE, 0);
+    device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+    device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+    device->SetFVF(GFXFVF_TRANSFORMED);
+    uint64_t lines = 0;
+    TVtMiniVecDraw& draw = TVtMiniVecDraw::Get();
+    const TVtMiniVecDraw::TBatchSink renderers = draw.GetBatchSink();
+    draw.SetBatchSink(
+        [&](const TTransformedVertex* vertices, int count)
+        {
+            device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(count / 2), vertices, sizeof(TTransformedVertex));
+            lines += uint64_t(count / 2);
+        });
+    std::vector<std::unique_ptr<TTextLayout>> labels;
+    for (int i = 0; i < 12; ++i)
+        labels.push_back(std::make_unique<TTextLayout>(
+            TSharedString::Printf("<outline size='1' color='000000'>Fern %d: <b>%d</b></outline>", i,
+                                  i * 7),
+            200, 20, 0, "__DEFAULT", 13, TColor(1, 0.95f, 0.7f, 1)));
+    const auto frame = [&]
+    {
+        device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF305020u, 1.0f, 0);
+        device->BeginScene();
+        for (int i = 0; i < 12; ++i)
+            labels[i]->Draw(float((i % 4) * 200) + 0.25f, float((i / 4) * 20) + 0.5f, 20, 1.0f, 1.0f);
+        device->EndScene();
+        device->Present();
+    };
+    frame();
+    lines = 0;
+    for (auto _ : state)
+        frame();
+    draw.SetBatchSink(renderers);
+    state.counters["lines a frame"] = double(lines) / double(state.iterations());
+}
+BENCHMARK(BM_LabelsFrameThroughDevice)->Unit(benchmark::kMillisecond);
 } // namespace

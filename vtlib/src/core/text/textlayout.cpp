@@ -83,6 +83,13 @@ TTextLayout::TTextLayout(const TSharedString& text, int boxWidth, int boxHeight,
 
 TTextLayout::~TTextLayout() = default;
 
+bool TTextLayout::TDrawnKey::operator==(const TDrawnKey& o) const
+{
+    return layoutCount == o.layoutCount && x == o.x && y == o.y && scale == o.scale && alpha == o.alpha &&
+           firstShown == o.firstShown && heightLimit == o.heightLimit && padding == o.padding &&
+           hoverLink == o.hoverLink;
+}
+
 void TTextLayout::SetText(const TSharedString& text)
 {
     if (text == m_text)
@@ -542,6 +549,24 @@ void TTextLayout::Draw(float x, float y, int heightLimit, float scale, float alp
     TVtMiniVecDraw& draw = TVtMiniVecDraw::Get();
     draw.SetRotation(m_cos, m_sin);
     draw.BeginAt(x, y, target);
+    // Text that stays as it is sends the vertices it sent last time instead of walking its glyphs again.
+    TDrawnKey key;
+    bool recording = false;
+    if (!target)
+    {
+        key.layoutCount = m_layoutCount;
+        key.x = x, key.y = y, key.scale = scale, key.alpha = alpha, key.firstShown = m_firstShown;
+        key.heightLimit = heightLimit, key.padding = m_padding;
+        key.hoverLink = m_hoverLink;
+        if (m_drawn && key == m_drawnKey && draw.CanReplay(*m_drawn))
+        {
+            draw.Replay(*m_drawn);
+            return;
+        }
+        if (!m_drawn)
+            m_drawn = std::make_unique<TVecRecording>();
+        recording = draw.BeginRecording(*m_drawn);
+    }
     const int first = static_cast<int>(std::max(0.0f, m_firstShown));
     const float fraction = m_firstShown - std::floor(m_firstShown);
     float penY = (scale > 0.0f ? static_cast<float>(m_yAnchor) / scale : 0.0f) + m_vShift;
@@ -555,6 +580,11 @@ void TTextLayout::Draw(float x, float y, int heightLimit, float scale, float alp
         penY += static_cast<float>(m_padding + line.height);
     }
     draw.Flush();
+    if (recording)
+    {
+        draw.EndRecording();
+        m_drawnKey = key;
+    }
 }
 
 void TTextLayout::DrawLine(const TTextLine& line, float x, float y, float penY, float scale, float alpha)

@@ -17,6 +17,7 @@ namespace TS50
 {
 class TTexture;
 class TVectorFont;
+class TVecRecording;
 using TTexturePtr = std::shared_ptr<TTexture>;
 
 // A stretch of one line drawn in one font and style.
@@ -128,5 +129,18 @@ private:
     TSharedString m_hoverLink;
     int32_t m_flags = 0;
     int m_layoutCount = 0;
+
+    // The last screen draw as it went to the renderer, sent again while nothing it depends on changes:
+    // the layout, where and how it is drawn, the link under the pointer.
+    struct TDrawnKey
+    {
+        int layoutCount = -1;
+        float x = 0, y = 0, scale = 0, alpha = 0, firstShown = 0;
+        int heightLimit = 0, padding = 0;
+        TSharedString hoverLink;
+        bool operator==(const TDrawnKey& o) const;
+    };
+    TDrawnKey m_drawnKey;
+    std::unique_ptr<TVecRecording> m_drawn;
 };
 } // namespace TS50

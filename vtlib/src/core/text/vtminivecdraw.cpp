@@ -7,6 +7,7 @@
 #include "core/window/windowmanager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,13 @@ TColor32 ShadeOf(uint32_t r, uint32_t g, uint32_t b, int alpha)
 {
     return TColor32(r, g, b, static_cast<uint32_t>(std::clamp(alpha, 0, 255)));
 }
+
+// Bytes held by the vertices of every kept recording; drawing happens on one thread but recordings may be
+// let go of elsewhere.
+std::atomic<std::size_t> g_recordedBytes{0};
+
+// The palette entries text drawing sets: the outline (255), the outline's inner stroke (254), the text (1).
+constexpr int kTextEntries[3] = {1, 254, 255};
 
 constexpr int kFirstFillLayer = 2;
 constexpr int kLayers = 4;
@@ -246,9 +254,130 @@ void TVtMiniVecDraw::PutSpan(int x0, int x1, int y, int step, int slot, int px, 
 
 void TVtMiniVecDraw::FlushBatch()
 {
+    if (m_recording && !m_batch.empty() && !m_recording->m_overflowed)
+    {
+        TVecRecording& r = *m_recording;
+        // Past either bound the recording is given up at once rather than copied to the end and dropped.
+        const std::size_t count = r.m_vertices.size() + m_batch.size();
+        if (count > TVecRecording::kMostVertices ||
+            g_recordedBytes + count * sizeof(TTransformedVertex) > TVecRecording::kBudgetBytes)
+            r.m_overflowed = true;
+        else
+        {
+            r.m_vertices.insert(r.m_vertices.end(), m_batch.begin(), m_batch.end());
+            r.m_batchEnds.push_back(static_cast<int>(r.m_vertices.size()));
+        }
+    }
     if (!m_batch.empty() && m_sink)
         m_sink(m_batch.data(), static_cast<int>(m_batch.size()));
     m_batch.clear();
+}
+
+void TVecRecording::Clear()
+{
+    g_recordedBytes -= m_accounted;
+    m_accounted = 0;
+    m_valid = false;
+    m_overflowed = false;
+    m_vertices.clear();
+    m_vertices.shrink_to_fit();
+    m_batchEnds.clear();
+    m_batchEnds.shrink_to_fit();
+}
+
+std::size_t TVecRecording::GetTotalBytes()
+{
+    return g_recordedBytes;
+}
+
+bool TVtMiniVecDraw::BeginRecording(TVecRecording& recording)
+{
+    recording.Clear();
+    if (m_recording || m_target || !m_batch.empty() || m_observer)
+        return false;
+    m_recording = &recording;
+    recording.m_rampsBefore.resize(kSlots * kRampSteps);
+    std::memcpy(recording.m_rampsBefore.data(), m_ramps, sizeof(m_ramps));
+    recording.m_offStart = m_offStart;
+    recording.m_offEnd = m_offEnd;
+    recording.m_offY = m_offY;
+    recording.m_batchSize = m_batchSize;
+    recording.m_rasterCount = m_rasterCount;
+    return true;
+}
+
+void TVtMiniVecDraw::EndRecording()
+{
+    if (!m_recording)
+        return;
+    FlushBatch();
+    TVecRecording& r = *m_recording;
+    m_recording = nullptr;
+    const std::size_t bytes = r.m_vertices.size() * sizeof(TTransformedVertex);
+    // A shape rasterised on the way may have set palette entries of its own, which sending the spans
+    // again would not; a target texture took spans the batches never saw.
+    if (r.m_overflowed || r.m_rasterCount != m_rasterCount || m_target ||
+        g_recordedBytes + bytes > TVecRecording::kBudgetBytes)
+    {
+        r.Clear();
+        return;
+    }
+    r.m_vertices.shrink_to_fit();
+    r.m_accounted = bytes;
+    g_recordedBytes += bytes;
+    r.m_rampsAfter.resize(kSlots * kRampSteps);
+    std::memcpy(r.m_rampsAfter.data(), m_ramps, sizeof(m_ramps));
+    r.m_shadesAfter.clear();
+    for (int entry : kTextEntries)
+        for (int k = 0; k < 4; ++k)
+            r.m_shadesAfter.push_back(m_edgeShades[entry][k].argb);
+    r.m_hScale = m_hScale;
+    r.m_vScale = m_vScale;
+    r.m_stroke[0] = m_stroke[0];
+    r.m_stroke[1] = m_stroke[1];
+    r.m_italic = m_italic;
+    r.m_originX = m_originX;
+    r.m_originY = m_originY;
+    r.m_remX = m_remX;
+    r.m_remY = m_remY;
+    r.m_lastFirst = m_lastFirst;
+    r.m_valid = true;
+}
+
+bool TVtMiniVecDraw::CanReplay(const TVecRecording& r) const
+{
+    return r.m_valid && !m_recording && !m_target && m_batch.empty() && !m_observer &&
+           r.m_offStart == m_offStart && r.m_offEnd == m_offEnd && r.m_offY == m_offY &&
+           r.m_batchSize == m_batchSize &&
+           r.m_rampsBefore.size() * sizeof(uint32_t) == sizeof(m_ramps) &&
+           std::memcmp(r.m_rampsBefore.data(), m_ramps, sizeof(m_ramps)) == 0;
+}
+
+void TVtMiniVecDraw::Replay(const TVecRecording& r)
+{
+    ++m_replayCount;
+    int from = 0;
+    for (int end : r.m_batchEnds)
+    {
+        if (m_sink)
+            m_sink(r.m_vertices.data() + from, end - from);
+        from = end;
+    }
+    std::memcpy(m_ramps, r.m_rampsAfter.data(), sizeof(m_ramps));
+    int i = 0;
+    for (int entry : kTextEntries)
+        for (int k = 0; k < 4; ++k)
+            m_edgeShades[entry][k].argb = r.m_shadesAfter[i++];
+    m_hScale = r.m_hScale;
+    m_vScale = r.m_vScale;
+    m_stroke[0] = r.m_stroke[0];
+    m_stroke[1] = r.m_stroke[1];
+    m_italic = r.m_italic;
+    m_originX = r.m_originX;
+    m_originY = r.m_originY;
+    m_remX = r.m_remX;
+    m_remY = r.m_remY;
+    m_lastFirst = r.m_lastFirst;
 }
 
 void TVtMiniVecDraw::Flush()

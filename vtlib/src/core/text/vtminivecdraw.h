@@ -29,6 +29,44 @@ constexpr uint8_t kSpanEndStep = 255;
 
 // The drawing side calibration needs: a render target of 800 x 512 pixels, filled, drawn into with line
 // vertices and read back. The renderer provides one; tests provide their own.
+class IVecCalibrationTarget;
+
+// What one run of drawing sent to the screen, kept to be sent again unchanged: its vertices in the
+// batches they went out in, the ramps it started from and the drawing state it left. The vertices of all
+// recordings together stay within a budget; a recording that would pass it is not kept.
+class TVecRecording
+{
+public:
+    TVecRecording() = default;
+    ~TVecRecording() { Clear(); }
+    TVecRecording(const TVecRecording&) = delete;
+    TVecRecording& operator=(const TVecRecording&) = delete;
+
+    bool IsValid() const { return m_valid; }
+    void Clear();
+    std::size_t GetVertexCount() const { return m_vertices.size(); }
+    // Bytes the vertices of every kept recording take, and the most they may take.
+    static std::size_t GetTotalBytes();
+    static constexpr std::size_t kBudgetBytes = 8u << 20;
+    static constexpr std::size_t kMostVertices = 32768;
+
+private:
+    friend class TVtMiniVecDraw;
+    bool m_valid = false;
+    bool m_overflowed = false;
+    std::size_t m_accounted = 0;
+    std::vector<TTransformedVertex> m_vertices;
+    std::vector<int> m_batchEnds;
+    std::vector<uint32_t> m_rampsBefore, m_rampsAfter, m_shadesAfter;
+    float m_offStart = 0, m_offEnd = 0, m_offY = 0;
+    int m_batchSize = 0;
+    int m_rasterCount = 0;
+    int m_replayCount = 0;
+    float m_hScale = 0, m_vScale = 0, m_stroke[2] = {0, 0};
+    bool m_italic = false;
+    int m_originX = 0, m_originY = 0, m_remX = 0, m_remY = 0, m_lastFirst = -1;
+};
+
 class IVecCalibrationTarget
 {
 public:
@@ -102,9 +140,20 @@ public:
     void Flush();
     void FlushBatch();
 
+    // Recording what a draw sends to the screen. It starts only at a clean point (no target texture, the
+    // batch empty, no observer) and the recording is kept only when every shape came from the span cache,
+    // so that sending it again leaves the palette, parameters and screen as drawing it would.
+    bool BeginRecording(TVecRecording& recording);
+    void EndRecording();
+    // True when sending the recording gives what drawing again would: the same ramps to start from, the
+    // same pixel offsets and batch size, a clean point.
+    bool CanReplay(const TVecRecording& recording) const;
+    void Replay(const TVecRecording& recording);
+
     void Calibrate();
     void Calibrate(IVecCalibrationTarget& target);
     void SetBatchSink(TBatchSink sink) { m_sink = std::move(sink); }
+    const TBatchSink& GetBatchSink() const { return m_sink; }
     // Calibration needs a target; the renderer registers a maker of one.
     using TTargetMaker = std::function<std::unique_ptr<IVecCalibrationTarget>()>;
     static void SetCalibrationTargetMaker(TTargetMaker maker);
@@ -124,6 +173,7 @@ public:
     int GetBatchSize() const { return m_batchSize; }
     int GetCacheEntryCount() const { return m_entryCount; }
     int GetRasterCount() const { return m_rasterCount; }
+    int GetReplayCount() const { return m_replayCount; }
     // The cached spans of the shape drawn last (without the end record).
     std::vector<TVecSpan> GetLastSpans() const;
     // Spans emitted by the last DrawShape with their pixel position added, for tests and tools.
@@ -197,6 +247,7 @@ private:
     int m_entryCount = 0;
     int m_lastFirst = -1;
     int m_rasterCount = 0;
+    int m_replayCount = 0;
 
     // Working stores.
     std::vector<TEdge> m_edges;
@@ -207,6 +258,7 @@ private:
     int m_rowMin[kSlots], m_rowMax[kSlots];
 
     // Batch.
+    TVecRecording* m_recording = nullptr;
     std::vector<TTransformedVertex> m_batch;
     int m_batchSize = kDefaultBatch;
     float m_offStart = 0.25f, m_offEnd = 0.25f, m_offY = 0.25f;

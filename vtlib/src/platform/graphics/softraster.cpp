@@ -919,6 +919,15 @@ SoftRasterizer::Planes ConstantPlanes(const RasterVertex& a, const RasterVertex&
     p.lod[0] = p.lod[1] = -100.0f;
     return p;
 }
+
+// Equal attributes at both ends of a line give every pixel of it the same planes.
+bool SameFiniteAttributes(const RasterVertex& a, const RasterVertex& b)
+{
+    for (int k = 0; k < RA_COUNT; ++k)
+        if (!(a.attr[k] == b.attr[k]) || !std::isfinite(a.attr[k]) || std::signbit(a.attr[k]))
+            return false;
+    return true;
+}
 } // namespace
 
 void SoftRasterizer::DrawPoint(const RasterVertex& a)
@@ -949,6 +958,19 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
     int64_t i0 = int64_t(std::floor(std::min(start, end) + 0.5)),
             i1 = int64_t(std::floor(std::max(start, end) + 0.5));
     const GfxRect& c = m_state.clip;
+    // A level line of one colour (the spans text is drawn as): every pixel takes the same constant
+    // planes, and the pixels of one row blend independently, so the run is one span.
+    if (a.y == b.y && SameFiniteAttributes(a, b))
+    {
+        const int py = int(std::floor(double(a.y) + 0.5));
+        const int from = int(std::max<int64_t>(i0, c.left)), to = int(std::min<int64_t>(i1, c.right));
+        if (py < c.top || py >= c.bottom || from >= to)
+            return;
+        Planes cp = ConstantPlanes(a, b, 0.0f, from, py);
+        PrepareTriangle(cp);
+        Span(cp, py, from, to);
+        return;
+    }
     for (int64_t i = i0; i < i1; ++i)
     {
         int64_t k = len > 0 ? i : i1 - 1 - (i - i0); // walk from a to b

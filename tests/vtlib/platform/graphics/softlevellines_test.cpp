@@ -1,0 +1,72 @@
+// Level lines of one colour, drawn as one span each, against the same lines walked pixel by pixel.
+
+#include "gfxtestutil.h"
+
+#include <vector>
+
+namespace TS50
+{
+namespace gfxtest
+{
+namespace
+{
+
+class SoftLevelLinesTest : public GfxFixture
+{
+protected:
+    void SetUp() override { MakeDevice(120, 24); }
+
+    // Text-like spans: overlapping level lines of several colours and alphas, some reaching past the
+    // edges, at quarter-pixel ends, both ways round; rise tilts each line a little, which walks it pixel
+    // by pixel without changing the pixels it covers.
+    std::vector<uint32_t> Frame(float rise, bool textured)
+    {
+        device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        device->BeginScene();
+        Begin2d();
+        device->SetFVF(GFXFVF_TRANSFORMED);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        std::shared_ptr<IGfxTexture> texture;
+        if (textured)
+        {
+            std::vector<uint32_t> texels(16);
+            for (uint32_t i = 0; i < 16; ++i)
+                texels[i] = 0x80FFFFFFu - i * 0x00070503u;
+            texture = MakeTexture(4, 4, texels);
+        }
+        device->SetTexture(0, texture);
+        std::vector<ScreenVertex> lines;
+        for (int i = 0; i < 90; ++i)
+        {
+            const float y = float(i % 22) + 0.25f * float(i % 3);
+            const float x0 = float((i * 37) % 130) - 10.0f + 0.25f * float(i % 4);
+            const float x1 = x0 + float(1 + (i * 13) % 40) + 0.25f * float(i % 5);
+            const uint32_t colour = (uint32_t(40 + (i * 53) % 216) << 24) | (0x00FFFFFFu & (0x9E3779B9u * uint32_t(i)));
+            const float u = float(i % 4) * 0.25f + 0.125f;
+            const bool back = i % 2 == 1;
+            lines.push_back({back ? x1 : x0, y, 0.1f, 0.5f, colour, u, u});
+            lines.push_back({back ? x0 : x1, y + rise, 0.1f, 0.5f, colour, u, u});
+        }
+        EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(lines.size() / 2), lines.data(),
+                                          sizeof(ScreenVertex)),
+                  GFX_OK);
+        device->EndScene();
+        return ReadBackBuffer();
+    }
+};
+
+GFX_PIXEL_TEST(SoftLevelLinesTest, ALevelLineIsTheSpanOfItsPixels)
+{
+    for (bool textured : {false, true})
+    {
+        SCOPED_TRACE(textured ? "textured" : "coloured");
+        const std::vector<uint32_t> level = Frame(0.0f, textured);
+        const std::vector<uint32_t> walked = Frame(1e-4f, textured);
+        EXPECT_EQ(level, walked);
+    }
+}
+} // namespace
+} // namespace gfxtest
+} // namespace TS50
