@@ -260,7 +260,8 @@ TEST(DxTextureDataUnloadTest, UnloadWaitsForAnUploadInFlight)
     ASSERT_NE(loader, nullptr);
     TMutex& render = GetRenderMutex();
     const std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
-    std::atomic<bool> uploaded{false}, unloaded{false}, uploadDoneAtUnload{false};
+    std::atomic<bool> uploaded{false}, unloaded{false};
+    bool unloadedWhileParked = false;
     std::thread upload, unload;
     {
         // The upload asks the loader whether its load was abandoned before it writes: held here, it stops
@@ -278,15 +279,17 @@ TEST(DxTextureDataUnloadTest, UnloadWaitsForAnUploadInFlight)
             [&]
             {
                 texture->Unload();
-                uploadDoneAtUnload = uploaded.load();
                 unloaded = true;
             });
+        // Until the upload may go on, the unload can only wait for the render mutex the upload holds.
         while (!unloaded && render.GetWaiterCount() == 0)
             std::this_thread::yield();
+        unloadedWhileParked = unloaded.load();
     }
     upload.join();
     unload.join();
-    EXPECT_TRUE(uploadDoneAtUnload) << "the texture was freed under the upload";
+    EXPECT_FALSE(unloadedWhileParked) << "the texture was freed under the upload";
+    EXPECT_TRUE(uploaded);
     EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
     texture.reset();
     engine.platform->GetFramework()->Shutdown();
