@@ -495,10 +495,18 @@ end
 -- Takes the portal standing at world x portalX and answers whether the player stepped off in toLevel at the
 -- start off the boat.
 local function Sail( portalX, toLevel, startX, startY )
-	if not IntoView() then return false, "the player stays out of view" end
-	local portal = BuildingAt( portalX )
-	if not portal then return false, "no portal at " .. portalX end
-	local ok, why = ClickThing( "building", portal )
+	-- A quest's camera move or its question can hold the view away from the pier for a while: try again
+	-- once it has passed.
+	local ok, why
+	for try = 1, 4 do
+		if not IntoView() then return false, "the player stays out of view" end
+		local portal = BuildingAt( portalX )
+		if not portal then return false, "no portal at " .. portalX end
+		ok, why = ClickThing( "building", portal )
+		if ok or IsShown( "yesbutton" ) then ok = true break end
+		Log( "the portal could not be clicked yet: " .. why )
+		WaitFrames( 300 )
+	end
 	if not ok then return false, why end
 	if not WaitShown( "yesbutton", 1800 ) then return false, "the portal asked nothing" end
 	Press( "yesbutton" )
