@@ -1,7 +1,7 @@
 // The shared opening of a dialog script in a centred window under the game window.
-#include "dialogtestsupport.h"
+#include "../shell/dialogtestsupport.h"
 
-#include "shell/dialogparts.h"
+#include "common/dialogparts.h"
 
 using namespace TS50;
 using shelltest::TDialogTest;
