@@ -191,7 +191,9 @@ function ForceOpenCraftMenu( recipe )
 		OpenCraft()
 	end
 	if GetModeFromRecipe then
-		SetMode( GetModeFromRecipe( recipe ), GetClothingSlotFromRecipe( recipe ) or "", GetSlotFromRecipe( recipe ) )
+		local mode = GetModeFromRecipe( recipe )
+		SetMode( mode, GetClothingSlotFromRecipe( recipe ) or "", GetSlotFromRecipe( recipe ) )
+		if ShowCraftMode then ShowCraftMode( mode ) end
 	end
 end
 

@@ -435,6 +435,14 @@ Step( "cook a recipe", function()
 	if not Press( "hudcraft" ) then return false, "no craft button" end
 	if not WaitShown( "craftmenu", 300 ) then return false, "the workbench did not open" end
 	WaitFrames( 60 )
+	-- Only clothing has slot tabs; the bench opens on food.
+	if IsShown( "clothing_top" ) then return false, "food shows the clothing tabs" end
+	Press( "craftmode1" )
+	WaitFrames( 10 )
+	if not IsShown( "clothing_jacket" ) then return false, "clothing shows no slot tabs" end
+	Press( "craftmode0" )
+	WaitFrames( 10 )
+	if IsShown( "clothing_hat" ) then return false, "back on food the clothing tabs stayed" end
 	local recipe = ItemWindow( "applepie" )
 	if not recipe then return false, "the workbench lists no apple pie" end
 	Press( recipe )
