@@ -227,18 +227,23 @@ TDrawing Portal(bool on)
     return d;
 }
 
+// The trunk forks under the crown. The leaf crown is drawn on a picture of the trunk's size, so that both stand
+// on the same foot: the crown covers the branches and the fruit area of the tree's row (x 22 to 98, y 24 to
+// 80), and the trunk shows below it between the two low clusters.
 TDrawing AppleTrunk()
 {
     const TColour bark{112, 78, 46, 255}, dark{80, 54, 30, 255};
-    return {Box(52, 110, 68, 200, bark), Triangle(40, 200, 60, 170, 80, 200, bark), Box(58, 130, 62, 190, dark),
-            Triangle(60, 130, 86, 100, 64, 140, bark), Triangle(60, 136, 34, 108, 56, 146, bark)};
+    return {Box(53, 60, 67, 200, bark),          Triangle(40, 200, 60, 168, 80, 200, bark),
+            Box(58, 124, 62, 190, dark),         Triangle(54, 124, 24, 74, 58, 104, bark),
+            Triangle(66, 124, 96, 74, 62, 104, bark), Triangle(56, 64, 60, 30, 64, 64, bark)};
 }
 
 TDrawing AppleLeaves()
 {
     const TColour leaf{70, 150, 60, 255}, light{110, 186, 80, 255}, deep{46, 112, 44, 255};
-    return {Ellipse(60, 70, 56, 50, deep), Ellipse(40, 56, 30, 28, leaf), Ellipse(82, 58, 30, 28, leaf),
-            Ellipse(60, 40, 34, 30, light), Ellipse(60, 86, 44, 26, leaf)};
+    return {Ellipse(26, 96, 24, 18, deep),  Ellipse(94, 96, 24, 18, deep),  Ellipse(60, 52, 58, 46, deep),
+            Ellipse(60, 46, 50, 38, leaf),  Ellipse(28, 92, 18, 12, leaf),  Ellipse(92, 92, 18, 12, leaf),
+            Ellipse(48, 30, 24, 15, light), Ellipse(86, 56, 12, 9, light),  Ellipse(26, 62, 10, 8, light)};
 }
 
 TDrawing Mound(double rx, double ry, int w, int h)
@@ -283,7 +288,7 @@ int main(int argc, char** argv)
         {"buildings/portal_grass_on", 120, 132, Portal(true)},
         {"buildings/portal_grass_off_shadow", 132, 144, FootShadow(132, 144, 24)},
         {"trees/appletree", 120, 200, AppleTrunk()},
-        {"trees/appletree_leaves", 120, 130, AppleLeaves()},
+        {"trees/appletree_leaves", 120, 200, AppleLeaves()},
         {"trees/appletree_shadow", 115, 214, FootShadow(115, 214, 28)},
         {"terrain/lumps/mound1", 40, 30, Mound(16, 9, 40, 30)},
         {"terrain/lumps/mound1_shadow", 40, 14, ShadowOval(40, 14)},

@@ -29,10 +29,24 @@ local kModes = { { "craft_mode_food", 0, "" }, { "craft_mode_clothing", 1, "top"
 	{ "craft_mode_collar", 3, "" } }
 local kClothing = { "hat", "top", "bot", "jacket" }
 
+-- Only the clothing kind has slot tabs: the other kinds show none, so the tabs never offer jackets beside food.
+-- Also called when the workbench is opened on a recipe of some kind (ForceOpenCraftMenu).
+function ShowCraftMode( mode )
+	for i, entry in ipairs( kModes ) do
+		SetButtonToggleState( "craftmode" .. ( i - 1 ), entry[ 2 ] == mode )
+	end
+	for _, slot in ipairs( kClothing ) do
+		SetWindowVisible( "clothing_" .. slot, mode == 1 )
+	end
+end
+
 local function ModeTab( i, entry )
 	return Button{ name = "craftmode" .. ( i - 1 ), type = kRadio, x = 10 + ( i - 1 ) * 92, y = 40, w = 90, h = 26,
 		graphics = TabLooks( 90, 26 ), on = ( i == 1 ), sound = "sounds/click.ogg",
-		command = function() SetMode( entry[ 2 ], entry[ 3 ], 0 ) end,
+		command = function()
+			SetMode( entry[ 2 ], entry[ 3 ], 0 )
+			ShowCraftMode( entry[ 2 ] )
+		end,
 		Text{ name = "label", x = 0, y = 0, w = 90, h = 26, label = entry[ 1 ], flags = kHAlignCenter + kVAlignCenter,
 			font = kSmall } }
 end
@@ -118,3 +132,5 @@ ZoomWindow{ name = "craft_zoom", x = 0, y = 0, w = 480, h = 400,
 		Text{ name = "label", x = 0, y = 0, w = 140, h = 36, label = "#Close",
 			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) } } },
 }()
+-- The workbench opens on food.
+ShowCraftMode( 0 )

@@ -191,7 +191,9 @@ function ForceOpenCraftMenu( recipe )
 		OpenCraft()
 	end
 	if GetModeFromRecipe then
-		SetMode( GetModeFromRecipe( recipe ), GetClothingSlotFromRecipe( recipe ) or "", GetSlotFromRecipe( recipe ) )
+		local mode = GetModeFromRecipe( recipe )
+		SetMode( mode, GetClothingSlotFromRecipe( recipe ) or "", GetSlotFromRecipe( recipe ) )
+		if ShowCraftMode then ShowCraftMode( mode ) end
 	end
 end
 
@@ -273,8 +275,18 @@ end
 function OnPetEndRest( x, y )
 end
 
--- band 0 happy, 1 tired, 2 exhausted.
+-- The pet's mood is its happiness band, told here on its first tick and at every change: band 0 happy, 1 tired,
+-- 2 exhausted. The pet window shows the last one told, and follows it while open.
+gPetBand = 0
+function PetMoodText( band )
+	return GetString( "petprofile_mood_" .. math.min( math.max( band or 0, 0 ), 2 ) )
+end
+
 function OnPetStateChange( x, y, band )
+	gPetBand = band
+	if WindowOpened( "petprofilewin" ) then
+		SetLabel( "petprofilemood", PetMoodText( band ) )
+	end
 	if band == 1 then
 		PetNote( x, y, "Getting tired", 250, 230, 120 )
 	elseif band >= 2 then

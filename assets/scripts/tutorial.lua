@@ -105,7 +105,9 @@ local function Sell()
 			WaitFor( function() return sold or GetCurrentStore() ~= "" end, Heard )
 		end
 		if not sold then
-			Tip{ text = "tut_sell_text", target = 2, param = "slotpane", texty = -150, mode = "bigcircle" }
+			-- The bubble stands over the bag's title, its point just above the Bag and Clothes tabs, so both
+			-- tabs and the slots stay clear; the shop centres the bag, which leaves one line of room there.
+			Tip{ text = "tut_sell_text", target = 2, param = "slotpane", texty = -143, mode = "bigcircle" }
 			-- Leaving the shop without a sale points at the shop again.
 			WaitFor( function() return sold or GetCurrentStore() == "" end, Heard )
 		end

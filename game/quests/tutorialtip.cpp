@@ -153,12 +153,22 @@ bool TTutorialTip::IsOffScreen(const TVec2& screen, float margin)
            screen.y > float(TWorld::kViewHeight) - margin;
 }
 
+TVec2 TTutorialTip::GetTextDrawPosition() const
+{
+    return m_textBubble->KeepOnScreen(m_textPos, 0, m_screenSpace, kTipArea);
+}
+
+TRect TTutorialTip::GetTextRect() const
+{
+    return m_textBubble->GetScreenRect(GetTextDrawPosition(), 0, m_screenSpace);
+}
+
 void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
 {
     if (m_screenSpace)
     {
         if (!m_hideText)
-            m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, true, kTipArea), 1.0f, 0, true, nullptr);
+            m_textBubble->Draw(GetTextDrawPosition(), 1.0f, 0, true, nullptr);
         if (!m_hideArrow)
             DrawEffect(GetCurrentEffect());
         return;
@@ -166,7 +176,7 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
     if (m_hideArrow)
     {
         if (!m_hideText)
-            m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, false, kTipArea), 1.0f, 0, false, nullptr);
+            m_textBubble->Draw(GetTextDrawPosition(), 1.0f, 0, false, nullptr);
         return;
     }
     const float margin = world ? world->GetGlobalFloat("tutorialoffscreen", 10.0f) : 10.0f;
@@ -185,7 +195,7 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
         m_walkBubble->Draw(m_walkBubble->KeepOnScreen(walkAt, 4, true, kTipArea), 1.0f, 4, true, nullptr);
         MoveEffect(m_offscreenEffect, centre + walk + dir * arrowRadius);
         if (!m_hideText)
-            m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, false, kTipArea), 1.0f, 0, false, nullptr);
+            m_textBubble->Draw(GetTextDrawPosition(), 1.0f, 0, false, nullptr);
         DrawEffect(m_offscreenEffect);
         m_offscreenActive = true;
         if (m_mode == kModeArrow)
@@ -195,7 +205,7 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
     if (m_mode == kModeArrow)
         AimArrow(m_arrowPos, m_targetPos, GetCurrentEffect());
     if (!m_hideText)
-        m_textBubble->Draw(m_textBubble->KeepOnScreen(m_textPos, 0, false, kTipArea), 1.0f, 0, false, nullptr);
+        m_textBubble->Draw(GetTextDrawPosition(), 1.0f, 0, false, nullptr);
     MoveEffect(GetCurrentEffect(), screen);
     DrawEffect(GetCurrentEffect());
 }

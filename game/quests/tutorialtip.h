@@ -56,6 +56,11 @@ public:
     // Ages the tip, rebuilding its effects when they are too old.
     void Age(unsigned dtMs);
     void Draw(const TS50::TDrawParams& view, const TWorld* world);
+    // Where the text bubble is drawn, kept whole on the screen and clear of the top strip: in screen
+    // coordinates for a screen-space tip, in world coordinates otherwise.
+    TS50::TVec2 GetTextDrawPosition() const;
+    // The screen rectangle of the text bubble so drawn (the world's view places a world tip).
+    TS50::TRect GetTextRect() const;
     // Points the effect from one point toward another (identity when they are the same).
     static void AimArrow(const TS50::TVec2& from, const TS50::TVec2& to, const TS50::TFxSpritePtr& effect);
     // Whether an arrow at that screen point lies outside the margin of the 800 x 600 view.

@@ -36,6 +36,8 @@
 #include "animals/wildanimal.h"
 #include "animals/zoo.h"
 #include "economy/loot.h"
+#include "quests/tutorialmanager.h"
+#include "quests/tutorialtip.h"
 #include "world/world.h"
 
 #include "lauxlib.h"
@@ -472,6 +474,39 @@ int LuaWindowRect(lua_State* L)
     return 4;
 }
 
+// TipRects(): the screen rectangles of the tutorial's tip texts shown now (a tip over several objects gives one
+// per object), each a list {left, top, right, bottom}.
+int LuaTipRects(lua_State* L)
+{
+    lua_newtable(L);
+    TWorld* world = TWorld::Get();
+    TTutorialManager* tutorial = world ? world->GetTutorialManager() : nullptr;
+    if (!tutorial)
+        return 1;
+    int n = 0;
+    const auto add = [L, &n](const TTutorialTip& tip) {
+        if (tip.m_hideText)
+            return;
+        const TRect rect = tip.GetTextRect();
+        lua_newtable(L);
+        int i = 0;
+        for (int value : {rect.left, rect.top, rect.right, rect.bottom})
+        {
+            lua_pushinteger(L, value);
+            lua_rawseti(L, -2, ++i);
+        }
+        lua_rawseti(L, -2, ++n);
+    };
+    for (const auto& tip : tutorial->GetTips())
+    {
+        if (!tip->m_multiTarget)
+            add(*tip);
+        for (const auto& sub : tip->GetSubTips())
+            add(*sub);
+    }
+    return 1;
+}
+
 // FloatingTexts(): the notes floating over the world and the screen now, as a list of their texts.
 int LuaFloatingTexts(lua_State* L)
 {
@@ -660,6 +695,7 @@ const luaL_Reg kFunctions[] = {
     {"WindowAt", &LuaWindowAt},
     {"WindowRect", &LuaWindowRect},
     {"FloatingTexts", &LuaFloatingTexts},
+    {"TipRects", &LuaTipRects},
     {"ViewCentre", &LuaViewCentre},
     {"Where", &LuaWhere},
     {"ClickPoint", &LuaClickPoint},

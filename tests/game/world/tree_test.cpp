@@ -298,3 +298,40 @@ TEST_F(TreeTest, TimeAwayAgesFruitKeepsThoseInTheirRotPartAndGrowsNewOnes)
     tree->ApplyOfflineTime(10);
     EXPECT_TRUE(tree->GetHangingFruit().empty());
 }
+
+// The shipped apple tree: its crown stands over the branches on the trunk's foot and every apple it grows hangs
+// in front of the leaves, not in the air above them.
+TEST_F(TreeTest, TheSampleAppleTreeGrowsItsApplesInsideItsCrownAndShowsItsTrunkBelow)
+{
+    const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+    const std::filesystem::path target = std::filesystem::path(m_root) / "assets";
+    for (const char* part : {"trees", "items/apple", "config/economy.xml"})
+    {
+        std::filesystem::create_directories((target / part).parent_path());
+        std::filesystem::copy(source / part, target / part,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+    TTree* tree = OpenOneTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->GetLeaves(), nullptr);
+    const TSpritePtr trunk = tree->GetSprite();
+    const TDrawParams& foot = trunk->GetDrawParams();
+    const auto leafAt = [&](float x, float y) {
+        return tree->GetLeaves()->HitTest(TPoint(static_cast<int>(x), static_cast<int>(y)), foot, 1, 0);
+    };
+    // The foot of the trunk and the lower trunk show; the crown covers the picture's top.
+    const TRect whole = trunk->GetRect(TDrawParams(), 0);
+    EXPECT_FALSE(leafAt(600.0f, 490.0f));
+    EXPECT_FALSE(leafAt(600.0f, 450.0f));
+    EXPECT_TRUE(leafAt(600.0f, static_cast<float>(whole.top) + 30.0f));
+    for (int i = 0; i < 40; ++i)
+        tree->SpawnFruit(1.0f);
+    ASSERT_EQ(tree->GetHangingFruit().size(), 40u);
+    for (const auto& fruit : tree->GetHangingFruit())
+    {
+        const TVec2 at(600.0f + fruit->GetOffset().x, 500.0f + fruit->GetOffset().y);
+        EXPECT_TRUE(leafAt(at.x, at.y)) << "an apple at " << at.x << ", " << at.y << " hangs outside the leaves";
+        EXPECT_LT(at.y, 500.0f - 0.4f * static_cast<float>(whole.Height())) << "an apple low on the trunk";
+    }
+}

@@ -247,6 +247,23 @@ Step( "feed the pet", function()
 	return false, "the bag stayed over the pet"
 end )
 
+-- The pet window names the pet by its kind and shows its mood, the happiness band the pet last told.
+Step( "the pet window", function()
+	if not Press( "hudpet" ) then return false, "no pet button" end
+	if not WaitShown( "petprofilemood", 300 ) then return false, "the pet window shows no mood" end
+	local species = Eval( "GetPetSpecies()" )
+	local name, mood = Eval( "GetLabel( 'petprofiletitle' )" ), Eval( "GetLabel( 'petprofilemood' )" )
+	local told = Eval( "PetMoodText( gPetBand )" )
+	if name ~= "Your " .. string.lower( Eval( "GetString( '" .. species .. "' )" ) ) then
+		return false, "the pet window calls the " .. species .. " '" .. tostring( name ) .. "'"
+	end
+	if not string.find( mood, "^Mood: " ) or mood ~= told then
+		return false, "the mood reads '" .. tostring( mood ) .. "', the pet told '" .. tostring( told ) .. "'"
+	end
+	Press( "petprofileclose" )
+	WaitFrames( 30 )
+end )
+
 -- The index of the standing lump at that point: the index of one lump changes as others sink and grow.
 local function LumpAt( x, y )
 	for i = 0, CountOf( "lump" ) - 1 do
@@ -435,6 +452,14 @@ Step( "cook a recipe", function()
 	if not Press( "hudcraft" ) then return false, "no craft button" end
 	if not WaitShown( "craftmenu", 300 ) then return false, "the workbench did not open" end
 	WaitFrames( 60 )
+	-- Only clothing has slot tabs; the bench opens on food.
+	if IsShown( "clothing_top" ) then return false, "food shows the clothing tabs" end
+	Press( "craftmode1" )
+	WaitFrames( 10 )
+	if not IsShown( "clothing_jacket" ) then return false, "clothing shows no slot tabs" end
+	Press( "craftmode0" )
+	WaitFrames( 10 )
+	if IsShown( "clothing_hat" ) then return false, "back on food the clothing tabs stayed" end
 	local recipe = ItemWindow( "applepie" )
 	if not recipe then return false, "the workbench lists no apple pie" end
 	Press( recipe )

@@ -53,6 +53,18 @@ Step( "sell", function()
 	if PrefInt( "tutorial_tut_sell", 0 ) == 1 then return false, "done before selling" end
 	-- The bag and the shop menu fly in before they take clicks.
 	WaitFrames( 90 )
+	-- The tip over the bag leaves its tabs and its slots clear.
+	local rects = TipRects()
+	if #rects ~= 1 then return false, #rects .. " tips shown in the shop" end
+	local tip = rects[ 1 ]
+	for _, name in ipairs{ "inventorybagtab", "inventoryclothestab", "slot0" } do
+		local l, t, r, b = WindowRect( name )
+		if not l then return false, "no " .. name end
+		if tip[ 1 ] < r and l < tip[ 3 ] and tip[ 2 ] < b and t < tip[ 4 ] then
+			return false, string.format( "the tip (%d, %d, %d, %d) covers %s (%d, %d, %d, %d)", tip[ 1 ], tip[ 2 ],
+				tip[ 3 ], tip[ 4 ], name, l, t, r, b )
+		end
+	end
 	local money = tonumber( Eval( "GetMoney()" ) )
 	if not Press( "slot0" ) then return false, "nothing in the bag" end
 	if tonumber( Eval( "GetMoney()" ) ) <= money then return false, "nothing was sold" end
