@@ -4,7 +4,7 @@
 #include "characters/human.h"
 #include "characters/player.h"
 #include "headlessgame.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 

@@ -15,7 +15,7 @@
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/game.h"
 #include "shell/gamecallbacks.h"
-#include "shell/gamesettings.h"
+#include "common/gamesettings.h"
 #include "support/programfolder.h"
 #include "world/world.h"
 

@@ -18,8 +18,8 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "shell/gamesettings.h"
-#include "shell/usersettings.h"
+#include "common/gamesettings.h"
+#include "common/usersettings.h"
 #include "support/workbook.h"
 #include "world/tileengine.h"
 

@@ -10,7 +10,7 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "shell/gamesettings.h"
+#include "common/gamesettings.h"
 #include "support/programfolder.h"
 
 #include <filesystem>

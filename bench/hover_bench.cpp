@@ -2,10 +2,10 @@
 // claim, and building the mask of a full-screen mouse-blocking bitmap.
 #include "core/asset/assetmanager.h"
 #include "core/render/texture.h"
-#include "shell/cursormanager.h"
+#include "common/cursormanager.h"
 #include "shell/mousewatcher.h"
-#include "shell/rollover.h"
-#include "shell/textbubble.h"
+#include "common/rollover.h"
+#include "common/textbubble.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>

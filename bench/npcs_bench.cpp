@@ -10,7 +10,7 @@
 #include "quests/questscript.h"
 #include "core/window/windowstyle.h"
 #include "world/minimap.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "support/workbook.h"
 #include "world/world.h"
 

@@ -10,7 +10,7 @@
 #include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/rewardwindow.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "support/workbook.h"
 #include "world/world.h"
 

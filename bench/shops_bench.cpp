@@ -12,7 +12,7 @@
 #include "economy/shop.h"
 #include "economy/shopmenu.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "support/workbook.h"
 #include "world/town.h"
 #include "world/world.h"

@@ -1,8 +1,8 @@
 // The game-table reader on a 5,000-row by 20-column workbook, plain and ZXML: read time and peak heap; and the start-up's item step over 500 pictures, its longest slice against the 50 ms budget.
 #include "core/files/fileindex.h"
 #include "core/files/zxml.h"
-#include "shell/loadingstep.h"
-#include "shell/spreadsheet.h"
+#include "common/loadingstep.h"
+#include "common/spreadsheet.h"
 #include "shell/startup.h"
 #include "core/compat40/assetmap40.h"
 

@@ -16,7 +16,7 @@
 #include "game/characters/samplelook.h"
 #include "platform/platformdata.h"
 #include "platform/window/framework.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>

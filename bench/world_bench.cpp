@@ -11,8 +11,8 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "shell/gamesettings.h"
-#include "world/clickable.h"
+#include "common/gamesettings.h"
+#include "common/clickable.h"
 #include "world/hitgrid.h"
 #include "world/world.h"
 

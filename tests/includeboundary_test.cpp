@@ -1,5 +1,6 @@
 // The include boundaries of the tree: core stays free of the platform and the system, the game sees the
-// engine only through core, and the game's areas reach each other only through the start-up files.
+// engine only through core, the game's common floor includes nothing above it, and the game's areas reach
+// each other only through the start-up files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -127,6 +128,24 @@ std::string AreaOf(const std::string& path)
             return area;
     return std::string();
 }
+
+// The lines of game/common that include something above the floor: the shell or any of the game's areas.
+// The floor stands on the engine's face, the standard library and the system's libraries only.
+std::vector<std::string> FloorCrossings(const std::vector<TLine>& lines)
+{
+    std::vector<std::string> crossings;
+    for (const TLine& line : lines)
+    {
+        if (!StartsWith(line.file, "game/common/"))
+            continue;
+        const std::string path = IncludedPath(line.text);
+        if (path.empty())
+            continue;
+        if (StartsWith(path, "shell/") || !AreaOf("game/" + path).empty())
+            crossings.push_back(Where(line));
+    }
+    return crossings;
+}
 } // namespace
 
 TEST(IncludeBoundaryTest, CoreIncludesNothingOfThePlatformOrTheSystemAndStartsNoCode)
@@ -230,4 +249,39 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
     }
     EXPECT_TRUE(crossings.empty()) << "game includes across its boundaries:\n"
                                    << testing::PrintToString(crossings);
+}
+
+TEST(IncludeBoundaryTest, TheCommonFloorIncludesNothingAboveIt)
+{
+    const std::vector<std::string> crossings = FloorCrossings(ReadSources("game/common"));
+    EXPECT_TRUE(crossings.empty()) << "game/common includes a piece above the floor (hand it in through an "
+                                      "interface instead):\n"
+                                   << testing::PrintToString(crossings);
+}
+
+TEST(IncludeBoundaryTest, TheFloorCheckerFailsOnEachCrossingUpward)
+{
+    struct TCase
+    {
+        const char* file;
+        const char* text;
+        bool crossing;
+    };
+    const TCase cases[] = {
+        {"game/common/x.cpp", "#include \"shell/game.h\"", true},
+        {"game/common/x.h", "#include \"world/world.h\"", true},
+        {"game/common/x.cpp", "#include \"characters/player.h\"", true},
+        {"game/common/x.cpp", "  #  include \"animals/pet.h\"", true},
+        {"game/common/x.cpp", "#include \"economy/economy.h\"", true},
+        {"game/common/x.cpp", "#include \"quests/questmanager.h\"", true},
+        {"game/common/x.cpp", "#include \"common/dialogparts.h\"", false},
+        {"game/common/x.cpp", "#include \"core/window/window.h\"", false},
+        {"game/common/x.cpp", "#include \"lua.h\"", false},
+        {"game/common/x.cpp", "#include <string>", false},
+        {"game/common/x.cpp", "// the world/world.h of the level is handed in", false},
+        {"game/shell/x.cpp", "#include \"world/world.h\"", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FloorCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)
+            << c.file << ": " << c.text;
 }

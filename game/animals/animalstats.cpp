@@ -13,8 +13,8 @@
 #include "core/gamestate/gamestate.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "animals/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "core/particles/fxsprite.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "world/world.h"
 
 using namespace TS50;

@@ -9,8 +9,8 @@
 #include "economy/economy.h"
 #include "economy/egglevel.h"
 #include "economy/inventory.h"
-#include "shell/dialogparts.h"
-#include "shell/scriptstate.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
 #include "world/dragitem.h"
 #include "world/world.h"
 

@@ -2,7 +2,7 @@
 #include "animals/lootthrow.h"
 
 #include "economy/loot.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "world/world.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "animals/animal.h"
 #include "animals/petspecies.h"
 #include "core/base/sharedstring.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 #include <memory>
 #include <vector>

@@ -8,8 +8,8 @@
 #include "core/window/text.h"
 #include "core/window/windowstyle.h"
 #include "economy/iconwindow.h"
-#include "shell/dialogparts.h"
-#include "shell/meterwindow.h"
+#include "common/dialogparts.h"
+#include "common/meterwindow.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "economy/egglevel.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
-#include "shell/gameutils.h"
-#include "shell/usersettings.h"
+#include "common/gameutils.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "animals/petspecies.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <map>
 #include <memory>

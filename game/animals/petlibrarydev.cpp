@@ -7,7 +7,7 @@
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "economy/inventory.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/base/log.h"
 #include "economy/economy.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 
 using namespace TS50;
 

@@ -6,7 +6,7 @@
 #include "animals/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "core/script/luabind.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 
 #include <vector>
 

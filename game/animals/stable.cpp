@@ -12,8 +12,8 @@
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 
 #include <map>
 #include <set>

@@ -4,8 +4,8 @@
 #include "animals/animalstats.h"
 #include "animals/stable.h"
 #include "core/render/texture.h"
-#include "shell/dialogparts.h"
-#include "shell/gameutils.h"
+#include "common/dialogparts.h"
+#include "common/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
@@ -76,7 +76,7 @@ int TStableBuilding::HitTest(const TPoint& point)
 
 TSharedString TStableBuilding::GetRolloverText()
 {
-    return GetLabelText("store_stable");
+    return LabelText("store_stable");
 }
 
 void TStableBuilding::OnArrive()

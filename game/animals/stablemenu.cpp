@@ -14,9 +14,9 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/shop.h"
-#include "shell/dialogparts.h"
-#include "shell/meterwindow.h"
-#include "shell/scriptstate.h"
+#include "common/dialogparts.h"
+#include "common/meterwindow.h"
+#include "common/scriptstate.h"
 #include "world/town.h"
 #include "world/world.h"
 
@@ -258,12 +258,6 @@ void TStableMenu::OpenStableProfile()
 
 void TStableMenu::CloseStableProfile()
 {
-    if (TWindow* profile = FindUnderRoot("stableprofile"))
-    {
-        if (TWindow* parent = profile->GetParent())
-            parent->RemoveChild(profile);
-        if (TWindowManager* manager = GetWindowManager())
-            manager->SafeDestroyWindow(profile);
-    }
+    RemoveAndDestroy(FindUnderRoot("stableprofile"));
     ShowPart(FindUnderRoot("stablemenu"), true);
 }

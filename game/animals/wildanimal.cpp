@@ -13,10 +13,10 @@
 #include "core/render/enginefunctions.h"
 #include "quests/questmanager.h"
 #include "quests/tutorialmanager.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "shell/playerstats.h"
-#include "shell/rollover.h"
-#include "shell/scriptstate.h"
+#include "common/rollover.h"
+#include "common/scriptstate.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 

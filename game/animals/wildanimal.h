@@ -3,7 +3,7 @@
 
 #include "animals/animal.h"
 #include "quests/tutorialtarget.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 // Placed by the zoo or by a quest; it owns its record (wild, happiness from 0). State 0 wild, 1 just
 // befriended, 2 befriended and roaming once the model is back on "idle1".

@@ -10,10 +10,10 @@
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
 #include "core/script/luabind.h"
-#include "shell/gameutils.h"
-#include "shell/scriptstate.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 using namespace TS50;

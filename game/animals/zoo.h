@@ -4,7 +4,7 @@
 #include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <list>
 #include <map>

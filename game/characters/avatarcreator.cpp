@@ -1,5 +1,6 @@
 // The avatar creator: the new player picks gender, clothes and colours slot by slot on a turning model, and the confirmation shows the look.
 #include "characters/avatarcreator.h"
+#include "common/dialogparts.h"
 
 #include "characters/avatarlibrary.h"
 #include "characters/human.h"
@@ -16,10 +17,10 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
 #include "economy/inventory.h"
-#include "shell/gameutils.h"
-#include "shell/scriptstate.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 
 #include <cmath>
@@ -472,9 +473,7 @@ void TAvatarConfirm::PostChildrenInit(TWindowStyle& style)
     TWindow::PostChildrenInit(style);
     m_avatarPosition = TVec2(float(style.GetNumber("avposx", 0.0)), float(style.GetNumber("avposy", 0.0)));
     m_turnRate = float(style.GetNumber("avrot", 0.0));
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    if (const TAvatarCreator* creator = WindowCast<TAvatarCreator>(root ? root->FindChild("createavatar_win") : nullptr))
+    if (const TAvatarCreator* creator = WindowCast<TAvatarCreator>(FindUnderRoot("createavatar_win")))
     {
         m_camera.Load("config/camera.xml");
         m_avatar = DressedSprite(creator->GetCurrentOutfit(), &m_camera);

@@ -4,8 +4,8 @@
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
-#include "shell/gameutils.h"
-#include "shell/spreadsheet.h"
+#include "common/gameutils.h"
+#include "common/spreadsheet.h"
 #include "world/model/modelcache.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "characters/outfittable.h"
 #include "characters/palettetable.h"
 #include "core/base/sharedstring.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <map>
 #include <memory>

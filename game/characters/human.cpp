@@ -5,7 +5,7 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "core/render/enginefunctions.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/pathmover.h"
 #include "world/tileengine.h"

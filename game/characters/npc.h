@@ -12,7 +12,7 @@
 #include "core/render/textsprite.h"
 #include "core/render/texture.h"
 #include "core/particles/fxsprite.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 #include "world/refreshregistration.h"
 
 #include <map>

@@ -9,7 +9,7 @@
 #include "quests/questscript.h"
 #include "quests/tutorialmanager.h"
 #include "quests/tutorialmanager.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
 #include "world/world.h"

@@ -12,8 +12,8 @@
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 using namespace TS50;

@@ -3,9 +3,9 @@
 
 #include "characters/characterkeys.h"
 #include "economy/economy.h"
-#include "shell/scriptstate.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 
 #include "core/base/log.h"
 #include "core/script/luabind.h"

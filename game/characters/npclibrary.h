@@ -2,7 +2,7 @@
 #pragma once
 
 #include "characters/npcinfo.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include "core/base/sharedstring.h"
 

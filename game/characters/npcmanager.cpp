@@ -5,8 +5,8 @@
 #include "characters/characterkeys.h"
 #include "core/files/xmlnode.h"
 #include "core/script/luabind.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 

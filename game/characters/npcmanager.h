@@ -5,7 +5,7 @@
 #include "core/base/point.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <memory>
 #include <vector>

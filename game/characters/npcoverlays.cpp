@@ -11,7 +11,7 @@
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
 #include "quests/questscript.h"
-#include "shell/rollover.h"
+#include "common/rollover.h"
 #include "world/hitgrid.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"

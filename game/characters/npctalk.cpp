@@ -5,7 +5,7 @@
 #include "characters/npcmanager.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "world/world.h"
 
 #include <cstring>

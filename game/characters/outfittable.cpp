@@ -2,7 +2,7 @@
 #include "characters/outfittable.h"
 
 #include "characters/outfit.h"
-#include "shell/spreadsheet.h"
+#include "common/spreadsheet.h"
 
 #include <cstddef>
 #include <vector>

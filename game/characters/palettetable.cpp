@@ -1,7 +1,7 @@
 // The palette table: reading 3d/palettes.xml and colours by index.
 #include "characters/palettetable.h"
 
-#include "shell/spreadsheet.h"
+#include "common/spreadsheet.h"
 
 #include <cstddef>
 

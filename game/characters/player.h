@@ -5,7 +5,7 @@
 #include "characters/human.h"
 #include "core/base/rect.h"
 #include "core/render/texture.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 #include "world/refreshregistration.h"
 
 #include <list>

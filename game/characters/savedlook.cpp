@@ -3,7 +3,7 @@
 #include "characters/characterkeys.h"
 #include "characters/avatarlibrary.h"
 #include "characters/outfit.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 #include "core/files/prefsdb.h"
 

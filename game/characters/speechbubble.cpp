@@ -1,6 +1,7 @@
 // The speech bubble: opens its windows from the dialog script, places the text, draws its three pieces
 // and keeps the average time bubbles stay open.
 #include "characters/speechbubble.h"
+#include "common/dialogparts.h"
 
 #include "characters/speechbubblebackground.h"
 #include "characters/speechbubblerefreshlistener.h"
@@ -27,22 +28,6 @@ constexpr int kScreenHeight = 600;
 int g_opened = 0;
 int g_totalMs = 0;
 
-TWindow* FindBelowRoot(const char* name)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    return root ? root->FindChild(name, -1) : nullptr;
-}
-
-void CloseWindow(TWindow* window)
-{
-    if (!window)
-        return;
-    if (TWindow* parent = window->GetParent())
-        parent->RemoveChild(window);
-    if (TWindowManager* manager = GetWindowManager())
-        manager->SafeDestroyWindow(window);
-}
 } // namespace
 
 int TSpeechBubble::GetOpenedCount()
@@ -63,7 +48,7 @@ TSpeechBubble::TSpeechBubble(int x, int y, const TSharedString& text, bool facin
         manager->RegisterWindowType("SpeechBubbleBackground", &TSpeechBubbleBackground::Create);
 
     TWindow* window = nullptr;
-    if (TWindow* game = FindBelowRoot("thegame"))
+    if (TWindow* game = FindUnderRoot("thegame"))
     {
         window = new TWindow();
         window->SetName(kHostName);
@@ -114,8 +99,8 @@ TSpeechBubble::~TSpeechBubble()
         TGameState::Get()->SetStateInt("AvgSpeechBubbleTime", g_totalMs / g_opened);
     if (GetWindowManager())
     {
-        CloseWindow(FindBelowRoot("speechbubble"));
-        CloseWindow(FindBelowRoot(kHostName));
+        RemoveAndDestroy(FindUnderRoot("speechbubble"));
+        RemoveAndDestroy(FindUnderRoot(kHostName));
     }
     m_top.reset();
     m_bottom.reset();

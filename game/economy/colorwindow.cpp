@@ -1,7 +1,7 @@
 // The colour swatch: its creator, kind test and fill.
 #include "economy/colorwindow.h"
 
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 
 using namespace TS50;
 

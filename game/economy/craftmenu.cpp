@@ -15,8 +15,9 @@
 #include "economy/colorwindow.h"
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
-#include "shell/dialogparts.h"
-#include "shell/scriptstate.h"
+#include "common/dialogparts.h"
+#include "economy/clothingpiece.h"
+#include "common/scriptstate.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 

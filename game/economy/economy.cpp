@@ -6,7 +6,7 @@
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/base/sharedstring.h"
 #include "core/render/texture.h"
 #include "economy/economytypes.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <map>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "core/files/fileindex.h"
 #include "core/files/stringtable.h"
 #include "economy/inventory.h"
-#include "shell/gameutils.h"
-#include "shell/usersettings.h"
+#include "common/gameutils.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 using namespace TS50;

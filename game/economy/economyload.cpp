@@ -4,8 +4,8 @@
 #include "characters/avatarlibrary.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,7 +12,7 @@
 #include "economy/gardenkeys.h"
 #include "economy/gardenlink.h"
 #include "economy/gardenplant.h"
-#include "shell/circletimer.h"
+#include "common/circletimer.h"
 #include "shell/playerstats.h"
 #include "world/tileengine.h"
 

@@ -4,8 +4,8 @@
 #include "characters/animwatcher.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "shell/loadingstep.h"
-#include "world/clickable.h"
+#include "common/loadingstep.h"
+#include "common/clickable.h"
 
 #include <map>
 #include <memory>

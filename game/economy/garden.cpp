@@ -8,7 +8,7 @@
 #include "economy/farmtile.h"
 #include "economy/gardenkeys.h"
 #include "economy/gardenlink.h"
-#include "shell/spreadsheet.h"
+#include "common/spreadsheet.h"
 #include "world/tileengine.h"
 
 #include <algorithm>

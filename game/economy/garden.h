@@ -4,7 +4,7 @@
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 // Reading and writing the garden's saved per-user keys.
 #include "economy/gardenkeys.h"
 
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 using namespace TS50;
 

@@ -8,7 +8,7 @@
 #include "economy/garden.h"
 #include "economy/gardenkeys.h"
 #include "economy/gardenlink.h"
-#include "shell/circletimer.h"
+#include "common/circletimer.h"
 #include "shell/playerstats.h"
 #include "world/tileengine.h"
 

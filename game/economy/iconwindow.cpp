@@ -1,5 +1,6 @@
 // The icon window: its setters, the clothing model cache, drawing, rendering into a texture and the hover text.
 #include "economy/iconwindow.h"
+#include "common/dialogparts.h"
 
 #include "animals/animalstats.h"
 #include "animals/stable.h"
@@ -12,9 +13,9 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
 #include "economy/economy.h"
-#include "shell/gameutils.h"
-#include "shell/rollover.h"
-#include "shell/rolloverwindow.h"
+#include "common/gameutils.h"
+#include "common/rollover.h"
+#include "common/rolloverwindow.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
@@ -84,9 +85,7 @@ TRollover* TIconWindow::GetRollover() const
     // Looked up on each use: the world or the watcher may be gone before the icon.
     if (!m_watcher.IsEmpty())
     {
-        TWindowManager* manager = GetWindowManager();
-        TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-        if (TRolloverWatcher* found = WindowCast<TRolloverWatcher>(root ? root->FindChild(m_watcher, -1) : nullptr))
+        if (TRolloverWatcher* found = WindowCast<TRolloverWatcher>(FindUnderRoot(m_watcher)))
             return found->GetRollover();
     }
     TWorld* world = TWorld::Get();
@@ -452,10 +451,10 @@ TSharedString TIconWindow::ItemRolloverText() const
                 hint = kByType[recipe->type];
         }
         if (hint)
-            text = GetLabelText(hint, GetLabelText(m_name));
+            text = LabelText(hint, LabelText(m_name));
     }
     if (text.IsEmpty())
-        text = GetLabelText("rollover_item", GetLabelText(m_name));
+        text = LabelText("rollover_item", LabelText(m_name));
     return text;
 }
 
@@ -480,38 +479,38 @@ void TIconWindow::GetRollover(TRolloverInfo& info)
     switch (m_kind)
     {
     case kIconClothing:
-        info.text = GetLabelText(m_findHint ? "findhint_clothing" : "rollover_clothing", GetLabelText(m_part.name));
+        info.text = LabelText(m_findHint ? "findhint_clothing" : "rollover_clothing", LabelText(m_part.name));
         break;
     case kIconCollar:
-        info.text = GetLabelText(m_findHint ? "findhint_collar" : "rollover_collar", GetLabelText(m_name));
+        info.text = LabelText(m_findHint ? "findhint_collar" : "rollover_collar", LabelText(m_name));
         break;
     case kIconMoney:
-        info.text = GetLabelText("rollover_money", FormatString("%d", m_value));
+        info.text = LabelText("rollover_money", FormatString("%d", m_value));
         break;
     case kIconFriendship:
-        info.text = GetLabelText("rollover_friendship", FormatString("%d", m_value));
+        info.text = LabelText("rollover_friendship", FormatString("%d", m_value));
         break;
     case kIconRecipe:
-        info.text = GetLabelText("rollover_recipe", GetLabelText(m_name));
+        info.text = LabelText("rollover_recipe", LabelText(m_name));
         break;
     case kIconPattern:
-        info.text = GetLabelText("rollover_pattern", GetLabelText(m_part.name));
+        info.text = LabelText("rollover_pattern", LabelText(m_part.name));
         break;
     case kIconFarm:
-        info.text = GetLabelText("rollover_farm");
+        info.text = LabelText("rollover_farm");
         break;
     case kIconBag:
-        info.text = GetLabelText("rollover_inventory");
+        info.text = LabelText("rollover_inventory");
         break;
     case kIconWater:
-        info.text = GetLabelText("rollover_water");
+        info.text = LabelText("rollover_water");
         break;
     default:
         info.text = ItemRolloverText();
         break;
     }
     if (m_buyMode)
-        info.text = GetLabelText("rollover_sell", info.text, FormatString("%d", m_sellPrice));
+        info.text = LabelText("rollover_sell", info.text, FormatString("%d", m_sellPrice));
 }
 
 bool TIconWindow::OnMouseMove(const TPoint& point)

@@ -7,7 +7,7 @@
 #include "core/render/sprite.h"
 #include "core/window/window.h"
 #include "economy/inventory.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 #include "world/model/camerasettings.h"
 
 #include <memory>

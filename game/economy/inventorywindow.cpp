@@ -1,5 +1,6 @@
 // The inventory window's rebuild, slots, scrolling and Lua globals; its slots' selling, dragging and hover; the trash marker.
 #include "economy/inventorywindow.h"
+#include "common/dialogparts.h"
 #include "animals/pet.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
@@ -14,9 +15,9 @@
 #include "economy/economy.h"
 #include "economy/shop.h"
 #include "economy/shopmenu.h"
-#include "shell/cursormanager.h"
-#include "shell/scriptstate.h"
-#include "shell/slotlist.h"
+#include "common/cursormanager.h"
+#include "common/scriptstate.h"
+#include "common/slotlist.h"
 #include "world/world.h"
 #include "world/dragitem.h"
 #include "world/town.h"
@@ -366,9 +367,7 @@ void TInventorySlot::Sell()
         DoWindowScriptString(kQuestItemDialog);
         return;
     }
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    TShopMenu* menu = TShopMenu::Cast(root ? root->FindChild("shopmenu_window", -1) : nullptr);
+    TShopMenu* menu = TShopMenu::Cast(FindUnderRoot("shopmenu_window"));
     TInventory* inventory = WorldInventory();
     // Without a shop to take it nothing is sold, counted or paid.
     if (!menu || !inventory)

@@ -12,8 +12,8 @@
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "shell/gameutils.h"
-#include "shell/scriptstate.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 

@@ -7,7 +7,7 @@
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
 #include "quests/tutorialtarget.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 // The world's loot lists own it; removing it hands it to the list the next world update deletes.
 class TLoot : public IClickable, public IDestination, public IAnimWatcher, public ITutorialTarget

@@ -1,5 +1,6 @@
 // The seed menu: its offer from the seed shop, the slots with prices and marks, the seed level meter and the choice.
 #include "economy/seedmenu.h"
+#include "common/dialogparts.h"
 
 #include "core/base/formatstring.h"
 #include "core/script/luabind.h"
@@ -8,10 +9,10 @@
 #include "economy/farmtile.h"
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
-#include "shell/gameutils.h"
-#include "shell/meterwindow.h"
-#include "shell/scriptstate.h"
-#include "shell/slotlist.h"
+#include "common/gameutils.h"
+#include "common/meterwindow.h"
+#include "common/scriptstate.h"
+#include "common/slotlist.h"
 #include "world/town.h"
 #include "world/world.h"
 
@@ -111,9 +112,9 @@ void TSeedMenu::FillSlot(TWindow* slot, int index)
     const TEconomyItem* item = GetEconomy()->FindItem(name);
     const int price = item ? item->goldCost : 0;
     TInventory* inventory = WorldInventory();
-    SetText(FindBelow(slot, "item"), GetLabelText(name));
+    SetText(FindBelow(slot, "item"), LabelText(name));
     ShowWindow(FindBelow(slot, "unavailable"), !inventory || inventory->GetMoney() < price);
-    SetText(FindBelow(slot, "cost"), item ? GetLabelText("seedcost", FormatString("%d", price)) : TSharedString());
+    SetText(FindBelow(slot, "cost"), item ? LabelText("seedcost", FormatString("%d", price)) : TSharedString());
     if (TIconWindow* icon = TIconWindow::Cast(FindBelow(slot, "icon")))
         icon->SetItem(TItemAmount(name, -1));
 }

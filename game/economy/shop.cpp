@@ -10,12 +10,12 @@
 #include "economy/economy.h"
 #include "economy/economykeys.h"
 #include "economy/shopmenu.h"
-#include "shell/clippingsprite.h"
-#include "shell/dialogparts.h"
-#include "shell/gameutils.h"
-#include "shell/scriptstate.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/clippingsprite.h"
+#include "common/dialogparts.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 #include "world/zoomwindow.h"
@@ -277,7 +277,7 @@ void TShop::Update(unsigned dtMs)
 
 TSharedString TShop::GetRolloverText()
 {
-    return GetLabelText(TSharedString("store_") + m_type.name);
+    return LabelText(TSharedString("store_") + m_type.name);
 }
 
 int TShop::GetNextLevelXP() const
@@ -299,7 +299,7 @@ TSharedString TShop::GetLevelText() const
     const TSharedString& label = m_level < static_cast<int>(m_type.levelTexts.size())
                                      ? m_type.levelTexts[static_cast<size_t>(m_level)]
                                      : m_type.levelDoneText;
-    return GetLabelText(label);
+    return LabelText(label);
 }
 
 void TShop::AddExperience(int amount)
@@ -339,15 +339,13 @@ void TShop::OnArrive()
         world->CloseFloatingWindows();
     }
     DoWindowScriptString("gShopMode = true; OpenInventory();");
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    if (TWindow* inventory = root ? root->FindChild("inventorywin", -1) : nullptr)
+    if (TWindow* inventory = FindUnderRoot("inventorywin"))
     {
         auto* holder = new TWindow();
         if (inventory->AddChild(holder, false))
         {
             holder->MoveTo(inventory->GetWidth(), 0);
-            manager->RunScriptInWindow(holder, "scripts/shopmenu.lua");
+            GetWindowManager()->RunScriptInWindow(holder, "scripts/shopmenu.lua");
             holder->FitToChildren();
             FitAndCentre(inventory);
             // The script makes both zoom windows; each flies in from where the dialog now stands.
@@ -361,7 +359,7 @@ void TShop::OnArrive()
         else
             delete holder;
     }
-    if (TShopMenu* menu = TShopMenu::Cast(root ? root->FindChild("shopmenu_window", -1) : nullptr))
+    if (TShopMenu* menu = TShopMenu::Cast(FindUnderRoot("shopmenu_window")))
         menu->SetShop(this);
     if (world)
         world->GetClickMarker().RemovePlayerTarget();

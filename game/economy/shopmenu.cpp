@@ -1,5 +1,6 @@
 // The shop menu: its stock, slots, purchases, buy-back list, level meter and scrolling.
 #include "economy/shopmenu.h"
+#include "common/dialogparts.h"
 
 #include "characters/player.h"
 #include "core/base/formatstring.h"
@@ -12,10 +13,10 @@
 #include "economy/garden.h"
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
-#include "shell/gameutils.h"
-#include "shell/meterwindow.h"
-#include "shell/scriptstate.h"
-#include "shell/slotlist.h"
+#include "common/gameutils.h"
+#include "common/meterwindow.h"
+#include "common/scriptstate.h"
+#include "common/slotlist.h"
 #include "world/town.h"
 #include "world/world.h"
 
@@ -241,30 +242,30 @@ void TShopMenu::RebuildSlots()
 
 void TShopMenu::FillSlot(TWindow* slot, const TShopStockEntry& entry)
 {
-    SetText(FindBelow(slot, "shopitemcost"), GetLabelText("shop_price", FormatString("%d", entry.price)));
+    SetText(FindBelow(slot, "shopitemcost"), LabelText("shop_price", FormatString("%d", entry.price)));
     SetText(FindBelow(slot, "count"), TSharedString());
     TSharedString label;
     TIconWindow* icon = TIconWindow::Cast(FindBelow(slot, "shopsloticon"));
     switch (entry.kind)
     {
     case kShopItem:
-        label = GetLabelText(entry.name);
+        label = LabelText(entry.name);
         if (icon)
             icon->SetItem(TItemAmount(entry.name, -1));
         break;
     case kShopRecipe:
-        label = GetLabelText("shop_recipe", GetLabelText(entry.name));
+        label = LabelText("shop_recipe", LabelText(entry.name));
         if (icon)
             icon->SetRecipe(entry.name);
         break;
     case kShopFarm:
-        label = GetLabelText("shop_farm");
+        label = LabelText("shop_farm");
         if (icon)
             icon->SetFarm();
         break;
     case kShopPattern:
     {
-        label = GetLabelText("shop_pattern", GetLabelText(entry.name));
+        label = LabelText("shop_pattern", LabelText(entry.name));
         TWorld* world = TWorld::Get();
         const int gender = world && world->GetPlayer() ? world->GetPlayer()->GetGender() : 0;
         if (icon)
@@ -272,17 +273,17 @@ void TShopMenu::FillSlot(TWindow* slot, const TShopStockEntry& entry)
         break;
     }
     case kShopInventory:
-        label = GetLabelText("shop_inventory");
+        label = LabelText("shop_inventory");
         if (icon)
             icon->SetBag();
         break;
     case kShopWater:
-        label = GetLabelText("shop_water");
+        label = LabelText("shop_water");
         if (icon)
             icon->SetWater();
         break;
     case kShopClothing:
-        label = GetLabelText(entry.name);
+        label = LabelText(entry.name);
         if (icon)
             icon->SetClothing(entry.clothingSlot, entry.part, false);
         break;
@@ -291,7 +292,7 @@ void TShopMenu::FillSlot(TWindow* slot, const TShopStockEntry& entry)
     }
     const bool buyback = entry.count > 0;
     if (buyback)
-        label = GetLabelText("shop_buyback", label);
+        label = LabelText("shop_buyback", label);
     SetText(FindBelow(slot, "shopitemlabel"), label);
     TInventory* inventory = WorldInventory();
     ShowWindow(FindBelow(slot, "unavailable"), !inventory || inventory->GetMoney() < entry.price);

@@ -7,9 +7,9 @@
 #include "core/window/window.h"
 #include "economy/inventory.h"
 #include "economy/seedmenu.h"
-#include "shell/cursormanager.h"
-#include "shell/dialogparts.h"
-#include "shell/rollover.h"
+#include "common/cursormanager.h"
+#include "common/dialogparts.h"
+#include "common/rollover.h"
 #include "world/clickmarker.h"
 #include "world/world.h"
 

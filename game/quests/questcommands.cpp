@@ -8,7 +8,7 @@
 #include "quests/questmanager.h"
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 using namespace TS50;
 

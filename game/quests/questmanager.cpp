@@ -13,9 +13,9 @@
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
 #include "shell/playerstats.h"
-#include "shell/scriptstate.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 
 #include <algorithm>
 

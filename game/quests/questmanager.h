@@ -3,7 +3,7 @@
 
 #include "core/base/sharedstring.h"
 #include "quests/questneighbours.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <memory>
 #include <set>

@@ -7,7 +7,7 @@
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 #include <map>
 

@@ -10,7 +10,7 @@
 #include "quests/questmanager.h"
 #include "quests/questneighbours.h"
 #include "quests/rewardscene.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 #include <cmath>
 

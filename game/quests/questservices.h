@@ -5,7 +5,7 @@
 #include "core/base/sharedstring.h"
 #include "quests/questmanager.h"
 #include "quests/tutorialhooks.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <set>
 #include <vector>

@@ -10,8 +10,9 @@
 #include "economy/iconwindow.h"
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
-#include "shell/dialogparts.h"
-#include "shell/scriptstate.h"
+#include "common/dialogparts.h"
+#include "economy/clothingpiece.h"
+#include "common/scriptstate.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The reward scene: queueing, showing and closing batches of rewards, and its script globals.
 #include "quests/rewardscene.h"
+#include "common/dialogparts.h"
 
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
@@ -9,7 +10,7 @@
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
 #include "quests/rewardwindow.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 
 #include <iterator>
 
@@ -17,25 +18,12 @@ using namespace TS50;
 
 namespace
 {
-TWindow* FindFromRoot(const char* name)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    return root ? root->FindChild(name) : nullptr;
-}
-
 // The window the dialog's script is built in.
 constexpr const char* kHostName = "rewardscene";
 
 void RemoveWindow(const char* name)
 {
-    TWindow* window = FindFromRoot(name);
-    if (!window)
-        return;
-    if (TWindow* parent = window->GetParent())
-        parent->RemoveChild(window);
-    if (TWindowManager* manager = GetWindowManager())
-        manager->SafeDestroyWindow(window);
+    RemoveAndDestroy(FindUnderRoot(name));
 }
 } // namespace
 
@@ -98,7 +86,7 @@ bool TRewardScene::StartNext()
     m_state = kStarting;
     m_state = kShowing;
     m_rewardWindow = nullptr;
-    if (TWindow* game = FindFromRoot("game_win"))
+    if (TWindow* game = FindUnderRoot("game_win"))
     {
         auto* dialog = new TWindow();
         // Named so that closing removes the host with the dialog: left behind, the empty host would still take

@@ -10,9 +10,10 @@
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
 #include "quests/rewardscene.h"
-#include "shell/dialogparts.h"
-#include "shell/rollover.h"
-#include "shell/scriptstate.h"
+#include "common/dialogparts.h"
+#include "economy/clothingpiece.h"
+#include "common/rollover.h"
+#include "common/scriptstate.h"
 #include "world/world.h"
 
 using namespace TS50;
@@ -86,9 +87,7 @@ void TRewardWindow::PostChildrenInit(TWindowStyle& style)
     // The continue control sits above everything of the game, outside the dialog.
     if (TWindow* proceed = FindChild("rewardcontinue", -1))
     {
-        TWindowManager* manager = GetWindowManager();
-        TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-        TWindow* game = root ? root->FindChild("thegame", -1) : nullptr;
+        TWindow* game = FindUnderRoot("thegame");
         if (game && proceed->GetParent())
         {
             proceed->GetParent()->RemoveChild(proceed);

@@ -1,5 +1,6 @@
 // The tutorial script's functions: its control, tips, input restrictions and its queries over the whole game.
 #include "quests/tutorialmanager.h"
+#include "common/dialogparts.h"
 
 #include "animals/animalstats.h"
 #include "animals/petlibrary.h"
@@ -31,8 +32,8 @@
 #include "quests/questticker.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialtarget.h"
-#include "shell/rollover.h"
-#include "shell/scriptstate.h"
+#include "common/rollover.h"
+#include "common/scriptstate.h"
 #include "world/portal.h"
 #include "world/town.h"
 #include "world/world.h"
@@ -45,13 +46,6 @@ namespace
 {
 // The script sees "" rather than nil for an empty answer.
 TSharedString ScriptString(const TSharedString& text) { return text.Data() ? text : TSharedString(""); }
-
-TWindow* FindWindow(const TSharedString& name)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    return root ? root->FindChild(name, -1) : nullptr;
-}
 
 TInventory* Inventory()
 {
@@ -272,13 +266,13 @@ void TTutorialManager::AddButtonBlocker(TSharedString name)
 
 TTutorialButtonBlocker* TTutorialManager::FindButtonBlocker()
 {
-    TWindow* window = FindWindow(TTutorialButtonBlocker::kName);
+    TWindow* window = FindUnderRoot(TTutorialButtonBlocker::kName);
     return WindowCast<TButton>(window) ? static_cast<TTutorialButtonBlocker*>(window) : nullptr;
 }
 
 void TTutorialManager::InstallButtonBlocker(std::unique_ptr<TTutorialButtonBlocker> blocker)
 {
-    TWindow* game = FindWindow("thegame");
+    TWindow* game = FindUnderRoot("thegame");
     // Never attached, it would never be freed either.
     if (!game || !blocker)
         return;
@@ -295,13 +289,7 @@ void TTutorialManager::InstallButtonBlocker(std::unique_ptr<TTutorialButtonBlock
 
 void TTutorialManager::KillButtonBlocker()
 {
-    TWindow* blocker = FindWindow(TTutorialButtonBlocker::kName);
-    if (!blocker)
-        return;
-    if (TWindow* parent = blocker->GetParent())
-        parent->RemoveChild(blocker);
-    if (TWindowManager* manager = GetWindowManager())
-        manager->SafeDestroyWindow(blocker);
+    RemoveAndDestroy(FindUnderRoot(TTutorialButtonBlocker::kName));
 }
 
 void TTutorialManager::BlockDrops(TSharedString text)
@@ -378,11 +366,11 @@ void TTutorialManager::UnlockTicker()
 
 // ---- windows ----
 
-bool TTutorialManager::WindowOpen(TSharedString name) { return FindWindow(name) != nullptr; }
+bool TTutorialManager::WindowOpen(TSharedString name) { return FindUnderRoot(name) != nullptr; }
 
 bool TTutorialManager::ButtonOn(TSharedString name)
 {
-    TButton* button = WindowCast<TButton>(FindWindow(name));
+    TButton* button = WindowCast<TButton>(FindUnderRoot(name));
     return button && button->IsOn();
 }
 
@@ -394,9 +382,7 @@ bool TTutorialManager::ShowingSpeech()
 
 bool TTutorialManager::IsQuestTickerRolloverActive(int index)
 {
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    TWindow* panel = root ? root->FindChild("qtpanel0", -1) : nullptr;
+    TWindow* panel = FindUnderRoot("qtpanel0");
     TWindow* slot = panel ? panel->FindChild(TSharedString::Printf("qticon%d", index), -1) : nullptr;
     TWindow* item = slot ? slot->FindChild("qtitem", -1) : nullptr;
     // The icon window is the clickable the rollover is shown for.
@@ -410,7 +396,7 @@ bool TTutorialManager::IsQuestTickerRolloverActive(int index)
 
 TSharedString TTutorialManager::GetCurrentStore()
 {
-    TShopMenu* menu = TShopMenu::Cast(FindWindow("shopmenu_window"));
+    TShopMenu* menu = TShopMenu::Cast(FindUnderRoot("shopmenu_window"));
     return ScriptString(menu && menu->GetShop() ? menu->GetShopName() : TSharedString());
 }
 
@@ -489,7 +475,7 @@ void TTutorialManager::ForceMoneyAmount(int amount)
 void TTutorialManager::ScrollInventoryToSlot(int slot)
 {
     // The window stops scrolling once a step no longer moves the slot.
-    if (TInventoryWindow* window = TInventoryWindow::Cast(FindWindow("inventorywindow")))
+    if (TInventoryWindow* window = TInventoryWindow::Cast(FindUnderRoot("inventorywindow")))
         window->ScrollToSlot(slot);
 }
 
@@ -601,13 +587,13 @@ void TTutorialManager::ForceSelectRecipeByName(TSharedString name)
 
 int TTutorialManager::GetRecipeSlot(TSharedString name)
 {
-    TCraftMenu* menu = WindowCast<TCraftMenu>(FindWindow("craftmenu"));
+    TCraftMenu* menu = WindowCast<TCraftMenu>(FindUnderRoot("craftmenu"));
     return menu ? menu->FindRecipeSlot(name) : -1;
 }
 
 void TTutorialManager::ForceSelectRecipe(int slot)
 {
-    if (TCraftMenu* menu = WindowCast<TCraftMenu>(FindWindow("craftmenu")))
+    if (TCraftMenu* menu = WindowCast<TCraftMenu>(FindUnderRoot("craftmenu")))
         menu->ForceSelectRecipe(slot);
 }
 

@@ -1,5 +1,6 @@
 // The tutorial's button blocker: its pass-through list, its open-ground test and its hand-over to the world.
 #include "quests/tutorialbuttonblocker.h"
+#include "common/dialogparts.h"
 
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -27,12 +28,8 @@ TTutorialButtonBlocker::TTutorialButtonBlocker(const TSharedString& name, bool s
 
 bool TTutorialButtonBlocker::HitsAllowedWindow(const TPoint& point) const
 {
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    if (!root)
-        return false;
     for (const TSharedString& name : m_allowed)
-        if (TWindow* window = root->FindChild(name, -1))
+        if (TWindow* window = FindUnderRoot(name))
         {
             const TRect rect = window->GetScreenRect();
             if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom)

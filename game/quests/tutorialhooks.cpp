@@ -2,7 +2,7 @@
 #include "quests/tutorialhooks.h"
 
 #include "core/script/luabind.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 
 using namespace TS50;
 

@@ -1,5 +1,6 @@
 // The tutorial manager: restarting and resuming the script, showing, placing and drawing tips, finished tutorials.
 #include "quests/tutorialmanager.h"
+#include "common/dialogparts.h"
 
 #include "animals/pet.h"
 #include "animals/stablebuilding.h"
@@ -23,8 +24,8 @@
 #include "quests/questkeys.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialtarget.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "world/building.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
@@ -72,13 +73,6 @@ TSharedString StringText(const TSharedString& label)
 TPet* PlayerPet(const TWorld* world)
 {
     return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
-}
-
-TWindow* FindWindow(const TSharedString& name)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    return root ? root->FindChild(name, -1) : nullptr;
 }
 } // namespace
 
@@ -344,7 +338,7 @@ TVec2 TTutorialManager::FindTarget(TTutorialTip& tip) const
     case kTargetWindow:
     {
         tip.m_screenSpace = true;
-        TWindow* window = FindWindow(tip.m_param);
+        TWindow* window = FindUnderRoot(tip.m_param);
         if (!window)
             return TVec2();
         const TRect rect = window->GetScreenRect();

@@ -5,8 +5,8 @@
 #include "core/base/matrix.h"
 #include "core/files/stringtable.h"
 #include "core/render/renderer.h"
-#include "shell/gameutils.h"
-#include "shell/textbubble.h"
+#include "common/gameutils.h"
+#include "common/textbubble.h"
 #include "world/world.h"
 
 using namespace TS50;

@@ -4,8 +4,8 @@
 #include "core/base/formatstring.h"
 #include "core/script/luabind.h"
 #include "core/window/button.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 
 #include "lua.h"
 

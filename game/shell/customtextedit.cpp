@@ -6,7 +6,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 
 using namespace TS50;
 

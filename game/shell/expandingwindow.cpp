@@ -1,5 +1,6 @@
 // The expanding window: the snapshot taken before the first draw and grown on the window timer.
 #include "shell/expandingwindow.h"
+#include "common/dialogparts.h"
 
 #include "core/app/engineapp.h"
 #include "core/base/application.h"
@@ -165,9 +166,7 @@ bool TExpandingWindow::OnTimer()
     {
         TExpandingDetachSpider restore(container, this);
         container->WalkChildren(restore);
-        RemoveChild(container);
-        if (TWindowManager* manager = GetWindowManager())
-            manager->SafeDestroyWindow(container);
+        RemoveAndDestroy(container);
     }
     return false;
 }

@@ -10,7 +10,7 @@
 #include "core/render/textsprite.h"
 #include "core/sound/sound.h"
 #include "core/particles/fxsprite.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <list>
 #include <map>

@@ -16,9 +16,9 @@
 #include "economy/inventory.h"
 #include "quests/questservices.h"
 #include "quests/questtracker.h"
-#include "shell/dialogparts.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
@@ -226,9 +226,7 @@ void TGame::OpenProgressMenu()
 TPoint TGame::GetWindowCenter(const TSharedString& name)
 {
     TPoint centre(0, 0);
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    TWindow* window = root ? root->FindChild(name) : nullptr;
+    TWindow* window = FindUnderRoot(name);
     if (!window)
         return centre;
     centre = window->GetRect().TopLeft();

@@ -12,9 +12,9 @@
 #include "core/window/message.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
-#include "shell/dialogparts.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 
 #include <algorithm>
 

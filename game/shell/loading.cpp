@@ -10,9 +10,9 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
 #include "shell/loadingsteps.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 #include "shell/shellkeys.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <cmath>

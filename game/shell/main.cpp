@@ -1,7 +1,7 @@
 // The game's entry point.
 #include "core/app/enginemain.h"
 #include "core/base/config.h"
-#include "shell/gamesettings.h"
+#include "common/gamesettings.h"
 #include "shell/gamecallbacks.h"
 
 #include <string>

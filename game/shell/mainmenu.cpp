@@ -8,8 +8,8 @@
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
 #include "core/window/text.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 
 using namespace TS50;
 

@@ -3,8 +3,8 @@
 
 #include "core/window/classid.h"
 #include "core/window/windowmanager.h"
-#include "shell/cursormanager.h"
-#include "shell/rollover.h"
+#include "common/cursormanager.h"
+#include "common/rollover.h"
 #include "world/world.h"
 
 using namespace TS50;

@@ -6,9 +6,9 @@
 #include "core/window/button.h"
 #include "core/window/message.h"
 #include "core/window/slider.h"
-#include "shell/scriptstate.h"
-#include "shell/shellkeys.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/commonkeys.h"
+#include "common/usersettings.h"
 
 using namespace TS50;
 
@@ -52,10 +52,10 @@ void TOptions::PostChildrenInit(TWindowStyle& style)
     if (TButton* fullScreen = WindowCast<TButton>(FindChild("fullscreen")))
         fullScreen->SetToggleState(settings && settings->IsFullScreen());
     if (TButton* mute = WindowCast<TButton>(FindChild("mutebox")))
-        mute->SetToggleState(settings && settings->GetIntPreference(shellkeys::kSoundOff, 0) == 1);
+        mute->SetToggleState(settings && settings->GetIntPreference(commonkeys::kSoundOff, 0) == 1);
     // Not quiet: each slider's message sets its group's volume through OnMessage.
-    const int sound = settings ? settings->GetIntPreference(shellkeys::kSoundLevel, kDefaultLevel) : kDefaultLevel;
-    const int music = settings ? settings->GetIntPreference(shellkeys::kMusicLevel, kDefaultLevel) : kDefaultLevel;
+    const int sound = settings ? settings->GetIntPreference(commonkeys::kSoundLevel, kDefaultLevel) : kDefaultLevel;
+    const int music = settings ? settings->GetIntPreference(commonkeys::kMusicLevel, kDefaultLevel) : kDefaultLevel;
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kSoundSlider)))
         slider->SetValue(sound / 1000.0f, false);
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kMusicSlider)))
@@ -88,10 +88,10 @@ void TOptions::SaveVolumes()
     if (!settings)
         return;
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kSoundSlider)))
-        settings->SetIntPreference(shellkeys::kSoundLevel, static_cast<int>(slider->GetValue() * 1000.0f), true);
+        settings->SetIntPreference(commonkeys::kSoundLevel, static_cast<int>(slider->GetValue() * 1000.0f), true);
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kMusicSlider)))
     {
-        settings->SetIntPreference(shellkeys::kMusicLevel, static_cast<int>(slider->GetValue() * 1000.0f), true);
+        settings->SetIntPreference(commonkeys::kMusicLevel, static_cast<int>(slider->GetValue() * 1000.0f), true);
         settings->WriteFlashVolume();
     }
 }

@@ -7,7 +7,7 @@
 #include "core/files/stringtable.h"
 #include "economy/economykeys.h"
 #include "shell/loadingsteps.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 #include "core/window/windowstyle.h"
 #include "quests/questkeys.h"
 #include "quests/questservices.h"
-#include "shell/meterwindow.h"
-#include "shell/rolloverwindow.h"
-#include "shell/usersettings.h"
+#include "common/meterwindow.h"
+#include "common/rolloverwindow.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <algorithm>

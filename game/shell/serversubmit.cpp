@@ -10,9 +10,9 @@
 #include "core/window/text.h"
 #include "core/window/textedit.h"
 #include "core/window/windowmanager.h"
-#include "shell/dialogparts.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 
 using namespace TS50;
 

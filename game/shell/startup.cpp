@@ -10,9 +10,9 @@
 #include "core/sound/sound.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "shell/loadingsteps.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 
 using namespace TS50;
 

@@ -3,7 +3,7 @@
 
 #include "core/base/sharedstring.h"
 #include "core/window/window.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/camerasettings.h"
 

@@ -4,7 +4,7 @@
 #include "core/render/enginefunctions.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowstyle.h"
-#include "shell/cursormanager.h"
+#include "common/cursormanager.h"
 
 using namespace TS50;
 

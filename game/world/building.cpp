@@ -3,7 +3,7 @@
 
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
 #include "characters/npcmanager.h"

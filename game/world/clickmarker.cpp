@@ -8,7 +8,7 @@
 #include "economy/inventory.h"
 #include "economy/loot.h"
 #include "shell/fxmanager.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 

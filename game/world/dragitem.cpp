@@ -1,5 +1,6 @@
 // A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it lands.
 #include "world/dragitem.h"
+#include "common/dialogparts.h"
 
 #include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
@@ -21,7 +22,7 @@
 #include "economy/inventorywindow.h"
 #include "quests/tutorialmanager.h"
 #include "shell/mousewatcher.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 
@@ -29,13 +30,6 @@ using namespace TS50;
 
 namespace
 {
-TWindow* FindUnderRoot(const char* name)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    return root ? root->FindChild(name, -1) : nullptr;
-}
-
 const TEconomyItem* FindEconomyItem(const TSharedString& name)
 {
     const TEconomy* economy = TEconomy::Peek();

@@ -3,7 +3,7 @@
 
 #include "core/files/xmlnode.h"
 #include "economy/economy.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/tree.h"
 #include "world/world.h"
 #include "world/worldkeys.h"

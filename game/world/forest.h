@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/base/sharedstring.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 // The hit grid: ordered cell lists of clickable objects and the one-cell hit test.
 #include "world/hitgrid.h"
 
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 #include <algorithm>
 #include <limits>

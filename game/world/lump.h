@@ -5,7 +5,7 @@
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
 #include "quests/tutorialtarget.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 #include <vector>
 

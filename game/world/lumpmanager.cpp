@@ -8,9 +8,9 @@
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
-#include "shell/gameutils.h"
-#include "shell/spreadsheet.h"
-#include "shell/usersettings.h"
+#include "common/gameutils.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 

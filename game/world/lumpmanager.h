@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/base/sharedstring.h"
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 #include "world/lump.h"
 
 #include <memory>

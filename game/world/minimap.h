@@ -5,7 +5,7 @@
 #include "core/base/vector.h"
 #include "core/render/texture.h"
 #include "core/window/window.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 #include "core/files/stringtable.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 

@@ -4,7 +4,7 @@
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 #include <list>
 #include <memory>

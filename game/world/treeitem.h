@@ -5,7 +5,7 @@
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
 #include "quests/tutorialtarget.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 
 #include <memory>
 

@@ -1,5 +1,6 @@
 // The world of a level: construction, destruction, set-up and configuration files, features, Lua globals.
 #include "world/world.h"
+#include "common/dialogparts.h"
 #include "core/base/formatstring.h"
 #include "world/worldkeys.h"
 #include "world/worldquestneighbours.h"
@@ -27,10 +28,11 @@
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
-#include "shell/rollover.h"
-#include "shell/scriptstate.h"
-#include "shell/textbubble.h"
-#include "shell/usersettings.h"
+#include "common/levellink.h"
+#include "common/rollover.h"
+#include "common/scriptstate.h"
+#include "common/textbubble.h"
+#include "common/usersettings.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "world/hitgrid.h"
@@ -48,6 +50,22 @@ namespace
 {
 TWorld* g_world = nullptr;
 
+// The floor's view of the level: it answers for whichever world is current.
+class TWorldLevelLink : public ILevelLink
+{
+public:
+    void GetViewDrawParams(TDrawParams& view) override { g_world->GetViewDrawParams(view); }
+    TSharedString GetPetSpeciesText() override { return g_world->GetPetSpeciesText(); }
+    void AddGroundSprite(const TSpritePtr& sprite) override
+    {
+        if (TTileEngine* tiles = g_world->GetTileEngine())
+            tiles->AddGroundSprite(sprite);
+    }
+    TRollover* GetRollover() override { return g_world->GetRollover(); }
+};
+
+TWorldLevelLink g_levelLink;
+
 const char* const kHitboxNames[TWorld::kHitboxKinds] = {"fruit", "lump",     "wildanimal",
                                                         "loot",  "building", "portal"};
 } // namespace
@@ -57,6 +75,7 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
     if (g_world)
         return;
     g_world = new TWorld(level, entry);
+    SetLevelLink(&g_levelLink);
     g_world->Init();
 }
 
@@ -70,6 +89,7 @@ void TWorld::Destroy()
     // The instance stays reachable while it is taken apart: its members' destructors ask for it.
     delete static_cast<ILoadingStep*>(g_world);
     g_world = nullptr;
+    SetLevelLink(nullptr);
 }
 
 TSharedString GetCurLevel()
@@ -277,10 +297,8 @@ bool TWorld::Enable(const TSharedString& name)
     {
         if (settings)
             settings->SetIntPreference(name, 1, false);
-        TWindowManager* manager = GetWindowManager();
-        if (TWindow* root = manager ? manager->GetRootWindow() : nullptr)
-            if (TWindow* window = root->FindChild(name, -1))
-                window->AddFlags(0x100 | 0x200);
+        if (TWindow* window = FindUnderRoot(name))
+            window->AddFlags(0x100 | 0x200);
     }
     else if (settings)
         settings->SetIntPreference(FormatString(worldkeys::kEnabled, name), 1, false);

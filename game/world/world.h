@@ -7,8 +7,8 @@
 #include "core/base/vector.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/xmlnode.h"
-#include "shell/loadingstep.h"
-#include "world/clickable.h"
+#include "common/loadingstep.h"
+#include "common/clickable.h"
 #include "world/clickmarker.h"
 #include "world/model/camerasettings.h"
 

@@ -22,7 +22,7 @@
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "world/hitgrid.h"

@@ -1,5 +1,6 @@
 // The world's services: floating windows, the loot registry, speech bubbles and the teleport.
 #include "characters/npcmanager.h"
+#include "common/dialogparts.h"
 #include "characters/npctalk.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
@@ -16,9 +17,9 @@
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
-#include "shell/cursormanager.h"
-#include "shell/rollover.h"
-#include "shell/usersettings.h"
+#include "common/cursormanager.h"
+#include "common/rollover.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -28,17 +29,6 @@ using TS34::TXmlNode;
 
 namespace
 {
-// Takes the window out of its parent and has it deleted.
-void CloseWindow(TWindow* window)
-{
-    if (!window)
-        return;
-    if (TWindow* parent = window->GetParent())
-        parent->RemoveChild(window);
-    if (TWindowManager* manager = GetWindowManager())
-        manager->SafeDestroyWindow(window);
-}
-
 TWindow* FindInTopModal(const char* name)
 {
     TWindowManager* manager = GetWindowManager();
@@ -72,19 +62,19 @@ TSharedString TWorld::GetPetSpeciesText() const
 void TWorld::CloseOpenWindows()
 {
     for (const char* name : {"questtrackerwin", "craftwin", "inventorywin", "petprofilewin"})
-        CloseWindow(FindInTopModal(name));
+        RemoveAndDestroy(FindInTopModal(name));
 }
 
 void TWorld::CloseFloatingWindows()
 {
     for (const char* name : {"seedmenu", "stablemenu", "stableprofile"})
-        CloseWindow(FindInTopModal(name));
+        RemoveAndDestroy(FindInTopModal(name));
     TWindow* shop = FindInTopModal("shopmenuwin");
     if (!shop)
         return;
     if (TShopMenu* menu = TShopMenu::Cast(shop->FindChild("shopmenu_window", -1)))
         menu->DetachMoneyDisplay();
-    CloseWindow(FindInTopModal("inventorywin"));
+    RemoveAndDestroy(FindInTopModal("inventorywin"));
 }
 
 void TWorld::AddLoot(TLoot* loot)

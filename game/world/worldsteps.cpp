@@ -4,7 +4,7 @@
 #include "core/compat40/assetmap40.h"
 #include "core/files/fileindex.h"
 #include "core/render/texture.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "world/world.h"

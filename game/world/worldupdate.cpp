@@ -1,5 +1,6 @@
 // The world's running side: the ordered update, the view that follows the player, the overlay, the mouse.
 #include "characters/npcmanager.h"
+#include "common/dialogparts.h"
 #include "animals/pet.h"
 #include "animals/stable.h"
 #include "animals/zoo.h"
@@ -20,10 +21,10 @@
 #include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
-#include "shell/cursormanager.h"
+#include "common/cursormanager.h"
 #include "shell/fxmanager.h"
-#include "shell/gameutils.h"
-#include "shell/rollover.h"
+#include "common/gameutils.h"
+#include "common/rollover.h"
 #include "world/tileengine.h"
 #include "world/hitgrid.h"
 #include "world/world.h"
@@ -43,13 +44,6 @@ constexpr float kBarSpeed = 100.0f;
 constexpr uint32_t kReaimMs = 500;
 constexpr float kReaimDistance = 100.0f;
 constexpr uint32_t kEnabledVisible = 0x100 | 0x200;
-
-TWindow* FindUnderRoot(const char* name)
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    return root ? root->FindChild(name, -1) : nullptr;
-}
 
 void SetCursor(int mode)
 {

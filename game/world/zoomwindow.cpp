@@ -1,5 +1,6 @@
 // The zoom window: a dialog's picture flies from the button that opened it to its place, leaving a fading trail, before the content shows.
 #include "world/zoomwindow.h"
+#include "common/dialogparts.h"
 
 #include "core/base/clock.h"
 #include "core/render/enginefunctions.h"
@@ -9,7 +10,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 
 #include <cmath>
 #include <vector>
@@ -77,9 +78,7 @@ void TZoomWindow::PostChildrenInit(TWindowStyle& style)
 
 void TZoomWindow::Locate()
 {
-    TWindowManager* manager = GetWindowManager();
-    TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-    TWindow* start = root && m_startName.NotEmpty() ? root->FindChild(m_startName) : nullptr;
+    TWindow* start = m_startName.NotEmpty() ? FindUnderRoot(m_startName) : nullptr;
     if (!start)
         return;
     TImage* image = m_targetName.NotEmpty() ? WindowCast<TImage>(FindChild(m_targetName)) : nullptr;
@@ -197,9 +196,7 @@ void TZoomWindow::CloseDialog()
     TWindow* holder = dialog ? dialog->GetParent() : nullptr;
     if (!holder)
         return;
-    holder->RemoveChild(dialog);
-    if (TWindowManager* manager = GetWindowManager())
-        manager->SafeDestroyWindow(dialog);
+    RemoveAndDestroy(dialog);
 }
 
 void TZoomWindow::RestoreContent()
@@ -207,9 +204,7 @@ void TZoomWindow::RestoreContent()
     if (TWindow* container = FindChild(kContainerName, 1))
     {
         MoveChildren(container, this);
-        RemoveChild(container);
-        if (TWindowManager* manager = GetWindowManager())
-            manager->SafeDestroyWindow(container);
+        RemoveAndDestroy(container);
     }
     m_expanded = false;
 }

@@ -5,7 +5,7 @@
 #include "platform/window/headlesswindowsystem.h"
 #include "scenario/scenariorunner.h"
 #include "shell/gamecallbacks.h"
-#include "shell/gamesettings.h"
+#include "common/gamesettings.h"
 
 #include <chrono>
 #include <csignal>

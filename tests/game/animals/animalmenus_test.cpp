@@ -12,7 +12,7 @@
 #include "core/window/text.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "shell/meterwindow.h"
+#include "common/meterwindow.h"
 #include "world/dragitem.h"
 
 #include <filesystem>

@@ -19,8 +19,8 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/shop.h"
-#include "shell/usersettings.h"
-#include "shell/meterwindow.h"
+#include "common/usersettings.h"
+#include "common/meterwindow.h"
 #include "world/dragitem.h"
 #include "world/town.h"
 

@@ -2,7 +2,7 @@
 #include "animalworldtestsupport.h"
 
 #include "animals/cooprojectile.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/gamestate/gamestate.h"
 #include "economy/inventory.h"
 #include "quests/rewardscene.h"
-#include "shell/rollover.h"
+#include "common/rollover.h"
 #include "world/hitgrid.h"
 #include "world/tileengine.h"
 

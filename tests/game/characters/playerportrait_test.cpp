@@ -3,8 +3,8 @@
 #include "../world/worldtestsupport.h"
 #include "characters/player.h"
 #include "samplelook.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 

@@ -2,8 +2,8 @@
 #include "economytestsupport.h"
 
 #include "core/files/stringtable.h"
-#include "shell/gameutils.h"
-#include "shell/spreadsheet.h"
+#include "common/gameutils.h"
+#include "common/spreadsheet.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "core/gamestate/gamestate.h"
 #include "economy/flower.h"
 #include "economy/flowermanager.h"
-#include "shell/circletimer.h"
+#include "common/circletimer.h"
 #include "shell/playerstats.h"
 
 #include <gtest/gtest.h>

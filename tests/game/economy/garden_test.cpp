@@ -5,7 +5,7 @@
 #include "economy/farmtile.h"
 #include "economy/garden.h"
 #include "economy/gardenplant.h"
-#include "shell/circletimer.h"
+#include "common/circletimer.h"
 #include "shell/playerstats.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "economywindowsupport.h"
 
 #include "economy/iconwindow.h"
-#include "shell/rollover.h"
+#include "common/rollover.h"
 #include "vtlib/core/image/imagefixtures.h"
 #include "world/model/animatedmodelsprite.h"
 

@@ -4,7 +4,7 @@
 #include "core/window/text.h"
 #include "economy/iconwindow.h"
 #include "economy/seedmenu.h"
-#include "shell/meterwindow.h"
+#include "common/meterwindow.h"
 
 using namespace TS50;
 using economytest::TEconomyWindowTest;

@@ -2,7 +2,7 @@
 #include "economywindowsupport.h"
 
 #include "economy/shop.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "vtlib/core/image/imagefixtures.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/town.h"

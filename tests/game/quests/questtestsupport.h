@@ -7,8 +7,8 @@
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "shell/scriptstate.h"
-#include "shell/usersettings.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "support/workbook.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialmanager.h"
 #include "quests/tutorialtarget.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <memory>

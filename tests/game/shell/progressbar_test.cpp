@@ -7,10 +7,10 @@
 #include "core/window/text.h"
 #include "quests/questservices.h"
 #include "support/workbook.h"
-#include "shell/meterwindow.h"
+#include "common/meterwindow.h"
 #include "shell/progressbar.h"
-#include "shell/rolloverwindow.h"
-#include "shell/usersettings.h"
+#include "common/rolloverwindow.h"
+#include "common/usersettings.h"
 
 #include <cmath>
 

@@ -21,9 +21,9 @@
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
-#include "shell/gamesettings.h"
+#include "common/gamesettings.h"
 #include "shell/gamecallbacks.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/base/config.h"
 #include "core/files/fileindex.h"
 #include "core/files/prefsdb.h"
-#include "shell/gameinfo.h"
+#include "common/gameinfo.h"
 #include "support/childprocess.h"
 #include "support/programfolder.h"
 

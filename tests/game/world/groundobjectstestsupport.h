@@ -16,7 +16,7 @@
 #include "core/base/vtlist.h"
 #include "core/render/sprite.h"
 #include "economy/economy.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <string>

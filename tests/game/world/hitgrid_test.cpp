@@ -3,7 +3,7 @@
 
 #include "economy/inventory.h"
 #include "shell/fxmanager.h"
-#include "world/clickable.h"
+#include "common/clickable.h"
 #include "world/clickmarker.h"
 #include "world/tileengine.h"
 #include "world/world.h"

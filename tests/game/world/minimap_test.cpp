@@ -5,8 +5,8 @@
 
 #include "characters/player.h"
 #include "core/window/windowstyle.h"
-#include "shell/usersettings.h"
-#include "shell/rollover.h"
+#include "common/usersettings.h"
+#include "common/rollover.h"
 #include "world/minimap.h"
 #include "world/tileengine.h"
 

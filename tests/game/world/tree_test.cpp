@@ -6,7 +6,7 @@
 #include "economy/loot.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 #include "world/forest.h"
 #include "world/tileengine.h"
 #include "world/tree.h"

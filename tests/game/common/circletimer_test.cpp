@@ -1,5 +1,5 @@
 // The circle timer: which quarter images it draws, turned how far, for a progress; and its clamping.
-#include "shell/circletimer.h"
+#include "common/circletimer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "../../vtlib/core/files/filetestfolder.h"
 #include "core/files/fileindex.h"
 #include "core/files/zxml.h"
-#include "shell/spreadsheet.h"
+#include "common/spreadsheet.h"
 #include "support/logcapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Rollovers in dialog windows: the invisible hot area that shows a bubble or reveals a window, and the
 // watcher that owns a rollover for dialogs shown without a world.
-#include "shell/rolloverwindow.h"
+#include "common/rolloverwindow.h"
+#include "common/dialogparts.h"
 
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
@@ -10,7 +11,7 @@
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "world/world.h"
+#include "common/levellink.h"
 
 using namespace TS50;
 
@@ -51,14 +52,12 @@ void TRolloverWindow::PostChildrenInit(TWindowStyle& style)
     TWindow::PostChildrenInit(style);
     m_activate = style.GetString("activate", "");
     m_text = style.GetString("text", "");
-    TWorld* world = TWorld::Get();
-    m_rollover = world ? world->GetRollover() : nullptr;
+    ILevelLink* level = GetLevelLink();
+    m_rollover = level ? level->GetRollover() : nullptr;
     const TSharedString watcher = style.GetString("watcher", "");
     if (watcher.NotEmpty())
     {
-        TWindowManager* manager = GetWindowManager();
-        TWindow* root = manager ? manager->GetRootWindow() : nullptr;
-        if (TRolloverWatcher* found = WindowCast<TRolloverWatcher>(root ? root->FindChild(watcher) : nullptr))
+        if (TRolloverWatcher* found = WindowCast<TRolloverWatcher>(FindUnderRoot(watcher)))
             m_rollover = found->GetRollover();
     }
     const TSharedString position = style.GetString("position", "");

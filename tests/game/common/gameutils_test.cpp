@@ -1,13 +1,13 @@
 // The shared helpers: image-file tests, rectangles, headings, weighted choice, colours, random numbers,
 // and the window and rectangle helpers.
-#include "shelltestsupport.h"
+#include "../shell/shelltestsupport.h"
 
 #include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 #include "shell/mousewatcher.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The loading windows' shared bookkeeping: slices, cumulative weights, the eased bar and the tick clock.
-#include "shell/loadingstep.h"
+#include "common/loadingstep.h"
 
 #include "core/base/application.h"
 #include "core/base/clock.h"

@@ -1,5 +1,5 @@
 // The choice of which of the ten cursor images the engine's custom cursor shows.
-#include "shell/cursormanager.h"
+#include "common/cursormanager.h"
 
 #include "core/app/engineapp.h"
 #include "core/base/point.h"

@@ -1,5 +1,5 @@
 // The circle timer sprite: its quarter images turned about the dial's centre by the progress.
-#include "shell/circletimer.h"
+#include "common/circletimer.h"
 
 using namespace TS50;
 

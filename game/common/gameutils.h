@@ -39,7 +39,3 @@ int RandomInt(int lo, int hi);
 // The same from a generator of the caller's own.
 int RandomInt(TS50::TMersenneTwister& generator, int lo, int hi);
 
-// The string table's text of the label with up to two arguments; empty without an application or table.
-TS50::TSharedString GetLabelText(const TS50::TSharedString& label,
-                                 const TS50::TSharedString& a1 = TS50::TSharedString(),
-                                 const TS50::TSharedString& a2 = TS50::TSharedString());

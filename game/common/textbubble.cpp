@@ -1,12 +1,12 @@
 // The three-part speech bubble around a laid-out text, and its shared table of padded textures.
-#include "shell/textbubble.h"
+#include "common/textbubble.h"
 
 #include "core/app/engineapp.h"
 #include "core/base/drawparams.h"
 #include "core/base/task.h"
 #include "core/render/enginefunctions.h"
 #include "core/text/textlayout.h"
-#include "world/world.h"
+#include "common/levellink.h"
 
 using namespace TS50;
 
@@ -44,8 +44,8 @@ void EnsureListener()
 TDrawParams ViewParams()
 {
     TDrawParams view;
-    if (TWorld* world = TWorld::Get())
-        world->GetViewDrawParams(view);
+    if (ILevelLink* level = GetLevelLink())
+        level->GetViewDrawParams(view);
     return view;
 }
 

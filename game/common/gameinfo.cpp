@@ -1,5 +1,5 @@
 // The game's name and version as the player sees them and the log records them.
-#include "shell/gameinfo.h"
+#include "common/gameinfo.h"
 
 #include "core/base/engineversion.h"
 

@@ -1,8 +1,6 @@
 // Helpers of the game's native dialog windows: parts by name, showing and hiding, texts and labels.
-#include "shell/dialogparts.h"
+#include "common/dialogparts.h"
 
-#include "characters/avatarlibrary.h"
-#include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/window/slider.h"
@@ -10,8 +8,6 @@
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
-#include "economy/economy.h"
-#include "world/world.h"
 
 #include <algorithm>
 
@@ -62,6 +58,16 @@ TWindow* FindUnderRoot(const TSharedString& name)
     return root ? root->FindChild(name, -1) : nullptr;
 }
 
+void RemoveAndDestroy(TWindow* window)
+{
+    if (!window)
+        return;
+    if (TWindow* parent = window->GetParent())
+        parent->RemoveChild(window);
+    if (TWindowManager* manager = GetWindowManager())
+        manager->SafeDestroyWindow(window);
+}
+
 void FitAndCentre(TWindow* window)
 {
     if (!window)
@@ -97,37 +103,6 @@ TSharedString LabelText(const TSharedString& label, const TSharedString& a1, con
     TEngineApp* app = TEngineApp::Get();
     TStringTable* strings = app ? app->GetStringTable() : nullptr;
     return strings ? strings->GetString(label, a1, a2, a3, a4, a5) : label;
-}
-
-int GetPlayerGender()
-{
-    TWorld* world = TWorld::Get();
-    if (TPlayer* player = world ? world->GetPlayer() : nullptr)
-        return player->GetGender();
-    TOutfit outfit;
-    TAvatarLibrary::LoadOutfit("player", outfit);
-    return outfit.gender;
-}
-
-bool FindClothingPiece(const TSharedString& name, int gender, int& slot, TClothingPart& part,
-                       const TAvatarTexture** texture)
-{
-    TEconomy* economy = TEconomy::Peek();
-    TAvatarLibrary* avatars = TAvatarLibrary::Peek();
-    if (!economy || !avatars)
-        return false;
-    TSharedString slotName, model, textureName;
-    economy->GetClothingParts(name, slotName, model, textureName);
-    const TAvatarTexture* found = avatars->FindTexture(gender, slotName, model, textureName);
-    if (!found)
-        return false;
-    slot = GetOutfitSlotIndex(slotName);
-    part = TClothingPart(name);
-    part.model = model;
-    part.texture = textureName;
-    if (texture)
-        *texture = found;
-    return true;
 }
 
 TSlotScroll::TSlotScroll(TWindow* menu, const char* paneName, const char* scrollerName, const char* frameName,

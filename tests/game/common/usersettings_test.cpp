@@ -1,11 +1,11 @@
 // The players' profiles: users, the start-up purge, volumes, the Flash volume file, full screen, medals.
-#include "shelltestsupport.h"
+#include "../shell/shelltestsupport.h"
 
 #include "core/base/clock.h"
 #include "core/online/facebooksession.h"
 #include "core/online/vthiscores.h"
 #include "core/window/modalwindow.h"
-#include "shell/gameinfo.h"
+#include "common/gameinfo.h"
 
 using namespace TS50;
 using shelltest::TShellTest;

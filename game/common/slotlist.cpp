@@ -1,11 +1,11 @@
 // The menus' slot lists and their scrolling.
-#include "shell/slotlist.h"
+#include "common/slotlist.h"
 
 #include "core/base/formatstring.h"
 #include "core/window/slider.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
-#include "shell/dialogparts.h"
+#include "common/dialogparts.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The hover-text service: a bubble that fades in beside the object under the mouse, plus pinned bubbles.
-#include "shell/rollover.h"
+#include "common/rollover.h"
 
 #include "core/app/engineapp.h"
 #include "core/base/application.h"
@@ -7,8 +7,7 @@
 #include "core/files/xmlnode.h"
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
-#include "world/tileengine.h"
-#include "world/world.h"
+#include "common/levellink.h"
 
 #include <cstdlib>
 #include <string>
@@ -39,8 +38,8 @@ TSharedString WithPetSpecies(const TSharedString& text)
     const size_t at = s.find(kPlaceholder);
     if (at == std::string::npos)
         return text;
-    TWorld* world = TWorld::Get();
-    const TSharedString species = world ? world->GetPetSpeciesText() : TSharedString();
+    ILevelLink* level = GetLevelLink();
+    const TSharedString species = level ? level->GetPetSpeciesText() : TSharedString();
     s.replace(at, kPlaceholder.size(), species.CStr());
     return TSharedString(s.c_str());
 }
@@ -210,17 +209,17 @@ void TRollover::Update(unsigned elapsedMs)
 
 void TRollover::Refresh(TRolloverEntry& entry, unsigned elapsedMs)
 {
-    TWorld* world = TWorld::Get();
+    ILevelLink* level = GetLevelLink();
     if (entry.owner)
     {
         TRolloverInfo info;
         entry.owner->GetRollover(info);
         entry.info = info;
-        if (info.marker && !info.marker->GetParent() && world && world->GetTileEngine())
-            world->GetTileEngine()->AddGroundSprite(info.marker);
+        if (info.marker && !info.marker->GetParent() && level)
+            level->AddGroundSprite(info.marker);
         entry.bubbleIndex = info.kind;
         TSharedString text = info.text;
-        if (world)
+        if (level)
             text = WithPetSpecies(text);
         if (TTextBubble* bubble = entry.GetBubble())
             bubble->SetText(text);

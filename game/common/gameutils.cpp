@@ -1,9 +1,8 @@
 // The game's shared free helpers.
-#include "shell/gameutils.h"
+#include "common/gameutils.h"
 
 #include "core/app/engineapp.h"
 #include "core/base/matrix.h"
-#include "core/files/stringtable.h"
 #include "core/files/fileindex.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -185,9 +184,3 @@ int RandomInt(TMersenneTwister& generator, int lo, int hi)
     return lo + static_cast<int>(RandomReal53(a, b) * (hi - lo + 1));
 }
 
-TSharedString GetLabelText(const TSharedString& label, const TSharedString& a1, const TSharedString& a2)
-{
-    TEngineApp* app = TEngineApp::Get();
-    TStringTable* strings = app ? app->GetStringTable() : nullptr;
-    return strings ? strings->GetString(label, a1, a2) : TSharedString();
-}

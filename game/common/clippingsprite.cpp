@@ -1,5 +1,5 @@
 // The clipping sprite: a depth-only quad over its bounds, between its two groups of children.
-#include "shell/clippingsprite.h"
+#include "common/clippingsprite.h"
 
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"

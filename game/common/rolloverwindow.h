@@ -4,8 +4,8 @@
 
 #include "core/base/vector.h"
 #include "core/window/window.h"
-#include "shell/rollover.h"
-#include "world/clickable.h"
+#include "common/rollover.h"
+#include "common/clickable.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The game's fixed engine settings, written before the platform main starts.
-#include "shell/gamesettings.h"
+#include "common/gamesettings.h"
 
 #include "core/base/buildsecrets.h"
 #include "core/base/config.h"

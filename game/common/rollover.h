@@ -6,8 +6,8 @@
 #include "core/base/task.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "shell/textbubble.h"
-#include "world/clickable.h"
+#include "common/textbubble.h"
+#include "common/clickable.h"
 
 #include <list>
 #include <memory>

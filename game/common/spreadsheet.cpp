@@ -1,5 +1,5 @@
 // The XML Spreadsheet reader: the workbook's sheets, rows and cells as texts.
-#include "shell/spreadsheet.h"
+#include "common/spreadsheet.h"
 
 #include "core/base/log.h"
 #include "core/files/fileindex.h"

@@ -1,8 +1,8 @@
 // The clipping sprite: a depth-only quad over its bounds, its texture coordinates and its children.
-#include "shelltestsupport.h"
+#include "../shell/shelltestsupport.h"
 
 #include "core/render/enginefunctions.h"
-#include "shell/clippingsprite.h"
+#include "common/clippingsprite.h"
 
 #include <vector>
 

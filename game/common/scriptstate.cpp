@@ -1,5 +1,5 @@
 // The shell's access to the window script.
-#include "shell/scriptstate.h"
+#include "common/scriptstate.h"
 
 #include "core/base/log.h"
 #include "core/script/script.h"

@@ -10,8 +10,6 @@ namespace TS50
 class TMessage;
 class TSlider;
 }
-struct TAvatarTexture;
-struct TClothingPart;
 
 // The window of that name anywhere below parent; null when either is missing.
 TS50::TWindow* FindPart(TS50::TWindow* parent, const TS50::TSharedString& name);
@@ -32,6 +30,8 @@ TS50::TSharedString GetPartText(TS50::TWindow* parent, const TS50::TSharedString
 TS50::TPoint GetScreenCentre(const TS50::TWindow* window);
 // The window of that name anywhere below the window manager's root; null when there is none.
 TS50::TWindow* FindUnderRoot(const TS50::TSharedString& name);
+// Takes the window out of its parent and has the window manager delete it once it is safe; null is skipped.
+void RemoveAndDestroy(TS50::TWindow* window);
 // Fits the window to its children and places it in the middle of the 800 x 600 screen.
 void FitAndCentre(TS50::TWindow* window);
 // A plain window named so under "game_win" with the dialog script run in it, fitted to what the script made
@@ -44,12 +44,6 @@ TS50::TSharedString LabelText(const TS50::TSharedString& label, const TS50::TSha
                               const TS50::TSharedString& a3 = TS50::TSharedString(),
                               const TS50::TSharedString& a4 = TS50::TSharedString(),
                               const TS50::TSharedString& a5 = TS50::TSharedString());
-// The player's gender code: the world's player, else the saved look of "player".
-int GetPlayerGender();
-// A clothing or bouquet name as a piece the avatar library can draw for the gender: the outfit slot, and the
-// part named so with its model and texture (tints 0). False when the library has no texture for it.
-bool FindClothingPiece(const TS50::TSharedString& name, int gender, int& slot, TClothingPart& part,
-                       const TAvatarTexture** texture = nullptr);
 // Moves the scrolled column so that the slot's bottom edge is not below the limit's, one slot height at a
 // time through the scroll operation; stops as soon as a step moves nothing.
 template <class TScroll> void ScrollSlotIntoView(TS50::TWindow* slot, TS50::TWindow* limit, TS50::TWindow* column,

@@ -1,4 +1,4 @@
-#include "shell/gameinfo.h"
+#include "common/gameinfo.h"
 
 #include <gtest/gtest.h>
 

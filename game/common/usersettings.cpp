@@ -1,5 +1,5 @@
 // The players' profiles: users and the current user, preferences, volumes, full screen and medals.
-#include "shell/usersettings.h"
+#include "common/usersettings.h"
 
 #include "core/app/engineapp.h"
 #include "core/base/clock.h"
@@ -14,10 +14,10 @@
 #include "core/sound/soundmanager.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "shell/gameinfo.h"
-#include "shell/gamesettings.h"
-#include "shell/scriptstate.h"
-#include "shell/shellkeys.h"
+#include "common/gameinfo.h"
+#include "common/gamesettings.h"
+#include "common/scriptstate.h"
+#include "common/commonkeys.h"
 
 using namespace TS50;
 
@@ -132,7 +132,7 @@ void TUserSettings::RemoveOutdatedUsers()
 {
     for (int index = GetNumUsers() - 1; index >= 0; --index)
     {
-        const TSharedString version = m_prefs->GetString(shellkeys::kVersion, "1.0.0.0", index);
+        const TSharedString version = m_prefs->GetString(commonkeys::kVersion, "1.0.0.0", index);
         if (!IsVersionAtMost(version, kOutdatedBound[0], kOutdatedBound[1], kOutdatedBound[2],
                              kOutdatedBound[3]))
             continue;
@@ -142,13 +142,13 @@ void TUserSettings::RemoveOutdatedUsers()
         m_prefs->DeleteUser(index);
         // The rows above the dropped one moved down by one: the current user moves with its row.
         if (index < current)
-            m_prefs->SetInt(shellkeys::kCurrentUser, current - 1, kInstallWide, true);
+            m_prefs->SetInt(commonkeys::kCurrentUser, current - 1, kInstallWide, true);
     }
 }
 
 int TUserSettings::GetCurrentUser()
 {
-    return m_prefs->GetInt(shellkeys::kCurrentUser, -1, kInstallWide);
+    return m_prefs->GetInt(commonkeys::kCurrentUser, -1, kInstallWide);
 }
 
 int TUserSettings::GetNumUsers()
@@ -160,24 +160,24 @@ TSharedString TUserSettings::GetUserName(int index)
 {
     if (index < 0 || index >= GetNumUsers())
         return TSharedString("");
-    return m_prefs->GetString(shellkeys::kUserName, "", index);
+    return m_prefs->GetString(commonkeys::kUserName, "", index);
 }
 
 TSharedString TUserSettings::GetCurrentUserName()
 {
-    return m_prefs->GetString(shellkeys::kUserName, "", GetCurrentUser());
+    return m_prefs->GetString(commonkeys::kUserName, "", GetCurrentUser());
 }
 
 void TUserSettings::ChangeCurrentUserName(TSharedString name)
 {
-    m_prefs->SetString(shellkeys::kUserName, name, GetCurrentUser(), true);
+    m_prefs->SetString(commonkeys::kUserName, name, GetCurrentUser(), true);
 }
 
 bool TUserSettings::IsNameInUse(TSharedString name)
 {
     const int count = GetNumUsers();
     for (int i = 0; i < count; ++i)
-        if (m_prefs->GetString(shellkeys::kUserName, "", i) == name)
+        if (m_prefs->GetString(commonkeys::kUserName, "", i) == name)
             return true;
     return false;
 }
@@ -186,7 +186,7 @@ void TUserSettings::SetCurrentUser(int index)
 {
     if (index >= GetNumUsers() || index < -1)
         return;
-    m_prefs->SetInt(shellkeys::kCurrentUser, index, kInstallWide, true);
+    m_prefs->SetInt(commonkeys::kCurrentUser, index, kInstallWide, true);
     if (index >= 0)
     {
         m_hiscores->SetParameter(1, GetUserName(index));
@@ -198,16 +198,16 @@ void TUserSettings::SetCurrentUser(int index)
 void TUserSettings::CreateNewUser(TSharedString name)
 {
     const int n = GetNumUsers();
-    m_prefs->SetString(shellkeys::kUserName, name, n, true);
+    m_prefs->SetString(commonkeys::kUserName, name, n, true);
     // A profile never stores an empty version: it would read as outdated at the next start.
     TSharedString version = GetConfig("version", "");
     if (version.IsEmpty())
         version = GameVersion();
-    m_prefs->SetString(shellkeys::kVersion, version, n, false);
+    m_prefs->SetString(commonkeys::kVersion, version, n, false);
     const int current = GetCurrentUser();
-    m_prefs->SetInt(shellkeys::kSoundLevel, m_prefs->GetInt(shellkeys::kSoundLevel, kDefaultLevel, current), n, false);
-    m_prefs->SetInt(shellkeys::kMusicLevel, m_prefs->GetInt(shellkeys::kMusicLevel, kDefaultLevel, current), n, false);
-    m_prefs->SetInt(shellkeys::kSoundOff, m_prefs->GetInt(shellkeys::kSoundOff, 0, current), n, false);
+    m_prefs->SetInt(commonkeys::kSoundLevel, m_prefs->GetInt(commonkeys::kSoundLevel, kDefaultLevel, current), n, false);
+    m_prefs->SetInt(commonkeys::kMusicLevel, m_prefs->GetInt(commonkeys::kMusicLevel, kDefaultLevel, current), n, false);
+    m_prefs->SetInt(commonkeys::kSoundOff, m_prefs->GetInt(commonkeys::kSoundOff, 0, current), n, false);
     SetCurrentUser(n);
 }
 
@@ -275,12 +275,12 @@ void TUserSettings::SetGlobalIntPreference(TSharedString key, int value, bool co
 
 TSharedString TUserSettings::GetCurrentLevel()
 {
-    return m_prefs->GetString(shellkeys::kCurrentLevel, "grass", GetCurrentUser());
+    return m_prefs->GetString(commonkeys::kCurrentLevel, "grass", GetCurrentUser());
 }
 
 void TUserSettings::SetCurrentLevel(TSharedString level)
 {
-    m_prefs->SetString(shellkeys::kCurrentLevel, level, GetCurrentUser(), false);
+    m_prefs->SetString(commonkeys::kCurrentLevel, level, GetCurrentUser(), false);
 }
 
 void TUserSettings::CommitQueuedSaves()
@@ -304,7 +304,7 @@ void TUserSettings::OpenDisplay()
 {
     TEngineApp* app = TEngineApp::Get();
     // Without a display there is no screen mode to switch: the stored choice is kept, not applied.
-    const bool full = GetGlobalIntPreference(shellkeys::kFullScreen, 1) == 1 && app && !app->IsHeadless();
+    const bool full = GetGlobalIntPreference(commonkeys::kFullScreen, 1) == 1 && app && !app->IsHeadless();
     if (app)
         app->CreateScreen(800, 600, full, false, 0);
     ApplyVolumes();
@@ -313,13 +313,13 @@ void TUserSettings::OpenDisplay()
 void TUserSettings::ApplyVolumes()
 {
     const int user = GetCurrentUser();
-    const int sound = m_prefs->GetInt(shellkeys::kSoundLevel, kDefaultLevel, user);
-    const int music = m_prefs->GetInt(shellkeys::kMusicLevel, kDefaultLevel, user);
+    const int sound = m_prefs->GetInt(commonkeys::kSoundLevel, kDefaultLevel, user);
+    const int music = m_prefs->GetInt(commonkeys::kMusicLevel, kDefaultLevel, user);
     if (TSoundManager* manager = GetSoundManager())
     {
         manager->SetGroupVolume(0, sound / 1000.0f);
         manager->SetGroupVolume(1, music / 1000.0f);
-        manager->SetMasterVolume(m_prefs->GetInt(shellkeys::kSoundOff, 0, user) == 0 ? 1.0f : 0.0f);
+        manager->SetMasterVolume(m_prefs->GetInt(commonkeys::kSoundOff, 0, user) == 0 ? 1.0f : 0.0f);
     }
     WriteFlashVolume();
 }
@@ -328,7 +328,7 @@ void TUserSettings::WriteFlashVolume()
 {
     TGameState* state = TGameState::Get();
     const bool muted = state && state->QueryMuteGame();
-    const int volume = muted ? 0 : m_prefs->GetInt(shellkeys::kMusicLevel, kDefaultLevel, GetCurrentUser()) / 10;
+    const int volume = muted ? 0 : m_prefs->GetInt(commonkeys::kMusicLevel, kDefaultLevel, GetCurrentUser()) / 10;
     const TSharedString text = TSharedString::Printf(
         "<Row>\n"
         "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
@@ -348,11 +348,11 @@ void TUserSettings::WriteFlashVolume()
 void TUserSettings::ToggleSoundMute()
 {
     const int user = GetCurrentUser();
-    const int muted = (m_prefs->GetInt(shellkeys::kSoundOff, 0, user) + 1) % 2;
+    const int muted = (m_prefs->GetInt(commonkeys::kSoundOff, 0, user) + 1) % 2;
     TGameState* state = TGameState::Get();
     if (state)
         state->SetStateInt("mute", muted);
-    m_prefs->SetInt(shellkeys::kSoundOff, muted, user, true);
+    m_prefs->SetInt(commonkeys::kSoundOff, muted, user, true);
     if (TSoundManager* manager = GetSoundManager())
         manager->SetMasterVolume(state && state->QueryMuteGame() ? 0.0f : 1.0f);
     WriteFlashVolume();
@@ -370,13 +370,13 @@ bool TUserSettings::ToggleFullScreen()
     if (!app)
         return true;
     app->SetFullScreen(!app->IsFullScreen());
-    SetGlobalIntPreference(shellkeys::kFullScreen, app->IsFullScreen() ? 1 : 0, true);
+    SetGlobalIntPreference(commonkeys::kFullScreen, app->IsFullScreen() ? 1 : 0, true);
     return true;
 }
 
 void TUserSettings::SaveFullScreenState()
 {
-    SetGlobalIntPreference(shellkeys::kFullScreen, IsFullScreen() ? 1 : 0, true);
+    SetGlobalIntPreference(commonkeys::kFullScreen, IsFullScreen() ? 1 : 0, true);
 }
 
 bool TUserSettings::IsCheatMode()
