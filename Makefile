@@ -3,6 +3,8 @@
 # make bench - build and run the benchmarks
 # make fuzz  - build the libFuzzer targets with clang and run each one briefly (FUZZ_SECONDS each) from the
 #              bundled content (tests/fuzz/seeds.txt)
+# make format - format every C++ source with the repository's .clang-format; make format-check - fail on
+#              an unformatted one (CI runs it)
 # SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/).
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
@@ -10,7 +12,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 	libpng-dev libjpeg-dev libopenjp2-7-dev libvorbis-dev libogg-dev libspeex-dev \
 	libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core libprotobuf-dev protobuf-compiler \
 	libgtest-dev libgmock-dev libbenchmark-dev python3 \
-	libwebkit2gtk-4.1-dev libgl1-mesa-dri xvfb libxtst-dev
+	libwebkit2gtk-4.1-dev libgl1-mesa-dri xvfb libxtst-dev clang-format
 
 FUZZ_PACKAGES := clang
 
@@ -27,7 +29,7 @@ endif
 
 GENERATOR := $(if $(shell command -v ninja 2>/dev/null),-G Ninja,)
 
-.PHONY: all deps configure build run test bench fuzz fuzz-deps clean
+.PHONY: all deps configure build run test bench fuzz fuzz-deps format format-check clean
 
 all: build
 
@@ -67,6 +69,17 @@ fuzz: deps fuzz-deps
 		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$$dir/artifacts/$$name- \
 			$$dir/corpus/$$name $$dir/seeds/$$name || exit 1; \
 	done
+
+# The C++ sources the formatter keeps: every tracked one (or every one on disk outside a checkout).
+CXX_SOURCES = { git ls-files -z '*.cpp' '*.h' '*.inl' 2>/dev/null || \
+	find vtlib game tests bench tools \( -name '*.cpp' -o -name '*.h' -o -name '*.inl' \) -print0; }
+
+format: deps
+	@$(CXX_SOURCES) | xargs -0 -n 40 -P $(JOBS) clang-format -i
+
+format-check: deps
+	@$(CXX_SOURCES) | xargs -0 -n 40 -P $(JOBS) clang-format --dry-run --Werror || \
+		{ echo "Some sources are not formatted: run make format"; exit 1; }
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -1,10 +1,9 @@
 // The effect window: one particle effect at a fixed screen position, for menus and dialogs.
 #pragma once
 
-#include "core/window/window.h"
-#include "core/particles/fxsprite.h"
+#include "core/particles/fxwindowbase.h"
 
-class TFXWindow : public TS50::TWindow
+class TFXWindow : public TS50::TFxWindowBase
 {
 public:
     static TS50::TWindow* Create();
@@ -16,12 +15,4 @@ public:
     // "fx": the effect file; "posx", "posy": its screen position.
     void PostChildrenInit(TS50::TWindowStyle& style) override;
     void Draw() override;
-    bool OnTimer() override;
-
-    const TS50::TFxSpritePtr& GetEffect() const { return m_effect; }
-    unsigned GetLastTime() const { return m_lastTime; }
-
-private:
-    TS50::TFxSpritePtr m_effect;
-    unsigned m_lastTime = 0;
 };

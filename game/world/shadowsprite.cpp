@@ -63,31 +63,9 @@ void TShadowSprite::Build()
         slowName.Append("?slow");
         TTexturePtr image = TS50::GetTexture(slowName);
         TRect crop;
-        int32_t w = 0, h = 0;
+        const int32_t w = image ? image->GetWidth() : 0, h = image ? image->GetHeight() : 0;
         if (image)
-        {
-            w = image->GetWidth();
-            h = image->GetHeight();
-            crop = TRect(w, h, 0, 0);
-            uint32_t* pixels = nullptr;
-            int32_t pitch = 0;
-            if (image->Lock(&pixels, &pitch, 1))
-            {
-                for (int32_t y = 0; y < h; ++y)
-                {
-                    const uint32_t* row = pixels + size_t(y) * size_t(pitch);
-                    for (int32_t x = 0; x < w; ++x)
-                        if (row[x] >> 24)
-                        {
-                            crop.left = std::min(crop.left, x);
-                            crop.top = std::min(crop.top, y);
-                            crop.right = std::max(crop.right, x + 1);
-                            crop.bottom = std::max(crop.bottom, y + 1);
-                        }
-                }
-                image->Unlock();
-            }
-        }
+            FindOpaqueBounds(*image, &crop);
         // A missing or clear image is not cached, so the next build tries again.
         if (image && crop.Width() > 0 && crop.Height() > 0)
         {

@@ -55,27 +55,8 @@ TTileImage* TTileDisplay::GetImage(const TSharedString& name)
     const int32_t w = texture->GetWidth(), h = texture->GetHeight();
     image->opaque = TRect(0, 0, w, h);
     m_tallest = std::max(m_tallest, h);
-    uint32_t* pixels = nullptr;
-    int32_t pitch = 0;
-    if (texture->Lock(&pixels, &pitch, 1))
-    {
-        TRect box(w, h, 0, 0);
-        for (int32_t i = 0; i < h; ++i)
-        {
-            const uint32_t* row = pixels + size_t(i) * size_t(pitch);
-            for (int32_t j = 0; j < w; ++j)
-                if (row[j] >> 24)
-                {
-                    box.left = std::min(box.left, j);
-                    box.top = std::min(box.top, i);
-                    box.right = std::max(box.right, j + 1);
-                    box.bottom = std::max(box.bottom, i + 1);
-                }
-        }
-        texture->Unlock();
-        // Without an opaque pixel the image is empty: it takes no place in a page and draws nothing.
-        image->opaque = box.right > box.left ? box : TRect();
-    }
+    // Without an opaque pixel the image is empty: it takes no place in a page and draws nothing.
+    FindOpaqueBounds(*texture, &image->opaque);
     image->width = float(image->opaque.Width());
     image->height = float(image->opaque.Height());
     image->offsetX = float(image->opaque.left);

@@ -50,7 +50,7 @@ TEST_F(FXWindowTest, TheEffectSitsAtItsScreenPositionAndRunsOnTheModalClock)
     placed->GetEffect()->Draw(TDrawParams(), -1);
     for (int frame = 0; frame < 30; ++frame)
         Frame(16);
-    EXPECT_NE(placed->GetLastTime(), 0u);
+    EXPECT_NE(placed->GetLastTime(), 0);
     // Free emitter: drawn with identity parameters, so its locus is the origin.
     EXPECT_TRUE(placed->GetEffect()->WasDrawn());
     EXPECT_EQ(placed->GetEffect()->GetLocus().x, 0.0f);

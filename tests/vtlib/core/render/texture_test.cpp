@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace TS50;
 using namespace TS50::texturetest;
 
@@ -110,4 +113,58 @@ TEST_F(TextureLookupTest, DrawAtOnlyInside2d)
     EXPECT_EQ(Pixel(25, 25), 0xFF000000u);
     EXPECT_EQ(Pixel(10, 10), 0xFF000000u);
     EXPECT_EQ(Log().find("DrawVertices called"), std::string::npos);
+}
+
+namespace
+{
+// Pixels in memory that lock for reading, or refuse to when told.
+class TPixelTexture : public texturetest::TSizedTexture
+{
+public:
+    TPixelTexture(int32_t w, int32_t h) : TSizedTexture(w, h), pixels(size_t(w) * size_t(h), 0u) {}
+    bool Lock(uint32_t** out, int32_t* pitch, int32_t) override
+    {
+        if (refuse)
+            return false;
+        *out = pixels.data();
+        *pitch = GetWidth();
+        return true;
+    }
+    std::vector<uint32_t> pixels;
+    bool refuse = false;
+};
+} // namespace
+
+TEST(TextureTest, OpaqueBoundsHoldEveryPixelWithAlphaAndNothingElse)
+{
+    struct TCase
+    {
+        const char* what;
+        std::vector<std::pair<int, uint32_t>> set; // index into the 6 x 4 image, pixel
+        TRect bounds;
+    };
+    const TCase cases[] = {
+        {"clear", {}, TRect()},
+        {"colour without alpha", {{7, 0x00ffffffu}}, TRect()},
+        {"one faint pixel", {{8, 0x01000000u}}, TRect(2, 1, 3, 2)},
+        {"corners", {{0, 0xff000000u}, {23, 0x80112233u}}, TRect(0, 0, 6, 4)},
+        {"a column", {{4, 0xff000000u}, {16, 0xff000000u}}, TRect(4, 0, 5, 3)},
+    };
+    for (const TCase& c : cases)
+    {
+        TPixelTexture texture(6, 4);
+        for (const auto& [index, pixel] : c.set)
+            texture.pixels[size_t(index)] = pixel;
+        TRect bounds(9, 9, 9, 9);
+        ASSERT_TRUE(FindOpaqueBounds(texture, &bounds)) << c.what;
+        EXPECT_EQ(bounds.left, c.bounds.left) << c.what;
+        EXPECT_EQ(bounds.top, c.bounds.top) << c.what;
+        EXPECT_EQ(bounds.right, c.bounds.right) << c.what;
+        EXPECT_EQ(bounds.bottom, c.bounds.bottom) << c.what;
+    }
+    TPixelTexture unreadable(6, 4);
+    unreadable.refuse = true;
+    TRect untouched(1, 2, 3, 4);
+    EXPECT_FALSE(FindOpaqueBounds(unreadable, &untouched));
+    EXPECT_EQ(untouched.right, 3);
 }

@@ -1,15 +1,14 @@
 // The social layer's effect window ("FBFXWindow"): one effect sprite, counted apart from the game's effects.
 #pragma once
 
-#include "core/particles/fxsprite.h"
-#include "core/window/window.h"
+#include "core/particles/fxwindowbase.h"
 
 namespace TSFacebook
 {
 // The counters of the social windows' effects and of the effects they create.
 TS50::TFxCounters& SocialFxCounters();
 
-class TFXWindow : public TS50::TWindow
+class TFXWindow : public TS50::TFxWindowBase
 {
 public:
     static TS50::TWindow* Create();
@@ -17,18 +16,9 @@ public:
     const char* GetClassName() const override { return "TFXWindow"; }
     bool IsKindOf(TS50::TClassId id) const override;
     bool IsInstanceOf(TS50::TClassId id) const override { return IsKindOf(id); }
-    ~TFXWindow() override;
 
     // Style: "fx" the effect script, "posx" and "posy" its position, "spriteflags" added to its draw flags.
     void PostChildrenInit(TS50::TWindowStyle& style) override;
-    bool OnTimer() override;
     void Draw() override;
-
-    const TS50::TFxSpritePtr& GetEffect() const { return m_effect; }
-    int GetLastTime() const { return m_lastTime; }
-
-private:
-    TS50::TFxSpritePtr m_effect;
-    int m_lastTime = 0;
 };
 } // namespace TSFacebook

@@ -3,6 +3,8 @@
 
 #include "core/render/gfxdevice.h"
 
+#include <algorithm>
+
 namespace TS50
 {
 void TTexture::ClassId() {}
@@ -35,6 +37,31 @@ bool TTexture::Lock(uint32_t** pixels, int32_t* pitch, int32_t)
     *pixels = nullptr;
     *pitch = 0;
     return false;
+}
+
+bool FindOpaqueBounds(TTexture& texture, TRect* bounds)
+{
+    uint32_t* pixels = nullptr;
+    int32_t pitch = 0;
+    if (!texture.Lock(&pixels, &pitch, 1))
+        return false;
+    const int32_t w = texture.GetWidth(), h = texture.GetHeight();
+    TRect box(w, h, 0, 0);
+    for (int32_t y = 0; y < h; ++y)
+    {
+        const uint32_t* row = pixels + size_t(y) * size_t(pitch);
+        for (int32_t x = 0; x < w; ++x)
+            if (row[x] >> 24)
+            {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    }
+    texture.Unlock();
+    *bounds = box.right > box.left ? box : TRect();
+    return true;
 }
 
 TProxyTexture::TProxyTexture(TTexturePtr base, int32_t left, int32_t top, int32_t width, int32_t height)

@@ -74,6 +74,10 @@ public:
     static bool GetNoFlipCenter();
 };
 
+// The smallest rectangle holding every pixel with any alpha: an empty rectangle when there is none, and false
+// (bounds untouched) when the pixels cannot be read.
+bool FindOpaqueBounds(TTexture& texture, TRect* bounds);
+
 // A texture standing for a rectangle of another texture (an atlas entry).
 class TProxyTexture : public TTexture
 {
