@@ -708,10 +708,11 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X
 
 void SoftRasterizer::FinishPlanes(Planes& p)
 {
+    // Spans in perspective work their level of detail out where they lie.
     for (int s = 0; s < 2; ++s)
     {
         const SoftTexture* t = m_state.stages[s == 0 ? 0 : 3].sampler.texture;
-        p.lod[s] = t ? LodFrom(p.dx[RA_U] * t->Level(0).width, p.dx[RA_V] * t->Level(0).height,
+        p.lod[s] = t && !p.perspective ? LodFrom(p.dx[RA_U] * t->Level(0).width, p.dx[RA_V] * t->Level(0).height,
                                p.dy[RA_U] * t->Level(0).width, p.dy[RA_V] * t->Level(0).height)
                      : 0.0f;
     }
@@ -2272,10 +2273,21 @@ bool SoftRasterizer::SetWidestVectors(bool on)
 void SoftRasterizer::PrepareTriangle(const Planes& p)
 {
     m_tri.valid = false;
-    if (m_shade != ShadePath::Textured || p.perspective)
+    if (m_shade != ShadePath::Textured)
         return;
     const RasterSampler& s = m_state.stages[0].sampler;
     const SoftTexture& tex = *s.texture;
+    if (p.perspective)
+    {
+        // The plain loops work the level of detail out at every span, as the fast ones otherwise would.
+        const uint32_t levels = tex.MipCount();
+        const bool oneFilter = (s.minFilter == GFXTEXF_LINEAR) == (s.magFilter == GFXTEXF_LINEAR);
+        m_persp.fixed = !m_state.plainLoops && oneFilter &&
+                        (levels <= 1 || (s.mipFilter != GFXTEXF_POINT && s.mipFilter != GFXTEXF_LINEAR));
+        m_persp.linear = s.magFilter == GFXTEXF_LINEAR;
+        m_persp.image = &tex.Level(std::min(s.maxMipLevel, levels - 1));
+        return;
+    }
     float lod = p.lod[0];
     m_tri.linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
     uint32_t levels = tex.MipCount();
@@ -2559,29 +2571,36 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
 {
     // Texture times diffuse with per-pixel division, for meshes in perspective.
     const RasterSampler& s = m_state.stages[0].sampler;
-    const SoftTexture& tex = *s.texture;
-    const uint32_t levels = tex.MipCount();
-    double W0 = tex.Level(0).width, H0 = tex.Level(0).height;
-    double xm = x0 + (n - 1) * 0.5;
-    float lod = -100.0f;
-    double qm = PlaneAt(p, RA_RHW, xm, y);
-    if (std::fabs(qm) > 1e-20)
+    bool linear = m_persp.linear;
+    const SoftImage* image = m_persp.image;
+    if (!m_persp.fixed)
     {
-        double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y), q2 = qm * qm;
-        lod = LodFrom(
-            (p.dx[RA_U] * qm - U * p.dx[RA_RHW]) / q2 * W0, (p.dx[RA_V] * qm - V * p.dx[RA_RHW]) / q2 * H0,
-            (p.dy[RA_U] * qm - U * p.dy[RA_RHW]) / q2 * W0, (p.dy[RA_V] * qm - V * p.dy[RA_RHW]) / q2 * H0);
+        const SoftTexture& tex = *s.texture;
+        const uint32_t levels = tex.MipCount();
+        double W0 = tex.Level(0).width, H0 = tex.Level(0).height;
+        double xm = x0 + (n - 1) * 0.5;
+        float lod = -100.0f;
+        double qm = PlaneAt(p, RA_RHW, xm, y);
+        if (std::fabs(qm) > 1e-20)
+        {
+            double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y), q2 = qm * qm;
+            lod = LodFrom((p.dx[RA_U] * qm - U * p.dx[RA_RHW]) / q2 * W0,
+                          (p.dx[RA_V] * qm - V * p.dx[RA_RHW]) / q2 * H0,
+                          (p.dy[RA_U] * qm - U * p.dy[RA_RHW]) / q2 * W0,
+                          (p.dy[RA_V] * qm - V * p.dy[RA_RHW]) / q2 * H0);
+        }
+        linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
+        uint32_t level = std::min(s.maxMipLevel, levels - 1);
+        if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
+            level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
+        if (s.mipFilter == GFXTEXF_LINEAR && levels > 1)
+        {
+            ShadeGeneric(p, y, x0, n, out, mask);
+            return;
+        }
+        image = &tex.Level(level);
     }
-    const bool linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
-    uint32_t level = std::min(s.maxMipLevel, levels - 1);
-    if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
-        level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
-    if (s.mipFilter == GFXTEXF_LINEAR && levels > 1)
-    {
-        ShadeGeneric(p, y, x0, n, out, mask);
-        return;
-    }
-    const SoftImage& img = tex.Level(level);
+    const SoftImage& img = *image;
     const uint32_t* texels = img.SampleTexels();
     const uint32_t pitch = img.SamplePitch();
     const int w = int(img.width), h = int(img.height);
