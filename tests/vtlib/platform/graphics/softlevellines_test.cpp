@@ -1,4 +1,6 @@
-// Level lines of one colour, drawn as one span each, against the same lines walked pixel by pixel.
+// Level lines of one colour, drawn as one span each, against the same lines walked pixel by pixel, and
+// lines of one colour walked on the planes of their first pixel against the same lines whose planes are
+// worked out pixel by pixel.
 
 #include "gfxtestutil.h"
 
@@ -18,8 +20,9 @@ protected:
 
     // Text-like spans: overlapping level lines of several colours and alphas, some reaching past the
     // edges, at quarter-pixel ends, both ways round; rise tilts each line a little, which walks it pixel
-    // by pixel without changing the pixels it covers.
-    std::vector<uint32_t> Frame(float rise, bool textured)
+    // by pixel without changing the pixels it covers. A far end at another depth (with the depth test
+    // off) changes no pixel but gives every pixel of the line planes of its own.
+    std::vector<uint32_t> Frame(float rise, bool textured, float farDepth = 0.1f)
     {
         device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
         device->BeginScene();
@@ -47,7 +50,7 @@ protected:
             const float u = float(i % 4) * 0.25f + 0.125f;
             const bool back = i % 2 == 1;
             lines.push_back({back ? x1 : x0, y, 0.1f, 0.5f, colour, u, u});
-            lines.push_back({back ? x0 : x1, y + rise, 0.1f, 0.5f, colour, u, u});
+            lines.push_back({back ? x0 : x1, y + rise, farDepth, 0.5f, colour, u, u});
         }
         EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(lines.size() / 2), lines.data(),
                                           sizeof(ScreenVertex)),
@@ -65,6 +68,7 @@ GFX_PIXEL_TEST(SoftLevelLinesTest, ALevelLineIsTheSpanOfItsPixels)
         const std::vector<uint32_t> level = Frame(0.0f, textured);
         const std::vector<uint32_t> walked = Frame(1e-4f, textured);
         EXPECT_EQ(level, walked);
+        EXPECT_EQ(walked, Frame(1e-4f, textured, 0.6f));
     }
 }
 } // namespace

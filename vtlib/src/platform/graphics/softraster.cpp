@@ -908,7 +908,7 @@ namespace
 {
 SoftRasterizer::Planes ConstantPlanes(const RasterVertex& a, const RasterVertex& b, float t, int px, int py)
 {
-    SoftRasterizer::Planes p{};
+    SoftRasterizer::Planes p; // every field set below
     p.x0 = px;
     p.y0 = py;
     p.perspective = false;
@@ -972,6 +972,14 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         Span(cp, py, from, to);
         return;
     }
+    // One colour along the line: the planes of its first pixel serve them all but for where they start.
+    const bool oneColour = SameFiniteAttributes(a, b);
+    Planes cp;
+    if (oneColour)
+    {
+        cp = ConstantPlanes(a, b, 0.0f, 0, 0);
+        PrepareTriangle(cp);
+    }
     for (int64_t i = i0; i < i1; ++i)
     {
         int64_t k = len > 0 ? i : i1 - 1 - (i - i0); // walk from a to b
@@ -982,8 +990,16 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         int py = int(xMajor ? int64_t(std::floor(minor + 0.5)) : k);
         if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
             continue;
-        Planes cp = ConstantPlanes(a, b, float(t), px, py);
-        PrepareTriangle(cp);
+        if (oneColour)
+        {
+            cp.x0 = px;
+            cp.y0 = py;
+        }
+        else
+        {
+            cp = ConstantPlanes(a, b, float(t), px, py);
+            PrepareTriangle(cp);
+        }
         Span(cp, py, px, px + 1);
     }
 }
