@@ -2268,6 +2268,9 @@ __attribute__((target("avx2"))) void PerspectiveLinearFours(const TPerspectiveTe
 // pixels' 1/w; the texel coordinates, weights and colour worked out in doubles as the loop works them
 // out (no fused multiply-adds), and each pixel then sampled and modulated with its four channels at once.
 // The bytes are the loop's.
+// kStepped: the attributes the pixels read (alpha only when it comes from the diffuse colour); the others
+// are not stepped.
+template <int kStepped>
 __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveTexels& t, const double a[7],
                                                              const double d[7], int n, uint32_t* out,
                                                              const uint8_t* mask)
@@ -2275,8 +2278,8 @@ __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveT
     alignas(32) int64_t iu[kChunk + 4], iv[kChunk + 4];
     alignas(16) int32_t wu[kChunk + 4], wv[kChunk + 4];
     alignas(16) uint32_t col[kChunk + 4];
-    __m256d A[7], D[7];
-    for (int k = 0; k < 7; ++k)
+    __m256d A[kStepped], D[kStepped];
+    for (int k = 0; k < kStepped; ++k)
     {
         const double l1 = a[k] + d[k], l2 = l1 + d[k], l3 = l2 + d[k];
         A[k] = _mm256_setr_pd(a[k], l1, l2, l3);
@@ -2310,14 +2313,16 @@ __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveT
             _mm_store_si128(reinterpret_cast<__m128i*>(wv + i), Weight4(fv, flv));
         }
         __m128i c[4];
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 3; ++k)
             c[k] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A[3 + k], wq), roundHalf));
-        if (t.alphaMode != 0)
+        if constexpr (kStepped == 7)
+            c[3] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A[6], wq), roundHalf));
+        else
             c[3] = alpha255; // modulating by 255 leaves the texel's alpha
         // Saturating to 16 and then to 8 bits clamps to a byte.
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c[0], c[1]), _mm_packs_epi32(c[2], c[3]));
         _mm_store_si128(reinterpret_cast<__m128i*>(col + i), _mm_shuffle_epi8(bytes, toPixels));
-        for (int k = 0; k < 7; ++k)
+        for (int k = 0; k < kStepped; ++k)
             for (int s = 0; s < 4; ++s)
                 A[k] = _mm256_add_pd(A[k], D[k]);
     }
@@ -2756,7 +2761,10 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
     {
         const TPerspectiveTexels t{texels,     pitch, w, h, s.addressU, s.addressV, img.alphaOr, linear,
                                    alphaMode, tfAlpha};
-        PerspectiveTexturedWide(t, a, d, n, out, mask);
+        if (alphaMode == 0)
+            PerspectiveTexturedWide<7>(t, a, d, n, out, mask);
+        else
+            PerspectiveTexturedWide<6>(t, a, d, n, out, mask);
         return;
     }
 #endif
