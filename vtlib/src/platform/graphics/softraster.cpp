@@ -969,7 +969,9 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
             return;
         Planes cp = ConstantPlanes(a, b, 0.0f, from, py);
         PrepareTriangle(cp);
-        Span(cp, py, from, to);
+        // In pieces no longer than the span buffers.
+        for (int x = from; x < to; x += kChunk)
+            Span(cp, py, x, std::min(to, x + kChunk));
         return;
     }
     // One colour along the line: the planes of its first pixel serve them all but for where they start.
