@@ -188,6 +188,10 @@ private:
     THeadlessWindowSystem* m_windows = nullptr;
 };
 
+// A timed frame on its own, so a profiler can collect these frames and leave the way to the village out
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedVillageFrame*').
+[[gnu::noinline]] void TimedVillageFrame(TVillageBench& bench) { bench.Frame(); }
+
 // One whole frame of the running game: its update (the world, the animals, the villagers, the garden, the
 // tutorial) and its drawing and presenting, the software device rasterising on one thread.
 // Range 0: the villagers; range 1: the raster threads (0: as many as the device takes for the processors
@@ -202,7 +206,7 @@ void BM_VillageFrame(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        bench.Frame();
+        TimedVillageFrame(bench);
     if (!bench.IsInVillage() || TWorld::Get() != world)
     {
         state.SkipWithError("the game left the village");

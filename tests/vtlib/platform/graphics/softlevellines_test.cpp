@@ -1,4 +1,6 @@
-// Level lines of one colour, drawn as one span each, against the same lines walked pixel by pixel.
+// Level lines of one colour, drawn as one span each, against the same lines walked pixel by pixel, and
+// lines of one colour walked on the planes of their first pixel against the same lines whose planes are
+// worked out pixel by pixel.
 
 #include "gfxtestutil.h"
 
@@ -18,8 +20,9 @@ protected:
 
     // Text-like spans: overlapping level lines of several colours and alphas, some reaching past the
     // edges, at quarter-pixel ends, both ways round; rise tilts each line a little, which walks it pixel
-    // by pixel without changing the pixels it covers.
-    std::vector<uint32_t> Frame(float rise, bool textured)
+    // by pixel without changing the pixels it covers. A far end at another depth (with the depth test
+    // off) changes no pixel but gives every pixel of the line planes of its own.
+    std::vector<uint32_t> Frame(float rise, bool textured, float farDepth = 0.1f)
     {
         device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
         device->BeginScene();
@@ -47,7 +50,7 @@ protected:
             const float u = float(i % 4) * 0.25f + 0.125f;
             const bool back = i % 2 == 1;
             lines.push_back({back ? x1 : x0, y, 0.1f, 0.5f, colour, u, u});
-            lines.push_back({back ? x0 : x1, y + rise, 0.1f, 0.5f, colour, u, u});
+            lines.push_back({back ? x0 : x1, y + rise, farDepth, 0.5f, colour, u, u});
         }
         EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(lines.size() / 2), lines.data(),
                                           sizeof(ScreenVertex)),
@@ -65,7 +68,42 @@ GFX_PIXEL_TEST(SoftLevelLinesTest, ALevelLineIsTheSpanOfItsPixels)
         const std::vector<uint32_t> level = Frame(0.0f, textured);
         const std::vector<uint32_t> walked = Frame(1e-4f, textured);
         EXPECT_EQ(level, walked);
+        EXPECT_EQ(walked, Frame(1e-4f, textured, 0.6f));
     }
+}
+
+// Level lines longer than the spans the device shades at once, blended and not, across a wide target.
+GFX_PIXEL_TEST(SoftLevelLinesTest, LongLevelLinesDrawWholeAsTheirWalk)
+{
+    MakeDevice(1000, 6);
+    auto frame = [&](float rise)
+    {
+        device->Clear(0, nullptr, GFXCLEAR_TARGET, 0xFF204060u, 1.0f, 0);
+        device->BeginScene();
+        Begin2d();
+        device->SetFVF(GFXFVF_TRANSFORMED);
+        device->SetTexture(0, nullptr);
+        const float lengths[] = {255.0f, 257.0f, 600.5f, 990.0f};
+        for (bool blend : {false, true})
+        {
+            device->SetRenderState(GFXRS_ALPHABLENDENABLE, blend ? 1 : 0);
+            device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+            device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+            for (int i = 0; i < 4; ++i)
+            {
+                const float y = float(i % 3) + (blend ? 3.0f : 0.0f), x0 = 3.25f + float(i);
+                const uint32_t colour = 0x80000000u | (0x00FFFFFFu & (0x9E3779B9u * uint32_t(i + 1)));
+                const ScreenVertex line[2] = {{x0, y, 0.1f, 0.5f, colour, 0, 0},
+                                              {x0 + lengths[i], y + rise, 0.1f, 0.5f, colour, 0, 0}};
+                EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_LINELIST, 1, line, sizeof(ScreenVertex)), GFX_OK);
+            }
+        }
+        device->EndScene();
+        return ReadBackBuffer();
+    };
+    const std::vector<uint32_t> level = frame(0.0f), walked = frame(1e-4f);
+    EXPECT_EQ(level, walked);
+    EXPECT_NE(level[3 * 1000 + 900], 0xFF204060u);
 }
 } // namespace
 } // namespace gfxtest

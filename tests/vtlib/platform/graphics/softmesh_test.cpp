@@ -454,10 +454,14 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
                             Scramble(i * 7 + uint32_t(k)) | 0x30000000u, u, v});
         }
     }
+    // Magnification filter, addressing, size, alpha source, format; then the minification filter when
+    // it is another, and the mip filter and level count of a texture with levels (the level of detail
+    // then chooses the filter or the level, span by span).
     struct Sampler
     {
         uint32_t filter, address, size, alphaArg;
         GfxFormat format;
+        uint32_t minFilter = 0, mipFilter = GFXTEXF_NONE, levels = 1;
     };
     const Sampler samplers[] = {
         {GFXTEXF_LINEAR, GFXTADDRESS_WRAP, 32, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8},
@@ -467,13 +471,21 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
         {GFXTEXF_POINT, GFXTADDRESS_WRAP, 32, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8},
         {GFXTEXF_POINT, GFXTADDRESS_MIRROR, 7, GFXTA_TFACTOR, GFXFMT_X8R8G8B8},
         {GFXTEXF_POINT, GFXTADDRESS_CLAMP, 16, GFXTA_TEXTURE, GFXFMT_A8R8G8B8},
+        {GFXTEXF_POINT, GFXTADDRESS_WRAP, 16, GFXTA_DIFFUSE, GFXFMT_X8R8G8B8},
+        {GFXTEXF_LINEAR, GFXTADDRESS_WRAP, 32, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8, GFXTEXF_POINT},
+        {GFXTEXF_POINT, GFXTADDRESS_MIRROR, 16, GFXTA_TEXTURE, GFXFMT_A8R8G8B8, GFXTEXF_LINEAR},
+        {GFXTEXF_LINEAR, GFXTADDRESS_WRAP, 32, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8, 0, GFXTEXF_POINT, 6},
+        {GFXTEXF_POINT, GFXTADDRESS_CLAMP, 32, GFXTA_TEXTURE, GFXFMT_A8R8G8B8, 0, GFXTEXF_POINT, 6},
+        {GFXTEXF_LINEAR, GFXTADDRESS_WRAP, 32, GFXTA_DIFFUSE, GFXFMT_A8R8G8B8, 0, GFXTEXF_NONE, 6},
     };
     for (const Sampler& sm : samplers)
         for (bool blend : {true, false})
         {
             SCOPED_TRACE(std::string(sm.filter == GFXTEXF_LINEAR ? "linear" : "point") + ", address " +
                          std::to_string(sm.address) + ", size " + std::to_string(sm.size) + ", alpha " +
-                         std::to_string(sm.alphaArg) + (blend ? ", blended" : ""));
+                         std::to_string(sm.alphaArg) + ", min filter " + std::to_string(sm.minFilter) +
+                         ", mip filter " + std::to_string(sm.mipFilter) + ", levels " +
+                         std::to_string(sm.levels) + (blend ? ", blended" : ""));
             std::vector<uint32_t> frames[2];
             for (bool plain : {true, false})
             {
@@ -483,7 +495,21 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
                 std::vector<uint32_t> texels(sm.size * sm.size);
                 for (uint32_t t = 0; t < texels.size(); ++t)
                     texels[t] = Scramble(t + 4242u);
-                auto tex = MakeTexture(sm.size, sm.size, texels, sm.format);
+                auto tex = MakeTexture(sm.size, sm.size, texels, sm.format, sm.levels);
+                ASSERT_TRUE(tex);
+                for (uint32_t l = 1; l < sm.levels; ++l)
+                {
+                    // Every level its own texels, so a level chosen wrongly shows.
+                    GfxSurfaceDesc desc;
+                    ASSERT_EQ(tex->GetLevelDesc(l, &desc), GFX_OK);
+                    GfxLockedRect lr;
+                    ASSERT_EQ(tex->LockRect(l, &lr, nullptr, 0), GFX_OK);
+                    for (uint32_t ty = 0; ty < desc.Height; ++ty)
+                        for (uint32_t tx = 0; tx < desc.Width; ++tx)
+                            static_cast<uint32_t*>(lr.pBits)[ty * (lr.Pitch / 4) + tx] =
+                                Scramble(l * 977u + ty * desc.Width + tx);
+                    ASSERT_EQ(tex->UnlockRect(l), GFX_OK);
+                }
                 device->BeginScene();
                 device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF103050u, 1.0f, 0);
                 device->SetRenderState(GFXRS_LIGHTING, 0);
@@ -506,8 +532,9 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
                     device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG1);
                     device->SetTextureStageState(0, GFXTSS_ALPHAARG1, sm.alphaArg);
                 }
-                for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
-                    device->SetSamplerState(0, st, sm.filter);
+                device->SetSamplerState(0, GFXSAMP_MAGFILTER, sm.filter);
+                device->SetSamplerState(0, GFXSAMP_MINFILTER, sm.minFilter ? sm.minFilter : sm.filter);
+                device->SetSamplerState(0, GFXSAMP_MIPFILTER, sm.mipFilter);
                 device->SetSamplerState(0, GFXSAMP_ADDRESSU, sm.address);
                 device->SetSamplerState(0, GFXSAMP_ADDRESSV, sm.address);
                 device->SetFVF(GFXFVF_TRANSFORMED);

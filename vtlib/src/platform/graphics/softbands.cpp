@@ -198,19 +198,6 @@ TRasterSlot& Slot()
     return slot;
 }
 
-// n depths set to z, four at a time.
-void FillDepths(float* d, size_t n, float z)
-{
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128 v = _mm_set1_ps(z);
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps(d + i, v);
-#endif
-    for (; i < n; ++i)
-        d[i] = z;
-}
-
 void ClearRows(const ClearOp& c, int top, int bottom)
 {
     const int y0 = std::max(c.rect.top, top), y1 = std::min(c.rect.bottom, bottom);
@@ -231,7 +218,7 @@ void ClearRows(const ClearOp& c, int top, int bottom)
         const int32_t left = std::max(c.rect.left, 0);
         for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
             if (left < right)
-                FillDepths(img.depth.data() + size_t(y) * img.width + size_t(left), size_t(right - left), c.z);
+                GfxFillDepths(img.depth.data() + size_t(y) * img.width + size_t(left), size_t(right - left), c.z);
     }
 }
 

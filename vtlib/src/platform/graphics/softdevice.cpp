@@ -467,9 +467,10 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
             SoftImage& img = m_depthStencil->Image();
             int32_t right = std::min(r.right, int32_t(img.width)),
                     bottom = std::min(r.bottom, int32_t(img.height));
+            const int32_t left = std::max(r.left, 0);
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y)
-                for (int32_t x = std::max(r.left, 0); x < right; ++x)
-                    img.depth[size_t(y) * img.width + size_t(x)] = z;
+                if (left < right)
+                    GfxFillDepths(img.depth.data() + size_t(y) * img.width + size_t(left), size_t(right - left), z);
         }
     }
     return GFX_OK;

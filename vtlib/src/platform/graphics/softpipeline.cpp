@@ -852,6 +852,15 @@ bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVe
 
 void SoftDevice::EmitLine(const ClipVertex& a, const ClipVertex& b)
 {
+    RasterVertex r0, r1;
+    // Both ends inside every plane (most lines, text's among them) leave nothing to clip.
+    if (InsideClipPlanes(a) && InsideClipPlanes(b))
+    {
+        Project(a, &r0);
+        Project(b, &r1);
+        RasterLine(r0, r1);
+        return;
+    }
     ClipVertex seg[2] = {a, b};
     for (auto& v : seg)
         for (float f : v.p)
@@ -873,7 +882,6 @@ void SoftDevice::EmitLine(const ClipVertex& a, const ClipVertex& b)
             seg[d0 < 0 ? 0 : 1] = c;
         }
     }
-    RasterVertex r0, r1;
     Project(seg[0], &r0);
     Project(seg[1], &r1);
     RasterLine(r0, r1);

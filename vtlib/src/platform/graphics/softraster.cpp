@@ -708,10 +708,11 @@ bool SoftRasterizer::SetupPlanes(const RasterVertex* const v[3], const int64_t X
 
 void SoftRasterizer::FinishPlanes(Planes& p)
 {
+    // Spans in perspective work their level of detail out where they lie.
     for (int s = 0; s < 2; ++s)
     {
         const SoftTexture* t = m_state.stages[s == 0 ? 0 : 3].sampler.texture;
-        p.lod[s] = t ? LodFrom(p.dx[RA_U] * t->Level(0).width, p.dx[RA_V] * t->Level(0).height,
+        p.lod[s] = t && !p.perspective ? LodFrom(p.dx[RA_U] * t->Level(0).width, p.dx[RA_V] * t->Level(0).height,
                                p.dy[RA_U] * t->Level(0).width, p.dy[RA_V] * t->Level(0).height)
                      : 0.0f;
     }
@@ -907,7 +908,7 @@ namespace
 {
 SoftRasterizer::Planes ConstantPlanes(const RasterVertex& a, const RasterVertex& b, float t, int px, int py)
 {
-    SoftRasterizer::Planes p{};
+    SoftRasterizer::Planes p; // every field set below
     p.x0 = px;
     p.y0 = py;
     p.perspective = false;
@@ -968,8 +969,18 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
             return;
         Planes cp = ConstantPlanes(a, b, 0.0f, from, py);
         PrepareTriangle(cp);
-        Span(cp, py, from, to);
+        // In pieces no longer than the span buffers.
+        for (int x = from; x < to; x += kChunk)
+            Span(cp, py, x, std::min(to, x + kChunk));
         return;
+    }
+    // One colour along the line: the planes of its first pixel serve them all but for where they start.
+    const bool oneColour = SameFiniteAttributes(a, b);
+    Planes cp;
+    if (oneColour)
+    {
+        cp = ConstantPlanes(a, b, 0.0f, 0, 0);
+        PrepareTriangle(cp);
     }
     for (int64_t i = i0; i < i1; ++i)
     {
@@ -981,8 +992,16 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         int py = int(xMajor ? int64_t(std::floor(minor + 0.5)) : k);
         if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
             continue;
-        Planes cp = ConstantPlanes(a, b, float(t), px, py);
-        PrepareTriangle(cp);
+        if (oneColour)
+        {
+            cp.x0 = px;
+            cp.y0 = py;
+        }
+        else
+        {
+            cp = ConstantPlanes(a, b, float(t), px, py);
+            PrepareTriangle(cp);
+        }
         Span(cp, py, px, px + 1);
     }
 }
@@ -2135,11 +2154,125 @@ __attribute__((target("avx2"))) inline __m128i Weight4(__m256d v, __m256d floor)
     return _mm_min_epi32(_mm_max_epi32(w, _mm_setzero_si128()), _mm_set1_epi32(255));
 }
 
+// Whether none of four pixels is to be drawn.
+inline bool NoneOfFour(const uint8_t* mask, int i)
+{
+    uint32_t m;
+    std::memcpy(&m, mask + i, 4);
+    return m == 0;
+}
+
+// Mul255x16 of four pixels, the texel's alpha replaced when it comes from the texture factor, and the
+// bytes of the four pixels stored.
+__attribute__((target("avx2"))) inline void ModulateFour(const TPerspectiveTexels& t, __m256i tx,
+                                                         const uint32_t* col, uint32_t* out)
+{
+    const __m256i c = _mm256_cvtepu8_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(col)));
+    const __m256i m = _mm256_add_epi16(_mm256_mullo_epi16(tx, c), _mm256_set1_epi16(128));
+    __m256i r = _mm256_srli_epi16(_mm256_add_epi16(m, _mm256_srli_epi16(m, 8)), 8);
+    if (t.alphaMode == 2)
+        r = _mm256_or_si256(_mm256_and_si256(r, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
+                            _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1)));
+}
+
+// The texel each of the first `whole` pixels samples (a multiple of four), modulated.
+__attribute__((target("avx2"))) void PerspectivePointFours(const TPerspectiveTexels& t, const int64_t* iu,
+                                                           const int64_t* iv, const uint32_t* col, int whole,
+                                                           uint32_t* out, const uint8_t* mask, uint64_t uFree,
+                                                           uint64_t vFree)
+{
+    const __m128i alphaOr = _mm_set1_epi32(int(t.alphaOr));
+    for (int i = 0; i < whole; i += 4)
+    {
+        if (mask && NoneOfFour(mask, i))
+            continue;
+        alignas(16) uint32_t texel[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const int64_t x = iu[i + k], y = iv[i + k];
+            texel[k] = uint64_t(x) < uFree && uint64_t(y) < vFree
+                           ? t.texels[size_t(y) * t.pitch + size_t(x)]
+                           : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch + size_t(Address(x, t.w, t.au))];
+        }
+        const __m128i four = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(texel)), alphaOr);
+        // A masked pixel's result lands in the span's buffer, which the blend passes over.
+        ModulateFour(t, _mm256_cvtepu8_epi16(four), col + i, out + i);
+    }
+}
+
+// Four pixels' weights, each over its pixel's four 16-bit channels.
+__attribute__((target("avx2"))) inline __m256i SpreadWeights(const int32_t* w, __m256i twice)
+{
+    const __m256i d = _mm256_permutevar8x32_epi32(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(w))), twice);
+    return _mm256_or_si256(d, _mm256_slli_epi32(d, 16));
+}
+
+// The four texels about each of the first `whole` pixels (a multiple of four), filtered and modulated.
+__attribute__((target("avx2"))) void PerspectiveLinearFours(const TPerspectiveTexels& t, const int64_t* iu,
+                                                            const int64_t* iv, const int32_t* wu,
+                                                            const int32_t* wv, const uint32_t* col, int whole,
+                                                            uint32_t* out, const uint8_t* mask, uint64_t uFree,
+                                                            uint64_t vFree)
+{
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i alphaOr = t.alphaOr ? _mm256_set1_epi64x(int64_t(0x00FF000000000000ll)) : _mm256_setzero_si256();
+    for (int i = 0; i < whole; i += 4)
+    {
+        if (mask && NoneOfFour(mask, i))
+            continue;
+        // Each pixel's top pair (t00, t10) and bottom pair (t01, t11).
+        alignas(16) uint64_t top[4], bottom[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const int64_t x = iu[i + k], y = iv[i + k];
+            if (uint64_t(x) < uFree && uint64_t(y) < vFree)
+            {
+                const uint32_t* r0 = t.texels + size_t(y) * t.pitch + size_t(x);
+                std::memcpy(&top[k], r0, 8);
+                std::memcpy(&bottom[k], r0 + t.pitch, 8);
+            }
+            else
+            {
+                const uint32_t* r0 = t.texels + size_t(Address(y, t.h, t.av)) * t.pitch;
+                const uint32_t* r1 = t.texels + size_t(Address(y + 1, t.h, t.av)) * t.pitch;
+                const size_t xa = size_t(Address(x, t.w, t.au)), xb = size_t(Address(x + 1, t.w, t.au));
+                top[k] = uint64_t(r0[xa]) | uint64_t(r0[xb]) << 32;
+                bottom[k] = uint64_t(r1[xa]) | uint64_t(r1[xb]) << 32;
+            }
+        }
+        const __m128 top01 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(top)));
+        const __m128 top23 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(top + 2)));
+        const __m128 bot01 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(bottom)));
+        const __m128 bot23 = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(bottom + 2)));
+        // The four pixels' t00, t10, t01 and t11, each in a register of 16-bit channels.
+        const __m256i t00 = _mm256_cvtepu8_epi16(_mm_castps_si128(_mm_shuffle_ps(top01, top23, 0x88)));
+        const __m256i t10 = _mm256_cvtepu8_epi16(_mm_castps_si128(_mm_shuffle_ps(top01, top23, 0xDD)));
+        const __m256i t01 = _mm256_cvtepu8_epi16(_mm_castps_si128(_mm_shuffle_ps(bot01, bot23, 0x88)));
+        const __m256i t11 = _mm256_cvtepu8_epi16(_mm_castps_si128(_mm_shuffle_ps(bot01, bot23, 0xDD)));
+        const __m256i fv = SpreadWeights(wv + i, twice), fu = SpreadWeights(wu + i, twice);
+        const __m256i gv = _mm256_sub_epi16(k256, fv), gu = _mm256_sub_epi16(k256, fu);
+        const __m256i left =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t00, gv), _mm256_mullo_epi16(t01, fv)), 8);
+        const __m256i right =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t10, gv), _mm256_mullo_epi16(t11, fv)), 8);
+        const __m256i tx =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, gu), _mm256_mullo_epi16(right, fu)), 8);
+        ModulateFour(t, _mm256_or_si256(tx, alphaOr), col + i, out + i);
+    }
+}
+
 // ShadePerspectiveTextured's per-pixel loop four pixels at a time: the attributes stepped in lanes that
 // each add the step as often, and in the same order, as the loop does; one vector division for four
 // pixels' 1/w; the texel coordinates, weights and colour worked out in doubles as the loop works them
 // out (no fused multiply-adds), and each pixel then sampled and modulated with its four channels at once.
 // The bytes are the loop's.
+// kStepped: the attributes the pixels read (alpha only when it comes from the diffuse colour); the others
+// are not stepped.
+template <int kStepped>
 __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveTexels& t, const double a[7],
                                                              const double d[7], int n, uint32_t* out,
                                                              const uint8_t* mask)
@@ -2147,8 +2280,8 @@ __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveT
     alignas(32) int64_t iu[kChunk + 4], iv[kChunk + 4];
     alignas(16) int32_t wu[kChunk + 4], wv[kChunk + 4];
     alignas(16) uint32_t col[kChunk + 4];
-    __m256d A[7], D[7];
-    for (int k = 0; k < 7; ++k)
+    __m256d A[kStepped], D[kStepped];
+    for (int k = 0; k < kStepped; ++k)
     {
         const double l1 = a[k] + d[k], l2 = l1 + d[k], l3 = l2 + d[k];
         A[k] = _mm256_setr_pd(a[k], l1, l2, l3);
@@ -2182,23 +2315,33 @@ __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveT
             _mm_store_si128(reinterpret_cast<__m128i*>(wv + i), Weight4(fv, flv));
         }
         __m128i c[4];
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 3; ++k)
             c[k] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A[3 + k], wq), roundHalf));
-        if (t.alphaMode != 0)
+        if constexpr (kStepped == 7)
+            c[3] = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A[6], wq), roundHalf));
+        else
             c[3] = alpha255; // modulating by 255 leaves the texel's alpha
         // Saturating to 16 and then to 8 bits clamps to a byte.
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c[0], c[1]), _mm_packs_epi32(c[2], c[3]));
         _mm_store_si128(reinterpret_cast<__m128i*>(col + i), _mm_shuffle_epi8(bytes, toPixels));
-        for (int k = 0; k < 7; ++k)
+        for (int k = 0; k < kStepped; ++k)
             for (int s = 0; s < 4; ++s)
                 A[k] = _mm256_add_pd(A[k], D[k]);
     }
 
+    // Then four pixels at a time: each pixel's texels fetched on their own, the filter, the modulation and
+    // the alpha of all four together in 16-bit lanes (the arithmetic of Bilinear4 and Mul255x16 lane for
+    // lane); the pixels past the last whole four one by one.
+    const uint64_t uFree = uint64_t(t.w - (t.linear ? 1 : 0)), vFree = uint64_t(t.h - (t.linear ? 1 : 0));
+    const int whole = n & ~3;
+    if (t.linear)
+        PerspectiveLinearFours(t, iu, iv, wu, wv, col, whole, out, mask, uFree, vFree);
+    else
+        PerspectivePointFours(t, iu, iv, col, whole, out, mask, uFree, vFree);
     const __m128i alphaOr16 = t.alphaOr ? _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 0) : zero;
     const __m128i alphaKeep = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128i alphaSet = _mm_setr_epi16(0, 0, 0, short(t.tfAlpha), 0, 0, 0, short(t.tfAlpha));
-    const uint64_t uFree = uint64_t(t.w - (t.linear ? 1 : 0)), vFree = uint64_t(t.h - (t.linear ? 1 : 0));
-    for (int i = 0; i < n; ++i)
+    for (int i = whole; i < n; ++i)
     {
         if (mask && !mask[i])
             continue;
@@ -2272,10 +2415,21 @@ bool SoftRasterizer::SetWidestVectors(bool on)
 void SoftRasterizer::PrepareTriangle(const Planes& p)
 {
     m_tri.valid = false;
-    if (m_shade != ShadePath::Textured || p.perspective)
+    if (m_shade != ShadePath::Textured)
         return;
     const RasterSampler& s = m_state.stages[0].sampler;
     const SoftTexture& tex = *s.texture;
+    if (p.perspective)
+    {
+        // The plain loops work the level of detail out at every span, as the fast ones otherwise would.
+        const uint32_t levels = tex.MipCount();
+        const bool oneFilter = (s.minFilter == GFXTEXF_LINEAR) == (s.magFilter == GFXTEXF_LINEAR);
+        m_persp.fixed = !m_state.plainLoops && oneFilter &&
+                        (levels <= 1 || (s.mipFilter != GFXTEXF_POINT && s.mipFilter != GFXTEXF_LINEAR));
+        m_persp.linear = s.magFilter == GFXTEXF_LINEAR;
+        m_persp.image = &tex.Level(std::min(s.maxMipLevel, levels - 1));
+        return;
+    }
     float lod = p.lod[0];
     m_tri.linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
     uint32_t levels = tex.MipCount();
@@ -2559,29 +2713,36 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
 {
     // Texture times diffuse with per-pixel division, for meshes in perspective.
     const RasterSampler& s = m_state.stages[0].sampler;
-    const SoftTexture& tex = *s.texture;
-    const uint32_t levels = tex.MipCount();
-    double W0 = tex.Level(0).width, H0 = tex.Level(0).height;
-    double xm = x0 + (n - 1) * 0.5;
-    float lod = -100.0f;
-    double qm = PlaneAt(p, RA_RHW, xm, y);
-    if (std::fabs(qm) > 1e-20)
+    bool linear = m_persp.linear;
+    const SoftImage* image = m_persp.image;
+    if (!m_persp.fixed)
     {
-        double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y), q2 = qm * qm;
-        lod = LodFrom(
-            (p.dx[RA_U] * qm - U * p.dx[RA_RHW]) / q2 * W0, (p.dx[RA_V] * qm - V * p.dx[RA_RHW]) / q2 * H0,
-            (p.dy[RA_U] * qm - U * p.dy[RA_RHW]) / q2 * W0, (p.dy[RA_V] * qm - V * p.dy[RA_RHW]) / q2 * H0);
+        const SoftTexture& tex = *s.texture;
+        const uint32_t levels = tex.MipCount();
+        double W0 = tex.Level(0).width, H0 = tex.Level(0).height;
+        double xm = x0 + (n - 1) * 0.5;
+        float lod = -100.0f;
+        double qm = PlaneAt(p, RA_RHW, xm, y);
+        if (std::fabs(qm) > 1e-20)
+        {
+            double U = PlaneAt(p, RA_U, xm, y), V = PlaneAt(p, RA_V, xm, y), q2 = qm * qm;
+            lod = LodFrom((p.dx[RA_U] * qm - U * p.dx[RA_RHW]) / q2 * W0,
+                          (p.dx[RA_V] * qm - V * p.dx[RA_RHW]) / q2 * H0,
+                          (p.dy[RA_U] * qm - U * p.dy[RA_RHW]) / q2 * W0,
+                          (p.dy[RA_V] * qm - V * p.dy[RA_RHW]) / q2 * H0);
+        }
+        linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
+        uint32_t level = std::min(s.maxMipLevel, levels - 1);
+        if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
+            level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
+        if (s.mipFilter == GFXTEXF_LINEAR && levels > 1)
+        {
+            ShadeGeneric(p, y, x0, n, out, mask);
+            return;
+        }
+        image = &tex.Level(level);
     }
-    const bool linear = (lod > 0 ? s.minFilter : s.magFilter) == GFXTEXF_LINEAR;
-    uint32_t level = std::min(s.maxMipLevel, levels - 1);
-    if (s.mipFilter == GFXTEXF_POINT && levels > 1 && lod > 0)
-        level = uint32_t(std::min(std::max(lod + float(s.maxMipLevel), 0.0f), float(levels - 1)) + 0.5f);
-    if (s.mipFilter == GFXTEXF_LINEAR && levels > 1)
-    {
-        ShadeGeneric(p, y, x0, n, out, mask);
-        return;
-    }
-    const SoftImage& img = tex.Level(level);
+    const SoftImage& img = *image;
     const uint32_t* texels = img.SampleTexels();
     const uint32_t pitch = img.SamplePitch();
     const int w = int(img.width), h = int(img.height);
@@ -2602,7 +2763,10 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
     {
         const TPerspectiveTexels t{texels,     pitch, w, h, s.addressU, s.addressV, img.alphaOr, linear,
                                    alphaMode, tfAlpha};
-        PerspectiveTexturedWide(t, a, d, n, out, mask);
+        if (alphaMode == 0)
+            PerspectiveTexturedWide<7>(t, a, d, n, out, mask);
+        else
+            PerspectiveTexturedWide<6>(t, a, d, n, out, mask);
         return;
     }
 #endif

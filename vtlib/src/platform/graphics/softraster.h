@@ -179,6 +179,13 @@ private:
         bool fixedRows = false;
         int64_t u00 = 0, v00 = 0, ux = 0, uy = 0, vx = 0, vy = 0; // span starts, 32.32 over the target
     } m_tri;
+    // The level a textured triangle in perspective samples and how, when no level of detail can change
+    // them (one filter both ways, no levels to choose between): its spans then skip working it out.
+    struct PerspectiveTexture
+    {
+        bool fixed = false, linear = false;
+        const SoftImage* image = nullptr;
+    } m_persp;
     bool m_depthPass = false;
     bool m_depthLessEqual = false; // the depth pass is the usual less-or-equal test
     bool m_fusedColor = false;     // short spans take FusedColorSpan

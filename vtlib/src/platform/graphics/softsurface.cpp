@@ -143,6 +143,18 @@ void GfxFillPixels(uint32_t* row, size_t n, uint32_t value)
         row[i] = value;
 }
 
+void GfxFillDepths(float* row, size_t n, float z)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 v = _mm_set1_ps(z);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(row + i, v);
+#endif
+    for (; i < n; ++i)
+        row[i] = z;
+}
+
 bool SoftImage::Allocate(GfxFormat fmt, uint32_t w, uint32_t h)
 {
     if (GfxSurfaceBytes(fmt, w, h) == 0)

@@ -135,6 +135,8 @@ private:
 
 // Sets n pixels of a row to one value.
 void GfxFillPixels(uint32_t* row, size_t n, uint32_t value);
+// Sets n depths of a row to z, four at a time.
+void GfxFillDepths(float* row, size_t n, float z);
 
 // Converts between a native pixel of a colour format and 0xAARRGGBB (narrow fields widened by
 // replicating their top bits, so 31 in five bits reads 255).
