@@ -1,6 +1,7 @@
 // artgen: draws the sample content's pictures of what stands on the ground (the town's shop and
 // the portals both ways, the apple tree with its leaf crown, the lumps' mounds) and their shadows, the
-// menus' small icons and the stable's nest and cards, and writes them as PNG files.
+// menus' small icons, the shopkeeper's and the villagers' portraits and the stable's nest and cards, and
+// writes them as PNG files.
 //
 //   artgen [assets folder]   (default "assets"; pictures go to its "buildings", "trees" and
 //                             "terrain/lumps" subfolders)
@@ -216,6 +217,32 @@ TDrawing Shopkeeper()
             Box(12, 48, 52, 64, apron)};
 }
 
+// A villager's portrait, as the chores, the reward dialog and the friendship icons show it: head and
+// shoulders on a round backdrop, in the skin, hair and shirt colours of the villager's outfit.
+TDrawing Villager(TColour skin, TColour hair, TColour shirt, bool longHair)
+{
+    const TColour ring{120, 92, 60, 255}, backdrop{214, 232, 206, 255}, eye{40, 30, 30, 255};
+    const TColour mouth{170, 70, 70, 255}, cheek{236, 150, 140, 150};
+    TDrawing d = {Ellipse(32, 32, 31, 31, ring), Ellipse(32, 32, 28.5, 28.5, backdrop)};
+    if (longHair)
+        d.push_back(Box(15, 24, 49, 50, hair));
+    d.push_back(Ellipse(32, 64, 22, 16, shirt));
+    d.push_back(Box(28, 42, 36, 50, skin));
+    d.push_back(Ellipse(32, 27, 18, 17, hair));
+    d.push_back(Ellipse(32, 31, 13.5, 14.5, skin));
+    // The fringe leaves the eyes and the brows clear.
+    d.push_back(Ellipse(32, 19, 14, 6, hair));
+    d.push_back(Ellipse(26.5, 30, 1.8, 2.2, eye));
+    d.push_back(Ellipse(37.5, 30, 1.8, 2.2, eye));
+    d.push_back(Box(24, 25.5, 29, 26.5, hair));
+    d.push_back(Box(35, 25.5, 40, 26.5, hair));
+    d.push_back(Ellipse(24, 35.5, 2.5, 1.6, cheek));
+    d.push_back(Ellipse(40, 35.5, 2.5, 1.6, cheek));
+    d.push_back(Ellipse(32, 37, 4, 2.2, mouth));
+    d.push_back(Ellipse(32, 36, 4.5, 1.6, skin));
+    return d;
+}
+
 TDrawing Portal(bool on)
 {
     const TColour stone{128, 124, 118, 255}, dark{86, 82, 78, 255};
@@ -276,6 +303,10 @@ int main(int argc, char** argv)
         {"ui/icon_recipe", 48, 48, Card(false)},
         {"ui/icon_pattern", 48, 48, Card(true)},
         {"npcs/hazel", 64, 64, Shopkeeper()},
+        {"npcs/molly", 64, 64, Villager({200, 150, 110, 255}, {230, 210, 150, 255}, {150, 110, 170, 255}, true)},
+        {"npcs/silas", 64, 64, Villager({120, 80, 55, 255}, {120, 75, 40, 255}, {70, 100, 160, 255}, false)},
+        {"npcs/fern", 64, 64, Villager({235, 190, 150, 255}, {140, 140, 150, 255}, {60, 60, 70, 255}, true)},
+        {"npcs/bram", 64, 64, Villager({160, 110, 75, 255}, {170, 60, 30, 255}, {220, 190, 90, 255}, false)},
         {"buildings/portal_tropics_off", 120, 132, Portal(false)},
         {"buildings/portal_tropics_on", 120, 132, Portal(true)},
         {"buildings/portal_tropics_off_shadow", 132, 144, FootShadow(132, 144, 24)},

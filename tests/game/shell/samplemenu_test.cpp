@@ -343,10 +343,12 @@ TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBl
     EXPECT_TRUE(leaf->GetMaskAt(TPoint(14, 14)));
     EXPECT_FALSE(leaf->GetMaskAt(TPoint(0, 0)));
 
-    // The title: a bubble through the watcher.
+    // The title: a bubble through the watcher, drawn above the title although the watcher is one pixel big.
+    const uint32_t before = Screen()->Pixel(340, 100);
     m_windows->InputMouseMove(160 + 240, 108 + 25);
-    Frames(2);
+    Frames(20);
     EXPECT_TRUE(watcher->GetRollover()->IsShownFor(title));
+    EXPECT_NE(Screen()->Pixel(340, 100), before);
     // The greeting: the hint below the buttons.
     m_windows->InputMouseMove(160 + 240, 108 + 60);
     Frames(2);
