@@ -153,6 +153,12 @@ bool TTutorialTip::IsOffScreen(const TVec2& screen, float margin)
            screen.y > float(TWorld::kViewHeight) - margin;
 }
 
+TRect TTutorialTip::GetTextRect() const
+{
+    return m_textBubble->GetScreenRect(m_textBubble->KeepOnScreen(m_textPos, 0, m_screenSpace, kTipArea), 0,
+                                       m_screenSpace);
+}
+
 void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
 {
     if (m_screenSpace)

@@ -2,6 +2,8 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "quests/questmanager.h"
+#include "quests/tutorialmanager.h"
+#include "quests/tutorialtip.h"
 #include "shelltestsupport.h"
 
 #include "core/sound/soundmanager.h"
@@ -355,6 +357,36 @@ TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBl
     EXPECT_FALSE(watcher->GetRollover()->IsShownFor(title));
     EXPECT_EQ(TextOf("menuhint"), "Choose a player, then press Play");
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+}
+
+TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TTutorialManager* tutorial = TWorld::Get()->GetTutorialManager();
+    ASSERT_NE(tutorial, nullptr);
+    for (int i = 0; i < 400 && tutorial->GetTips().empty(); ++i)
+        Frames(1);
+    ASSERT_EQ(tutorial->GetTips().size(), 1u) << Log();
+    Frames(2);
+    const TRect bubble = tutorial->GetTip(0)->GetTextRect();
+    // The figure's rectangle is kept relative to the player's feet in the world.
+    TPlayer* figure = TWorld::Get()->GetPlayer();
+    TRect player = figure->GetScreenRect();
+    const TVec2 scroll = TWorld::Get()->GetScrollPosition();
+    player.Offset(int(figure->GetPosition().x - scroll.x), int(figure->GetPosition().y - scroll.y));
+    ASSERT_GT(player.Width() * player.Height(), 0);
+    TRect overlap;
+    overlap.Intersect(bubble, player);
+    EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << "bubble " << bubble.left << "," << bubble.top << "-" << bubble.right << ","
+                                      << bubble.bottom << " player " << player.left << "," << player.top << "-"
+                                      << player.right << "," << player.bottom;
+    EXPECT_GE(bubble.left, 0);
+    EXPECT_GE(bubble.top, 0);
+    EXPECT_LE(bubble.right, 800);
+    EXPECT_LE(bubble.bottom, 600);
 }
 
 TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThem)
