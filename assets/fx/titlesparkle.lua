@@ -7,7 +7,7 @@ SetNumParticles( 24 )
 SetTexture( "twinkle.xml" )
 SetBlendMode( kBlendNormal )
 
-pPosition:Init( f2dRadius( fRange( 0, 16 ) ) )
+pPosition:Init( dLocus + f2dRadius( fRange( 0, 16 ) ) )
 pLife:Init( fRange( 0.7, 1.3 ) )
 pColor:Init( fPick( Color( 0.95, 0.7, 0.15, 1 ), Color( 1, 0.85, 0.3, 1 ), Color( 0.85, 0.55, 0.1, 1 ) ) )
 

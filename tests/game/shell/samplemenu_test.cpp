@@ -387,6 +387,14 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
     EXPECT_GE(bubble.top, 0);
     EXPECT_LE(bubble.right, 800);
     EXPECT_LE(bubble.bottom, 600);
+    // Nor does it hide a button of the HUD or the skip button.
+    for (const char* name : {"hudmenu", "hudinventory", "hudchores", "hudcraft", "hudpet", "skiptutorial"})
+    {
+        TWindow* button = GetWindowManager()->GetTopModal()->FindChild(name, -1);
+        ASSERT_NE(button, nullptr) << name;
+        overlap.Intersect(bubble, button->GetScreenRect());
+        EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << name;
+    }
 }
 
 TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThem)
