@@ -302,19 +302,25 @@ int main(int argc, char** argv)
     TPicture panel(300, 240);
     panel.RoundRect(0, 0, 300, 240, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
     write(panel, "panel.png");
-    // The reward dialog's column trays: a cap with rounded upper corners, a middle of plain sides that the
-    // dialog stretches to its rows, and the bottom with rounded lower corners. All three are 196 wide.
+    // The reward dialog's column trays: a cap with rounded upper corners, a middle of plain sides for one to
+    // four rows (the tray takes its picture's size: a 22-pixel heading and 50 pixels a row) and the bottom
+    // with rounded lower corners. All are 196 wide.
     {
         const TColour fill{255, 248, 228, 255}, edge{150, 118, 76, 255};
-        TPicture top(196, 12), middle(196, 8), bottom(196, 12);
+        TPicture top(196, 12), bottom(196, 12);
         top.RoundRect(0, 0, 196, 24, 8, fill, fill, edge);
         bottom.RoundRect(0, -12, 196, 12, 8, fill, fill, edge);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 196; ++x)
-                middle.Set(x, y, x == 0 || x == 195 ? edge : fill);
         write(top, "reward_tray_top.png");
-        write(middle, "reward_tray_mid.png");
         write(bottom, "reward_tray_bot.png");
+        for (int rows = 1; rows <= 4; ++rows)
+        {
+            const int h = 22 + rows * 50;
+            TPicture middle(196, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 196; ++x)
+                    middle.Set(x, y, x == 0 || x == 195 ? edge : fill);
+            write(middle, ("reward_tray_mid" + std::to_string(rows) + ".png").c_str());
+        }
     }
     // The bag's taller panel, drawn at its own size.
     TPicture tallPanel(300, 360);

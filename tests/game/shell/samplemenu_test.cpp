@@ -2,6 +2,7 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "quests/questmanager.h"
+#include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "quests/tutorialtip.h"
 #include "shelltestsupport.h"
@@ -395,6 +396,93 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
         overlap.Intersect(bubble, button->GetScreenRect());
         EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << name;
     }
+}
+
+namespace
+{
+bool Overlap(const TRect& a, const TRect& b)
+{
+    TRect both;
+    both.Intersect(a, b);
+    return both.Width() > 0 && both.Height() > 0;
+}
+bool Inside(const TRect& inner, const TRect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+} // namespace
+
+// The game's pictures are drawn at their own size, centred on their icon windows: the item and villager
+// pictures are 48 and 40 pixels, so the layouts leave that room before the texts.
+TEST_F(SampleMenuTest, TheTickerAndTheRewardDialogKeepTheirTextsClearOfTheirPictures)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TModalWindow* game = GetWindowManager()->GetTopModal();
+    for (int panel = 0; panel < 2; ++panel)
+        for (int i = 0; i < 3; ++i)
+        {
+            TWindow* slot = game->FindChild(TSharedString::Printf("qtpanel%d", panel), -1)
+                                ->FindChild(TSharedString::Printf("qticon%d", i), -1);
+            ASSERT_NE(slot, nullptr);
+            const TRect picture = slot->FindChild("qtitem", -1)->GetScreenRect();
+            EXPECT_FALSE(Overlap(picture, slot->FindChild("qtamount", -1)->GetScreenRect())) << panel << " " << i;
+        }
+
+    // Two things handed over and four rewards: two columns, every row inside its tray and the dialog.
+    TRewardEntry money, friendship, recipe, item;
+    money.kind = TRewardEntry::kMoney;
+    money.amount = 25;
+    friendship.kind = TRewardEntry::kFriendship;
+    friendship.amount = 5;
+    recipe.kind = TRewardEntry::kRecipe;
+    recipe.name = "applepie";
+    item.name = "honey";
+    TQuestDelivery apples, carrots;
+    apples.npc = carrots.npc = "molly";
+    apples.item = "apple";
+    carrots.item = "carrot";
+    TWorld::Get()->GetRewardScene()->AddRewards("molly", true, -1, {money, friendship, recipe, item},
+                                                {apples, carrots});
+    Frames(150);
+    TWindow* dialog = game->FindChild("rewardwindow", -1);
+    ASSERT_NE(dialog, nullptr) << Log();
+    const TRect panel = dialog->FindChild("rewardbackdrop", -1)->GetScreenRect();
+    EXPECT_TRUE(Inside(panel, TRect(0, 0, 800, 600)));
+    EXPECT_TRUE(Inside(game->FindChild("rewardcontinue", -1)->GetScreenRect(), panel));
+    const struct
+    {
+        const char* slot;
+        int count;
+        const char* tray;
+    } columns[] = {{"delivery%d", 2, "delivery_holder"}, {"reward%d", 4, "reward_holder"}};
+    for (const auto& column : columns)
+    {
+        TWindow* tray = dialog->FindChild(column.tray, -1);
+        ASSERT_NE(tray, nullptr) << column.tray;
+        EXPECT_NE(tray->GetFlags() & kWinVisible, 0u) << column.tray;
+        EXPECT_TRUE(Inside(tray->GetScreenRect(), panel)) << column.tray;
+        for (int i = 0; i < column.count; ++i)
+        {
+            TWindow* slot = dialog->FindChild(TSharedString::Printf(column.slot, i), -1);
+            ASSERT_NE(slot, nullptr) << column.slot << i;
+            EXPECT_NE(slot->GetFlags() & kWinVisible, 0u) << column.slot << i;
+            EXPECT_TRUE(Inside(slot->GetScreenRect(), tray->GetScreenRect())) << column.slot << i;
+            // Above the tray's drawn bottom piece, which the reward window puts under the stretched middle.
+            const TRect bottom =
+                dialog->FindChild(TSharedString(column.tray) + "_bot", -1)->GetScreenRect();
+            EXPECT_LE(slot->GetScreenRect().bottom, bottom.bottom) << column.slot << i;
+            EXPECT_FALSE(Overlap(slot->FindChild("icon", -1)->GetScreenRect(),
+                                 slot->FindChild("descrip", -1)->GetScreenRect()))
+                << column.slot << i;
+        }
+    }
+    EXPECT_FALSE(Overlap(dialog->FindChild("delivery_holder", -1)->GetScreenRect(),
+                         dialog->FindChild("reward_holder", -1)->GetScreenRect()));
+    EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
 }
 
 TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThem)
