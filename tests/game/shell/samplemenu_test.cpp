@@ -432,6 +432,29 @@ TEST_F(SampleMenuTest, TheTickerAndTheRewardDialogKeepTheirTextsClearOfTheirPict
             EXPECT_FALSE(Overlap(picture, slot->FindChild("qtamount", -1)->GetScreenRect())) << panel << " " << i;
         }
 
+    // The workbench's ingredient rows: counts to the right of the picture's slot, each row clear of the next.
+    auto* hud = TopFind<TGame>("game_win");
+    ASSERT_NE(hud, nullptr);
+    hud->OpenCraft();
+    Frames(30);
+    TWindow* previous = nullptr;
+    for (int i = 0; i < 3; ++i)
+    {
+        TWindow* row = game->FindChild(TSharedString::Printf("ing%d", i), -1);
+        ASSERT_NE(row, nullptr) << Log();
+        const TRect picture = row->FindChild("ingicon", -1)->GetScreenRect();
+        EXPECT_GE(picture.Width(), 48);
+        for (const char* text : {"count", "countdone", "need"})
+            EXPECT_FALSE(Overlap(picture, row->FindChild(text, -1)->GetScreenRect())) << i << text;
+        if (previous)
+        {
+            EXPECT_FALSE(Overlap(previous->GetScreenRect(), row->GetScreenRect())) << i;
+        }
+        previous = row;
+    }
+    hud->CloseCraft();
+    Frames(30);
+
     // Two things handed over and four rewards: two columns, every row inside its tray and the dialog.
     TRewardEntry money, friendship, recipe, item;
     money.kind = TRewardEntry::kMoney;
