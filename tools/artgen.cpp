@@ -1,6 +1,7 @@
 // artgen: draws the sample content's pictures of what stands on the ground (the town's shop and
 // the portals both ways, the apple tree with its leaf crown, the lumps' mounds) and their shadows, the
-// menus' small icons and the stable's nest and cards, and writes them as PNG files.
+// menus' small icons, the shopkeeper's and the villagers' portraits and the stable's nest and cards, and
+// writes them as PNG files.
 //
 //   artgen [assets folder]   (default "assets"; pictures go to its "buildings", "trees" and
 //                             "terrain/lumps" subfolders)
@@ -216,6 +217,40 @@ TDrawing Shopkeeper()
             Box(12, 48, 52, 64, apron)};
 }
 
+// A villager's portrait, as the chores, the reward dialog and the friendship icons show it: head and
+// shoulders on a round backdrop, in the skin, hair and shirt colours of the villager's outfit. Drawn on a
+// 64-pixel grid and scaled to the picture's size (a 40-pixel picture fits the menus' icon windows).
+TDrawing Villager(TColour skin, TColour hair, TColour shirt, bool longHair, int size)
+{
+    const double k = size / 64.0;
+    auto ellipse = [k](double cx, double cy, double rx, double ry, TColour c) {
+        return Ellipse(cx * k, cy * k, rx * k, ry * k, c);
+    };
+    auto box = [k](double x0, double y0, double x1, double y1, TColour c) {
+        return Box(x0 * k, y0 * k, x1 * k, y1 * k, c);
+    };
+    const TColour ring{120, 92, 60, 255}, backdrop{214, 232, 206, 255}, eye{40, 30, 30, 255};
+    const TColour mouth{170, 70, 70, 255}, cheek{236, 150, 140, 150};
+    TDrawing d = {ellipse(32, 32, 31.5, 31.5, ring), ellipse(32, 32, 28.5, 28.5, backdrop)};
+    if (longHair)
+        d.push_back(box(15, 24, 49, 50, hair));
+    d.push_back(ellipse(32, 64, 22, 16, shirt));
+    d.push_back(box(28, 42, 36, 50, skin));
+    d.push_back(ellipse(32, 27, 18, 17, hair));
+    d.push_back(ellipse(32, 31, 13.5, 14.5, skin));
+    // The fringe leaves the eyes and the brows clear.
+    d.push_back(ellipse(32, 19, 14, 6, hair));
+    d.push_back(ellipse(26.5, 30, 2.2, 2.6, eye));
+    d.push_back(ellipse(37.5, 30, 2.2, 2.6, eye));
+    d.push_back(box(24, 25, 29, 26.5, hair));
+    d.push_back(box(35, 25, 40, 26.5, hair));
+    d.push_back(ellipse(24, 35.5, 2.5, 1.6, cheek));
+    d.push_back(ellipse(40, 35.5, 2.5, 1.6, cheek));
+    d.push_back(ellipse(32, 37, 4.5, 2.6, mouth));
+    d.push_back(ellipse(32, 36, 5, 1.8, skin));
+    return d;
+}
+
 TDrawing Portal(bool on)
 {
     const TColour stone{128, 124, 118, 255}, dark{86, 82, 78, 255};
@@ -281,6 +316,10 @@ int main(int argc, char** argv)
         {"ui/icon_recipe", 48, 48, Card(false)},
         {"ui/icon_pattern", 48, 48, Card(true)},
         {"npcs/hazel", 64, 64, Shopkeeper()},
+        {"npcs/molly", 40, 40, Villager({235, 190, 150, 255}, {200, 150, 80, 255}, {220, 190, 90, 255}, true, 40)},
+        {"npcs/silas", 40, 40, Villager({160, 110, 75, 255}, {60, 40, 25, 255}, {80, 140, 90, 255}, false, 40)},
+        {"npcs/fern", 40, 40, Villager({250, 215, 185, 255}, {170, 60, 30, 255}, {230, 230, 220, 255}, true, 40)},
+        {"npcs/bram", 40, 40, Villager({200, 150, 110, 255}, {40, 40, 45, 255}, {180, 70, 60, 255}, false, 40)},
         {"buildings/portal_tropics_off", 120, 132, Portal(false)},
         {"buildings/portal_tropics_on", 120, 132, Portal(true)},
         {"buildings/portal_tropics_off_shadow", 132, 144, FootShadow(132, 144, 24)},

@@ -1,9 +1,9 @@
 // uiart: draws the sample content's small interface pictures (button looks in several sizes, toggle and
-// radio looks, the slider's rail and thumb, two panel backdrops, the splash still, the mouse cursor, the hover
-// bubbles' three pieces, the plant timer's quarter-circle pieces, two pairs of irregular tabs, the avatar
-// creator's choice frames, the bag's slot frame and a text field), the ten colour-keyed cursor modes and the
-// particle effects' pictures (a glint, a dust puff and the four-frame star sheet), and writes them as PNG
-// files.
+// radio looks, the slider's rail and thumb, two panel backdrops, the reward dialog's column trays, the splash
+// still, the mouse cursor, the hover bubbles' three pieces, the plant timer's quarter-circle pieces, two pairs
+// of irregular tabs, the avatar creator's choice frames, the bag's slot frame and a text field), the ten
+// colour-keyed cursor modes and the particle effects' pictures (a glint, a dust puff and the four-frame star
+// sheet), and writes them as PNG files.
 //
 //   uiart [interface folder] [effects folder] [cursor folder]   (defaults "assets/ui", "assets/fx" and
 //                                                                "assets/cursor")
@@ -122,6 +122,47 @@ template <class F> TPicture KeyedCursor(F sign)
             p.Set(x, y, x == 1 || x == 1 + std::min(y, 13 - y) ? dark : kWhite);
     sign(p);
     return p;
+}
+
+// The open hand of the pick-up cursor, in the lower right beside the arrow: a palm, four fingers spread
+// upwards and a thumb to the left, in skin with a dark outline so it reads on grass and on panels alike.
+void OpenHand(TPicture& p)
+{
+    bool mask[32][32] = {};
+    auto fill = [&](double cx, double cy, double rx, double ry) {
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                if (dx * dx + dy * dy <= 1.0)
+                    mask[y][x] = true;
+            }
+    };
+    auto finger = [&](double x, double top, double bottom) {
+        for (double y = top; y <= bottom; y += 0.5)
+            fill(x, y, 1.8, 1.8);
+    };
+    fill(21.5, 24.5, 6.5, 6.0);
+    finger(16.5, 13.5, 22.0);
+    finger(20.0, 10.5, 21.0);
+    finger(23.5, 10.5, 21.0);
+    finger(27.0, 13.5, 22.0);
+    for (double t = 0; t <= 1.0; t += 0.1)
+        fill(15.0 - 4.0 * t, 25.0 - 5.0 * t, 1.9, 1.9);
+    const TColour skin{245, 205, 165, 255}, shade{220, 170, 130, 255}, dark{70, 40, 25, 255};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            if (!mask[y][x])
+                continue;
+            const bool edge = x == 0 || y == 0 || x == 31 || y == 31 || !mask[y - 1][x] || !mask[y + 1][x] ||
+                              !mask[y][x - 1] || !mask[y][x + 1];
+            p.Set(x, y, edge ? dark : (y > 27 ? shade : skin));
+        }
+    // The creases between the fingers, down to the palm.
+    for (int x : {18, 22, 25})
+        for (int y = 15; y < 20; ++y)
+            p.Set(x, y, shade);
 }
 
 // One piece of a hover bubble: the top cap's rounded upper corners, the plain middle that is stretched, or
@@ -261,6 +302,26 @@ int main(int argc, char** argv)
     TPicture panel(300, 240);
     panel.RoundRect(0, 0, 300, 240, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
     write(panel, "panel.png");
+    // The reward dialog's column trays: a cap with rounded upper corners, a middle of plain sides for one to
+    // four rows (the tray takes its picture's size: a 22-pixel heading and 50 pixels a row) and the bottom
+    // with rounded lower corners. All are 196 wide.
+    {
+        const TColour fill{255, 248, 228, 255}, edge{150, 118, 76, 255};
+        TPicture top(196, 12), bottom(196, 12);
+        top.RoundRect(0, 0, 196, 24, 8, fill, fill, edge);
+        bottom.RoundRect(0, -12, 196, 12, 8, fill, fill, edge);
+        write(top, "reward_tray_top.png");
+        write(bottom, "reward_tray_bot.png");
+        for (int rows = 1; rows <= 4; ++rows)
+        {
+            const int h = 22 + rows * 50;
+            TPicture middle(196, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 196; ++x)
+                    middle.Set(x, y, x == 0 || x == 195 ? edge : fill);
+            write(middle, ("reward_tray_mid" + std::to_string(rows) + ".png").c_str());
+        }
+    }
     // The bag's taller panel, drawn at its own size.
     TPicture tallPanel(300, 360);
     tallPanel.RoundRect(0, 0, 300, 360, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
@@ -364,8 +425,7 @@ int main(int argc, char** argv)
              .Write(cursors + "/seedpacket.png") && ok;
     ok = KeyedCursor([&](TPicture& p) { box(p, 12, 18, 26, 30, {70, 130, 210, 255}); box(p, 26, 14, 30, 20, {70, 130, 210, 255}); })
              .Write(cursors + "/wateringcan.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { box(p, 12, 14, 28, 30, {240, 200, 160, 255}); box(p, 12, 14, 28, 16, dark); })
-             .Write(cursors + "/open.png") && ok;
+    ok = KeyedCursor(OpenHand).Write(cursors + "/open.png") && ok;
     ok = KeyedCursor([&](TPicture& p) { box(p, 19, 10, 22, 22, {130, 90, 50, 255}); box(p, 14, 22, 27, 31, {150, 150, 160, 255}); })
              .Write(cursors + "/shovel.png") && ok;
     ok = KeyedCursor([&](TPicture& p) { p.Disc(21, 20, 9, kWhite, dark); })

@@ -3,8 +3,9 @@
 pAge = Allocate( 1 )
 SetNumParticles( 12 )
 SetTexture( "spark.png" )
-SetBlendMode( kBlendAdditiveAlpha )
+SetBlendMode( kBlendNormal )
 
+pPosition:Init( dLocus )
 pScale:Init( fRange( 0.8, 1.0 ) )
 pColor:Init( Color( 1, 0.35, 0.3, 1 ) )
 

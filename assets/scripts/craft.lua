@@ -59,17 +59,18 @@ local function ClothingTab( i, slot )
 			flags = kHAlignCenter + kVAlignCenter, font = kSmall } }
 end
 
+-- One ingredient: its 48-pixel picture in a slot frame of the same size, and its counts to the right of it.
 local function IngredientRow( i )
-	return Window{ name = "ing" .. i, x = 0, y = i * 40, w = 220, h = 38,
-		Bitmap{ name = "ingtray", x = 0, y = 0, image = "ui/farm_highlight.png" },
-		Button{ name = "ingbutton", x = 0, y = 0, w = 38, h = 38, command = function()
+	return Window{ name = "ing" .. i, x = 0, y = i * 52, w = 180, h = 50,
+		Bitmap{ name = "ingtray", x = 0, y = 1, image = "ui/bag_slot.png" },
+		Button{ name = "ingbutton", x = 0, y = 1, w = 48, h = 48, command = function()
 			local recipe = CraftIngredientIconPressed( i )
 			if recipe ~= nil and recipe ~= "" then ForceOpenCraftMenu( recipe ) end end },
-		IconWindow{ name = "ingicon", x = 3, y = 3, w = 32, h = 32 },
-		Text{ name = "count", x = 42, y = 0, w = 70, h = 20, label = "#", font = { "fonts/default.mvec", 13, Color( 160, 50, 40 ) } },
-		Text{ name = "countdone", x = 42, y = 0, w = 70, h = 20, label = "#", font = { "fonts/default.mvec", 13, Color( 40, 120, 40 ) } },
-		Text{ name = "need", x = 42, y = 18, w = 120, h = 18, label = "#", font = kSmall },
-		Bitmap{ name = "checkmark", x = 118, y = 2, image = "ui/checkmark.png" },
+		IconWindow{ name = "ingicon", x = 0, y = 1, w = 48, h = 48 },
+		Text{ name = "count", x = 54, y = 6, w = 70, h = 20, label = "#", font = { "fonts/default.mvec", 13, Color( 160, 50, 40 ) } },
+		Text{ name = "countdone", x = 54, y = 6, w = 70, h = 20, label = "#", font = { "fonts/default.mvec", 13, Color( 40, 120, 40 ) } },
+		Text{ name = "need", x = 54, y = 26, w = 100, h = 18, label = "#", font = kSmall },
+		Bitmap{ name = "checkmark", x = 130, y = 8, image = "ui/checkmark.png" },
 		Window{ name = "ingfull", x = 0, y = 0, w = 1, h = 1 } }
 end
 

@@ -241,11 +241,12 @@ end
 local function TickerPanel( name )
 	local icons = {}
 	for i = 0, 2 do
-		icons[ #icons + 1 ] = Window{ name = "qticon" .. i, x = 6 + i * 44, y = 4, w = 40, h = 40,
-			IconWindow{ name = "qtitem", x = 4, y = 0, w = 32, h = 32 },
-			Text{ name = "qtamount", x = 0, y = 26, w = 40, h = 14, label = "#", flags = kHAlignRight,
+		-- The amount stands beside the picture, never over it.
+		icons[ #icons + 1 ] = Window{ name = "qticon" .. i, x = 4 + i * 45, y = 4, w = 45, h = 40,
+			IconWindow{ name = "qtitem", x = 0, y = 2, w = 32, h = 32 },
+			Text{ name = "qtamount", x = 34, y = 20, w = 11, h = 14, label = "#",
 				font = { "fonts/default.mvec", 13, kInk } },
-			Button{ name = "qticonbutton", x = 0, y = 0, w = 40, h = 40,
+			Button{ name = "qticonbutton", x = 0, y = 0, w = 45, h = 40,
 				command = function() local recipe = QuestTickerIconPressed( name == "qtpanel0" and 0 or 1, i )
 					if recipe ~= nil and recipe ~= "" then ForceOpenCraftMenu( recipe ) end end },
 			Bitmap{ name = "qtcheckmark", x = 24, y = 0, image = "ui/checkmark.png" } }

@@ -43,14 +43,15 @@ MainMenu{ name = "mainmenu", x = kCenter, y = kCenter, w = 480, h = 384,
 	MenuButton( "hiscores", 170, 276, "Hiscores", Closing( "hiscores" ) ),
 	MenuButton( "quit", 320, 276, "Quit", Closing( "quit" ) ),
 
-	-- Sparkles over the title, at a screen position whatever the panel's place.
-	FXWindow{ name = "menufx", x = 0, y = 0, w = 1, h = 1, fx = "fx/hatch.lua", posx = 400, posy = 128 },
+	-- Stars twinkle at both ends of the title (screen positions: the panel is centred on the 800 x 600 screen).
+	FXWindow{ name = "menufx", x = 0, y = 0, w = 1, h = 1, fx = "fx/titlesparkle.lua", posx = 262, posy = 137 },
+	FXWindow{ name = "menufx2", x = 0, y = 0, w = 1, h = 1, fx = "fx/titlesparkle.lua", posx = 538, posy = 137 },
 
-	-- Hover texts: the watcher draws the bubble of the title's hot area; the greeting's hot area shows a hint
+	-- Hover texts: the watcher draws the bubble of the title's hot area, above the title; the greeting's hot area shows a hint
 	-- below the buttons instead. The leaf in the corner blocks the mouse only where it is opaque.
 	RolloverWatcher{ name = "menuwatcher", x = 0, y = 0, w = 1, h = 1 },
 	RolloverWindow{ name = "titlehover", x = 20, y = 10, w = 440, h = 38, watcher = "menuwatcher",
-		position = "topcenter", positionoffsety = 4, text = "Welcome to the glen: tend, grow and explore" },
+		position = "bottomcenter", positionoffsety = 4, text = "Welcome to the glen: tend, grow and explore" },
 	Text{ name = "menuhint", x = kCenter, y = 356, w = 440, h = 24, label = "#",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 14, kInk } },
 	RolloverWindow{ name = "welcomehover", x = 20, y = 48, w = 440, h = 28, activate = "menuhint",

@@ -15,9 +15,10 @@ function MakeQuestTrackerSlots( count )
 		Window{ name = "slot" .. i, x = 0, y = i * 48, w = 160, h = 46,
 			Button{ name = "button", type = kRadio, x = 0, y = 0, w = 160, h = 46, graphics = kTabLooks,
 				sound = "sounds/click.ogg", command = function() DoChoice( i ) end },
-			IconWindow{ name = "npcicon", x = 4, y = 7, w = 32, h = 32 },
-			Text{ name = "npctext", x = 40, y = 4, w = 110, h = 16, label = "#", font = kSmall },
-			Text{ name = "questtext", x = 40, y = 22, w = 110, h = 20, label = "#", font = kSmall },
+			-- The villager's 40-pixel portrait, its texts to the right of it.
+			IconWindow{ name = "npcicon", x = 3, y = 3, w = 40, h = 40 },
+			Text{ name = "npctext", x = 46, y = 4, w = 104, h = 16, label = "#", font = kSmall },
+			Text{ name = "questtext", x = 46, y = 22, w = 104, h = 20, label = "#", font = kSmall },
 			Bitmap{ name = "questdone", x = 140, y = 2, image = "ui/checkmark.png" } }()
 	end
 end
@@ -26,21 +27,22 @@ local results = { name = "results", x = 196, y = 0, w = 244, h = 236,
 	Text{ name = "questtitle", x = 0, y = 0, w = 244, h = 22, label = "#", font = kHeading },
 	Text{ name = "questdescrip", x = 0, y = 22, w = 244, h = 34, label = "#", font = kSmall },
 	Text{ name = "wants", x = 0, y = 58, w = 120, h = 18, label = "questtracker_wants", font = kHeading },
-	Window{ name = "deliverynpc", x = 124, y = 56, w = 120, h = 36,
-		Text{ name = "deliverynpc_to", x = 0, y = 0, w = 80, h = 16, label = "questtracker_deliver_to", font = kSmall },
-		IconWindow{ name = "dnpcicon", x = 84, y = 0, w = 32, h = 32 },
-		Text{ name = "deliverynpc_name", x = 0, y = 16, w = 80, h = 16, label = "#", font = kSmall } },
+	Window{ name = "deliverynpc", x = 124, y = 56, w = 120, h = 40,
+		Text{ name = "deliverynpc_to", x = 0, y = 4, w = 78, h = 16, label = "questtracker_deliver_to", font = kSmall },
+		IconWindow{ name = "dnpcicon", x = 80, y = 0, w = 40, h = 40 },
+		Text{ name = "deliverynpc_name", x = 0, y = 20, w = 78, h = 16, label = "#", font = kSmall } },
 	Window{ name = "reward", x = 0, y = 164, w = 244, h = 18,
 		Text{ name = "rewardheading", x = 0, y = 0, w = 244, h = 18, label = "questtracker_rewards", font = kHeading } },
 }
 for i = 0, 3 do
 	local x = i * 60
-	results[ #results + 1 ] = Bitmap{ name = "deliverydonehighlight" .. i, x = x, y = 80, image = "ui/farm_highlight.png" }
-	results[ #results + 1 ] = IconWindow{ name = "delivery" .. i, x = x + 4, y = 80, w = 40, h = 40,
+	-- The things wanted, below the villager's portrait; each count under its picture.
+	results[ #results + 1 ] = Bitmap{ name = "deliverydonehighlight" .. i, x = x, y = 98, image = "ui/farm_highlight.png" }
+	results[ #results + 1 ] = IconWindow{ name = "delivery" .. i, x = x + 4, y = 98, w = 40, h = 40,
 		Bitmap{ name = "checkmark", x = 24, y = 0, image = "ui/checkmark.png" } }
-	results[ #results + 1 ] = Text{ name = "deliverytext" .. i, x = x, y = 122, w = 56, h = 16, label = "#",
+	results[ #results + 1 ] = Text{ name = "deliverytext" .. i, x = x, y = 144, w = 56, h = 16, label = "#",
 		flags = kHAlignCenter, font = kSmall }
-	results[ #results + 1 ] = Text{ name = "deliverydonetext" .. i, x = x, y = 122, w = 56, h = 16, label = "#",
+	results[ #results + 1 ] = Text{ name = "deliverydonetext" .. i, x = x, y = 144, w = 56, h = 16, label = "#",
 		flags = kHAlignCenter, font = { "fonts/default.mvec", 13, Color( 40, 120, 40 ) } }
 	results[ #results + 1 ] = IconWindow{ name = "reward" .. i, x = x + 4, y = 186, w = 40, h = 40 }
 end

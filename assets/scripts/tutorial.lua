@@ -42,12 +42,13 @@ end
 
 local function Walk()
 	if not Begin( "tut_walk" ) then return end
-	Tip{ text = "tut_walk_text", target = 8, texty = -110, mode = "circle" }
+	-- The bubble stands beside the player, below the HUD's buttons, so the whole figure stays in view.
+	Tip{ text = "tut_walk_text", target = 8, textx = 165, texty = 40, mode = "circle" }
 	-- The game posts "playerwalk" whenever the player sets off.
 	local walked = false
 	WaitFor( function() return walked or GetHoldMoveTime() > 0 end,
 		function( event ) walked = walked or event == "playerwalk" end )
-	Tip{ text = "tut_walk_good", target = 8, texty = -110, hidearrow = true }
+	Tip{ text = "tut_walk_good", target = 8, textx = 165, texty = 40, hidearrow = true }
 	WaitMs( 2500 )
 	Finish( "tut_walk" )
 end

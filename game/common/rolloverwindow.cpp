@@ -28,9 +28,13 @@ bool TRolloverWatcher::IsKindOf(TClassId id) const { return id == ClassId() || T
 
 void TRolloverWatcher::PostDraw()
 {
+    // The watcher is a tiny window; its bubble belongs to the whole screen, so neither the watcher's
+    // rectangle nor its parent's clips it.
     TRenderer* renderer = GetFrontRenderer();
     renderer->PushViewport(TRect(0, 0, 800, 600));
+    renderer->PushClipRect(TRect(0, 0, 800, 600));
     m_rollover->Draw();
+    renderer->PopClipRect();
     renderer->PopViewport();
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/base/color.h"
 #include "core/base/drawparams.h"
+#include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/particles/fxsprite.h"
@@ -72,6 +73,8 @@ public:
     }
     const TS50::TFxSpritePtr& GetOffscreenEffect() const { return m_offscreenEffect; }
     const TTextBubble* GetTextBubble() const { return m_textBubble.get(); }
+    // The screen rectangle the text bubble is drawn in (kept inside the tips' area), under the world's view.
+    TS50::TRect GetTextRect() const;
     const TTextBubble* GetWalkBubble() const { return m_walkBubble.get(); }
     std::vector<std::unique_ptr<TTutorialTip>>& GetSubTips() { return m_subTips; }
     const std::vector<std::unique_ptr<TTutorialTip>>& GetSubTips() const { return m_subTips; }

@@ -83,6 +83,7 @@ int TProgressBar::GetCurrentMedal() const
 void TProgressBar::RefreshMedal()
 {
     m_currentMedal = GetCurrentMedal();
+    m_shownMedal = m_currentMedal;
     if (!m_icon)
         return;
     TQuestManager* quests = QuestManager();
@@ -129,14 +130,19 @@ void TProgressBar::AnimateMeter(float target, unsigned elapsedMs, bool animate)
         return;
     if (!animate)
     {
+        if (m_currentMedal != m_shownMedal)
+            RefreshMedal();
         m_meter->SetValue(target);
         return;
     }
     const float asked = target;
     float current = m_meter->GetValue();
-    if (target < current)
+    // A medal won since the picture was last chosen also finishes the sweep, even when the next medal's
+    // progress is not below the meter (a medal of one chore won from an empty meter).
+    const bool won = m_currentMedal != m_shownMedal;
+    if (target < current || (won && current < 1.0f))
     {
-        if (current == 1.0f)
+        if (current == 1.0f && !won)
         {
             // A new medal starts from empty.
             RefreshMedal();

@@ -46,4 +46,6 @@ private:
     TRolloverWindow* m_iconRollover = nullptr;
     float m_meterSpeed = 1.0f;
     int m_currentMedal = 0;
+    // The medal whose picture shows; behind the current medal while the meter sweeps on to full.
+    int m_shownMedal = 0;
 };

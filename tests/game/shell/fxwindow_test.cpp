@@ -1,11 +1,15 @@
 // The effect window: its effect at ("posx", "posy") on screen, run on the modal window's clock.
 #include "core/base/config.h"
+#include "core/particles/fxsprite.h"
+#include "core/particles/luaparticlesystem.h"
+#include "core/render/sprite.h"
 #include "core/window/modalwindow.h"
 #include "shell/fxwindow.h"
 #include "vtlib/core/window/windowscripttestsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -86,7 +90,8 @@ protected:
     {
         TWindowScriptTestBase::SetUp();
         for (const char* name : {"fx/hatch.lua", "fx/hatchglint.lua", "fx/hatchburst.lua", "fx/swirl.lua",
-                                 "fx/timed.lua", "fx/pulse.xml"})
+                                 "fx/timed.lua", "fx/pulse.xml", "fx/npc_hasquest.lua", "fx/npc_hasitems.lua",
+                                 "fx/npc_needitems.lua"})
         {
             const std::string text = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(text.empty()) << name;
@@ -123,6 +128,40 @@ TEST_F(FxContentTest, TheSampleEffectsLoadGrowChildrenAndEmit)
     // The short lifetime has run out and its last puffs have gone.
     EXPECT_TRUE(timed->IsDone());
     EXPECT_FALSE(hatch->IsDone());
+}
+
+TEST_F(FxContentTest, AVillagersMarkerEffectsShowInsideTheirBubble)
+{
+    // As a villager's marker carries them: a child of the bubble, which stands at (300, 200) on the screen,
+    // 30 pixels up from the bubble's foot and with a free emitter.
+    for (const char* name : {"fx/npc_hasquest.lua", "fx/npc_hasitems.lua", "fx/npc_needitems.lua"})
+    {
+        SCOPED_TRACE(name);
+        TSpritePtr bubble = TSprite::Create(0);
+        bubble->GetDrawParams() = TDrawParams(TVec2(300, 200));
+        TFxSpritePtr effect = CreateFxSprite(0, name, true, 0.0f);
+        effect->SetPosition(TVec3(0, -30, 0));
+        bubble->AddChild(effect);
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            bubble->Draw(TDrawParams(), -1);
+            effect->Update(50, TVec2(1000, 700));
+        }
+        const TLuaParticleSystem* system = effect->GetParticleSystem();
+        ASSERT_GT(system->GetParticleCount(), 0u);
+        // Drawn at their position plus the effect's offset: centred in the bubble's round top (radius 20); the
+        // rising sparks may leave it upwards, but none strays from the bubble.
+        float sumX = 0, sumY = 0;
+        for (const float* p : system->GetCollection().GetLive())
+        {
+            const float x = p[0] + effect->GetOffset().x, y = p[1] + effect->GetOffset().y;
+            EXPECT_LT(std::hypot(x - 300.0f, y - 170.0f), 50.0f) << x << ", " << y;
+            sumX += x;
+            sumY += y;
+        }
+        const float count = float(system->GetParticleCount());
+        EXPECT_LT(std::hypot(sumX / count - 300.0f, sumY / count - 170.0f), 20.0f);
+    }
 }
 
 TEST_F(FxContentTest, TheMainMenuHasAnEffectWindow)

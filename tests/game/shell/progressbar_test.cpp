@@ -107,14 +107,20 @@ TEST_F(MeterTest, AnEmptyMeterDrawsOnlyItsBack)
     EXPECT_EQ(Screen()->Pixel(150, 4), empty);
 }
 
-TEST_F(TGameTest, TheProgressBarFillsToFullThenStartsTheNextMedalFromEmpty)
+namespace
 {
-    WriteAsset("strings.xml", StringFile({{"windowtitle", "T"},
-                                          {"progressbar_complete", "%1% chores"},
-                                          {"progressbar_complete_singular", "%1% chore"},
-                                          {"progress_medal_1_off", "First"},
-                                          {"progress_medal_2_off", "Second"}}));
-    WriteAsset("scripts/game.lua", R"(
+// A game window holding only the progress bar, the two medal pictures and the bar's texts.
+class ProgressBarTest : public TGameTest
+{
+protected:
+    void WriteBar()
+    {
+        WriteAsset("strings.xml", StringFile({{"windowtitle", "T"},
+                                              {"progressbar_complete", "%1% chores"},
+                                              {"progressbar_complete_singular", "%1% chore"},
+                                              {"progress_medal_1_off", "First"},
+                                              {"progress_medal_2_off", "Second"}}));
+        WriteAsset("scripts/game.lua", R"(
 PushModal( 'thegame' )
 GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
 	ProgressBar{ name = 'progressbar', x = 0, y = 0, w = 300, h = 40, meterspeed = 2,
@@ -127,13 +133,20 @@ GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
 	},
 }()
 )");
-    std::filesystem::create_directories(std::filesystem::path(m_root) / "assets/ui/quest");
-    for (int i = 1; i <= 2; ++i)
-    {
-        std::vector<uint32_t> pixels(16, 0xFF00FF00u);
-        const std::string path = std::string(m_root) + "/assets/ui/quest/medal_" + std::to_string(i) + "_small.png";
-        ASSERT_TRUE(GfxWritePng(path, pixels.data(), 4, 4, 4, true));
+        std::filesystem::create_directories(std::filesystem::path(m_root) / "assets/ui/quest");
+        for (int i = 1; i <= 2; ++i)
+        {
+            std::vector<uint32_t> pixels(16, 0xFF00FF00u);
+            const std::string path = std::string(m_root) + "/assets/ui/quest/medal_" + std::to_string(i) + "_small.png";
+            ASSERT_TRUE(GfxWritePng(path, pixels.data(), 4, 4, 4, true));
+        }
     }
+};
+} // namespace
+
+TEST_F(ProgressBarTest, TheProgressBarFillsToFullThenStartsTheNextMedalFromEmpty)
+{
+    WriteBar();
     // Quests a to o: e gives medal 1 after a to d, o gives medal 2 after f to n, which follow e.
     testsupport::TSheetRows rows = {{"note", "name", "medal"}};
     for (char c = 'a'; c <= 'o'; ++c)
@@ -205,6 +218,53 @@ GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
     markComplete({"a"});
     bar->Refresh(0, false);
     EXPECT_EQ(text->GetText(), TSharedString("1 chore"));
+}
+
+TEST_F(ProgressBarTest, AMedalOfOneChoreWonFromAnEmptyMeterChangesThePictureWithoutARestart)
+{
+    WriteBar();
+    // a alone gives medal 1; c gives medal 2 after b, which follows a.
+    for (const char* name : {"a", "b", "c"})
+        WriteAsset(std::string("quests/") + name + ".lua", "return function() coroutine.yield() end");
+    WriteAsset("quests/quests.xml", testsupport::WorkbookXml({{"quests",
+                                                               {{"note", "name", "medal"},
+                                                                {"", "a", "1"},
+                                                                {"", "b", "", "a"},
+                                                                {"", "c", "2", "b"}}}}));
+    StartGame();
+    TWorld::Create("grass", "");
+    TQuestManager* quests = TWorld::Get()->GetQuestManager();
+    quests->ResetQuests();
+    ASSERT_TRUE(Lua("ReadFile( 'scripts/game.lua' )")) << Log();
+    auto* bar = WindowCast<TProgressBar>(GetWindowManager()->GetTopModal()->FindChild("progressbar"));
+    ASSERT_NE(bar, nullptr);
+    auto* icon = WindowCast<TImage>(bar->FindChild("progressicon"));
+    auto* hover = WindowCast<TRolloverWindow>(bar->FindChild("progressiconrollover"));
+    EXPECT_FLOAT_EQ(bar->GetMeter()->GetValue(), 0.0f);
+    EXPECT_EQ(hover->GetText(), TSharedString("First"));
+
+    // The one chore is done and the medal won: the next medal's progress is 0, as the meter was.
+    Settings()->SetIntPreference("quest_complete_a", 1, false);
+    Settings()->SetIntPreference("progress_medal_1", 1, false);
+    quests->LoadQuests();
+    bar->Refresh(250, true);
+    EXPECT_NEAR(bar->GetMeter()->GetValue(), 0.5f, 1e-4);
+    bar->Refresh(250, true);
+    EXPECT_EQ(hover->GetText(), TSharedString("Second"));
+    EXPECT_EQ(icon->GetTexture(), GetTexture("ui/quest/medal_2_small"));
+    EXPECT_FLOAT_EQ(bar->GetMeter()->GetValue(), 0.0f);
+    bar->Refresh(500, true);
+    EXPECT_FLOAT_EQ(bar->GetMeter()->GetValue(), 0.0f);
+    EXPECT_EQ(hover->GetText(), TSharedString("Second"));
+
+    // Without animation the picture follows at once.
+    Settings()->SetIntPreference("quest_complete_b", 1, false);
+    Settings()->SetIntPreference("quest_complete_c", 1, false);
+    Settings()->SetIntPreference("progress_medal_2", 1, false);
+    quests->LoadQuests();
+    Settings()->SetIntPreference("progress_medal_1", 0, false);
+    bar->Refresh(0, false);
+    EXPECT_EQ(hover->GetText(), TSharedString("First"));
 }
 
 TEST_F(TGameTest, AProgressBarWithoutMedalsOrChildrenHidesItsPictureAndSkipsTheRest)

@@ -2,6 +2,9 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "quests/questmanager.h"
+#include "quests/rewardscene.h"
+#include "quests/tutorialmanager.h"
+#include "quests/tutorialtip.h"
 #include "shelltestsupport.h"
 
 #include "core/sound/soundmanager.h"
@@ -343,16 +346,166 @@ TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBl
     EXPECT_TRUE(leaf->GetMaskAt(TPoint(14, 14)));
     EXPECT_FALSE(leaf->GetMaskAt(TPoint(0, 0)));
 
-    // The title: a bubble through the watcher.
+    // The title: a bubble through the watcher, drawn above the title although the watcher is one pixel big.
+    const uint32_t before = Screen()->Pixel(340, 100);
     m_windows->InputMouseMove(160 + 240, 108 + 25);
-    Frames(2);
+    Frames(20);
     EXPECT_TRUE(watcher->GetRollover()->IsShownFor(title));
+    EXPECT_NE(Screen()->Pixel(340, 100), before);
     // The greeting: the hint below the buttons.
     m_windows->InputMouseMove(160 + 240, 108 + 60);
     Frames(2);
     EXPECT_FALSE(watcher->GetRollover()->IsShownFor(title));
     EXPECT_EQ(TextOf("menuhint"), "Choose a player, then press Play");
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
+}
+
+TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TTutorialManager* tutorial = TWorld::Get()->GetTutorialManager();
+    ASSERT_NE(tutorial, nullptr);
+    for (int i = 0; i < 400 && tutorial->GetTips().empty(); ++i)
+        Frames(1);
+    ASSERT_EQ(tutorial->GetTips().size(), 1u) << Log();
+    Frames(2);
+    const TRect bubble = tutorial->GetTip(0)->GetTextRect();
+    // The figure's rectangle is kept relative to the player's feet in the world.
+    TPlayer* figure = TWorld::Get()->GetPlayer();
+    TRect player = figure->GetScreenRect();
+    const TVec2 scroll = TWorld::Get()->GetScrollPosition();
+    player.Offset(int(figure->GetPosition().x - scroll.x), int(figure->GetPosition().y - scroll.y));
+    ASSERT_GT(player.Width() * player.Height(), 0);
+    TRect overlap;
+    overlap.Intersect(bubble, player);
+    EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << "bubble " << bubble.left << "," << bubble.top << "-" << bubble.right << ","
+                                      << bubble.bottom << " player " << player.left << "," << player.top << "-"
+                                      << player.right << "," << player.bottom;
+    EXPECT_GE(bubble.left, 0);
+    EXPECT_GE(bubble.top, 0);
+    EXPECT_LE(bubble.right, 800);
+    EXPECT_LE(bubble.bottom, 600);
+    // Nor does it hide a button of the HUD or the skip button.
+    for (const char* name : {"hudmenu", "hudinventory", "hudchores", "hudcraft", "hudpet", "skiptutorial"})
+    {
+        TWindow* button = GetWindowManager()->GetTopModal()->FindChild(name, -1);
+        ASSERT_NE(button, nullptr) << name;
+        overlap.Intersect(bubble, button->GetScreenRect());
+        EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << name;
+    }
+}
+
+namespace
+{
+bool Overlap(const TRect& a, const TRect& b)
+{
+    TRect both;
+    both.Intersect(a, b);
+    return both.Width() > 0 && both.Height() > 0;
+}
+bool Inside(const TRect& inner, const TRect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+} // namespace
+
+// The game's pictures are drawn at their own size, centred on their icon windows: the item and villager
+// pictures are 48 and 40 pixels, so the layouts leave that room before the texts.
+TEST_F(SampleMenuTest, TheTickerAndTheRewardDialogKeepTheirTextsClearOfTheirPictures)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TModalWindow* game = GetWindowManager()->GetTopModal();
+    for (int panel = 0; panel < 2; ++panel)
+        for (int i = 0; i < 3; ++i)
+        {
+            TWindow* slot = game->FindChild(TSharedString::Printf("qtpanel%d", panel), -1)
+                                ->FindChild(TSharedString::Printf("qticon%d", i), -1);
+            ASSERT_NE(slot, nullptr);
+            const TRect picture = slot->FindChild("qtitem", -1)->GetScreenRect();
+            EXPECT_FALSE(Overlap(picture, slot->FindChild("qtamount", -1)->GetScreenRect())) << panel << " " << i;
+        }
+
+    // The workbench's ingredient rows: counts to the right of the picture's slot, each row clear of the next.
+    auto* hud = TopFind<TGame>("game_win");
+    ASSERT_NE(hud, nullptr);
+    hud->OpenCraft();
+    Frames(30);
+    TWindow* previous = nullptr;
+    for (int i = 0; i < 3; ++i)
+    {
+        TWindow* row = game->FindChild(TSharedString::Printf("ing%d", i), -1);
+        ASSERT_NE(row, nullptr) << Log();
+        const TRect picture = row->FindChild("ingicon", -1)->GetScreenRect();
+        EXPECT_GE(picture.Width(), 48);
+        for (const char* text : {"count", "countdone", "need"})
+            EXPECT_FALSE(Overlap(picture, row->FindChild(text, -1)->GetScreenRect())) << i << text;
+        if (previous)
+        {
+            EXPECT_FALSE(Overlap(previous->GetScreenRect(), row->GetScreenRect())) << i;
+        }
+        previous = row;
+    }
+    hud->CloseCraft();
+    Frames(30);
+
+    // Two things handed over and four rewards: two columns, every row inside its tray and the dialog.
+    TRewardEntry money, friendship, recipe, item;
+    money.kind = TRewardEntry::kMoney;
+    money.amount = 25;
+    friendship.kind = TRewardEntry::kFriendship;
+    friendship.amount = 5;
+    recipe.kind = TRewardEntry::kRecipe;
+    recipe.name = "applepie";
+    item.name = "honey";
+    TQuestDelivery apples, carrots;
+    apples.npc = carrots.npc = "molly";
+    apples.item = "apple";
+    carrots.item = "carrot";
+    TWorld::Get()->GetRewardScene()->AddRewards("molly", true, -1, {money, friendship, recipe, item},
+                                                {apples, carrots});
+    Frames(150);
+    TWindow* dialog = game->FindChild("rewardwindow", -1);
+    ASSERT_NE(dialog, nullptr) << Log();
+    const TRect panel = dialog->FindChild("rewardbackdrop", -1)->GetScreenRect();
+    EXPECT_TRUE(Inside(panel, TRect(0, 0, 800, 600)));
+    EXPECT_TRUE(Inside(game->FindChild("rewardcontinue", -1)->GetScreenRect(), panel));
+    const struct
+    {
+        const char* slot;
+        int count;
+        const char* tray;
+    } columns[] = {{"delivery%d", 2, "delivery_holder"}, {"reward%d", 4, "reward_holder"}};
+    for (const auto& column : columns)
+    {
+        TWindow* tray = dialog->FindChild(column.tray, -1);
+        ASSERT_NE(tray, nullptr) << column.tray;
+        EXPECT_NE(tray->GetFlags() & kWinVisible, 0u) << column.tray;
+        EXPECT_TRUE(Inside(tray->GetScreenRect(), panel)) << column.tray;
+        for (int i = 0; i < column.count; ++i)
+        {
+            TWindow* slot = dialog->FindChild(TSharedString::Printf(column.slot, i), -1);
+            ASSERT_NE(slot, nullptr) << column.slot << i;
+            EXPECT_NE(slot->GetFlags() & kWinVisible, 0u) << column.slot << i;
+            EXPECT_TRUE(Inside(slot->GetScreenRect(), tray->GetScreenRect())) << column.slot << i;
+            // Above the tray's drawn bottom piece, which the reward window puts under the stretched middle.
+            const TRect bottom =
+                dialog->FindChild(TSharedString(column.tray) + "_bot", -1)->GetScreenRect();
+            EXPECT_LE(slot->GetScreenRect().bottom, bottom.bottom) << column.slot << i;
+            EXPECT_FALSE(Overlap(slot->FindChild("icon", -1)->GetScreenRect(),
+                                 slot->FindChild("descrip", -1)->GetScreenRect()))
+                << column.slot << i;
+        }
+    }
+    EXPECT_FALSE(Overlap(dialog->FindChild("delivery_holder", -1)->GetScreenRect(),
+                         dialog->FindChild("reward_holder", -1)->GetScreenRect()));
+    EXPECT_EQ(Log().find("Lua Error"), std::string::npos) << Log();
 }
 
 TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThem)
