@@ -73,8 +73,6 @@ public:
     }
     const TS50::TFxSpritePtr& GetOffscreenEffect() const { return m_offscreenEffect; }
     const TTextBubble* GetTextBubble() const { return m_textBubble.get(); }
-    // The screen rectangle the text bubble is drawn in (kept inside the tips' area), under the world's view.
-    TS50::TRect GetTextRect() const;
     const TTextBubble* GetWalkBubble() const { return m_walkBubble.get(); }
     std::vector<std::unique_ptr<TTutorialTip>>& GetSubTips() { return m_subTips; }
     const std::vector<std::unique_ptr<TTutorialTip>>& GetSubTips() const { return m_subTips; }
