@@ -1443,7 +1443,7 @@ __attribute__((target("avx2"))) inline TWords8 Words8(__m256i px)
     return {_mm256_unpacklo_epi8(px, zero), _mm256_unpackhi_epi8(px, zero)};
 }
 
-// The rows r0 and r1 of eight texel columns blended vertically (Lerp8 against the weights wa, wb).
+// Eight texel columns of two rows blended vertically (Lerp8 against the weights wa, wb).
 __attribute__((target("avx2"))) inline TWords8 Vertical8(__m256i top, __m256i bottom, __m256i wa, __m256i wb)
 {
     const TWords8 t = Words8(top), b = Words8(bottom);
@@ -1452,25 +1452,26 @@ __attribute__((target("avx2"))) inline TWords8 Vertical8(__m256i top, __m256i bo
 
 // Eight source pixels as words alpha over eight destination pixels, Over8's arithmetic on words: each
 // channel s * a + d * (255 - a) (at most 255 * 255, so 16-bit products lose nothing), rounded by the
-// same multiply. A group wholly clear leaves the destination as it is; wholly opaque, the source.
+// same multiply. With kWhole, a group wholly clear leaves the destination as it is and one wholly
+// opaque is the source, without the arithmetic (which gives the same bytes for them).
 template <bool kWhole = true>
 __attribute__((target("avx2"))) inline void OverWords8(uint32_t* dst, const TWords8& s, __m256i dOr, bool forceAlpha)
 {
-    const __m256i alphaWords = _mm256_set1_epi64x(int64_t(0x00FF000000000000ull));
-    if (!kWhole)
+    if (kWhole)
     {
-    }
-    else if (_mm256_testz_si256(_mm256_or_si256(s.lo, s.hi), alphaWords))
-    {
-        if (forceAlpha)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr));
-        return;
-    }
-    else if (_mm256_testc_si256(_mm256_and_si256(s.lo, s.hi), alphaWords))
-    {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(s.lo, s.hi));
-        return;
+        const __m256i alphaWords = _mm256_set1_epi64x(int64_t(0x00FF000000000000ull));
+        if (_mm256_testz_si256(_mm256_or_si256(s.lo, s.hi), alphaWords))
+        {
+            if (forceAlpha)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr));
+            return;
+        }
+        if (_mm256_testc_si256(_mm256_and_si256(s.lo, s.hi), alphaWords))
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(s.lo, s.hi));
+            return;
+        }
     }
     // Each pixel's alpha word copied to its four channels.
     const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
