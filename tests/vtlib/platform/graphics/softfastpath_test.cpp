@@ -275,6 +275,128 @@ GFX_PIXEL_TEST(GfxFastPath, SpritesGiveThePlainLoopsBytes)
     SoftRasterizer::SetWideVectors(wideBefore);
 }
 
+// Sprites drawn at their size at fractional positions, the commonest sprite of all: every sub-pixel
+// offset from a table on both axes, sizes about the eight-pixel rounds (below, at and past them,
+// narrower than one), tinted or not, each addressing mode, texels and targets with and without alpha,
+// and sprites hanging over the target's edges, against the plain loops.
+struct FractionalCase
+{
+    const char* what;
+    uint32_t w, h;
+    uint32_t color = 0xFFFFFFFF;
+    uint32_t address = GFXTADDRESS_CLAMP;
+    GfxFormat format = GFXFMT_A8R8G8B8;
+    bool alphaTarget = false;
+};
+
+class GfxFractionalSprites : public GfxFixture
+{
+protected:
+    static constexpr uint32_t kTargetW = 360, kTargetH = 168;
+
+    std::vector<uint32_t> Render(const FractionalCase& c, bool plain)
+    {
+        GfxSystemOptions options;
+        options.plainRasterLoops = plain;
+        MakeDevice(kTargetW, kTargetH, false, GFXFMT_D16, options);
+        std::shared_ptr<IGfxSurface> target;
+        std::shared_ptr<IGfxTexture> rt;
+        if (c.alphaTarget)
+        {
+            EXPECT_EQ(device->CreateTexture(kTargetW, kTargetH, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8,
+                                            GFXPOOL_DEFAULT, &rt),
+                      GFX_OK);
+            rt->GetSurfaceLevel(0, &target);
+            device->SetRenderTarget(0, target);
+        }
+        else
+            device->GetBackBuffer(0, 0, &target);
+        std::vector<uint32_t> background(size_t(kTargetW) * kTargetH);
+        for (uint32_t i = 0; i < background.size(); ++i)
+            background[i] = (i * 2654435761u) ^ 0x5A00A500u;
+        auto bg = MakeTexture(kTargetW, kTargetH, background);
+        auto tex = MakeTexture(c.w, c.h, [&]
+                               {
+                                   std::vector<uint32_t> t = NoiseTexels(std::max(c.w, c.h));
+                                   t.resize(size_t(c.w) * c.h);
+                                   return t;
+                               }(),
+                               c.format);
+        device->BeginScene();
+        Begin2d();
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, 0);
+        device->SetTexture(0, bg);
+        Quad2d(0, 0, kTargetW, kTargetH, 0xFFFFFFFF);
+        device->SetTexture(0, tex);
+        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+            device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSU, c.address);
+        device->SetSamplerState(0, GFXSAMP_ADDRESSV, c.address);
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        const float fractions[] = {0.0f, 0.01f, 0.37f, 0.5f, 0.61f, 0.99f};
+        const float cellW = float(c.w) + 3, cellH = float(c.h) + 2;
+        int cell = 0;
+        for (float fy : fractions)
+            for (float fx : fractions)
+            {
+                const int columns = int(kTargetW / cellW);
+                const float x = float(cell % columns) * cellW + fx, y = float(cell / columns) * cellH + fy;
+                Quad2d(x, y, x + float(c.w), y + float(c.h), c.color);
+                ++cell;
+            }
+        // Over the left, right and bottom edges.
+        for (float f : {0.37f, 0.61f})
+        {
+            Quad2d(-float(c.w) / 2 + f, 3 + f, float(c.w) / 2 + f, 3 + f + float(c.h), c.color);
+            Quad2d(float(kTargetW) - float(c.w) / 2 + f, 9 + f, float(kTargetW + c.w / 2) + f, 9 + f + float(c.h),
+                   c.color);
+            Quad2d(40 + f * 50, float(kTargetH) - float(c.h) / 2 + f, 40 + f * 50 + float(c.w),
+                   float(kTargetH) + float(c.h) / 2 + f, c.color);
+        }
+        device->EndScene();
+        return ReadTarget(target);
+    }
+};
+
+GFX_PIXEL_TEST(GfxFractionalSprites, GiveThePlainLoopsBytes)
+{
+    const FractionalCase cases[] = {
+        {"the benchmark's sprite", 32, 32},
+        {"into a target with alpha", 32, 32, 0xFFFFFFFF, GFXTADDRESS_CLAMP, GFXFMT_A8R8G8B8, true},
+        {"narrower than a round", 7, 5},
+        {"one round", 8, 8},
+        {"a round and a pixel", 9, 9},
+        {"two rounds and a pixel, three rows", 17, 3},
+        {"tinted and faded", 33, 20, 0xA0FF8040},
+        {"tinted into a target with alpha", 24, 12, 0x80C0FF40, GFXTADDRESS_CLAMP, GFXFMT_A8R8G8B8, true},
+        {"wrapped", 40, 12, 0xFFFFFFFF, GFXTADDRESS_WRAP},
+        {"mirrored", 24, 24, 0xFFFFFFFF, GFXTADDRESS_MIRROR},
+        {"wrapped, an odd width", 23, 7, 0xFFFFFFFF, GFXTADDRESS_WRAP},
+        {"texels without alpha", 16, 16, 0xFFFFFFFF, GFXTADDRESS_CLAMP, GFXFMT_X8R8G8B8},
+        {"texels without alpha, faded, wrapped, into a target with alpha", 31, 9, 0xA0FF8040, GFXTADDRESS_WRAP,
+         GFXFMT_X8R8G8B8, true},
+    };
+    const bool wideBefore = SoftRasterizer::SetWideVectors(true);
+    for (int width : {8, 4})
+        for (const FractionalCase& c : cases)
+        {
+            SoftRasterizer::SetWideVectors(width >= 8);
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " wide");
+            const std::vector<uint32_t> plain = Render(c, true);
+            const std::vector<uint32_t> fast = Render(c, false);
+            ASSERT_EQ(fast.size(), plain.size());
+            size_t differing = 0, first = fast.size();
+            for (size_t i = 0; i < fast.size(); ++i)
+                if (fast[i] != plain[i] && differing++ == 0)
+                    first = i;
+            EXPECT_EQ(differing, 0u) << "first at x " << first % kTargetW << ", y " << first / kTargetW;
+        }
+    SoftRasterizer::SetWideVectors(wideBefore);
+}
+
 // A batched pair sharing its diagonal is the fan's rectangle, byte for byte; a turned pair is not a
 // rectangle and stays the same two triangles the fan gives.
 GFX_PIXEL_TEST(GfxFastPath, BatchedPairsDrawAsTheirFan)

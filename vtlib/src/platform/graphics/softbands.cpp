@@ -42,6 +42,8 @@ constexpr uint32_t kPrefetchAhead = 8;
 // The recorder hands over commands when this many are waiting, or this many pixels of work.
 constexpr uint64_t kPublishEvery = 16;
 constexpr double kPublishPixels = 16384.0;
+// Work handed over since sleeping workers were last woken before they are woken again.
+constexpr double kWakePixels = 65536.0;
 // Commands a band should have waiting before a worker takes it while recording goes on.
 constexpr uint64_t kBatch = 8;
 // Rounds of waiting for new work before a worker sleeps: a few tens of microseconds.
@@ -611,8 +613,13 @@ inline void TSoftBands::Published()
         // One more worker for every share of work a thread pays for.
         if (m_woken < m_threads - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
             WakeWorkers(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
-        else
+        else if (m_work - m_wokenWork >= kWakePixels)
+        {
+            // Sleepers are woken once there is a share worth their wake-up, not at every hand-over:
+            // on a busy machine each wake-up costs a trip through the scheduler.
+            m_wokenWork = m_work;
             f.WakeSleepers();
+        }
     }
     else if (!m_streamRefused && m_threads > 1 && m_work >= 2 * kPixelsPerThread)
         StartStream(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
@@ -708,6 +715,7 @@ bool TSoftBands::StartStream(int workers)
     f.published.store(f.count, std::memory_order_relaxed);
     m_publishedCount = f.count;
     m_publishedWork = m_work;
+    m_wokenWork = m_work;
     f.frame.store(number, std::memory_order_release);
     m_streaming = true;
     m_woken = 0;

@@ -84,6 +84,7 @@ private:
     int m_woken = 0;               // workers given the running frame
     uint64_t m_publishedCount = 0; // commands handed to them so far, and the work they bring
     double m_publishedWork = 0;
+    double m_wokenWork = 0; // m_work when sleeping workers were last woken
 };
 
 } // namespace TS50

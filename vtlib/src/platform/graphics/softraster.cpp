@@ -1449,6 +1449,69 @@ __attribute__((target("avx2"))) inline __m256i Modulate8(__m256i px, __m256i mod
     return _mm256_packus_epi16(lo, hi);
 }
 
+// Eight pixels as 16-bit channels in two vectors, pixels 0, 1, 4, 5 and 2, 3, 6, 7: the order the byte
+// unpacks leave them in, which the pack at the end undoes.
+struct TWords8
+{
+    __m256i lo, hi;
+};
+
+__attribute__((target("avx2"))) inline TWords8 Words8(__m256i px)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(px, zero), _mm256_unpackhi_epi8(px, zero)};
+}
+
+// Eight texel columns of two rows blended vertically (Lerp8 against the weights wa, wb).
+__attribute__((target("avx2"))) inline TWords8 Vertical8(__m256i top, __m256i bottom, __m256i wa, __m256i wb)
+{
+    const TWords8 t = Words8(top), b = Words8(bottom);
+    return {Lerp16x16(t.lo, b.lo, wa, wb), Lerp16x16(t.hi, b.hi, wa, wb)};
+}
+
+// Eight source pixels as words alpha over eight destination pixels, Over8's arithmetic on words: each
+// channel s * a + d * (255 - a) (at most 255 * 255, so 16-bit products lose nothing), rounded by the
+// same multiply. With kWhole, a group wholly clear leaves the destination as it is and one wholly
+// opaque is the source, without the arithmetic (which gives the same bytes for them).
+template <bool kWhole = true>
+__attribute__((target("avx2"))) inline void OverWords8(uint32_t* dst, const TWords8& s, __m256i dOr, bool forceAlpha)
+{
+    if (kWhole)
+    {
+        const __m256i alphaWords = _mm256_set1_epi64x(int64_t(0x00FF000000000000ull));
+        if (_mm256_testz_si256(_mm256_or_si256(s.lo, s.hi), alphaWords))
+        {
+            if (forceAlpha)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr));
+            return;
+        }
+        if (_mm256_testc_si256(_mm256_and_si256(s.lo, s.hi), alphaWords))
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(s.lo, s.hi));
+            return;
+        }
+    }
+    // Each pixel's alpha word copied to its four channels.
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                            6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i k255 = _mm256_set1_epi16(255), round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const TWords8 d = Words8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr));
+    const __m256i al = _mm256_shuffle_epi8(s.lo, spread), ah = _mm256_shuffle_epi8(s.hi, spread);
+    __m256i tl = _mm256_add_epi16(_mm256_mullo_epi16(s.lo, al), _mm256_mullo_epi16(d.lo, _mm256_sub_epi16(k255, al)));
+    __m256i th = _mm256_add_epi16(_mm256_mullo_epi16(s.hi, ah), _mm256_mullo_epi16(d.hi, _mm256_sub_epi16(k255, ah)));
+    tl = _mm256_mulhi_epu16(_mm256_add_epi16(tl, round), k257);
+    th = _mm256_mulhi_epu16(_mm256_add_epi16(th, round), k257);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(tl, th));
+}
+
+// Modulate8 on words.
+__attribute__((target("avx2"))) inline __m256i ModulateWords(__m256i w, __m256i mod)
+{
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(w, mod), _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
 // Source alpha over the destination, eight pixels at a time; the source modulated first when mod is set.
 __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t* src, int n,
                                                   uint32_t dstAlphaOr, uint64_t mod = 0)
@@ -1457,8 +1520,10 @@ __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t*
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        Over8(dst + i, mod ? Modulate8(px, modv) : px, dOr);
+        TWords8 px = Words8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        if (mod)
+            px = {ModulateWords(px.lo, modv), ModulateWords(px.hi, modv)};
+        OverWords8(dst + i, px, dOr, dstAlphaOr != 0);
     }
     return i;
 }
@@ -2029,64 +2094,118 @@ __attribute__((target("avx2"))) inline __m256i Load8(const uint32_t* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// SampleRowLinear of a row of one texel a pixel going alpha over the target, eight pixels a round
-// without its column buffer: each round blends the rows' nine texel columns it reads (straight from the
-// texture where they lie inside it, one by one through the addressing modes where not), then the
-// neighbouring columns, then the pixels over the target. The arithmetic is SampleRowLinear's, so the
-// bytes are the same. n is at most kRowPixels.
-__attribute__((target("avx2"))) void SpriteRowLinearWide(const TexSpan& t, int n, uint32_t* over,
-                                                         uint32_t dstAlphaOr, uint64_t mod)
+// What the rows of a sprite at one u share: the texel column of the first pixel, the weights, and how
+// the columns are read.
+struct TSpriteRowPlan
 {
-    const int64_t iv = t.v >> 16, c0 = t.u >> 16;
-    const int fv = int((t.v >> 8) & 0xFF), fu = int((t.u >> 8) & 0xFF);
-    const uint32_t* r0 = t.texels + size_t(Address(iv, t.h, t.av)) * t.pitch;
-    const uint32_t* r1 = t.texels + size_t(Address(iv + 1, t.h, t.av)) * t.pitch;
+    int64_t c0;
+    int fu, fv, n;
+    int rounds;       // of eight pixels with their columns read from the texture
+    int firstX, endX; // through the addressing modes: column -1 when c0 is -1, and the one after the rounds
+    bool firstBefore; // c0 is -1
+    __m256i wua, wub, wva, wvb, dOr, modv;
+    TWords8 aor;
+    bool forceAlpha;
+};
+
+__attribute__((target("avx2"), always_inline)) inline void PlanSpriteRow(TSpriteRowPlan& p, const TexSpan& t, int n,
+                                                                       uint32_t dstAlphaOr, uint64_t mod)
+{
+    p.c0 = t.u >> 16;
+    p.fv = int((t.v >> 8) & 0xFF);
+    p.fu = int((t.u >> 8) & 0xFF);
+    p.n = n;
+    // Whole rounds read their columns from the texture: the row's columns but its last (which the last
+    // round takes on its own) lie inside it, the first of them possibly one before it.
+    p.rounds = (p.c0 >= -1 && std::max<int64_t>(p.c0, 0) + (n & ~7) <= int64_t(t.w)) ? n / 8 : 0;
+    p.firstBefore = p.c0 == -1;
+    p.firstX = Address(-1, t.w, t.au);
+    p.endX = Address(p.c0 + 8 * p.rounds, t.w, t.au);
+    p.wvb = _mm256_set1_epi16(short(p.fv));
+    p.wva = _mm256_set1_epi16(short(256 - p.fv));
+    p.wub = _mm256_set1_epi16(short(p.fu));
+    p.wua = _mm256_set1_epi16(short(256 - p.fu));
+    p.aor = Words8(_mm256_set1_epi32(int(t.alphaOr)));
+    p.dOr = _mm256_set1_epi32(int(dstAlphaOr));
+    p.modv = _mm256_set1_epi64x(int64_t(mod));
+    p.forceAlpha = dstAlphaOr != 0;
+}
+
+// SampleRowLinear of a row of one texel a pixel going alpha over the target (texel rows r0 and r1,
+// the plan's columns), eight pixels a round without its column buffer and without packing between the
+// steps: each round blends vertically the eight texel columns under its pixels (straight from the
+// texture, the first one of the row through the addressing modes when it lies before the left edge),
+// takes their right-hand neighbours from them and the next round's first column by moving words
+// across, blends horizontally and goes over the target, all on 16-bit channels. The arithmetic is
+// SampleRowLinear's (each blend truncated as it truncates), so the bytes are the same. A group of
+// wholly clear or opaque pixels is not told apart: the arithmetic gives their bytes too, and the
+// branch costs more than it saves where sprite edges make it unpredictable. n is at most kRowPixels.
+__attribute__((target("avx2"), always_inline)) inline void SpriteRowLinearWide(const TSpriteRowPlan& p,
+                                                                              const TexSpan& t,
+                                                                              const uint32_t* r0,
+                                                                              const uint32_t* r1, uint32_t* over,
+                                                                              uint32_t dstAlphaOr, uint64_t mod)
+{
+    const int64_t c0 = p.c0;
+    const int n = p.n, fu = p.fu, fv = p.fv;
     // The rows blended at column j of the row (texel column c0 + j).
-    auto column = [&](int j)
+    auto column = [&](int64_t j)
     {
         const int x = Address(c0 + j, t.w, t.au);
         return LerpTexel(r0[x], r1[x], fv);
     };
-    const __m256i wvb = _mm256_set1_epi16(short(fv)), wva = _mm256_set1_epi16(short(256 - fv));
-    const __m256i wub = _mm256_set1_epi16(short(fu)), wua = _mm256_set1_epi16(short(256 - fu));
-    const __m256i aor = _mm256_set1_epi32(int(t.alphaOr)), dOr = _mm256_set1_epi32(int(dstAlphaOr));
-    const __m256i modv = _mm256_set1_epi64x(int64_t(mod));
     int i = 0;
-    for (; i + 8 <= n; i += 8)
+    if (p.rounds > 0)
     {
-        __m256i a, b;
-        const int64_t c = c0 + i, w = t.w;
-        if (c >= 0 && c + 8 < w)
+        const __m256i wva = p.wva, wvb = p.wvb, wua = p.wua, wub = p.wub;
+        TWords8 v;
+        if (p.firstBefore)
         {
-            const uint32_t* p0 = r0 + c;
-            const uint32_t* p1 = r1 + c;
-            a = Lerp8x8(Load8(p0), Load8(p1), wva, wvb);
-            b = Lerp8x8(Load8(p0 + 1), Load8(p1 + 1), wva, wvb);
-        }
-        else if (c >= 0 && c + 8 == w)
-        {
-            // The ninth column lies past the right edge: the first eight moved on by one, and it.
-            a = Lerp8x8(Load8(r0 + c), Load8(r1 + c), wva, wvb);
-            b = _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-            b = _mm256_blend_epi32(b, _mm256_set1_epi32(int(column(i + 8))), 0x80);
-        }
-        else if (c == -1 && c + 9 <= w)
-        {
-            // The first column lies before the left edge: it, and the other eight moved back by one.
-            b = Lerp8x8(Load8(r0), Load8(r1), wva, wvb);
-            a = _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
-            a = _mm256_blend_epi32(a, _mm256_set1_epi32(int(column(i))), 0x01);
+            // Column -1 through the addressing mode, the other seven moved on by one.
+            const __m256i up = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
+            const __m256i a = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(Load8(r0), up),
+                                                 _mm256_set1_epi32(int(r0[p.firstX])), 0x01);
+            const __m256i b = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(Load8(r1), up),
+                                                 _mm256_set1_epi32(int(r1[p.firstX])), 0x01);
+            v = Vertical8(a, b, wva, wvb);
         }
         else
+            v = Vertical8(Load8(r0 + c0), Load8(r1 + c0), wva, wvb);
+        const uint32_t* a0 = r0 + c0 + 8;
+        const uint32_t* a1 = r1 + c0 + 8;
+        for (int k = 1;; ++k, i += 8)
         {
-            alignas(32) uint32_t cols[9];
-            for (int k = 0; k < 9; ++k)
-                cols[k] = column(i + k);
-            a = Load8(cols);
-            b = Load8(cols + 1);
+            // The next round's columns, or the one column after the last round.
+            const bool last = k == p.rounds;
+            const TWords8 next = last ? Vertical8(_mm256_set1_epi32(int(r0[p.endX])),
+                                                  _mm256_set1_epi32(int(r1[p.endX])), wva, wvb)
+                                      : Vertical8(Load8(a0 + i), Load8(a1 + i), wva, wvb);
+            // Columns 1 to 8 of the round: pixels 1, 2, 5, 6 and 3, 4, 7, 8.
+            const TWords8 right = {
+                _mm256_alignr_epi8(v.hi, v.lo, 8),
+                _mm256_alignr_epi8(_mm256_permute2x128_si256(v.lo, next.lo, 0x21), v.hi, 8)};
+            TWords8 px = {_mm256_or_si256(Lerp16x16(v.lo, right.lo, wua, wub), p.aor.lo),
+                          _mm256_or_si256(Lerp16x16(v.hi, right.hi, wua, wub), p.aor.hi)};
+            if (mod)
+                px = {ModulateWords(px.lo, p.modv), ModulateWords(px.hi, p.modv)};
+            OverWords8<false>(over + i, px, p.dOr, p.forceAlpha);
+            if (last)
+            {
+                i += 8;
+                break;
+            }
+            v = next;
         }
-        const __m256i px = _mm256_or_si256(Lerp8x8(a, b, wua, wub), aor);
-        Over8(over + i, mod ? Modulate8(px, modv) : px, dOr);
+    }
+    for (; i + 8 <= n; i += 8)
+    {
+        // Rows reaching past the texture on both sides: the columns one by one.
+        alignas(32) uint32_t cols[9];
+        for (int k = 0; k < 9; ++k)
+            cols[k] = column(i + k);
+        const __m256i px = _mm256_or_si256(Lerp8x8(Load8(cols), Load8(cols + 1), p.wua, p.wub),
+                                           _mm256_set1_epi32(int(t.alphaOr)));
+        Over8(over + i, mod ? Modulate8(px, p.modv) : px, p.dOr);
     }
     if (i == n)
         return;
@@ -2099,6 +2218,59 @@ __attribute__((target("avx2"))) void SpriteRowLinearWide(const TexSpan& t, int n
         over[i] = AlphaOverPixel(ModulatePixel(px, mod), over[i] | dstAlphaOr);
         left = right;
     }
+}
+
+// The texel rows a span at t blends.
+inline const uint32_t* TexelRow(const TexSpan& t, int64_t iv)
+{
+    return t.texels + size_t(Address(iv, t.h, t.av)) * t.pitch;
+}
+
+// SpriteRowLinearWide on its own, for a span of a longer row.
+__attribute__((target("avx2"))) void SpriteSpanLinearWide(const TexSpan& t, int n, uint32_t* over, uint32_t dstAlphaOr,
+                                                          uint64_t mod)
+{
+    TSpriteRowPlan p;
+    PlanSpriteRow(p, t, n, dstAlphaOr, mod);
+    SpriteRowLinearWide(p, t, TexelRow(t, t.v >> 16), TexelRow(t, (t.v >> 16) + 1), over, dstAlphaOr, mod);
+}
+
+// SpriteRowLinearWide down `rows` rows of n pixels from `over`, a row `pitch` pixels apart, their span
+// starts as SpanStart makes them: 32.32 at the first row with its rounding added, stepped by du, dv a
+// row. Answers the rows done: it stops before a row whose sample points sit on texel centres, which
+// the point path takes.
+__attribute__((target("avx2"))) int SpriteRowsLinearWide(TexSpan t, int n, int rows, uint32_t* over, size_t pitch,
+                                                         int64_t u, int64_t v, int64_t du, int64_t dv,
+                                                         uint32_t dstAlphaOr, uint64_t mod)
+{
+    // Rows one texel row apart at the same u (a sprite drawn at its size) share the plan of the first.
+    const bool shared = du == 0 && dv == int64_t(1) << 32;
+    TSpriteRowPlan p{};
+    for (int r = 0; r < rows; ++r, u += du, v += dv, over += pitch)
+    {
+        // The target rows a sprite covers lie far apart in memory: ask for the one two rows on now (the
+        // first two were asked for with the rectangle), so that it is there when its turn comes.
+        if (r + 2 < rows)
+        {
+            const char* ahead = reinterpret_cast<const char*>(over + 2 * pitch);
+            for (int off = 0; off < n * 4; off += 64)
+                _mm_prefetch(ahead + off, _MM_HINT_T0);
+            _mm_prefetch(ahead + n * 4 - 1, _MM_HINT_T0);
+        }
+        t.u = u >> 16;
+        t.v = v >> 16;
+        if (r == 0 || !shared)
+        {
+            if ((t.u & 0xFF00) == 0 && (t.v & 0xFF00) == 0)
+                return r;
+            PlanSpriteRow(p, t, n, dstAlphaOr, mod);
+        }
+        const int64_t iv = t.v >> 16;
+        const uint32_t* r0 = TexelRow(t, iv);
+        const uint32_t* r1 = iv >= 0 && iv + 1 < t.h ? r0 + t.pitch : TexelRow(t, iv + 1);
+        SpriteRowLinearWide(p, t, r0, r1, over, dstAlphaOr, mod);
+    }
+    return rows;
 }
 #endif
 
@@ -2539,8 +2711,31 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
     const bool over = m_blend == BlendPath::AlphaOver;
     const int n = right - left;
     alignas(16) uint32_t buffer[kChunk];
+#if defined(TS50_WIDE_VECTORS)
+    // Rows of one texel a pixel sampled between texel centres, the sprite at a fractional position: the
+    // rows one after another in one call, their starts stepped.
+    const bool wideRows = g_wideVectors && rowLinear && m_tri.du == 65536 && n <= kRowPixels && m_tri.fixedRows;
+#endif
     for (int y = top; y < bottom; ++y)
     {
+#if defined(TS50_WIDE_VECTORS)
+        if (wideRows)
+        {
+            y += SpriteRowsLinearWide(t, n, bottom - y, m_state.color + size_t(y) * m_state.colorPitch + left,
+                                      m_state.colorPitch, m_tri.u00 + m_tri.ux * left + m_tri.uy * y + 32768,
+                                      m_tri.v00 + m_tri.vx * left + m_tri.vy * y + 32768, m_tri.uy, m_tri.vy,
+                                      dstAlphaOr, mod);
+            if (y == bottom)
+                break;
+        }
+#endif
+        if (m_blend != BlendPath::Copy && y + 2 < bottom) // as SpriteRowsLinearWide asks for rows ahead
+        {
+            const char* ahead = reinterpret_cast<const char*>(m_state.color + size_t(y + 2) * m_state.colorPitch + left);
+            for (int off = 0; off < n * 4; off += 64)
+                __builtin_prefetch(ahead + off, 1);
+            __builtin_prefetch(ahead + n * 4 - 1, 1);
+        }
         int64_t u0, v0;
         SpanStart(p, left, y, &u0, &v0);
         const bool point = !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
@@ -2605,7 +2800,7 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
 #if defined(TS50_WIDE_VECTORS)
             if (g_wideVectors && t.du == 65536 && m <= kRowPixels)
             {
-                SpriteRowLinearWide(t, m, target, dstAlphaOr, mod);
+                SpriteSpanLinearWide(t, m, target, dstAlphaOr, mod);
                 continue;
             }
 #endif
