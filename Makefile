@@ -50,7 +50,7 @@ run: build
 	cd $(BUILD) && ./thistledown $(ARGS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1500 --repeat until-pass:3
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1500
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

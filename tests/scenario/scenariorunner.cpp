@@ -255,8 +255,8 @@ IClickable* FindWorldThing(TWorld& world, const std::string& kind, lua_State* L)
 }
 
 // Where(kind, nameOrIndex): the world point at the middle of that thing's picture, where a player would
-// click it, or the player's feet for "player"; nothing when it is not there. Loot also answers its item's
-// name, a wild animal its charm level and how charmed it is (0 to 1), a lump its level and whether it stands ready, a plot what grows on it
+// click it, or the player's feet for "player"; nothing when it is not there. The pet also answers what it
+// is doing ("free", "resting", "digging", "climbing"), loot its item's name, a wild animal its charm level and how charmed it is (0 to 1), a lump its level and whether it stands ready, a plot what grows on it
 // ("empty", "thirsty" while it waits for water, "growing", "ready") and the garden level that opens it. It only looks: the click is the scenario's.
 int LuaWhere(lua_State* L)
 {
@@ -275,6 +275,18 @@ int LuaWhere(lua_State* L)
     thing->GetScreenRect(rect);
     lua_pushnumber(L, (rect.left + rect.right) / 2.0);
     lua_pushnumber(L, (rect.top + rect.bottom) / 2.0);
+    if (kind == "pet")
+    {
+        // A drop feeds the pet only on the ground: up a tree it is drawn at the tree but stands in the
+        // tree's own coordinates.
+        const TPet* pet = static_cast<TPet*>(thing);
+        const int activity = pet->GetActivity();
+        lua_pushstring(L, activity == TPet::kActivityDig     ? "digging"
+                          : activity == TPet::kActivityClimb ? "climbing"
+                          : pet->IsResting()                 ? "resting"
+                                                             : "free");
+        return 3;
+    }
     if (kind == "loot")
     {
         lua_pushstring(L, static_cast<TLoot*>(thing)->GetName().CStr());
@@ -344,6 +356,20 @@ int LuaClickPoint(lua_State* L)
     if (!taker(points[0]))
         return answer(points[0]);
     return 0;
+}
+
+// GroundAt(x, y): true when nothing of the world (fruit, loot, a villager, a building) would take a click at
+// the world point, so that a click there walks the player; windows over it are ClearAt's question.
+int LuaGroundAt(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    if (!world || !world->GetHitGrid())
+        return 0;
+    const TPoint point(int(std::lround(luaL_checknumber(L, 1))), int(std::lround(luaL_checknumber(L, 2))));
+    IClickable* found = nullptr;
+    const int flags = world->GetHitGrid()->HitTest(point, &found, world->GetClickFilter());
+    lua_pushboolean(L, !((flags & 3) && found));
+    return 1;
 }
 
 // Finds the shown window a player presses to take or buy an item: a bag slot holding it, or a shop offer
@@ -699,6 +725,7 @@ const luaL_Reg kFunctions[] = {
     {"ViewCentre", &LuaViewCentre},
     {"Where", &LuaWhere},
     {"ClickPoint", &LuaClickPoint},
+    {"GroundAt", &LuaGroundAt},
     {"Press", &LuaPress},
     {"ClickWorld", &LuaClickWorld},
     {"DragFrom", &LuaDragFrom},

@@ -207,17 +207,32 @@ Step( "hatch the egg at the stable", function()
 end )
 
 -- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the lower right: the
--- player steps right first, so that the pet stands clear of it, and again elsewhere while it does not.
+-- player steps right first, so that the pet stands clear of it, and again elsewhere while it does not. A step
+-- goes only onto bare ground: one on fruit would send the pet up its tree, and a pet up a tree takes no food,
+-- so the drop also waits for it to be back on the ground.
 Step( "feed the pet", function()
 	local honey = BagCount( "honey" )
 	if honey < 1 then return false, "no honey in the bag" end
+	local function OnGround( doing ) return doing == "free" or doing == "resting" end
+	local function PetFree( frames )
+		for i = 1, frames do
+			if OnGround( select( 3, Where( "pet" ) ) ) then return true end
+			WaitFrames( 1 )
+		end
+		return false
+	end
 	-- Stepping right of the pet leaves it left of the middle, also when it rests and does not follow.
 	local steps = { { 200, -30 }, { 250, -90 }, { 160, -60 }, { 280, 0 }, { 200, -110 }, { 240, 40 } }
 	for try = 1, #steps do
+		if not PetFree( 1800 ) then return false, "the pet stays " .. tostring( select( 3, Where( "pet" ) ) ) end
 		local x, y = Where( "pet" )
-		if not ClickWorld( x + steps[ try ][ 1 ], y + steps[ try ][ 2 ] ) then
-			local cx, cy = ViewCentre()
-			ClickWorld( cx + steps[ try ][ 1 ], cy + steps[ try ][ 2 ] )
+		local cx, cy = ViewCentre()
+		for _, from in ipairs{ { x, y }, { cx, cy } } do
+			local sx, sy = from[ 1 ] + steps[ try ][ 1 ], from[ 2 ] + steps[ try ][ 2 ]
+			if ClearAt( sx, sy, true ) and GroundAt( sx, sy ) then
+				ClickWorld( sx, sy )
+				break
+			end
 		end
 		WaitStill()
 		WaitStill( 300, "pet" )
@@ -227,15 +242,23 @@ Step( "feed the pet", function()
 		-- The bag flies open from its button before its slots take the mouse.
 		WaitFrames( 60 )
 		for wait = 1, 180 do
-			local x, y = Where( "pet" )
-			if ClearAt( x, y ) then
+			local x, y, doing = Where( "pet" )
+			if OnGround( doing ) and ClearAt( x, y ) then
 				local slot = ItemWindow( "honey" )
 				if not slot then return false, "the bag shows no honey" end
 				if not DragFrom( slot ) then return false, "no " .. slot .. " in the bag" end
 				x, y = Where( "pet" )
 				if not DropOnWorld( x, y ) then return false, "the pet is off screen" end
-				WaitFrames( 10 )
-				if BagCount( "honey" ) ~= honey - 1 then return false, "the honey is still in the bag" end
+				for i = 1, 60 do
+					if BagCount( "honey" ) == honey - 1 then break end
+					WaitFrames( 1 )
+				end
+				if BagCount( "honey" ) ~= honey - 1 then
+					local px, py, now = Where( "pet" )
+					return false, "the honey is still in the bag: dropped at " .. x .. "," .. y .. " on the pet, now " ..
+						tostring( now ) .. " at " .. tostring( px ) .. "," .. tostring( py ) .. "; notes: " ..
+						table.concat( FloatingTexts(), " | " ) .. "; open: " .. OpenWindows()
+				end
 				Press( "inventoryclose" )
 				return true
 			end
@@ -277,9 +300,9 @@ Step( "dig a lump", function()
 	local strength = tonumber( Eval( "GetPetDigSkill()" ) ) or 0
 	local before = CountOf( "loot" )
 	local why = "no lump the pet can dig (strength " .. strength .. ")"
-	-- A lump at the end of its time may sink while the player walks up to it, and one the pet reaches may hold
-	-- nothing: the pet is sent to another then.
-	for try = 1, 3 do
+	-- A lump at the end of its time may sink while the player walks up to it, one the pet reaches may hold
+	-- nothing, and a click may not reach the pet (its way there failed): the pet is sent again then.
+	for try = 1, 4 do
 		-- Lumps stand for a while, sink and grow again: one the pet can dig comes up sooner or later.
 		local lump = nil
 		for wait = 1, 3600 do
@@ -308,13 +331,12 @@ Step( "dig a lump", function()
 			if gone > 300 then break end
 			WaitFrames( 1 )
 		end
-		local px, py = Where( "pet" )
+		local px, py, doing = Where( "pet" )
 		local at = LumpAt( lx, ly )
 		why = "the pet found nothing at the lump at " .. lx .. "," .. ly .. ( at and " still standing" or " now gone" ) ..
-			"; the pet is at " .. px .. "," .. py .. "; a press there goes to " .. tostring( select( 2, WindowAt( lx, ly ) ) ) ..
-			"; open: " .. OpenWindows()
+			"; the pet is " .. tostring( doing ) .. " at " .. px .. "," .. py .. "; a press there goes to " ..
+			tostring( ( select( 2, WindowAt( lx, ly ) ) ) ) .. "; open: " .. OpenWindows()
 		Log( "try " .. try .. ": " .. why )
-		if at then return false, why end
 	end
 	return false, why
 end )
@@ -480,13 +502,15 @@ end )
 -- Continue.
 Step( "the apple quest", function()
 	local money = tonumber( Eval( "GetMoney()" ) )
+	local closed = gRewardsClosed
 	local ok, why = ClickThing( "npc", "molly" )
 	if not ok then return false, why end
 	local rewarded = false
 	-- The quest may be stored as finished a frame before or after its reward dialog opens: the talk goes on
-	-- until both have happened.
+	-- until both have happened. A walk towards Molly that meets her on the way may have closed the dialog
+	-- already.
 	if not TalkUntil( function()
-		rewarded = rewarded or IsShown( "rewardcontinue" )
+		rewarded = rewarded or IsShown( "rewardcontinue" ) or gRewardsClosed > closed
 		return rewarded and PrefInt( "quest_complete_q_apples", 0 ) == 1
 	end, 3600 ) then
 		if PrefInt( "quest_complete_q_apples", 0 ) ~= 1 then return false, "the apple quest did not end" end

@@ -143,11 +143,15 @@ function PickUpLoot( frames )
 	return picked
 end
 
+-- How many reward dialogs the scenario has closed: a walk's Dismiss may close one that a step waits for.
+gRewardsClosed = 0
+
 -- Closes what the villagers and the quests put up (speech, the reward dialog) until done() answers true.
 function TalkUntil( done, frames )
 	for i = 1, frames or 1200 do
 		if done() then return true end
 		if IsShown( "rewardcontinue" ) then
+			gRewardsClosed = gRewardsClosed + 1
 			Press( "rewardcontinue" )
 		elseif IsShown( "craftclose" ) then
 			Press( "craftclose" )
