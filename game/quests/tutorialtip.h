@@ -11,7 +11,7 @@
 #include <vector>
 
 class TTextBubble;
-class TWorld;
+class IQuestLink;
 
 // The font every tip's bubbles are built with.
 struct TTutorialFont
@@ -55,7 +55,7 @@ public:
     void UpdateEffects(unsigned dtMs, const TS50::TVec2& scroll);
     // Ages the tip, rebuilding its effects when they are too old.
     void Age(unsigned dtMs);
-    void Draw(const TS50::TDrawParams& view, const TWorld* world);
+    void Draw(const TS50::TDrawParams& view, IQuestLink* link);
     // Points the effect from one point toward another (identity when they are the same).
     static void AimArrow(const TS50::TVec2& from, const TS50::TVec2& to, const TS50::TFxSpritePtr& effect);
     // Whether an arrow at that screen point lies outside the margin of the 800 x 600 view.
