@@ -4,14 +4,14 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "economy/economy.h"
-#include "world/world.h"
+#include "economy/economylink.h"
 
 using namespace TS50;
 
 int GetPlayerGender()
 {
-    TWorld* world = TWorld::Get();
-    if (TPlayer* player = world ? world->GetPlayer() : nullptr)
+    IEconomyLink* link = GetEconomyLink();
+    if (TPlayer* player = link ? link->GetPlayer() : nullptr)
         return player->GetGender();
     TOutfit outfit;
     TAvatarLibrary::LoadOutfit("player", outfit);

@@ -19,6 +19,7 @@
 #include "economy/clothingpiece.h"
 #include "common/scriptstate.h"
 #include "world/model/animatedmodelsprite.h"
+#include "economy/economylink.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ namespace
 {
 TInventory* Inventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 const TRecipe* FindRecipe(int type, const TSharedString& name)
@@ -101,8 +102,8 @@ TCraftMenu::TCraftMenu()
     }
     m_preview = TAnimatedModelSprite::Create(0, GetPlayerGender() == 1 ? "3d/avatar/m_skin_naked"
                                                                        : "3d/avatar/f_skin_naked");
-    if (TWorld* world = TWorld::Get())
-        m_preview->SetCamera(world->GetCharacterCamera());
+    if (IEconomyLink* link = GetEconomyLink())
+        m_preview->SetCamera(link->GetCharacterCamera());
     m_preview->SetVisible(false);
     TAvatarLibrary::LoadOutfit("player", m_outfit);
     m_outfit.parts[kOutfitJacket].model = TSharedString();
@@ -594,8 +595,8 @@ int TCraftMenu::Cook()
 {
     if (!m_recipe)
         return 0;
-    TWorld* world = TWorld::Get();
-    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    TPlayer* player = link ? link->GetPlayer() : nullptr;
     TInventory* inventory = Inventory();
     const TRecipe* recipe = m_recipe;
     const bool clothing = m_mode == 1 || m_mode == 2;

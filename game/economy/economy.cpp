@@ -7,7 +7,7 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "common/gameutils.h"
-#include "world/world.h"
+#include "economy/economylink.h"
 
 #include <algorithm>
 #include <memory>
@@ -65,8 +65,8 @@ const char* DropFeature(int type)
 
 bool IsFeatureOn(const char* feature)
 {
-    TWorld* world = TWorld::Get();
-    return world && world->IsEnabled(feature);
+    IEconomyLink* link = GetEconomyLink();
+    return link && link->IsEnabled(feature);
 }
 } // namespace
 

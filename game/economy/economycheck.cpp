@@ -11,7 +11,7 @@
 #include "economy/inventory.h"
 #include "common/gameutils.h"
 #include "common/usersettings.h"
-#include "world/world.h"
+#include "economy/economylink.h"
 
 using namespace TS50;
 
@@ -21,8 +21,8 @@ const char* const kMissing = "#####";
 
 TInventory* WorldInventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetInventory() : nullptr;
 }
 } // namespace
 

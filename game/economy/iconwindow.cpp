@@ -2,8 +2,6 @@
 #include "economy/iconwindow.h"
 #include "common/dialogparts.h"
 
-#include "animals/animalstats.h"
-#include "animals/stable.h"
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "core/base/formatstring.h"
@@ -17,7 +15,7 @@
 #include "common/rollover.h"
 #include "common/rolloverwindow.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
+#include "economy/economylink.h"
 
 #include <cstdlib>
 #include <map>
@@ -48,12 +46,8 @@ TSharedString LowerAscii(TSharedString text)
 // The HUD picture of a stable animal (-1 the player's pet); none outside the stable.
 TTexturePtr AnimalPortrait(int stableIndex)
 {
-    TWorld* world = TWorld::Get();
-    const TStable* stable = world ? world->GetStable() : nullptr;
-    if (!stable)
-        return nullptr;
-    const TAnimalStats* animal = stableIndex < 0 ? stable->GetCurrentAnimal() : stable->GetAnimal(stableIndex);
-    return animal ? animal->GetHudTexture() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetAnimalPortrait(stableIndex) : nullptr;
 }
 
 void DrawTextureAtOrigin(const TTexturePtr& texture)
@@ -75,8 +69,8 @@ TIconWindow::~TIconWindow()
     TRollover* own = GetRollover();
     if (own && own->IsShownFor(this))
         own->Hide(this);
-    if (TWorld* world = TWorld::Get())
-        if (TRollover* rollover = world->GetRollover(); rollover && rollover != own && rollover->IsShownFor(this))
+    if (IEconomyLink* link = GetEconomyLink())
+        if (TRollover* rollover = link->GetRollover(); rollover && rollover != own && rollover->IsShownFor(this))
             rollover->Hide(this);
 }
 
@@ -88,8 +82,8 @@ TRollover* TIconWindow::GetRollover() const
         if (TRolloverWatcher* found = WindowCast<TRolloverWatcher>(FindUnderRoot(m_watcher)))
             return found->GetRollover();
     }
-    TWorld* world = TWorld::Get();
-    return world ? world->GetRollover() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetRollover() : nullptr;
 }
 
 TWindow* TIconWindow::Create()
@@ -314,8 +308,8 @@ std::shared_ptr<TAnimatedModelSprite> TIconWindow::GetClothingModel(int slot, co
     const auto found = cache.find(shared ? plain : tinted);
     if (found != cache.end())
         return found->second;
-    TWorld* world = TWorld::Get();
-    const TPlayer* player = world ? world->GetPlayer() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    const TPlayer* player = link ? link->GetPlayer() : nullptr;
     const int gender = player && player->GetGender() == 1 ? 1 : 0;
     auto model = TAnimatedModelSprite::Create(0, gender == 1 ? "3d/avatar/m_skin_naked" : "3d/avatar/f_skin_naked");
     if (TAvatarLibrary* library = TAvatarLibrary::Peek())
@@ -368,8 +362,8 @@ void TIconWindow::PrepareModelCamera()
 {
     if (!m_model)
         return;
-    if (TWorld* world = TWorld::Get())
-        m_camera = world->GetIconCamera(m_slot, m_part.model);
+    if (IEconomyLink* link = GetEconomyLink())
+        m_camera = link->GetIconCamera(m_slot, m_part.model);
     m_camera.SetViewportSize(GetWidth(), GetHeight());
     m_model->SetCamera(&m_camera);
 }
@@ -386,8 +380,8 @@ void TIconWindow::Draw()
     }
     if (m_kind == kIconPlayerPortrait)
     {
-        TWorld* world = TWorld::Get();
-        if (TPlayer* player = world ? world->GetPlayer() : nullptr)
+        IEconomyLink* link = GetEconomyLink();
+        if (TPlayer* player = link ? link->GetPlayer() : nullptr)
             DrawTextureAtOrigin(player->GetIconTexture());
         return;
     }

@@ -12,9 +12,6 @@
 #include "economy/economykeys.h"
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
-#include "quests/questservices.h"
-#include "quests/tutorialmanager.h"
-#include "shell/fxmanager.h"
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
@@ -23,6 +20,7 @@
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "world/town.h"
+#include "economy/economylink.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -127,22 +125,22 @@ TOutfit SavedLook()
 void ChangeLook(const TOutfit& look)
 {
     TAvatarLibrary::SaveOutfit("player", look, false);
-    TWorld* world = TWorld::Get();
-    if (TPlayer* player = world ? world->GetPlayer() : nullptr)
+    IEconomyLink* link = GetEconomyLink();
+    if (TPlayer* player = link ? link->GetPlayer() : nullptr)
         player->ReloadAvatar();
 }
 
 // The zone's "seed" shop type, through the town's shop table; none before the town has loaded.
 const TShopType* ZoneSeedShop()
 {
-    TWorld* world = TWorld::Get();
-    const TShopTable* shops = world && world->GetTown() ? world->GetTown()->GetShops() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    const TShopTable* shops = link ? link->GetShops() : nullptr;
     return shops ? shops->FindShop("seed") : nullptr;
 }
 
 TSharedString CurrentLevelName()
 {
-    return TWorld::Get() ? GetCurLevel() : TSharedString();
+    return GetEconomyLink() ? GetCurLevel() : TSharedString();
 }
 } // namespace
 
@@ -498,10 +496,9 @@ int TInventory::AddItem(const TItemAmount& item, int count, const TVec2& positio
         if (position.x >= 0.0f)
             ShowPickupEffect(item.name, position);
     }
-    else if (TWorld* world = TWorld::Get())
+    else if (IEconomyLink* link = GetEconomyLink())
     {
-        if (TTutorialManager* tutorial = world->GetTutorialManager())
-            tutorial->PostEvent("pickupinventoryfull");
+        link->PostTutorialEvent("pickupinventoryfull");
     }
     return added;
 }
@@ -509,16 +506,10 @@ int TInventory::AddItem(const TItemAmount& item, int count, const TVec2& positio
 void TInventory::ShowPickupEffect(const TSharedString& name, const TVec2& position)
 {
     const TSharedString picture = GetEconomy()->GetItemSpritePath(name, true, false);
-    TWorld* world = TWorld::Get();
-    TFXManager* fx = world ? world->GetFXManager() : nullptr;
-    if (picture.IsEmpty() || !fx)
+    IEconomyLink* link = GetEconomyLink();
+    if (picture.IsEmpty() || !link || !link->CanShowEffects())
         return;
-    TParticleSpec request;
-    request.x = position.x;
-    request.y = position.y;
-    request.file = "fx/inventory.lua";
-    request.override = GetTexture(picture);
-    fx->StartParticle(request);
+    link->StartEffect("fx/inventory.lua", position, GetTexture(picture));
 }
 
 void TInventory::RemoveItem(const TItemAmount& item, int slot, int count, bool notify)
@@ -605,8 +596,8 @@ int TInventory::FindOrAddItemSlot(const TItemAmount& item, bool add)
             return static_cast<int>(i);
     if (!add)
         return 0;
-    TWorld* world = TWorld::Get();
-    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    TPlayer* player = link ? link->GetPlayer() : nullptr;
     if (AddItem(item, 1, player ? player->GetPosition() : TVec2(-1.0f, -1.0f)) == 1)
         return static_cast<int>(m_bag.size()) - 1;
     return 0;
@@ -632,8 +623,8 @@ void TInventory::LearnRecipe(const TSharedString& name, bool announce)
     NotifyInventoryUpdate();
     SaveRecipes();
     if (announce)
-        if (TWorld* world = TWorld::Get())
-            world->ForceOpenCraftMenu(name);
+        if (IEconomyLink* link = GetEconomyLink())
+            link->ForceOpenCraftMenu(name);
 }
 
 void TInventory::LearnPattern(const TSharedString& name, bool announce)
@@ -656,8 +647,8 @@ void TInventory::LearnPattern(const TSharedString& name, bool announce)
     DoWindowScriptString("CheckForMedal(kMedal_MasterTailor);");
     SavePatterns();
     if (announce)
-        if (TWorld* world = TWorld::Get())
-            world->ForceOpenCraftMenu(name);
+        if (IEconomyLink* link = GetEconomyLink())
+            link->ForceOpenCraftMenu(name);
 }
 
 bool TInventory::HasAllRecipes(int type) const
@@ -711,7 +702,7 @@ int TInventory::AddClothing(int slot, const TClothingPart& piece)
     m_clothing[slot].push_back(owned);
     NotifyInventoryUpdate();
     SaveClothing();
-    if (TWorld::Get())
+    if (GetEconomyLink())
         PreloadClothingModel(slot, owned, false);
     return owned.id;
 }
@@ -725,13 +716,13 @@ void TInventory::PreloadClothingIcons() const
 
 void TInventory::PreparePatternIcon(const TSharedString& name)
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IEconomyLink* link = GetEconomyLink();
+    if (!link)
         return;
     TSharedString slotName, model, texture;
     GetEconomy()->GetClothingParts(name, slotName, model, texture);
     const int slot = GetOutfitSlotIndex(slotName);
-    const int gender = world->GetPlayer() && world->GetPlayer()->GetGender() == 1 ? 1 : 0;
+    const int gender = link->GetPlayer() && link->GetPlayer()->GetGender() == 1 ? 1 : 0;
     TClothingPart piece(name);
     piece.model = model;
     piece.texture = texture;

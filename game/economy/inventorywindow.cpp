@@ -1,7 +1,6 @@
 // The inventory window's rebuild, slots, scrolling and Lua globals; its slots' selling, dragging and hover; the trash marker.
 #include "economy/inventorywindow.h"
 #include "common/dialogparts.h"
-#include "animals/pet.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
@@ -18,6 +17,7 @@
 #include "common/cursormanager.h"
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
+#include "economy/economylink.h"
 #include "world/world.h"
 #include "world/dragitem.h"
 #include "world/town.h"
@@ -36,8 +36,8 @@ const char* const kQuestItemDialog = "DisplayDialog {\t\t\t\t\t\t\t\t\t'scripts/
 
 TInventory* WorldInventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 TScrollParts InventoryScroll(TWindow* window)
@@ -57,13 +57,20 @@ void SetText(TWindow* window, const TSharedString& text)
         label->SetText(text);
 }
 
+// The player's pet's sell perk; 1 without one.
+float PetSellScale()
+{
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetPetSellScale() : 1.0f;
+}
+
 // What the shop pays for one: the pet's sell perk raises it, but never above what a shop of the zone asks
 // for the same thing, or buying and selling it back would make money out of nothing.
 int ShopPaysFor(const TEconomy& economy, const TSharedString& name, float scale)
 {
     const int price = economy.GetSellPrice(name, 1, GetCurLevel(), scale);
-    TWorld* world = TWorld::Get();
-    const TShopTable* shops = world && world->GetTown() ? world->GetTown()->GetShops() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    const TShopTable* shops = link ? link->GetShops() : nullptr;
     if (!shops || !shops->SellsItem(name))
         return price;
     return std::min(price, economy.GetSellPrice(name, 1, GetCurLevel(), 1.0f));
@@ -142,7 +149,7 @@ void TInventoryWindow::RefreshBag()
 {
     TInventory* inventory = WorldInventory();
     const TEconomy* economy = GetEconomy();
-    const float scale = GetPlayerPetCharmPerk(kPerkSellScale);
+    const float scale = PetSellScale();
     const std::vector<TBagSlot>& bag = inventory->GetItems();
     for (int i = 0; i < m_slotCount; ++i)
     {
@@ -177,7 +184,7 @@ void TInventoryWindow::RefreshBag()
 void TInventoryWindow::RefreshClothing()
 {
     TInventory* inventory = WorldInventory();
-    const float scale = GetPlayerPetCharmPerk(kPerkSellScale);
+    const float scale = PetSellScale();
     static const std::vector<TClothingPart> kNone;
     const std::vector<TClothingPart>& pieces =
         m_clothingSlot < kOutfitSlots ? inventory->GetClothingList(m_clothingSlot) : kNone;
@@ -215,8 +222,8 @@ bool TInventoryWindow::OnMessage(TMessage* message)
 
 void TInventoryWindow::StoreMouse(const TPoint& point)
 {
-    if (TWorld* world = TWorld::Get())
-        world->SetMousePosition(ClientToScreen(point));
+    if (IEconomyLink* link = GetEconomyLink())
+        link->SetMousePosition(ClientToScreen(point));
 }
 
 bool TInventoryWindow::OnMouseDown(const TPoint& point)
@@ -234,8 +241,8 @@ bool TInventoryWindow::OnMouseMove(const TPoint& point)
 bool TInventoryWindow::OnMouseUp(const TPoint& point)
 {
     StoreMouse(point);
-    if (TWorld* world = TWorld::Get())
-        world->EndDrag(true);
+    if (IEconomyLink* link = GetEconomyLink())
+        link->EndDrag(true);
     return true;
 }
 
@@ -339,18 +346,18 @@ bool TInventorySlot::OnMouseDown(const TPoint& point)
         Sell();
         return true;
     }
-    TWorld* world = TWorld::Get();
-    if (world)
-        world->SetMousePosition(ClientToScreen(point));
+    IEconomyLink* link = GetEconomyLink();
+    if (link)
+        link->SetMousePosition(ClientToScreen(point));
     DoWindowScriptString("OnInventoryClick();");
     TClothingPart piece;
     const int outfitSlot = GetClothing(&piece);
-    if (world)
+    if (link)
     {
         if (outfitSlot < kOutfitSlots)
-            world->StartDrag(std::make_unique<TDragItem>(GetSprite(), outfitSlot, piece, GetSlotNumber()));
+            link->StartDrag(std::make_unique<TDragItem>(GetSprite(), outfitSlot, piece, GetSlotNumber()));
         else
-            world->StartDrag(
+            link->StartDrag(
                 std::make_unique<TDragItem>(GetSprite(), TItemAmount(TIconWindow::GetName(), GetVariant()), GetSlotNumber()));
     }
     m_hover = kDragged;

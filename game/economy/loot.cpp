@@ -15,7 +15,7 @@
 #include "common/gameutils.h"
 #include "common/scriptstate.h"
 #include "world/tileengine.h"
-#include "world/world.h"
+#include "economy/economylink.h"
 
 #include <cmath>
 
@@ -59,27 +59,27 @@ TLoot::TLoot(int id, int kind, const TSharedString& name, const TVec2& position,
 {
     m_sprite = TSprite::Create(static_cast<int32_t>(position.y), Picture(kind, name));
     m_sprite->GetDrawParams().transform[2] = TVec3(position.x, position.y, 1.0f);
-    TWorld* world = TWorld::Get();
+    IEconomyLink* link = GetEconomyLink();
     if (placeNow)
     {
-        if (TTileEngine* tiles = world ? world->GetTileEngine() : nullptr)
+        if (TTileEngine* tiles = link ? link->GetTileEngine() : nullptr)
             tiles->AddObjectSprite(m_sprite);
         Land();
     }
-    m_life = static_cast<int>((world ? world->GetGlobalFloat("lootlife", 60.0f) : 60.0f) * 1000.0f);
+    m_life = static_cast<int>((link ? link->GetGlobalFloat("lootlife", 60.0f) : 60.0f) * 1000.0f);
 }
 
 TLoot::~TLoot()
 {
     if (m_sprite && m_sprite->GetParent())
         m_sprite->GetParent()->RemoveChild(m_sprite);
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IEconomyLink* link = GetEconomyLink();
+    if (!link)
         return;
-    if (TPlayer* player = world->GetPlayer())
+    if (TPlayer* player = link->GetPlayer())
         player->ForgetAnimWatcher(this);
-    world->RemoveClickable(this, true);
-    world->GetClickMarker().RemoveTargetsOf(this);
+    link->RemoveClickable(this, true);
+    link->RemoveTargetsOf(this);
 }
 
 void TLoot::RunStatement(const TSharedString& statement) const
@@ -95,13 +95,13 @@ TVec2 TLoot::SpritePosition() const
 
 void TLoot::Throw(const TVec2& from, const TVec2& to, float speed, float scaleFactor, float arcFactor)
 {
-    TWorld* world = TWorld::Get();
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     if (tiles && !m_sprite->GetParent())
         tiles->AddObjectSprite(m_sprite);
     m_flying = true;
-    if (world)
-        world->RemoveClickable(this, true);
+    if (link)
+        link->RemoveClickable(this, true);
     m_inGrid = false;
     TVec2 start = from;
     if (tiles && tiles->IsBlockedAt(start))
@@ -167,9 +167,9 @@ void TLoot::Update(unsigned dtMs)
 
 void TLoot::Land()
 {
-    if (TWorld* world = TWorld::Get())
+    if (IEconomyLink* link = GetEconomyLink())
     {
-        world->AddClickable(this, static_cast<int>(m_position.y) + 30);
+        link->AddClickable(this, static_cast<int>(m_position.y) + 30);
         m_inGrid = true;
     }
     const TVec2 at = SpritePosition();
@@ -181,11 +181,11 @@ void TLoot::Remove()
     if (m_removed)
         return;
     m_removed = true;
-    if (TWorld* world = TWorld::Get())
+    if (IEconomyLink* link = GetEconomyLink())
     {
-        world->KillLoot(this);
-        world->RemoveClickable(this, true);
-        world->GetClickMarker().RemoveTargetsOf(this);
+        link->KillLoot(this);
+        link->RemoveClickable(this, true);
+        link->RemoveTargetsOf(this);
     }
     m_inGrid = false;
     m_sprite->SetVisible(false);
@@ -199,8 +199,8 @@ int TLoot::HitTest(const TPoint& point)
     GetScreenRect(rect);
     if (!rect.Contains(point))
         return 0;
-    TWorld* world = TWorld::Get();
-    return world && world->GetClickMarker().HasPlayerTargetFor(this) ? 4 : 5;
+    IEconomyLink* link = GetEconomyLink();
+    return link && link->HasPlayerTargetFor(this) ? 4 : 5;
 }
 
 int TLoot::GetCursorMode(bool rolloverOnly)
@@ -223,33 +223,33 @@ void TLoot::GetRollover(TRolloverInfo& info)
 void TLoot::OnClick(const TPoint& point)
 {
     (void)point;
-    TWorld* world = TWorld::Get();
-    if (!world || world->GetClickMarker().HasPlayerTargetFor(this))
+    IEconomyLink* link = GetEconomyLink();
+    if (!link || link->HasPlayerTargetFor(this))
         return;
-    world->GetClickMarker().AddTarget(this, m_position, kLootTargetFlags, true);
+    link->AddPlayerTarget(this, m_position, kLootTargetFlags);
 }
 
 void TLoot::GetScreenRect(TRect& rect)
 {
     rect = m_sprite->GetRect(TDrawParams(), 0);
-    if (TWorld* world = TWorld::Get())
-        ScaleRectAboutCenter(rect, world->GetHitboxScale(TWorld::kHitboxLoot));
+    if (IEconomyLink* link = GetEconomyLink())
+        ScaleRectAboutCenter(rect, link->GetLootHitboxScale());
 }
 
 void TLoot::GetApproachPoint(TVec2& out, const TVec2& clicked)
 {
     (void)clicked;
     out = TVec2(m_position.x, m_position.y - 10.0f);
-    TWorld* world = TWorld::Get();
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     if (tiles && tiles->IsBlockedAt(out))
         out = m_position;
 }
 
 void TLoot::OnArrive()
 {
-    TWorld* world = TWorld::Get();
-    if (TPlayer* player = world ? world->GetPlayer() : nullptr)
+    IEconomyLink* link = GetEconomyLink();
+    if (TPlayer* player = link ? link->GetPlayer() : nullptr)
         player->QueueAction(kActionHarvest, this, m_position);
 }
 
@@ -262,11 +262,11 @@ TSharedString TLoot::PickupStatement(bool taken) const
 
 void TLoot::OnAnimDone()
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IEconomyLink* link = GetEconomyLink();
+    if (!link)
         return;
-    world->GetClickMarker().RemovePlayerTarget();
-    TInventory* inventory = world->GetInventory();
+    link->RemovePlayerTarget();
+    TInventory* inventory = link->GetInventory();
     switch (m_kind)
     {
     case kEgg:
@@ -307,8 +307,8 @@ void TLoot::OnAnimDone()
 
 float TLoot::GetDistanceToPlayer()
 {
-    TWorld* world = TWorld::Get();
-    const TVec2 player = world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2();
+    IEconomyLink* link = GetEconomyLink();
+    const TVec2 player = link && link->GetPlayer() ? link->GetPlayer()->GetPosition() : TVec2();
     return m_cleared.DistanceFrom(m_position, player);
 }
 

@@ -14,7 +14,7 @@
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
 #include "world/town.h"
-#include "world/world.h"
+#include "economy/economylink.h"
 
 using namespace TS50;
 
@@ -22,14 +22,14 @@ namespace
 {
 TInventory* WorldInventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 const TShopType* SeedShop()
 {
-    TWorld* world = TWorld::Get();
-    const TShopTable* shops = world && world->GetTown() ? world->GetTown()->GetShops() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    const TShopTable* shops = link ? link->GetShops() : nullptr;
     return shops ? shops->FindShop("seed") : nullptr;
 }
 

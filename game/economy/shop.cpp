@@ -17,6 +17,7 @@
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
+#include "economy/economylink.h"
 #include "world/world.h"
 #include "world/zoomwindow.h"
 
@@ -249,8 +250,8 @@ void TShop::BuildShopkeeper()
     avatars->HideBlockedMeshes(model, meshIds);
     const int closedEyes = avatars->AddBlinkMesh(model, gender, outfit.parts[kOutfitSkin].tints[0]);
     m_shopkeeper.SetEyeMeshes(meshIds[kOutfitEyes], closedEyes);
-    if (TWorld* world = TWorld::Get())
-        sprite->SetCamera(world->GetCharacterCamera());
+    if (IEconomyLink* link = GetEconomyLink())
+        sprite->SetCamera(link->GetCharacterCamera());
     const TSharedString idle = gender == 1 ? "3d/avatar/anims/m_skin_naked_idle1" : "3d/avatar/anims/f_skin_naked_idle1";
     model->PlayAnimation(idle, avatars->GetAnimationFps(idle));
     TDrawParams& params = sprite->GetDrawParams();
@@ -332,11 +333,11 @@ void TShop::Save()
 
 void TShop::OnArrive()
 {
-    TWorld* world = TWorld::Get();
-    if (world)
+    IEconomyLink* link = GetEconomyLink();
+    if (link)
     {
-        world->CloseOpenWindows();
-        world->CloseFloatingWindows();
+        link->CloseOpenWindows();
+        link->CloseFloatingWindows();
     }
     DoWindowScriptString("gShopMode = true; OpenInventory();");
     if (TWindow* inventory = FindUnderRoot("inventorywin"))
@@ -361,6 +362,6 @@ void TShop::OnArrive()
     }
     if (TShopMenu* menu = TShopMenu::Cast(FindUnderRoot("shopmenu_window")))
         menu->SetShop(this);
-    if (world)
-        world->GetClickMarker().RemovePlayerTarget();
+    if (link)
+        link->RemovePlayerTarget();
 }

@@ -18,6 +18,7 @@
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
 #include "world/town.h"
+#include "economy/economylink.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -28,20 +29,20 @@ namespace
 {
 TInventory* WorldInventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 TGarden* WorldGarden()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetGarden() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetGarden() : nullptr;
 }
 
 const TShopTable* ZoneShops()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetTown() ? world->GetTown()->GetShops() : nullptr;
+    IEconomyLink* link = GetEconomyLink();
+    return link ? link->GetShops() : nullptr;
 }
 
 int RecipePrice(int type, const TSharedString& name)
@@ -63,8 +64,8 @@ TScrollParts ShopScroll(TWindow* menu)
 
 TVec2 PlayerPosition()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2(-1.0f, -1.0f);
+    IEconomyLink* link = GetEconomyLink();
+    return link && link->GetPlayer() ? link->GetPlayer()->GetPosition() : TVec2(-1.0f, -1.0f);
 }
 
 // One more of the entry among the bought-back goods: a held entry of the same kind, name and price that also
@@ -266,8 +267,8 @@ void TShopMenu::FillSlot(TWindow* slot, const TShopStockEntry& entry)
     case kShopPattern:
     {
         label = LabelText("shop_pattern", LabelText(entry.name));
-        TWorld* world = TWorld::Get();
-        const int gender = world && world->GetPlayer() ? world->GetPlayer()->GetGender() : 0;
+        IEconomyLink* link = GetEconomyLink();
+        const int gender = link && link->GetPlayer() ? link->GetPlayer()->GetGender() : 0;
         if (icon)
             icon->SetPattern(entry.name, gender, entry.clothingSlot, entry.part, true);
         break;

@@ -13,7 +13,7 @@
 #include "common/dialogparts.h"
 #include "economy/clothingpiece.h"
 #include "common/scriptstate.h"
-#include "world/world.h"
+#include "quests/questlink.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,8 +24,8 @@ namespace
 {
 TInventory* Inventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 const TRecipe* FindAnyRecipe(const TSharedString& name)
@@ -69,11 +69,11 @@ TQuestTicker::TQuestTicker()
 TQuestTicker::~TQuestTicker()
 {
     ReleaseLuaBindings(this);
-    if (TWorld* world = TWorld::Get())
+    if (IQuestLink* link = GetQuestLink())
     {
-        if (TInventory* inventory = world->GetInventory())
+        if (TInventory* inventory = link->GetInventory())
             inventory->RemoveInventoryListener(this);
-        world->DetachQuestTicker(this);
+        link->DetachQuestTicker(this);
     }
 }
 
@@ -330,8 +330,8 @@ TSharedString TQuestTicker::GetIconItem(int panel, int index)
 
 void TQuestTicker::CheckItemsObtained(bool notify)
 {
-    TWorld* world = TWorld::Get();
-    TQuestManager* manager = world ? world->GetQuestManager() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    TQuestManager* manager = link ? link->GetQuestManager() : nullptr;
     if (!manager)
         return;
     std::vector<TQuestScript*> quests;

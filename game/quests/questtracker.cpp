@@ -14,7 +14,7 @@
 #include "common/dialogparts.h"
 #include "economy/clothingpiece.h"
 #include "common/scriptstate.h"
-#include "world/world.h"
+#include "quests/questlink.h"
 
 #include <algorithm>
 
@@ -24,15 +24,15 @@ namespace
 {
 TInventory* Inventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 std::vector<TQuestScript*> DeliveryQuests()
 {
     std::vector<TQuestScript*> quests;
-    TWorld* world = TWorld::Get();
-    if (TQuestManager* manager = world ? world->GetQuestManager() : nullptr)
+    IQuestLink* link = GetQuestLink();
+    if (TQuestManager* manager = link ? link->GetQuestManager() : nullptr)
         manager->GetDeliveryQuests(quests);
     return quests;
 }

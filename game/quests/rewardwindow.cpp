@@ -14,7 +14,7 @@
 #include "economy/clothingpiece.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
-#include "world/world.h"
+#include "quests/questlink.h"
 
 using namespace TS50;
 
@@ -22,8 +22,8 @@ namespace
 {
 TRewardScene* Scene()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetRewardScene() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link ? link->GetRewardScene() : nullptr;
 }
 
 TSharedString SlotName(const char* format, int index) { return TSharedString::Printf(format, index); }
@@ -94,8 +94,8 @@ void TRewardWindow::PostChildrenInit(TWindowStyle& style)
             game->AddChild(proceed, true);
         }
     }
-    if (TWorld* world = TWorld::Get())
-        if (TRollover* rollover = world->GetRollover())
+    if (IQuestLink* link = GetQuestLink())
+        if (TRollover* rollover = link->GetRollover())
             rollover->Show(nullptr);
 }
 

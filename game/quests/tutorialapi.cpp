@@ -36,7 +36,7 @@
 #include "common/scriptstate.h"
 #include "world/portal.h"
 #include "world/town.h"
-#include "world/world.h"
+#include "quests/questlink.h"
 
 #include <cctype>
 
@@ -49,26 +49,26 @@ TSharedString ScriptString(const TSharedString& text) { return text.Data() ? tex
 
 TInventory* Inventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 TQuestManager* Quests()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetQuestManager() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link ? link->GetQuestManager() : nullptr;
 }
 
 TPet* Pet()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetPlayer() ? link->GetPlayer()->GetPet() : nullptr;
 }
 
 TFarmTile* FirstPlot()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetGarden() ? world->GetGarden()->GetFirstBaseFarm() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetGarden() ? link->GetGarden()->GetFirstBaseFarm() : nullptr;
 }
 
 bool FirstPlotPlantIn(int state)
@@ -104,8 +104,8 @@ template <typename TTest> int FindBagSlot(TTest test, int fallback)
 
 TNPC* FindNPC(const TSharedString& name)
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetNPCManager() ? world->GetNPCManager()->GetNPC(name) : nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetNPCManager() ? link->GetNPCManager()->GetNPC(name) : nullptr;
 }
 } // namespace
 
@@ -213,8 +213,8 @@ void TTutorialManager::RegisterApi()
 
 bool TTutorialManager::CanTriggerNextTutorial()
 {
-    TWorld* world = TWorld::Get();
-    return !world || !world->IsScreenDimmed();
+    IQuestLink* link = GetQuestLink();
+    return !link || !link->IsScreenDimmed();
 }
 
 TSharedString TTutorialManager::GetTutorialEvent() { return ScriptString(GetPendingEvent()); }
@@ -300,42 +300,42 @@ void TTutorialManager::BlockDrops(TSharedString text)
 
 void TTutorialManager::BlockClicks(TSharedString kind, TSharedString name)
 {
-    TWorld* world = TWorld::Get();
-    if (!m_enabled || !world)
+    IQuestLink* link = GetQuestLink();
+    if (!m_enabled || !link)
         return;
     if (kind == "npc")
     {
         if (IClickable* npc = NPCClickable(name))
-            world->SetClickFilter(npc);
+            link->SetClickFilter(npc);
     }
     else if (kind == "garden")
     {
         if (TFarmTile* plot = FirstPlot())
-            world->SetClickFilter(plot);
+            link->SetClickFilter(plot);
         else
-            world->ClearClickFilter();
+            link->ClearClickFilter();
     }
 }
 
 void TTutorialManager::UnblockClicks()
 {
-    if (TWorld* world = TWorld::Get())
-        world->ClearClickFilter();
+    if (IQuestLink* link = GetQuestLink())
+        link->ClearClickFilter();
 }
 
 void TTutorialManager::CloseOpenWindows()
 {
-    if (TWorld* world = TWorld::Get())
+    if (IQuestLink* link = GetQuestLink())
     {
-        world->CloseFloatingWindows();
-        world->CloseOpenWindows();
+        link->CloseFloatingWindows();
+        link->CloseOpenWindows();
     }
 }
 
 void TTutorialManager::LockTickerToQuest(bool lock, TSharedString quest)
 {
-    TWorld* world = TWorld::Get();
-    if (TQuestTicker* ticker = world ? world->GetQuestTicker() : nullptr)
+    IQuestLink* link = GetQuestLink();
+    if (TQuestTicker* ticker = link ? link->GetQuestTicker() : nullptr)
     {
         if (lock)
             ticker->SelectQuest(quest);
@@ -346,8 +346,8 @@ void TTutorialManager::LockTickerToQuest(bool lock, TSharedString quest)
 
 void TTutorialManager::LockTickerToNPC(bool lock, TSharedString npc)
 {
-    TWorld* world = TWorld::Get();
-    if (TQuestTicker* ticker = world ? world->GetQuestTicker() : nullptr)
+    IQuestLink* link = GetQuestLink();
+    if (TQuestTicker* ticker = link ? link->GetQuestTicker() : nullptr)
     {
         if (lock)
             ticker->SelectNPC(npc);
@@ -358,8 +358,8 @@ void TTutorialManager::LockTickerToNPC(bool lock, TSharedString npc)
 
 void TTutorialManager::UnlockTicker()
 {
-    TWorld* world = TWorld::Get();
-    if (TQuestTicker* ticker = world && m_tickerLocked ? world->GetQuestTicker() : nullptr)
+    IQuestLink* link = GetQuestLink();
+    if (TQuestTicker* ticker = link && m_tickerLocked ? link->GetQuestTicker() : nullptr)
         ticker->SetLocked(false);
     m_tickerLocked = false;
 }
@@ -376,8 +376,8 @@ bool TTutorialManager::ButtonOn(TSharedString name)
 
 bool TTutorialManager::ShowingSpeech()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetSpeechBubble() != nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link && link->IsSpeechBubbleOpen();
 }
 
 bool TTutorialManager::IsQuestTickerRolloverActive(int index)
@@ -389,8 +389,8 @@ bool TTutorialManager::IsQuestTickerRolloverActive(int index)
     IClickable* icon = item && TSharedString(item->GetClassName()) == TSharedString("TIconWindow")
                            ? dynamic_cast<IClickable*>(item)
                            : nullptr;
-    TWorld* world = TWorld::Get();
-    TRollover* rollover = world ? world->GetRollover() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    TRollover* rollover = link ? link->GetRollover() : nullptr;
     return icon && rollover && rollover->IsShownFor(icon);
 }
 
@@ -601,16 +601,16 @@ void TTutorialManager::ForceSelectRecipe(int slot)
 
 int TTutorialManager::GroundLootCount(TSharedString item)
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->CountLoot(1, item) : 0;
+    IQuestLink* link = GetQuestLink();
+    return link ? link->CountLoot(1, item) : 0;
 }
 
 unsigned TTutorialManager::GetLatestLootId(TSharedString item)
 {
-    TWorld* world = TWorld::Get();
+    IQuestLink* link = GetQuestLink();
     unsigned id = 0;
-    if (world)
-        for (const std::unique_ptr<TLoot>& loot : world->GetLiveLoot())
+    if (link)
+        for (const std::unique_ptr<TLoot>& loot : link->GetLiveLoot())
             if (loot->GetName() == item)
                 id = static_cast<unsigned>(loot->GetId());
     return id;
@@ -618,24 +618,24 @@ unsigned TTutorialManager::GetLatestLootId(TSharedString item)
 
 bool TTutorialManager::IsLootGone(unsigned id)
 {
-    TWorld* world = TWorld::Get();
-    return !world || world->IsLootGone(static_cast<int>(id));
+    IQuestLink* link = GetQuestLink();
+    return !link || link->IsLootGone(static_cast<int>(id));
 }
 
 unsigned TTutorialManager::GetLastLoot()
 {
-    TWorld* world = TWorld::Get();
-    return world ? static_cast<unsigned>(world->GetLastLootId()) : 0u;
+    IQuestLink* link = GetQuestLink();
+    return link ? static_cast<unsigned>(link->GetLastLootId()) : 0u;
 }
 
 void TTutorialManager::CollectLootTargets(const TSharedString& param, std::vector<ITutorialTarget*>& targets) const
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IQuestLink* link = GetQuestLink();
+    if (!link)
         return;
     const bool byId = param.NotEmpty() && std::isdigit(static_cast<unsigned char>(param.CStr()[0]));
     const int id = byId ? param.ToInt() : 0;
-    for (const std::unique_ptr<TLoot>& loot : world->GetLiveLoot())
+    for (const std::unique_ptr<TLoot>& loot : link->GetLiveLoot())
     {
         const bool wanted = byId ? loot->GetId() == id : loot->GetKind() == 1 && loot->GetName() == param;
         if (wanted)
@@ -648,8 +648,8 @@ void TTutorialManager::CollectLootTargets(const TSharedString& param, std::vecto
 
 bool TTutorialManager::SeedPlanted(TSharedString seed)
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetGarden() && world->GetGarden()->HasPlantOf(seed);
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetGarden() && link->GetGarden()->HasPlantOf(seed);
 }
 
 bool TTutorialManager::IsSeed() { return FirstPlotPlantIn(TGardenPlant::kPlanted); }
@@ -658,26 +658,26 @@ bool TTutorialManager::IsHarvestable() { return FirstPlotPlantIn(TGardenPlant::k
 
 bool TTutorialManager::DoingPlayerAction(TSharedString kind)
 {
-    TWorld* world = TWorld::Get();
+    IQuestLink* link = GetQuestLink();
     TFarmTile* plot = FirstPlot();
-    if (kind != "garden" || !world || !plot)
+    if (kind != "garden" || !link || !plot)
         return false;
-    if (world->GetClickMarker().HasPlayerTargetFor(plot))
+    if (link->HasPlayerTargetFor(plot))
         return true;
-    TPlayer* player = world->GetPlayer();
+    TPlayer* player = link->GetPlayer();
     return player && player->HasAnimWatcher(plot);
 }
 
 bool TTutorialManager::FlowerPlanted()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetFlowerManager() && world->GetFlowerManager()->HasFlowers();
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetFlowerManager() && link->GetFlowerManager()->HasFlowers();
 }
 
 bool TTutorialManager::FlowerReady()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetFlowerManager() && world->GetFlowerManager()->HasReadyFlower();
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetFlowerManager() && link->GetFlowerManager()->HasReadyFlower();
 }
 
 // ---- pet and stable: without a pet every answer is 0 or false ----
@@ -716,21 +716,21 @@ int TTutorialManager::NumCollarSlots()
 
 int TTutorialManager::NumAvailablePets()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetStable() ? world->GetStable()->CountAvailable() : 0;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetStable() ? link->GetStable()->CountAvailable() : 0;
 }
 
 int TTutorialManager::NumIncubatingPets()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetStable() ? world->GetStable()->CountIncubating() : 0;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetStable() ? link->GetStable()->CountIncubating() : 0;
 }
 
 // The incubating animals the bar shows before the first hatched one other than the current pet.
 int TTutorialManager::GetAvailablePetSlot()
 {
-    TWorld* world = TWorld::Get();
-    const TStable* stable = world ? world->GetStable() : nullptr;
+    IQuestLink* link = GetQuestLink();
+    const TStable* stable = link ? link->GetStable() : nullptr;
     if (!stable)
         return 0;
     int incubating = 0;
@@ -748,9 +748,9 @@ int TTutorialManager::GetAvailablePetSlot()
 
 void TTutorialManager::CollectWildAnimalTargets(int charmBound, std::vector<ITutorialTarget*>& targets) const
 {
-    TWorld* world = TWorld::Get();
-    if (world && world->GetZoo())
-        world->GetZoo()->GetTutorialTargets(targets, charmBound);
+    IQuestLink* link = GetQuestLink();
+    if (link && link->GetZoo())
+        link->GetZoo()->GetTutorialTargets(targets, charmBound);
 }
 
 // ---- times ----
@@ -774,58 +774,58 @@ unsigned TTutorialManager::GetCollarWornTime()
 
 unsigned TTutorialManager::GetClothesChangeTime()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? static_cast<unsigned>(world->GetPlayer()->GetClothesChangeTime()) : 0u;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetPlayer() ? static_cast<unsigned>(link->GetPlayer()->GetClothesChangeTime()) : 0u;
 }
 
 unsigned TTutorialManager::GetCraftTime()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? static_cast<unsigned>(world->GetPlayer()->GetCraftRequestTime()) : 0u;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetPlayer() ? static_cast<unsigned>(link->GetPlayer()->GetCraftRequestTime()) : 0u;
 }
 
 unsigned TTutorialManager::GetCraftCompleteTime()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? static_cast<unsigned>(world->GetPlayer()->GetCraftDoneTime()) : 0u;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetPlayer() ? static_cast<unsigned>(link->GetPlayer()->GetCraftDoneTime()) : 0u;
 }
 
 unsigned TTutorialManager::GetBefriendTime()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetZoo() ? static_cast<unsigned>(world->GetZoo()->GetLastBefriendTime()) : 0u;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetZoo() ? static_cast<unsigned>(link->GetZoo()->GetLastBefriendTime()) : 0u;
 }
 
 unsigned TTutorialManager::GetBefriendCallTime()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetZoo() ? static_cast<unsigned>(world->GetZoo()->GetLastCooTime()) : 0u;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetZoo() ? static_cast<unsigned>(link->GetZoo()->GetLastCooTime()) : 0u;
 }
 
 unsigned TTutorialManager::GetFlowerPickTime()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetFlowerManager() ? world->GetFlowerManager()->GetLastPickTime() : 0u;
+    IQuestLink* link = GetQuestLink();
+    return link && link->GetFlowerManager() ? link->GetFlowerManager()->GetLastPickTime() : 0u;
 }
 
 // ---- world ----
 
 int TTutorialManager::NumTeleports()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetTeleportCount() : 0;
+    IQuestLink* link = GetQuestLink();
+    return link ? link->GetTeleportCount() : 0;
 }
 
 float TTutorialManager::GetHoldMoveTime()
 {
-    TWorld* world = TWorld::Get();
-    return world ? float(world->GetHeldWalkTime()) / 1000.0f : 0.0f;
+    IQuestLink* link = GetQuestLink();
+    return link ? float(link->GetHeldWalkTime()) / 1000.0f : 0.0f;
 }
 
 bool TTutorialManager::PortalEnabled()
 {
-    TWorld* world = TWorld::Get();
-    TPortal* portal = world && world->GetTown() ? world->GetTown()->FindPortal("tropics") : nullptr;
+    IQuestLink* link = GetQuestLink();
+    TPortal* portal = link && link->GetTown() ? link->GetTown()->FindPortal("tropics") : nullptr;
     return portal && portal->IsEnabled();
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "shell/game.h"
+#include "quests/questlink.h"
 #include "world/world.h"
 
 using namespace TS50;
@@ -49,7 +49,8 @@ bool TTutorialButtonBlocker::IsGameWindowUnder(const TPoint& point)
     AddFlags(flags);
     if (!under)
         under = parent;
-    return WindowCast<TGame>(under) != nullptr;
+    IQuestLink* link = GetQuestLink();
+    return link && link->IsGameWindow(under);
 }
 
 template <typename THandOn> bool TTutorialButtonBlocker::Filter(const TPoint& point, THandOn handOn)
@@ -59,19 +60,19 @@ template <typename THandOn> bool TTutorialButtonBlocker::Filter(const TPoint& po
     if (m_strict)
         return true;
     if (IsGameWindowUnder(point))
-        if (TWorld* world = TWorld::Get())
-            handOn(*world);
+        if (IQuestLink* link = GetQuestLink())
+            handOn(*link);
     return true;
 }
 
 bool TTutorialButtonBlocker::OnMouseDown(const TPoint& point)
 {
-    return Filter(point, [&point](TWorld& world) { world.OnGroundPress(point); });
+    return Filter(point, [&point](IQuestLink& link) { link.OnGroundPress(point); });
 }
 
 bool TTutorialButtonBlocker::OnMouseMove(const TPoint& point)
 {
-    return Filter(point, [&point](TWorld& world) { world.OnMouseMove(point, false); });
+    return Filter(point, [&point](IQuestLink& link) { link.OnMouseMove(point); });
 }
 
 bool TBlockerEnableSpider::Visit(TWindow* window)

@@ -31,7 +31,7 @@
 #include "world/lumpmanager.h"
 #include "world/portal.h"
 #include "world/town.h"
-#include "world/world.h"
+#include "quests/questlink.h"
 
 #include <algorithm>
 
@@ -70,9 +70,9 @@ TSharedString StringText(const TSharedString& label)
     return strings ? strings->GetString(label) : label;
 }
 
-TPet* PlayerPet(const TWorld* world)
+TPet* PlayerPet(IQuestLink* link)
 {
-    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    return link && link->GetPlayer() ? link->GetPlayer()->GetPet() : nullptr;
 }
 } // namespace
 
@@ -93,7 +93,7 @@ TTutorialManager::~TTutorialManager()
 {
     HideTutorial();
     m_pool.clear();
-    if (m_tickerLocked && TWorld::Get())
+    if (m_tickerLocked && GetQuestLink())
         UnlockTicker();
     m_script.reset();
 }
@@ -107,8 +107,8 @@ void TTutorialManager::EndTutorial()
 void TTutorialManager::LiftRestrictions()
 {
     KillButtonBlocker();
-    if (TWorld* world = TWorld::Get())
-        world->ClearClickFilter();
+    if (IQuestLink* link = GetQuestLink())
+        link->ClearClickFilter();
     SetDropBlock(TSharedString());
 }
 
@@ -153,8 +153,8 @@ void TTutorialManager::Update(unsigned dtMs)
 {
     const TSharedString previous = m_currentTutorial;
     m_tutorialTime += dtMs;
-    TWorld* world = TWorld::Get();
-    const TVec2 scroll = world ? world->GetScrollPosition() : TVec2();
+    IQuestLink* link = GetQuestLink();
+    const TVec2 scroll = link ? link->GetScrollPosition() : TVec2();
     for (const std::unique_ptr<TTutorialTip>& tip : m_tips)
     {
         tip->Age(dtMs);
@@ -189,9 +189,9 @@ void TTutorialManager::Draw(const TDrawParams& view)
     TRenderer* renderer = GetFrontRenderer();
     if (!renderer)
         return;
-    const TWorld* world = TWorld::Get();
+    IQuestLink* link = GetQuestLink();
     // A tip at the pet has nothing to point at while the player has none.
-    const bool hasPet = PlayerPet(world) != nullptr;
+    const bool hasPet = PlayerPet(link) != nullptr;
     TRender2dScope scope(renderer);
     for (const std::unique_ptr<TTutorialTip>& tip : m_tips)
     {
@@ -200,11 +200,11 @@ void TTutorialManager::Draw(const TDrawParams& view)
         if (tip->m_multiTarget)
         {
             for (const std::unique_ptr<TTutorialTip>& sub : tip->GetSubTips())
-                sub->Draw(view, world);
+                sub->Draw(view, link);
         }
         else
         {
-            tip->Draw(view, world);
+            tip->Draw(view, link);
         }
     }
 }
@@ -218,7 +218,7 @@ bool TTutorialManager::IsShowing() const
     const TTutorialTip& tip = *m_tips.front();
     // A tip at the pet draws nothing while there is no pet, like a multi-target tip without targets.
     if (tip.m_targetKind == kTargetPet)
-        return PlayerPet(TWorld::Get()) != nullptr;
+        return PlayerPet(GetQuestLink()) != nullptr;
     return !tip.m_multiTarget || !tip.GetSubTips().empty();
 }
 
@@ -326,13 +326,13 @@ void TTutorialManager::DisplayTutorial(TLuaTable* table)
 
 TVec2 TTutorialManager::FindTarget(TTutorialTip& tip) const
 {
-    TWorld* world = TWorld::Get();
+    IQuestLink* link = GetQuestLink();
     switch (tip.m_targetKind)
     {
     case kTargetNPC:
         return NPCPosition(tip.m_param);
     case kTargetFirstPlot:
-        if (TFarmTile* plot = world && world->GetGarden() ? world->GetGarden()->GetFirstBaseFarm() : nullptr)
+        if (TFarmTile* plot = link && link->GetGarden() ? link->GetGarden()->GetFirstBaseFarm() : nullptr)
             return plot->GetPosition();
         return TVec2();
     case kTargetWindow:
@@ -345,12 +345,12 @@ TVec2 TTutorialManager::FindTarget(TTutorialTip& tip) const
         return TVec2(float(rect.left + window->GetWidth() / 2), float(rect.top + window->GetHeight() / 2));
     }
     case kTargetPet:
-        if (TPet* pet = PlayerPet(world))
+        if (TPet* pet = PlayerPet(link))
             return pet->GetPosition();
         return TVec2();
     case kTargetBuilding:
     {
-        TTown* town = world ? world->GetTown() : nullptr;
+        TTown* town = link ? link->GetTown() : nullptr;
         if (!town)
             return TVec2();
         if (tip.m_param == "stable")
@@ -362,13 +362,13 @@ TVec2 TTutorialManager::FindTarget(TTutorialTip& tip) const
         return shop ? shop->GetPosition() : TVec2();
     }
     case kTargetPlayer:
-        return world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2();
+        return link && link->GetPlayer() ? link->GetPlayer()->GetPosition() : TVec2();
     case kTargetScreenOrigin:
         tip.m_screenSpace = true;
         return TVec2();
     case kTargetPortal:
     {
-        TPortal* portal = world && world->GetTown() ? world->GetTown()->FindPortal("tropics") : nullptr;
+        TPortal* portal = link && link->GetTown() ? link->GetTown()->FindPortal("tropics") : nullptr;
         return portal ? portal->GetPosition() : TVec2();
     }
     default:
@@ -384,29 +384,29 @@ void TTutorialManager::CollectTargets(const TTutorialTip& tip, std::vector<ITuto
             m_candidateSource(tip, targets);
         return;
     }
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IQuestLink* link = GetQuestLink();
+    if (!link)
         return;
     switch (tip.m_targetKind)
     {
     case kTargetFruit:
-        if (world->GetForest())
-            world->GetForest()->CollectFruitTargets(targets, tip.m_param);
+        if (link->GetForest())
+            link->GetForest()->CollectFruitTargets(targets, tip.m_param);
         break;
     case kTargetLoot:
         CollectLootTargets(tip.m_param, targets);
         break;
     case kTargetLumps:
         // Without a pet there is nothing it could dig.
-        if (PlayerPet(world) && world->GetLumpManager())
-            world->GetLumpManager()->CollectLumpTargets(targets);
+        if (PlayerPet(link) && link->GetLumpManager())
+            link->GetLumpManager()->CollectLumpTargets(targets);
         break;
     case kTargetWildAnimals:
         CollectWildAnimalTargets(tip.m_param.ToInt(), targets);
         break;
     case kTargetFlowers:
-        if (world->GetFlowerManager())
-            world->GetFlowerManager()->GetReadyFlowerTargets(targets);
+        if (link->GetFlowerManager())
+            link->GetFlowerManager()->GetReadyFlowerTargets(targets);
         break;
     default:
         break;

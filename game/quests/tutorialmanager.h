@@ -24,7 +24,6 @@ class TScript;
 class IClickable;
 class ITutorialTarget;
 class TTutorialButtonBlocker;
-class TWorld;
 
 // The world makes one each time a level is entered and advances it once per tick. "scripts/tutorial.lua"
 // runs as a coroutine in a Lua state of its own, resumed once per update; it watches the game through the

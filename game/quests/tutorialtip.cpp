@@ -7,6 +7,7 @@
 #include "core/render/renderer.h"
 #include "common/gameutils.h"
 #include "common/textbubble.h"
+#include "quests/questlink.h"
 #include "world/world.h"
 
 using namespace TS50;
@@ -39,10 +40,10 @@ void DrawEffect(const TFxSpritePtr& effect)
 }
 
 // Where the off-screen arrow sits relative to the view centre.
-TVec2 WalkOffset(const TWorld* world)
+TVec2 WalkOffset(IQuestLink* link)
 {
-    return TVec2(world ? world->GetGlobalFloat("tutorialwalkarrowx", 0.0f) : 0.0f,
-                 world ? world->GetGlobalFloat("tutorialwalkarrowy", 0.0f) : 0.0f);
+    return TVec2(link ? link->GetGlobalFloat("tutorialwalkarrowx", 0.0f) : 0.0f,
+                 link ? link->GetGlobalFloat("tutorialwalkarrowy", 0.0f) : 0.0f);
 }
 } // namespace
 
@@ -163,7 +164,7 @@ TRect TTutorialTip::GetTextRect() const
     return m_textBubble->GetScreenRect(GetTextDrawPosition(), 0, m_screenSpace);
 }
 
-void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
+void TTutorialTip::Draw(const TDrawParams& view, IQuestLink* link)
 {
     if (m_screenSpace)
     {
@@ -179,18 +180,18 @@ void TTutorialTip::Draw(const TDrawParams& view, const TWorld* world)
             m_textBubble->Draw(GetTextDrawPosition(), 1.0f, 0, false, nullptr);
         return;
     }
-    const float margin = world ? world->GetGlobalFloat("tutorialoffscreen", 10.0f) : 10.0f;
+    const float margin = link ? link->GetGlobalFloat("tutorialoffscreen", 10.0f) : 10.0f;
     const TVec2 screen = TMat3::TransformPoint(m_arrowPos, view.transform);
     if (IsOffScreen(screen, margin))
     {
-        const TVec2 walk = WalkOffset(world);
-        const TVec2 from = (world ? world->GetViewCenter() : TVec2()) + walk;
+        const TVec2 walk = WalkOffset(link);
+        const TVec2 from = (link ? link->GetViewCenter() : TVec2()) + walk;
         AimArrow(from, m_arrowPos, m_offscreenEffect);
         TVec2 dir = m_arrowPos - from;
         dir.Normalize();
         const TVec2 centre(float(TWorld::kViewWidth / 2), float(TWorld::kViewHeight / 2));
-        const float textRadius = world ? world->GetGlobalFloat("tutorialwalktextradius", 0.0f) : 0.0f;
-        const float arrowRadius = world ? world->GetGlobalFloat("tutorialwalkradius", 0.0f) : 0.0f;
+        const float textRadius = link ? link->GetGlobalFloat("tutorialwalktextradius", 0.0f) : 0.0f;
+        const float arrowRadius = link ? link->GetGlobalFloat("tutorialwalkradius", 0.0f) : 0.0f;
         const TVec2 walkAt = centre + walk + dir * textRadius;
         m_walkBubble->Draw(m_walkBubble->KeepOnScreen(walkAt, 4, true, kTipArea), 1.0f, 4, true, nullptr);
         MoveEffect(m_offscreenEffect, centre + walk + dir * arrowRadius);

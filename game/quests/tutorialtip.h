@@ -12,7 +12,7 @@
 #include <vector>
 
 class TTextBubble;
-class TWorld;
+class IQuestLink;
 
 // The font every tip's bubbles are built with.
 struct TTutorialFont
@@ -56,7 +56,7 @@ public:
     void UpdateEffects(unsigned dtMs, const TS50::TVec2& scroll);
     // Ages the tip, rebuilding its effects when they are too old.
     void Age(unsigned dtMs);
-    void Draw(const TS50::TDrawParams& view, const TWorld* world);
+    void Draw(const TS50::TDrawParams& view, IQuestLink* link);
     // Where the text bubble is drawn, kept whole on the screen and clear of the top strip: in screen
     // coordinates for a screen-space tip, in world coordinates otherwise.
     TS50::TVec2 GetTextDrawPosition() const;

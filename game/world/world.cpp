@@ -38,6 +38,8 @@
 #include "world/hitgrid.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
+#include "shell/economyworldlink.h"
+#include "shell/questworldlink.h"
 #include "world/town.h"
 #include "world/dragitem.h"
 
@@ -65,6 +67,9 @@ public:
 };
 
 TWorldLevelLink g_levelLink;
+// The upper areas' links answer for the world they were made with.
+std::unique_ptr<TQuestWorldLink> g_questLink;
+std::unique_ptr<TEconomyWorldLink> g_economyLink;
 
 const char* const kHitboxNames[TWorld::kHitboxKinds] = {"fruit", "lump",     "wildanimal",
                                                         "loot",  "building", "portal"};
@@ -76,6 +81,10 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
         return;
     g_world = new TWorld(level, entry);
     SetLevelLink(&g_levelLink);
+    g_questLink = std::make_unique<TQuestWorldLink>(*g_world);
+    SetQuestLink(g_questLink.get());
+    g_economyLink = std::make_unique<TEconomyWorldLink>(*g_world);
+    SetEconomyLink(g_economyLink.get());
     g_world->Init();
 }
 
@@ -90,6 +99,10 @@ void TWorld::Destroy()
     delete static_cast<ILoadingStep*>(g_world);
     g_world = nullptr;
     SetLevelLink(nullptr);
+    SetQuestLink(nullptr);
+    g_questLink.reset();
+    SetEconomyLink(nullptr);
+    g_economyLink.reset();
 }
 
 TSharedString GetCurLevel()

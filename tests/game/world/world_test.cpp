@@ -6,6 +6,7 @@
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
+#include "economy/economylink.h"
 #include "economy/economytypes.h"
 #include "economy/inventory.h"
 #include "quests/rewardscene.h"
@@ -15,6 +16,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/loot.h"
+#include "quests/questlink.h"
 #include "quests/questscript.h"
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
@@ -184,6 +186,28 @@ TEST_F(WorldTest, TheLuaGlobalsReachTheWorldAndGoQuietWithIt)
     TWorld::Destroy();
     ASSERT_TRUE(Lua("gLevel = GetCurLevel(); StartTeleport( 'x' )"));
     EXPECT_EQ(Global("gLevel"), "nil");
+}
+
+TEST_F(WorldTest, TheQuestsAndTheEconomyReachTheWorldWhileItStandsAndNothingOnceItIsGone)
+{
+    Start();
+    TWorld::Create("glen", "");
+    const TWorld* world = TWorld::Get();
+    IQuestLink* quests = GetQuestLink();
+    IEconomyLink* economy = GetEconomyLink();
+    ASSERT_NE(quests, nullptr);
+    ASSERT_NE(economy, nullptr);
+    EXPECT_EQ(quests->GetQuestManager(), world->GetQuestManager());
+    EXPECT_EQ(quests->GetInventory(), world->GetInventory());
+    EXPECT_EQ(economy->GetInventory(), world->GetInventory());
+    EXPECT_EQ(economy->GetPlayer(), world->GetPlayer());
+    TWorld::Destroy();
+    EXPECT_EQ(GetQuestLink(), nullptr);
+    EXPECT_EQ(GetEconomyLink(), nullptr);
+    // A second level gets links of its own.
+    TWorld::Create("glen", "");
+    ASSERT_NE(GetEconomyLink(), nullptr);
+    EXPECT_EQ(GetEconomyLink()->GetInventory(), TWorld::Get()->GetInventory());
 }
 
 TEST_F(WorldTest, TheStepsRunOneCallAtATimeAndReportTheirWeights)
