@@ -3,13 +3,13 @@
 
 #include "animals/pet.h"
 #include "characters/avatarlibrary.h"
+#include "characters/characterlink.h"
 #include "characters/player.h"
 #include "core/render/enginefunctions.h"
 #include "common/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/pathmover.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <cmath>
 
@@ -37,8 +37,8 @@ const char* const kActionNames[kActionCount][2] = {
 
 float WorldFloat(const char* key, float defaultValue)
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetGlobalFloat(key, defaultValue) : defaultValue;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetGlobalFloat(key, defaultValue) : defaultValue;
 }
 } // namespace
 
@@ -165,8 +165,8 @@ int THuman::UpdateMovement(unsigned dtMs, bool* wrapped)
 
 float THuman::GetMoveSpeed()
 {
-    TWorld* world = TWorld::Get();
-    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    TPlayer* player = link ? link->GetPlayer() : nullptr;
     TPet* pet = player ? player->GetPet() : nullptr;
     return pet ? pet->GetSpeed() : kDefaultWalkSpeed;
 }

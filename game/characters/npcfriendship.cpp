@@ -1,5 +1,7 @@
 // A villager's friendship: points and levels, the rewards they pay, feeding, and the gifts dropped on it.
 #include "characters/npc.h"
+
+#include "characters/characterlink.h"
 #include "animals/pet.h"
 
 #include "characters/characterkeys.h"
@@ -9,12 +11,10 @@
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "quests/questmanager.h"
 #include "quests/questscript.h"
-#include "quests/rewardscene.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
-#include "world/world.h"
+#include "world/clickmarker.h"
 
 using namespace TS50;
 
@@ -24,8 +24,8 @@ TNPCLibrary& Library() { return *TNPCLibrary::GetInstance(); }
 
 TInventory* Inventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 void BumpCounter(const char* name)
@@ -90,7 +90,7 @@ void TNPC::SetFriendship(int points)
 
 void TNPC::GrantFriendshipRewards()
 {
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     TInventory* inventory = Inventory();
     const TEconomy* economy = TEconomy::Peek();
     const std::vector<TRewardEntry>& rewards = m_info->rewards;
@@ -117,10 +117,8 @@ void TNPC::GrantFriendshipRewards()
         }
         else if (entry.kind == TRewardEntry::kMoney && inventory)
             inventory->AddMoney(entry.amount);
-        TQuestManager* quests = world ? world->GetQuestManager() : nullptr;
-        TRewardScene* scene = world ? world->GetRewardScene() : nullptr;
-        if (shown && scene && !(quests && quests->IsJumping()))
-            scene->AddRewards(m_info->name, false, -1, {entry}, {});
+        if (shown && link)
+            link->ShowFriendshipReward(m_info->name, entry);
         ++m_rewardLevel;
     }
     if (TUserSettings* settings = TUserSettings::Get())
@@ -163,10 +161,10 @@ bool TNPC::QueueItemGift(const TSharedString& item, int source)
         if (!wanted)
             return false;
     }
-    TWorld* world = TWorld::Get();
-    if (!world)
+    ICharacterLink* link = GetCharacterLink();
+    if (!link)
         return false;
-    const int ticket = world->GetClickMarker().AddTarget(this, TVec2(), 5, false);
+    const int ticket = link->GetClickMarker().AddTarget(this, TVec2(), 5, false);
     TNPCGift gift;
     gift.item = item;
     gift.source = source;
@@ -176,10 +174,10 @@ bool TNPC::QueueItemGift(const TSharedString& item, int source)
 
 void TNPC::QueueClothingGift(int slot, const TClothingPart& part, int source)
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    ICharacterLink* link = GetCharacterLink();
+    if (!link)
         return;
-    const int ticket = world->GetClickMarker().AddTarget(this, TVec2(), 5, false);
+    const int ticket = link->GetClickMarker().AddTarget(this, TVec2(), 5, false);
     TNPCGift gift;
     gift.source = source;
     gift.clothing = true;

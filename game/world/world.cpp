@@ -29,6 +29,8 @@
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "common/levellink.h"
+#include "shell/animalworldlink.h"
+#include "shell/characterworldlink.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
 #include "common/textbubble.h"
@@ -65,6 +67,9 @@ public:
 };
 
 TWorldLevelLink g_levelLink;
+// The areas' links to the current world, made with it and taken back after it is gone.
+std::unique_ptr<TAnimalWorldLink> g_animalLink;
+std::unique_ptr<TCharacterWorldLink> g_characterLink;
 
 const char* const kHitboxNames[TWorld::kHitboxKinds] = {"fruit", "lump",     "wildanimal",
                                                         "loot",  "building", "portal"};
@@ -76,6 +81,10 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
         return;
     g_world = new TWorld(level, entry);
     SetLevelLink(&g_levelLink);
+    g_animalLink = std::make_unique<TAnimalWorldLink>(*g_world);
+    SetAnimalLink(g_animalLink.get());
+    g_characterLink = std::make_unique<TCharacterWorldLink>(*g_world);
+    SetCharacterLink(g_characterLink.get());
     g_world->Init();
 }
 
@@ -90,6 +99,10 @@ void TWorld::Destroy()
     delete static_cast<ILoadingStep*>(g_world);
     g_world = nullptr;
     SetLevelLink(nullptr);
+    SetAnimalLink(nullptr);
+    g_animalLink.reset();
+    SetCharacterLink(nullptr);
+    g_characterLink.reset();
 }
 
 TSharedString GetCurLevel()
