@@ -61,6 +61,8 @@ public:
     virtual bool AreNPCRolloversEnabled() = 0;
     // Shows a friendship reward in the reward scene, unless a quest jump is running.
     virtual void ShowFriendshipReward(const TS50::TSharedString& giver, const TRewardEntry& reward) = 0;
+    // The walking speed of the player's pet, which the humans keep pace with; fallback without one.
+    virtual float GetPlayerPetSpeed(float fallback) = 0;
 };
 
 // The level hands its link in when it is built and takes it back (null) when it is gone.

@@ -1,7 +1,6 @@
 // The walking human: grid walks with eases, smooth turning, the shadow under its feet and its body actions.
 #include "characters/human.h"
 
-#include "animals/pet.h"
 #include "characters/avatarlibrary.h"
 #include "characters/characterlink.h"
 #include "characters/player.h"
@@ -166,9 +165,7 @@ int THuman::UpdateMovement(unsigned dtMs, bool* wrapped)
 float THuman::GetMoveSpeed()
 {
     ICharacterLink* link = GetCharacterLink();
-    TPlayer* player = link ? link->GetPlayer() : nullptr;
-    TPet* pet = player ? player->GetPet() : nullptr;
-    return pet ? pet->GetSpeed() : kDefaultWalkSpeed;
+    return link ? link->GetPlayerPetSpeed(kDefaultWalkSpeed) : kDefaultWalkSpeed;
 }
 
 void THuman::Stop()

@@ -1,6 +1,8 @@
 // The characters' link to the level's world, answered by the world, its tutorial and its reward scene.
 #include "shell/characterworldlink.h"
 
+#include "animals/pet.h"
+#include "characters/player.h"
 #include "characters/rewardentry.h"
 #include "quests/questmanager.h"
 #include "quests/rewardscene.h"
@@ -131,4 +133,11 @@ void TCharacterWorldLink::ShowFriendshipReward(const TSharedString& giver, const
     TRewardScene* scene = m_world.GetRewardScene();
     if (scene && !(quests && quests->IsJumping()))
         scene->AddRewards(giver, false, -1, {reward}, {});
+}
+
+float TCharacterWorldLink::GetPlayerPetSpeed(float fallback)
+{
+    TPlayer* player = m_world.GetPlayer();
+    TPet* pet = player ? player->GetPet() : nullptr;
+    return pet ? pet->GetSpeed() : fallback;
 }

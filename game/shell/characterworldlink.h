@@ -36,6 +36,7 @@ public:
                               const TS50::TSharedString& text, TNPCTalk* talk) override;
     bool AreNPCRolloversEnabled() override;
     void ShowFriendshipReward(const TS50::TSharedString& giver, const TRewardEntry& reward) override;
+    float GetPlayerPetSpeed(float fallback) override;
 
 private:
     TWorld& m_world;
