@@ -63,6 +63,8 @@ public:
     virtual void ShowFriendshipReward(const TS50::TSharedString& giver, const TRewardEntry& reward) = 0;
     // The walking speed of the player's pet, which the humans keep pace with; fallback without one.
     virtual float GetPlayerPetSpeed(float fallback) = 0;
+    // The factor of the player's pet's friendship perk on a gift's points; 1 without a pet that has it.
+    virtual float GetPetFriendshipScale() = 0;
 };
 
 // The level hands its link in when it is built and takes it back (null) when it is gone.

@@ -2,7 +2,6 @@
 #include "characters/npc.h"
 
 #include "characters/characterlink.h"
-#include "animals/pet.h"
 
 #include "characters/characterkeys.h"
 #include "characters/npclibrary.h"
@@ -21,6 +20,13 @@ using namespace TS50;
 namespace
 {
 TNPCLibrary& Library() { return *TNPCLibrary::GetInstance(); }
+
+// The player's pet's friendship perk; 1 without a pet that has it.
+float PetFriendshipScale()
+{
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetPetFriendshipScale() : 1.0f;
+}
 
 TInventory* Inventory()
 {
@@ -130,7 +136,7 @@ void TNPC::GrantFriendshipRewards()
 int TNPC::GetFeedPoints(const TSharedString& item)
 {
     int reaction = 0;
-    return TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPlayerPetCharmPerk(kPerkFriendshipScale));
+    return TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, PetFriendshipScale());
 }
 
 void TNPC::Feed(const TSharedString& item)
@@ -138,7 +144,7 @@ void TNPC::Feed(const TSharedString& item)
     if (IsFriendshipMaxed())
         return;
     int reaction = 0;
-    const int points = TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPlayerPetCharmPerk(kPerkFriendshipScale));
+    const int points = TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, PetFriendshipScale());
     BumpCounter("++NPCFed");
     if (reaction < 0)
         BumpCounter("++NPCFedDislikes");

@@ -2,6 +2,7 @@
 #include "shell/characterworldlink.h"
 
 #include "animals/pet.h"
+#include "animals/petspecies.h"
 #include "characters/player.h"
 #include "characters/rewardentry.h"
 #include "quests/questmanager.h"
@@ -140,4 +141,9 @@ float TCharacterWorldLink::GetPlayerPetSpeed(float fallback)
     TPlayer* player = m_world.GetPlayer();
     TPet* pet = player ? player->GetPet() : nullptr;
     return pet ? pet->GetSpeed() : fallback;
+}
+
+float TCharacterWorldLink::GetPetFriendshipScale()
+{
+    return GetPlayerPetCharmPerk(kPerkFriendshipScale);
 }

@@ -37,6 +37,7 @@ public:
     bool AreNPCRolloversEnabled() override;
     void ShowFriendshipReward(const TS50::TSharedString& giver, const TRewardEntry& reward) override;
     float GetPlayerPetSpeed(float fallback) override;
+    float GetPetFriendshipScale() override;
 
 private:
     TWorld& m_world;
