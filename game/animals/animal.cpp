@@ -1,6 +1,7 @@
 // The walking animal base: its sprites, walk, turn, animations with repeat counts, meter and hit test.
 #include "animals/animal.h"
 
+#include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/collarmodifier.h"
 #include "animals/pet.h"
@@ -31,8 +32,8 @@ const char* const kAnimFormats[TAnimal::kAnimCount] = {
 
 TTileEngine* WorldTiles()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetTileEngine() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetTileEngine() : nullptr;
 }
 
 TSpritePtr MakeSprite(const char* texture)
@@ -71,7 +72,7 @@ float TextureHeight(const TSpritePtr& sprite)
 TAnimal::TAnimal(TAnimalStats* record, bool ownsRecord)
     : m_record(record), m_pathMover(std::make_unique<TPathMover>(WorldTiles())), m_ownsRecord(ownsRecord)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     TTileEngine* tiles = WorldTiles();
 
     m_shadow = MakeSprite("3d/character_shadow");
@@ -110,8 +111,8 @@ TAnimal::TAnimal(TAnimalStats* record, bool ownsRecord)
     if (const TPetSpecies* species = GetSpecies())
     {
         Load(TSharedString("3d/") + species->skeleton + "/pet_" + species->skeleton + "_" + species->skin);
-        if (world)
-            m_sprite->SetCamera(world->GetCharacterCamera());
+        if (link)
+            m_sprite->SetCamera(link->GetCharacterCamera());
         if (tiles)
             tiles->AddObjectSprite(m_sprite);
         TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
@@ -360,8 +361,8 @@ void TAnimal::WanderFrom(const TVec2& home)
 
 void TAnimal::FacePlayersPet()
 {
-    TWorld* world = TWorld::Get();
-    const TPet* pet = world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    const TPet* pet = link && link->GetPlayer() ? link->GetPlayer()->GetPet() : nullptr;
     if (!pet)
         return;
     TVec2 d(pet->GetPosition().x - m_position.x, pet->GetPosition().y - m_position.y);

@@ -3,6 +3,7 @@
 #include "animals/animalstats.h"
 
 #include "animals/animalkeys.h"
+#include "animals/animallink.h"
 #include "animals/pet.h"
 #include "animals/collarmodifier.h"
 #include "animals/petlibrary.h"
@@ -15,7 +16,6 @@
 #include "economy/inventory.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
-#include "world/world.h"
 
 #include <algorithm>
 
@@ -42,8 +42,8 @@ int ReadInt(const char* format, int id)
 
 TInventory* WorldInventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetInventory() : nullptr;
 }
 } // namespace
 
@@ -433,8 +433,8 @@ float TAnimalStats::ApplyCollars(int stat, float value) const
 
 void TAnimalStats::OnLevelUp(bool dig, bool climb, bool charm)
 {
-    TWorld* world = TWorld::Get();
-    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    TPlayer* player = link ? link->GetPlayer() : nullptr;
     TPet* pet = player ? player->GetPet() : nullptr;
     if (pet && pet->GetStats() == this)
     {

@@ -2,12 +2,12 @@
 #include "animals/cooprojectile.h"
 
 #include "animals/animal.h"
+#include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "core/particles/fxsprite.h"
 #include "common/gameutils.h"
-#include "world/world.h"
 
 using namespace TS50;
 
@@ -51,8 +51,8 @@ bool TCooProjectile::Update(int dtMs)
     params.transform.Rotate(-GetHeadingAngle(d));
     params.transform[2].x = m_position.x - m_start.x;
     params.transform[2].y = m_position.y - m_start.y;
-    TWorld* world = TWorld::Get();
-    m_effect->Update(static_cast<unsigned>(dtMs > 0 ? dtMs : 0), world ? world->GetScrollPosition() : TVec2());
+    IAnimalLink* link = GetAnimalLink();
+    m_effect->Update(static_cast<unsigned>(dtMs > 0 ? dtMs : 0), link ? link->GetScrollPosition() : TVec2());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The egg menu: listing the bag's eggs with their starting levels, scrolling, and dragging an egg to a nest.
 #include "animals/eggmenu.h"
 
+#include "animals/animallink.h"
 #include "animals/petlibrary.h"
 #include "core/script/luabind.h"
 #include "core/window/message.h"
@@ -12,7 +13,6 @@
 #include "common/dialogparts.h"
 #include "common/scriptstate.h"
 #include "world/dragitem.h"
-#include "world/world.h"
 
 #include <memory>
 
@@ -51,8 +51,8 @@ void TEggMenu::PostChildrenInit(TWindowStyle& style)
 void TEggMenu::Rebuild()
 {
     m_eggs.clear();
-    TWorld* world = TWorld::Get();
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    TInventory* inventory = link ? link->GetInventory() : nullptr;
     TEconomy* economy = TEconomy::Peek();
     if (inventory && economy)
     {
@@ -129,11 +129,11 @@ bool TEggSlot::IsKindOf(TClassId id) const { return id == ClassId() || TIconWind
 
 bool TEggSlot::OnMouseDown(const TPoint& point)
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IAnimalLink* link = GetAnimalLink();
+    if (!link)
         return true;
-    world->SetMousePosition(ClientToScreen(point));
-    world->StartDrag(std::make_unique<TDragItem>(GetSprite(), TItemAmount(GetName(), GetVariant()), m_bagSlot));
+    link->SetMousePosition(ClientToScreen(point));
+    link->StartDrag(std::make_unique<TDragItem>(GetSprite(), TItemAmount(GetName(), GetVariant()), m_bagSlot));
     DoWindowScriptString("OnEggInventoryClick();");
     return true;
 }

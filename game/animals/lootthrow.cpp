@@ -1,9 +1,9 @@
 // Throws of dig and befriend loot.
 #include "animals/lootthrow.h"
 
+#include "animals/animallink.h"
 #include "economy/loot.h"
 #include "common/gameutils.h"
-#include "world/world.h"
 
 #include <cmath>
 #include <memory>
@@ -14,8 +14,8 @@ namespace
 {
 float Setting(const char* prefix, const char* key, float defaultValue)
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetGlobalFloat(TSharedString(prefix) + key, defaultValue) : defaultValue;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetGlobalFloat(TSharedString(prefix) + key, defaultValue) : defaultValue;
 }
 } // namespace
 
@@ -29,8 +29,8 @@ float RandomBetween(float min, float max)
 void ThrowAnimalLoot(TLoot* loot, const TVec2& from, TVec2 dir, const char* prefix)
 {
     std::unique_ptr<TLoot> owned(loot);
-    TWorld* world = TWorld::Get();
-    if (!owned || !world)
+    IAnimalLink* link = GetAnimalLink();
+    if (!owned || !link)
         return;
     const float dist = RandomBetween(Setting(prefix, "mindist", 1.0f), Setting(prefix, "maxdist", 1.0f));
     dir.x *= dist;
@@ -49,5 +49,5 @@ void ThrowAnimalLoot(TLoot* loot, const TVec2& from, TVec2 dir, const char* pref
     const float arc = Setting(prefix, "arc", 1.0f);
     const float scale = Setting(prefix, "scale", 1.0f);
     owned->Throw(from, TVec2(from.x + dir.x, from.y + dir.y), speed, scale, arc);
-    world->AddLoot(owned.release());
+    link->AddLoot(owned.release());
 }

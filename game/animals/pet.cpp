@@ -1,6 +1,7 @@
 // The pet's tick: following the player and its click targets, digging, climbing, resting, cooing, feeding and its band.
 #include "animals/pet.h"
 
+#include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/collarmodifier.h"
 #include "animals/cooprojectile.h"
@@ -26,7 +27,6 @@
 #include "world/pathmover.h"
 #include "world/tileengine.h"
 #include "world/tree.h"
-#include "world/world.h"
 
 #include <cmath>
 
@@ -39,20 +39,20 @@ constexpr int kStatLumpsDug = 13;
 
 float GlobalFloat(const char* key, float defaultValue)
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetGlobalFloat(key, defaultValue) : defaultValue;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetGlobalFloat(key, defaultValue) : defaultValue;
 }
 
 TPlayer* WorldPlayer()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetPlayer() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetPlayer() : nullptr;
 }
 
 TZoo* WorldZoo()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetZoo() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetZoo() : nullptr;
 }
 
 void SetState(const char* key, int value)
@@ -75,10 +75,10 @@ TVec2 Unit(const TVec2& from, const TVec2& to)
 
 bool IsNearScreen(const TVec2& point)
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IAnimalLink* link = GetAnimalLink();
+    if (!link)
         return true;
-    const TVec2 scroll = world->GetScrollPosition();
+    const TVec2 scroll = link->GetScrollPosition();
     return scroll.x - 100.0f <= point.x && point.x <= scroll.x + 800.0f + 100.0f && scroll.y - 100.0f <= point.y &&
            point.y <= scroll.y + 600.0f + 100.0f;
 }
@@ -101,12 +101,12 @@ TPet::TPet(TAnimalStats* record) : TAnimal(record, false)
 TPet::~TPet()
 {
     ReleaseLuaBindings(this);
-    if (TWorld* world = TWorld::Get())
+    if (IAnimalLink* link = GetAnimalLink())
     {
         if (m_inHitGrid)
-            world->RemoveClickable(this, true);
-        world->GetClickMarker().ClearPetTargets();
-        if (TZoo* zoo = world->GetZoo())
+            link->RemoveClickable(this, true);
+        link->GetClickMarker().ClearPetTargets();
+        if (TZoo* zoo = link->GetZoo())
             zoo->RemoveCoosOf(this);
     }
     if (m_lump)
@@ -123,13 +123,13 @@ void TPet::RunStatement(const TSharedString& statement) const
 
 bool TPet::LastClickedIsTarget() const
 {
-    TWorld* world = TWorld::Get();
-    return world && m_target && world->GetLastClicked() == static_cast<IClickable*>(m_target);
+    IAnimalLink* link = GetAnimalLink();
+    return link && m_target && link->GetLastClicked() == static_cast<IClickable*>(m_target);
 }
 
 int TPet::Update(int dtMs)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     if (m_cooCooldown > 0)
         m_cooCooldown -= dtMs;
 
@@ -151,13 +151,13 @@ int TPet::Update(int dtMs)
         else if (r == kArrived)
         {
             IDestination* owner = nullptr;
-            if (world && world->GetClickMarker().GetPetTarget(nullptr, &owner, nullptr) && owner)
+            if (link && link->GetClickMarker().GetPetTarget(nullptr, &owner, nullptr) && owner)
                 owner->OnArrive();
         }
         else if (r == kWalking)
         {
-            const bool anyTarget = world && (world->GetClickMarker().GetPetTarget(nullptr, nullptr, nullptr) ||
-                                             world->GetClickMarker().GetPetQueueLength() > 0);
+            const bool anyTarget = link && (link->GetClickMarker().GetPetTarget(nullptr, nullptr, nullptr) ||
+                                             link->GetClickMarker().GetPetQueueLength() > 0);
             if (!anyTarget && player &&
                 (player->GetPosition().x != m_lastPlayerPos.x || player->GetPosition().y != m_lastPlayerPos.y))
                 FollowPlayer(false);
@@ -181,8 +181,8 @@ int TPet::Update(int dtMs)
         }
         else if (r == kWalkFailed)
         {
-            if (world)
-                world->GetClickMarker().ClearPetTargets();
+            if (link)
+                link->GetClickMarker().ClearPetTargets();
         }
         else if (r == kStanding)
         {
@@ -231,7 +231,7 @@ int TPet::Update(int dtMs)
     }
 
     UpdateMeter(dtMs);
-    HideMeter(world && world->IsScreenDimmed());
+    HideMeter(link && link->IsScreenDimmed());
     UpdateMoodAnims();
 
     // Also catches a move made between updates (a teleport, a placement).
@@ -252,13 +252,13 @@ int TPet::Update(int dtMs)
 
 void TPet::ReenterHitGrid()
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IAnimalLink* link = GetAnimalLink();
+    if (!link)
         return;
     if (m_inHitGrid)
-        world->RemoveClickable(this, false);
+        link->RemoveClickable(this, false);
     m_gridPosition = GetDrawnPosition();
-    world->AddClickable(this, static_cast<int>(m_gridPosition.y));
+    link->AddClickable(this, static_cast<int>(m_gridPosition.y));
     m_inHitGrid = true;
 }
 
@@ -302,11 +302,11 @@ void TPet::FacePoint(const TVec2& point)
 
 void TPet::FollowPlayer(bool teleport)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     TPlayer* player = WorldPlayer();
     if (!player)
         return;
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     const TVec2 playerPos = player->GetPosition();
     if (teleport)
     {
@@ -369,9 +369,9 @@ void TPet::CancelActivity()
     {
         const TVec2 drawn = GetDrawnPosition();
         trunk->RemoveChild(m_sprite);
-        TWorld* world = TWorld::Get();
-        if (world && world->GetTileEngine())
-            world->GetTileEngine()->AddObjectSprite(m_sprite);
+        IAnimalLink* link = GetAnimalLink();
+        if (link && link->GetTileEngine())
+            link->GetTileEngine()->AddObjectSprite(m_sprite);
         m_sprite->GetModel()->SetHold(false);
         SetPosition(drawn);
     }
@@ -382,10 +382,10 @@ void TPet::CancelActivity()
 
 void TPet::FollowClickTargets()
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IAnimalLink* link = GetAnimalLink();
+    if (!link)
         return;
-    TClickMarker& marker = world->GetClickMarker();
+    TClickMarker& marker = link->GetClickMarker();
     if (marker.GetPetTarget(nullptr, nullptr, nullptr))
         return;
     marker.NextPetTarget();
@@ -428,22 +428,22 @@ void TPet::ClearTargetIf(const TAnimal* animal)
 
 void TPet::ClearClickTargets()
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IAnimalLink* link = GetAnimalLink();
+    if (!link)
         return;
     if (m_activity == kActivityClimb && (m_climbPhase == 1 || m_climbPhase == 2))
-        world->GetClickMarker().ClearPetQueue();
+        link->GetClickMarker().ClearPetQueue();
     else
-        world->GetClickMarker().ClearPetTargets();
+        link->GetClickMarker().ClearPetTargets();
 }
 
 void TPet::ApproachTarget()
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     const TVec2 g = m_target->IsMoving() ? m_target->GetPathDestination() : m_target->GetPosition();
     const float d = Distance(g, m_position);
     const float range = static_cast<float>(GetFightRange());
-    const float tile = world && world->GetTileEngine() ? static_cast<float>(world->GetTileEngine()->GetTileWidth()) : 0.0f;
+    const float tile = link && link->GetTileEngine() ? static_cast<float>(link->GetTileEngine()->GetTileWidth()) : 0.0f;
     if (range + tile < d)
     {
         const TVec2 back = Unit(g, m_position);
@@ -464,7 +464,7 @@ int TPet::GetFightRange() const
 
 void TPet::Attack()
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     if (m_record->GetHappinessFraction() <= 0.0f)
     {
         RunStatement(TSharedString::Printf("OnPetAttackFail(%f, %f);", m_position.x, m_position.y));
@@ -473,7 +473,7 @@ void TPet::Attack()
             SetTarget(nullptr);
         return;
     }
-    const float tile = world && world->GetTileEngine() ? static_cast<float>(world->GetTileEngine()->GetTileWidth()) : 0.0f;
+    const float tile = link && link->GetTileEngine() ? static_cast<float>(link->GetTileEngine()->GetTileWidth()) : 0.0f;
     if (static_cast<float>(GetFightRange()) + tile < Distance(m_target->GetPosition(), m_position))
         return;
     const TPetSpecies* species = GetSpecies();
@@ -550,7 +550,7 @@ void TPet::StartDig(TLump* lump)
 
 void TPet::UpdateDig(int dtMs)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     m_activityTimer -= dtMs;
     if (m_sprite)
         m_sprite->SetLayer(static_cast<int32_t>(m_position.y));
@@ -570,8 +570,8 @@ void TPet::UpdateDig(int dtMs)
     }
     while (!m_digLoot.empty())
         ThrowDigLoot();
-    if (world)
-        world->GetClickMarker().ClearPetTarget();
+    if (link)
+        link->GetClickMarker().ClearPetTarget();
     m_record->AddHappiness(-m_digCost);
     const TVec2 at = m_lump ? m_lump->GetPosition() : m_position;
     RunStatement(TSharedString::Printf("OnDigDone(%f, %f, %d, %d);", at.x, at.y, m_digLootCount > 0 ? 1 : 0, m_digCost));
@@ -581,8 +581,8 @@ void TPet::UpdateDig(int dtMs)
         if (m_digLootCount > 0)
             m_record->AddDigXp(m_lump->GetLevel());
         m_lump->ClearBeingDug();
-        if (world && world->GetLumpManager())
-            world->GetLumpManager()->Deactivate(m_lump);
+        if (link && link->GetLumpManager())
+            link->GetLumpManager()->Deactivate(m_lump);
     }
     PlayIdle();
     m_activity = kActivityFree;
@@ -624,7 +624,7 @@ void TPet::SetClimbLayer()
 
 void TPet::UpdateClimb(int dtMs)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     m_activityTimer -= dtMs;
     if (!m_tree)
     {
@@ -635,7 +635,7 @@ void TPet::UpdateClimb(int dtMs)
     const float climbYaw = species ? species->climbYaw : 0.0f;
     const float speed = GetSpeed();
     IDestination* current = nullptr;
-    const bool hasCurrent = world && world->GetClickMarker().GetPetTarget(nullptr, &current, nullptr);
+    const bool hasCurrent = link && link->GetClickMarker().GetPetTarget(nullptr, &current, nullptr);
     const float climbSpeed =
         m_record->ApplyCollars(kCollarStatClimbSpeed, m_record->GetClimbTime(m_tree->GetClimbHeight()));
     const TVec2 treePos = m_tree->GetPosition();
@@ -674,15 +674,15 @@ void TPet::UpdateClimb(int dtMs)
     case 2:
         if (m_activityTimer < 1)
         {
-            if (hasCurrent && world)
+            if (hasCurrent && link)
             {
-                world->GetClickMarker().ClearPetTarget();
+                link->GetClickMarker().ClearPetTarget();
                 m_tree->PickFruit(current, *m_record);
             }
-            IDestination* next = world ? world->GetClickMarker().PeekPetTarget() : nullptr;
+            IDestination* next = link ? link->GetClickMarker().PeekPetTarget() : nullptr;
             if (next && m_tree->HasFruit(next))
             {
-                world->GetClickMarker().NextPetTarget();
+                link->GetClickMarker().NextPetTarget();
                 m_climbPhase = 1;
                 PlayAnim(kAnimClimb, -1);
             }
@@ -705,8 +705,8 @@ void TPet::UpdateClimb(int dtMs)
             {
                 if (TSprite* parent = m_sprite->GetParent())
                     parent->RemoveChild(m_sprite);
-                if (world && world->GetTileEngine())
-                    world->GetTileEngine()->AddObjectSprite(m_sprite);
+                if (link && link->GetTileEngine())
+                    link->GetTileEngine()->AddObjectSprite(m_sprite);
             }
             SetPosition(TVec2(treePos.x + base.x, treePos.y + base.y));
         }
@@ -774,8 +774,8 @@ int GetPetDigSkill(const TPet* pet)
 
 float GetPlayerPetCharmPerk(int perk)
 {
-    TWorld* world = TWorld::Get();
-    const TPet* pet = world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    const TPet* pet = link && link->GetPlayer() ? link->GetPlayer()->GetPet() : nullptr;
     const TPetSpecies* species = pet ? pet->GetSpecies() : nullptr;
     const TPetLibrary* pets = TPetLibrary::GetInstance();
     if (!species || species->perk != perk || !pet->GetStats() || !pets)

@@ -1,6 +1,7 @@
 // The pet's meters: binding the HUD's and profile's parts, the animated meter steps, levels and collar slots.
 #include "animals/pethud.h"
 
+#include "animals/animallink.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
 #include "animals/collarmodifier.h"
@@ -10,7 +11,6 @@
 #include "economy/iconwindow.h"
 #include "common/dialogparts.h"
 #include "common/meterwindow.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,8 +21,8 @@ namespace
 {
 const TAnimalStats* CurrentPetRecord()
 {
-    TWorld* world = TWorld::Get();
-    TPlayer* player = world ? world->GetPlayer() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    TPlayer* player = link ? link->GetPlayer() : nullptr;
     TPet* pet = player ? player->GetPet() : nullptr;
     return pet ? pet->GetStats() : nullptr;
 }

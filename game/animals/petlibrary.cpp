@@ -2,6 +2,7 @@
 // developer operations.
 #include "animals/petlibrary.h"
 
+#include "animals/animallink.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -12,7 +13,6 @@
 #include "economy/loot.h"
 #include "common/gameutils.h"
 #include "common/usersettings.h"
-#include "world/world.h"
 
 #include <algorithm>
 
@@ -391,7 +391,7 @@ void TPetLibrary::RollLoot(std::vector<TLoot*>& list, int lootLevel, int petDig,
     if (!level || level->names.empty())
         return;
     const TEconomy* economy = GetEconomy();
-    const TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     std::vector<int> weights;
     std::vector<size_t> entries;
     for (size_t i = 0; i < level->names.size(); ++i)
@@ -408,7 +408,7 @@ void TPetLibrary::RollLoot(std::vector<TLoot*>& list, int lootLevel, int petDig,
         {
             static const char* const kSwitches[] = {"droprecipes", "droppatterns", "dropcollarpatterns",
                                                     "dropbouquetpattnerns"};
-            if (!world || !world->IsEnabled(kSwitches[recipe->type]))
+            if (!link || !link->IsEnabled(kSwitches[recipe->type]))
                 continue;
             const bool learnedAsRecipe = recipe->type == kRecipeItem || recipe->type == kRecipeCollar;
             if (inventory && (learnedAsRecipe ? inventory->HasRecipe(name) : inventory->HasPattern(name)))
@@ -446,8 +446,8 @@ void TPetLibrary::FillInLootList(std::vector<TLoot*>& list, int count, const TSh
     if (item.IsEmpty())
         return;
     const TEconomy* economy = GetEconomy();
-    TWorld* world = TWorld::Get();
-    const TInventory* inventory = world ? world->GetInventory() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    const TInventory* inventory = link ? link->GetInventory() : nullptr;
     for (int i = 0; i < count; ++i)
     {
         const TVec2 at(position.x, position.y - 30.0f * static_cast<float>(i));
@@ -494,6 +494,6 @@ void TPetLibrary::FillInLootList(std::vector<TLoot*>& list, int count, const TSh
             kind = TLoot::kItem;
         if (kind < 0 || lootName.IsEmpty())
             continue;
-        list.push_back(new TLoot(world ? world->NextLootId() : 0, kind, lootName, at, false, eggLevel));
+        list.push_back(new TLoot(link ? link->NextLootId() : 0, kind, lootName, at, false, eggLevel));
     }
 }

@@ -1,5 +1,6 @@
 // The pet library's developer operations: every species into the stable, and a picture of every species.
 #include "animals/stable.h"
+#include "animals/animallink.h"
 #include "animals/wildanimal.h"
 #include "animals/animalstats.h"
 #include "animals/petlibrary.h"
@@ -9,7 +10,6 @@
 #include "economy/inventory.h"
 #include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
 
 using namespace TS50;
 
@@ -17,8 +17,8 @@ void TPetLibrary::AddAllSpeciesToStable()
 {
     if (!TUserSettings::IsCheatMode())
         return;
-    TWorld* world = TWorld::Get();
-    TStable* stable = world ? world->GetStable() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    TStable* stable = link ? link->GetStable() : nullptr;
     if (!stable)
         return;
     for (const auto& entry : m_species)
@@ -26,7 +26,7 @@ void TPetLibrary::AddAllSpeciesToStable()
         if (stable->HasSpecies(entry.first))
             continue;
         stable->AddAnimal(entry.first, 0, 0, 0, true);
-        TInventory* inventory = world->GetInventory();
+        TInventory* inventory = link->GetInventory();
         if (inventory && inventory->GetNestCount() < stable->GetAnimalCount())
             inventory->IncreaseStableLevel();
     }

@@ -1,13 +1,14 @@
 // The stable building's arrival, the pen's animals chosen from the stable and their wander about the pen spot.
 #include "animals/stablebuilding.h"
 
+#include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/stable.h"
 #include "core/render/texture.h"
 #include "common/dialogparts.h"
 #include "common/gameutils.h"
+#include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
 
 #include <algorithm>
 
@@ -81,15 +82,15 @@ TSharedString TStableBuilding::GetRolloverText()
 
 void TStableBuilding::OnArrive()
 {
-    TWorld* world = TWorld::Get();
-    if (world)
+    IAnimalLink* link = GetAnimalLink();
+    if (link)
     {
-        world->CloseOpenWindows();
-        world->CloseFloatingWindows();
+        link->CloseOpenWindows();
+        link->CloseFloatingWindows();
     }
     OpenCentredDialog("stablemenu", "scripts/stablemenu.lua");
-    if (world)
-        world->GetClickMarker().RemovePlayerTarget();
+    if (link)
+        link->GetClickMarker().RemovePlayerTarget();
 }
 
 bool TStableBuilding::ShowsRecord(const TAnimalStats* record) const
@@ -119,8 +120,8 @@ void TStableBuilding::AddPenPet(TAnimalStats* record)
 
 void TStableBuilding::RefreshPen()
 {
-    TWorld* world = TWorld::Get();
-    TStable* stable = world ? world->GetStable() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    TStable* stable = link ? link->GetStable() : nullptr;
     if (!stable)
     {
         m_penPets.clear();
@@ -162,8 +163,8 @@ void TStableBuilding::Update(unsigned dtMs)
     if (!m_pen)
         return;
     RefreshPen();
-    TWorld* world = TWorld::Get();
-    const TVec2 view = world ? world->GetScrollPosition() : TVec2();
+    IAnimalLink* link = GetAnimalLink();
+    const TVec2 view = link ? link->GetScrollPosition() : TVec2();
     const TSpritePtr building = GetSprite();
     const TVec2 origin = building ? TVec2(building->GetDrawParams().transform[2].x, building->GetDrawParams().transform[2].y)
                                   : TVec2();

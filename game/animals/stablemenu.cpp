@@ -1,6 +1,7 @@
 // The stable menu: its slots and incubation meters, scrolling, nests, pet swaps, dismissal and the profile dialog.
 #include "animals/stablemenu.h"
 
+#include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/stable.h"
 #include "animals/stablebuilding.h"
@@ -18,7 +19,6 @@
 #include "common/meterwindow.h"
 #include "common/scriptstate.h"
 #include "world/town.h"
-#include "world/world.h"
 
 using namespace TS50;
 
@@ -31,20 +31,20 @@ TSharedString Number(int value) { return TSharedString::Printf("%d", value); }
 
 TStable* WorldStable()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetStable() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetStable() : nullptr;
 }
 
 TInventory* WorldInventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 const std::vector<int>* StablePrices()
 {
-    TWorld* world = TWorld::Get();
-    const TTown* town = world ? world->GetTown() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    const TTown* town = link ? link->GetTown() : nullptr;
     const TShopTable* shops = town ? town->GetShops() : nullptr;
     return shops ? &shops->GetStablePrices() : nullptr;
 }
@@ -198,13 +198,13 @@ void TStableMenu::AdjustStableScroll(int pixels) { Scroll().Adjust(pixels); }
 
 void TStableMenu::DoStableChoice(int slot)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     TStable* stable = WorldStable();
     const int index = SlotToIndex(slot);
     if (!stable || slot < 0 || index >= stable->GetAnimalCount())
         return;
     stable->SetCurrent(index);
-    if (TPlayer* player = world->GetPlayer())
+    if (TPlayer* player = link->GetPlayer())
         player->CreatePet(stable);
     if (TGameState* state = TGameState::Get())
         state->SetStateInt("++PetSwaps", 0);
@@ -213,13 +213,13 @@ void TStableMenu::DoStableChoice(int slot)
 
 void TStableMenu::DismissAnimal(int slot)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     TStable* stable = WorldStable();
     const int index = SlotToIndex(slot);
     if (!stable || slot < 0 || index >= stable->GetAnimalCount())
         return;
     const TAnimalStats* record = stable->GetAnimal(index);
-    if (const TTown* town = world->GetTown())
+    if (const TTown* town = link->GetTown())
         for (TStableBuilding* building : town->GetStableBuildings())
             building->RemovePenPet(record);
     stable->RemoveAnimal(index);

@@ -1,6 +1,7 @@
 // The wild animal's wander, happiness drain, meter, click and befriending with its loot.
 #include "animals/wildanimal.h"
 
+#include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/lootthrow.h"
 #include "animals/pet.h"
@@ -11,14 +12,12 @@
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
-#include "quests/questmanager.h"
-#include "quests/tutorialmanager.h"
 #include "common/gameutils.h"
 #include "shell/playerstats.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
+#include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
 
 #include <vector>
 
@@ -31,8 +30,8 @@ constexpr int kStatAnimalsCharmed = 14;
 
 TPet* PlayerPet()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    return link && link->GetPlayer() ? link->GetPlayer()->GetPet() : nullptr;
 }
 } // namespace
 
@@ -46,7 +45,7 @@ TWildAnimal::TWildAnimal(int id, const TVec2& position, TAnimalStats* record)
 
 TWildAnimal::~TWildAnimal()
 {
-    if (TWorld::Get())
+    if (GetAnimalLink())
     {
         LeaveHitGrid(true);
         if (TPet* pet = PlayerPet())
@@ -59,26 +58,26 @@ TWildAnimal::~TWildAnimal()
 
 void TWildAnimal::EnterHitGrid()
 {
-    if (TWorld* world = TWorld::Get())
+    if (IAnimalLink* link = GetAnimalLink())
     {
         if (m_inHitGrid)
-            world->RemoveClickable(this, false);
-        world->AddClickable(this, static_cast<int>(m_position.y));
+            link->RemoveClickable(this, false);
+        link->AddClickable(this, static_cast<int>(m_position.y));
         m_inHitGrid = true;
     }
 }
 
 void TWildAnimal::LeaveHitGrid(bool alsoRollover)
 {
-    TWorld* world = TWorld::Get();
-    if (world && (m_inHitGrid || alsoRollover))
-        world->RemoveClickable(this, alsoRollover);
+    IAnimalLink* link = GetAnimalLink();
+    if (link && (m_inHitGrid || alsoRollover))
+        link->RemoveClickable(this, alsoRollover);
     m_inHitGrid = false;
 }
 
 int TWildAnimal::Update(int dtMs)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     const TVec2 before = m_position;
     const int r = TAnimal::Update(dtMs);
 
@@ -99,8 +98,8 @@ int TWildAnimal::Update(int dtMs)
     if (m_position.x != before.x || m_position.y != before.y)
     {
         EnterHitGrid();
-        if (world && world->GetRollover() && world->GetRollover()->IsShownFor(this))
-            world->RefreshRollover();
+        if (link && link->GetRollover() && link->GetRollover()->IsShownFor(this))
+            link->RefreshRollover();
     }
 
     const TPetSpecies* species = GetSpecies();
@@ -122,11 +121,11 @@ int TWildAnimal::Update(int dtMs)
     }
 
     SetMeterValue(m_record->GetHappinessFraction(), true);
-    TZoo* zoo = world ? world->GetZoo() : nullptr;
+    TZoo* zoo = link ? link->GetZoo() : nullptr;
     const bool show = !IsBefriended() &&
                       (m_record->GetHappinessFraction() > 0.0f || IsTargetMarkerShown() ||
                        (zoo && zoo->IsCooInvolving(this))) &&
-                      !(world && world->IsScreenDimmed());
+                      !(link && link->IsScreenDimmed());
     HideMeter(!show);
     UpdateMeter(dtMs);
     return r;
@@ -146,7 +145,7 @@ void TWildAnimal::OnHit(int amount, bool crit, bool miss)
 
 void TWildAnimal::Befriend()
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     if (TGameState* state = TGameState::Get())
         state->SetStateInt("++PetsCharmed", 0);
     TPlayerStats::IncrementStat(kStatAnimalsCharmed);
@@ -155,7 +154,7 @@ void TWildAnimal::Befriend()
     TPet* pet = PlayerPet();
     if (pet)
         pet->ClearTargetIf(this);
-    if (TZoo* zoo = world ? world->GetZoo() : nullptr)
+    if (TZoo* zoo = link ? link->GetZoo() : nullptr)
         zoo->OnBefriended(this);
     ShowTargetMarker(false);
     HideMeter(true);
@@ -173,7 +172,7 @@ void TWildAnimal::Befriend()
 
 void TWildAnimal::DropBefriendLoot()
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     TPet* pet = PlayerPet();
     TAnimalStats* petRecord = pet ? pet->GetStats() : nullptr;
     const int petDig = petRecord ? petRecord->GetDigLevel() : 0;
@@ -185,15 +184,14 @@ void TWildAnimal::DropBefriendLoot()
     TSharedString item;
     int count = 0;
     int cost = 0;
-    TQuestManager* quests = world ? world->GetQuestManager() : nullptr;
-    if (quests && quests->ChooseCharmLoot(level, item, count, cost))
+    if (link && link->ChooseCharmLoot(level, item, count, cost))
         pets->FillInLootList(loot, count, item, level, petDig, petClimb, petCharm, m_position, GetSpecies());
     else
     {
         const TPetSpecies* petSpecies = pet ? pet->GetSpecies() : nullptr;
         pets->RollLoot(loot, level, petDig, petClimb, petCharm, pets->GetMaxHappinessLevel(),
                        petSpecies ? petSpecies->perk : kPerkNone, m_position, GetSpecies(),
-                       world ? world->GetInventory() : nullptr);
+                       link ? link->GetInventory() : nullptr);
     }
     TVec2 dir(0.0f, 1.0f);
     if (pet && (pet->GetPosition().x != m_position.x || pet->GetPosition().y != m_position.y))
@@ -214,8 +212,8 @@ bool TWildAnimal::IsTooTough() const
 
 int TWildAnimal::HitTest(const TPoint& point)
 {
-    TWorld* world = TWorld::Get();
-    const float scale = world ? world->GetHitboxScale(TWorld::kHitboxWildAnimal) : 1.0f;
+    IAnimalLink* link = GetAnimalLink();
+    const float scale = link ? link->GetWildAnimalHitboxScale() : 1.0f;
     if (!TAnimal::HitTest(point, scale))
         return 0;
     return IsBefriended() ? 4 : 5;
@@ -241,11 +239,11 @@ void TWildAnimal::OnClick(const TPoint&)
 {
     if (IsBefriended())
         return;
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IAnimalLink* link = GetAnimalLink();
+    if (!link)
         return;
-    world->GetClickMarker().ClearPlayerTargets();
-    if (TPlayer* player = world->GetPlayer())
+    link->GetClickMarker().ClearPlayerTargets();
+    if (TPlayer* player = link->GetPlayer())
         player->Stop();
     if (TPet* pet = PlayerPet())
     {
@@ -254,24 +252,24 @@ void TWildAnimal::OnClick(const TPoint&)
     }
     StopWalking();
     // A too tough animal is still the pet's target: the pet tries anyway.
-    if (IsTooTough() && world->GetTutorialManager())
-        world->GetTutorialManager()->PostEvent("animaltootough");
+    if (IsTooTough())
+        link->PostTutorialEvent("animaltootough");
 }
 
 void TWildAnimal::GetScreenRect(TRect& rect)
 {
-    TWorld* world = TWorld::Get();
+    IAnimalLink* link = GetAnimalLink();
     rect = m_hitRect;
     rect.Offset(static_cast<int>(m_position.x), static_cast<int>(m_position.y));
-    ScaleRectAboutCenter(rect, world ? world->GetHitboxScale(TWorld::kHitboxWildAnimal) : 1.0f);
+    ScaleRectAboutCenter(rect, link ? link->GetWildAnimalHitboxScale() : 1.0f);
 }
 
 float TWildAnimal::GetDistanceToPlayer()
 {
     if (m_tutorialCleared)
         return 0.0f;
-    TWorld* world = TWorld::Get();
-    const TVec2 player = world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2();
+    IAnimalLink* link = GetAnimalLink();
+    const TVec2 player = link && link->GetPlayer() ? link->GetPlayer()->GetPosition() : TVec2();
     return TVec2(m_position.x - player.x, m_position.y - player.y).Length();
 }
 

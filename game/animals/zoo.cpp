@@ -2,6 +2,7 @@
 #include "animals/zoo.h"
 
 #include "animals/animalkeys.h"
+#include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/cooprojectile.h"
 #include "animals/petlibrary.h"
@@ -14,7 +15,6 @@
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
-#include "world/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -42,8 +42,8 @@ TZoo::~TZoo()
 bool TZoo::Load(int& units)
 {
     units = 1;
-    TWorld* world = TWorld::Get();
-    const TXmlNode* setup = world ? world->GetLevelSetup() : nullptr;
+    IAnimalLink* link = GetAnimalLink();
+    const TXmlNode* setup = link ? link->GetLevelSetup() : nullptr;
     if (const TXmlNode* animals = setup ? setup->FindChild("animals") : nullptr)
     {
         m_maxSpawns = animals->GetChildValue("maxspawns").ToInt();
@@ -52,8 +52,8 @@ bool TZoo::Load(int& units)
     m_spawnTimer = m_spawnInterval;
     if (lua_State* L = GetWindowScriptState())
         BindLuaGlobal(L, "PlayWildAnimalAnimation", this, &TZoo::LuaPlayAnimation);
-    LoadSpawnTypes(world ? world->GetLevel() : TSharedString());
-    LoadSpawnPoints(world ? world->GetLayoutSection("pets") : nullptr);
+    LoadSpawnTypes(link ? link->GetLevel() : TSharedString());
+    LoadSpawnPoints(link ? link->GetLayoutSection("pets") : nullptr);
     if (m_enabled)
         FillSpawns();
     return true;

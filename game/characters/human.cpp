@@ -1,15 +1,14 @@
 // The walking human: grid walks with eases, smooth turning, the shadow under its feet and its body actions.
 #include "characters/human.h"
 
-#include "animals/pet.h"
 #include "characters/avatarlibrary.h"
+#include "characters/characterlink.h"
 #include "characters/player.h"
 #include "core/render/enginefunctions.h"
 #include "common/gameutils.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/pathmover.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <cmath>
 
@@ -37,8 +36,8 @@ const char* const kActionNames[kActionCount][2] = {
 
 float WorldFloat(const char* key, float defaultValue)
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetGlobalFloat(key, defaultValue) : defaultValue;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetGlobalFloat(key, defaultValue) : defaultValue;
 }
 } // namespace
 
@@ -165,10 +164,8 @@ int THuman::UpdateMovement(unsigned dtMs, bool* wrapped)
 
 float THuman::GetMoveSpeed()
 {
-    TWorld* world = TWorld::Get();
-    TPlayer* player = world ? world->GetPlayer() : nullptr;
-    TPet* pet = player ? player->GetPet() : nullptr;
-    return pet ? pet->GetSpeed() : kDefaultWalkSpeed;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetPlayerPetSpeed(kDefaultWalkSpeed) : kDefaultWalkSpeed;
 }
 
 void THuman::Stop()

@@ -3,6 +3,7 @@
 
 #include "characters/avatarlibrary.h"
 #include "characters/characterkeys.h"
+#include "characters/characterlink.h"
 #include "characters/npclibrary.h"
 #include "characters/npctalk.h"
 #include "characters/player.h"
@@ -13,6 +14,7 @@
 #include "common/gameutils.h"
 #include "common/rollover.h"
 #include "common/usersettings.h"
+#include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -25,8 +27,8 @@ namespace
 {
 TTileEngine* WorldTiles()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetTileEngine() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetTileEngine() : nullptr;
 }
 
 TSharedString Key(const char* format, const TSharedString& name)
@@ -96,8 +98,8 @@ TNPC::TNPC(const TNPCInfo* info, const TVec2& position) : THuman(WorldTiles()), 
     SetPosition(position);
     SetFacing(m_info->facing);
 
-    if (TWorld* world = TWorld::Get())
-        world->AddClickable(this, static_cast<int>(position.y));
+    if (ICharacterLink* link = GetCharacterLink())
+        link->AddClickable(this, static_cast<int>(position.y));
     ResetWanderTimer();
     m_home = position;
     m_refresh.Add(new TNPCRefreshListener(this));
@@ -111,10 +113,10 @@ TNPC::~TNPC()
             parent->RemoveChild(m_meterBack);
     m_talk.reset();
     SaveClothingTimers();
-    if (TWorld* world = TWorld::Get())
+    if (ICharacterLink* link = GetCharacterLink())
     {
-        world->RemoveClickable(this, true);
-        if (TRollover* rollover = world->GetRollover())
+        link->RemoveClickable(this, true);
+        if (TRollover* rollover = link->GetRollover())
             rollover->RemovePinnedFor(this);
     }
     ShowMarker(kMarkerNone);
@@ -192,8 +194,8 @@ void TNPC::Redress()
             dress.parts[slot] = m_outfit.parts[slot];
     Dress(dress);
     if (m_sprite)
-        if (TWorld* world = TWorld::Get())
-            m_sprite->SetCamera(world->GetCharacterCamera());
+        if (ICharacterLink* link = GetCharacterLink())
+            m_sprite->SetCamera(link->GetCharacterCamera());
     PlayAction(kActionIdle, -1);
 }
 
@@ -254,7 +256,7 @@ void TNPC::SaveClothingTimers() const
 int TNPC::Update(int elapsedMs)
 {
     const TVec2 before = GetPosition();
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     UpdateQuestMarkers();
     UpdateClothingTimers(static_cast<unsigned>(elapsedMs > 0 ? elapsedMs : 0));
 
@@ -275,25 +277,25 @@ int TNPC::Update(int elapsedMs)
     const int shown = GetShownMarker();
     if (wrapped && (shown == kMarkerQuest || shown == kMarkerHasItems))
     {
-        const int chance = static_cast<int>(world ? world->GetGlobalFloat("npcwavechance", 50.0f) : 50.0f);
+        const int chance = static_cast<int>(link ? link->GetGlobalFloat("npcwavechance", 50.0f) : 50.0f);
         TEngineApp* app = TEngineApp::Get();
         if (app && static_cast<int>(app->Random() % 100u) < chance)
             PlayAction(kActionWave, 0);
     }
 
-    const TVec2 scroll = world ? world->GetScrollPosition() : TVec2();
+    const TVec2 scroll = link ? link->GetScrollPosition() : TVec2();
     for (TNPCMarker& marker : m_markers)
         if (marker.effect)
             marker.effect->Update(static_cast<unsigned>(elapsedMs > 0 ? elapsedMs : 0), scroll);
 
-    const bool bubbleOpen = world && world->GetSpeechBubble();
+    const bool bubbleOpen = link && link->GetSpeechBubble();
     if (m_speechFace && !bubbleOpen)
         m_speechFace = false;
 
     if (!IsWalking())
     {
         m_speedOverride = -1.0f;
-        TPlayer* player = world ? world->GetPlayer() : nullptr;
+        TPlayer* player = link ? link->GetPlayer() : nullptr;
         if ((m_facePlayer || m_speechFace) && player)
         {
             TVec2 toward(player->GetPosition().x - GetPosition().x, player->GetPosition().y - GetPosition().y);
@@ -311,10 +313,10 @@ int TNPC::Update(int elapsedMs)
     {
         // The bubbles first: the rectangle the villager is listed by holds the shown one.
         PlaceMarkers();
-        if (world)
+        if (link)
         {
-            world->RemoveClickable(this, false);
-            world->AddClickable(this, static_cast<int>(GetPosition().y));
+            link->RemoveClickable(this, false);
+            link->AddClickable(this, static_cast<int>(GetPosition().y));
         }
     }
     return result;
@@ -322,9 +324,9 @@ int TNPC::Update(int elapsedMs)
 
 bool TNPC::MayWander() const
 {
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     const bool targeted =
-        world && world->GetClickMarker().HasPlayerTargetFor(const_cast<IDestination*>(static_cast<const IDestination*>(this)));
+        link && link->GetClickMarker().HasPlayerTargetFor(const_cast<IDestination*>(static_cast<const IDestination*>(this)));
     return m_freeRoam && !targeted && !HasSomethingToSay(false);
 }
 
@@ -336,8 +338,8 @@ void TNPC::UpdateWander(int elapsedMs)
             StopWander();
         return;
     }
-    TWorld* world = TWorld::Get();
-    if (!IsVisible() || IsWalking() || (world && world->IsScreenDimmed()))
+    ICharacterLink* link = GetCharacterLink();
+    if (!IsVisible() || IsWalking() || (link && link->IsScreenDimmed()))
         return;
     m_wanderTimer -= elapsedMs;
     if (m_wanderTimer <= 0)

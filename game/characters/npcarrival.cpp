@@ -1,18 +1,17 @@
 // A villager under the mouse and as a walk target: hit test, rollover, click, where the player stops, and arrival.
 #include "characters/npc.h"
 
+#include "characters/characterlink.h"
 #include "characters/npctalk.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/script/luaquote.h"
 #include "quests/questscript.h"
-#include "quests/tutorialmanager.h"
-#include "quests/tutorialmanager.h"
 #include "common/scriptstate.h"
+#include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <algorithm>
 
@@ -41,9 +40,8 @@ TSharedString Text(const TSharedString& label, const TSharedString& a1 = TShared
 
 bool RolloversEnabled()
 {
-    TWorld* world = TWorld::Get();
-    TTutorialManager* tutorial = world ? world->GetTutorialManager() : nullptr;
-    return !tutorial || tutorial->AreNPCRolloversEnabled();
+    ICharacterLink* link = GetCharacterLink();
+    return !link || link->AreNPCRolloversEnabled();
 }
 } // namespace
 
@@ -68,8 +66,8 @@ int TNPC::GetCursorMode(bool rolloverOnly) { return rolloverOnly ? 0 : 5; }
 
 void TNPC::GetRollover(TRolloverInfo& info)
 {
-    TWorld* world = TWorld::Get();
-    const float playerX = world && world->GetPlayer() ? world->GetPlayer()->GetPosition().x : 0.0f;
+    ICharacterLink* link = GetCharacterLink();
+    const float playerX = link && link->GetPlayer() ? link->GetPlayer()->GetPosition().x : 0.0f;
     const float halfWidth = static_cast<float>(m_modelRect.Width() / 2);
     const bool right = GetPosition().x >= playerX;
     info.screenSpace = false;
@@ -89,8 +87,8 @@ void TNPC::GetRollover(TRolloverInfo& info)
 void TNPC::OnClick(const TPoint& point)
 {
     StopWander();
-    if (TWorld* world = TWorld::Get())
-        world->GetClickMarker().AddTarget(this, TVec2(static_cast<float>(point.x), static_cast<float>(point.y)), 5,
+    if (ICharacterLink* link = GetCharacterLink())
+        link->GetClickMarker().AddTarget(this, TVec2(static_cast<float>(point.x), static_cast<float>(point.y)), 5,
                                           false);
 }
 
@@ -107,10 +105,10 @@ void TNPC::GetScreenRect(TRect& rect)
 void TNPC::GetApproachPoint(TVec2& out, const TVec2& clicked)
 {
     (void)clicked;
-    TWorld* world = TWorld::Get();
-    const float playerX = world && world->GetPlayer() ? world->GetPlayer()->GetPosition().x : 0.0f;
+    ICharacterLink* link = GetCharacterLink();
+    const float playerX = link && link->GetPlayer() ? link->GetPlayer()->GetPosition().x : 0.0f;
     const float d = GetPosition().x <= playerX ? kApproachDistance : -kApproachDistance;
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     for (const float dx : {d, -d, d / 2.0f, -d / 2.0f})
     {
         const TVec2 candidate(GetPosition().x + dx, GetPosition().y);
@@ -126,24 +124,24 @@ void TNPC::GetApproachPoint(TVec2& out, const TVec2& clicked)
 void TNPC::Say(const TSharedString& label)
 {
     m_speechFace = true;
-    if (TWorld* world = TWorld::Get())
-        world->OpenSpeechBubble(m_info->name, m_info->name, Text(label));
+    if (ICharacterLink* link = GetCharacterLink())
+        link->OpenSpeechBubble(m_info->name, m_info->name, Text(label));
 }
 
 void TNPC::OnArrive()
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    ICharacterLink* link = GetCharacterLink();
+    if (!link)
         return;
-    if (TPlayer* player = world->GetPlayer())
+    if (TPlayer* player = link->GetPlayer())
         player->FaceDirection(TVec2(GetPosition().x - player->GetPosition().x,
                                     GetPosition().y - player->GetPosition().y));
     int ticket = -1;
-    world->GetClickMarker().GetPlayerTarget(&ticket, nullptr, nullptr);
+    link->GetClickMarker().GetPlayerTarget(&ticket, nullptr, nullptr);
     std::vector<TQuestScript*> taken;
     const bool gave = CompleteGift(ticket, taken);
     m_gifts.clear();
-    world->GetClickMarker().RemovePlayerTarget();
+    link->GetClickMarker().RemovePlayerTarget();
 
     const auto wasTaken = [&taken](TQuestScript* quest) {
         return std::find(taken.begin(), taken.end(), quest) != taken.end();
@@ -223,7 +221,7 @@ void TNPC::OnArrive()
 
     DoWindowScriptString(TSharedString::Printf("OnArrivedAtNPC(%f, %f, %s, %d);", GetPosition().x, GetPosition().y,
                                                LuaQuote(m_info->name).CStr(), result));
-    if (world->GetSpeechBubble())
+    if (link->GetSpeechBubble())
         DoWindowScriptString(TSharedString::Printf("OnNPCSpeechStart(%s);", LuaQuote(m_info->name).CStr()));
 }
 

@@ -1,6 +1,7 @@
 // A villager's friendship: points and levels, the rewards they pay, feeding, and the gifts dropped on it.
 #include "characters/npc.h"
-#include "animals/pet.h"
+
+#include "characters/characterlink.h"
 
 #include "characters/characterkeys.h"
 #include "characters/npclibrary.h"
@@ -9,12 +10,10 @@
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "quests/questmanager.h"
 #include "quests/questscript.h"
-#include "quests/rewardscene.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
-#include "world/world.h"
+#include "world/clickmarker.h"
 
 using namespace TS50;
 
@@ -22,10 +21,17 @@ namespace
 {
 TNPCLibrary& Library() { return *TNPCLibrary::GetInstance(); }
 
+// The player's pet's friendship perk; 1 without a pet that has it.
+float PetFriendshipScale()
+{
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetPetFriendshipScale() : 1.0f;
+}
+
 TInventory* Inventory()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetInventory() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetInventory() : nullptr;
 }
 
 void BumpCounter(const char* name)
@@ -90,7 +96,7 @@ void TNPC::SetFriendship(int points)
 
 void TNPC::GrantFriendshipRewards()
 {
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     TInventory* inventory = Inventory();
     const TEconomy* economy = TEconomy::Peek();
     const std::vector<TRewardEntry>& rewards = m_info->rewards;
@@ -117,10 +123,8 @@ void TNPC::GrantFriendshipRewards()
         }
         else if (entry.kind == TRewardEntry::kMoney && inventory)
             inventory->AddMoney(entry.amount);
-        TQuestManager* quests = world ? world->GetQuestManager() : nullptr;
-        TRewardScene* scene = world ? world->GetRewardScene() : nullptr;
-        if (shown && scene && !(quests && quests->IsJumping()))
-            scene->AddRewards(m_info->name, false, -1, {entry}, {});
+        if (shown && link)
+            link->ShowFriendshipReward(m_info->name, entry);
         ++m_rewardLevel;
     }
     if (TUserSettings* settings = TUserSettings::Get())
@@ -132,7 +136,7 @@ void TNPC::GrantFriendshipRewards()
 int TNPC::GetFeedPoints(const TSharedString& item)
 {
     int reaction = 0;
-    return TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPlayerPetCharmPerk(kPerkFriendshipScale));
+    return TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, PetFriendshipScale());
 }
 
 void TNPC::Feed(const TSharedString& item)
@@ -140,7 +144,7 @@ void TNPC::Feed(const TSharedString& item)
     if (IsFriendshipMaxed())
         return;
     int reaction = 0;
-    const int points = TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, GetPlayerPetCharmPerk(kPerkFriendshipScale));
+    const int points = TNPCLibrary::GetFeedPoints(*m_info, item, &reaction, PetFriendshipScale());
     BumpCounter("++NPCFed");
     if (reaction < 0)
         BumpCounter("++NPCFedDislikes");
@@ -163,10 +167,10 @@ bool TNPC::QueueItemGift(const TSharedString& item, int source)
         if (!wanted)
             return false;
     }
-    TWorld* world = TWorld::Get();
-    if (!world)
+    ICharacterLink* link = GetCharacterLink();
+    if (!link)
         return false;
-    const int ticket = world->GetClickMarker().AddTarget(this, TVec2(), 5, false);
+    const int ticket = link->GetClickMarker().AddTarget(this, TVec2(), 5, false);
     TNPCGift gift;
     gift.item = item;
     gift.source = source;
@@ -176,10 +180,10 @@ bool TNPC::QueueItemGift(const TSharedString& item, int source)
 
 void TNPC::QueueClothingGift(int slot, const TClothingPart& part, int source)
 {
-    TWorld* world = TWorld::Get();
-    if (!world)
+    ICharacterLink* link = GetCharacterLink();
+    if (!link)
         return;
-    const int ticket = world->GetClickMarker().AddTarget(this, TVec2(), 5, false);
+    const int ticket = link->GetClickMarker().AddTarget(this, TVec2(), 5, false);
     TNPCGift gift;
     gift.source = source;
     gift.clothing = true;

@@ -1,6 +1,7 @@
 // The villagers of the current level: building them from the layout, their tick, look-ups, visibility and gifts.
 #include "characters/npcmanager.h"
 
+#include "characters/characterlink.h"
 #include "characters/npclibrary.h"
 #include "characters/characterkeys.h"
 #include "core/files/xmlnode.h"
@@ -18,8 +19,8 @@ namespace
 // Bound once to a plain function, so a script calling after a level ends never reaches a deleted manager.
 void LuaPlayNPCAnimation(TSharedString name, int action, int loops)
 {
-    TWorld* world = TWorld::Get();
-    if (TNPCManager* npcs = world ? world->GetNPCManager() : nullptr)
+    ICharacterLink* link = GetCharacterLink();
+    if (TNPCManager* npcs = link ? link->GetNPCManager() : nullptr)
         npcs->PlayNPCAnimation(name, action, loops);
 }
 } // namespace
@@ -35,8 +36,8 @@ TNPCManager::~TNPCManager() = default;
 bool TNPCManager::Load(int& units)
 {
     units = 1;
-    TWorld* world = TWorld::Get();
-    CreateNPCs(world ? world->GetLayoutSection("npcs") : nullptr);
+    ICharacterLink* link = GetCharacterLink();
+    CreateNPCs(link ? link->GetLayoutSection("npcs") : nullptr);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "characters/npc.h"
 
 #include "characters/avatarlibrary.h"
+#include "characters/characterlink.h"
 #include "characters/npclibrary.h"
 #include "characters/player.h"
 #include "core/app/engineapp.h"
@@ -12,10 +13,8 @@
 #include "economy/iconwindow.h"
 #include "quests/questscript.h"
 #include "common/rollover.h"
-#include "world/hitgrid.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -31,8 +30,8 @@ TSharedString Text(const TSharedString& label, const TSharedString& a1 = TShared
 
 float WorldFloat(const char* key, float defaultValue)
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetGlobalFloat(key, defaultValue) : defaultValue;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetGlobalFloat(key, defaultValue) : defaultValue;
 }
 
 TColor ReadColour(const TXmlNode& element)
@@ -86,8 +85,8 @@ void TNPC::BuildOverlays()
         front.transform[2].y = static_cast<float>(-back->GetHeight() / 2 + 3);
     }
 
-    TWorld* world = TWorld::Get();
-    const TXmlNode* settings = world ? world->GetTextSettings() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    const TXmlNode* settings = link ? link->GetTextSettings() : nullptr;
     const TXmlNode* meterSettings = settings ? settings->FindChild("npcfriendship") : nullptr;
     // Without its settings or the bar's picture the meter simply has no level text.
     if (meterSettings && frontTexture)
@@ -145,16 +144,16 @@ void TNPC::ShowMarker(int index)
                 parent->RemoveChild(m_markers[i].bubble);
                 changed = true;
             }
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     if (index >= 0 && index < kMarkers && m_markers[index].bubble && !m_markers[index].bubble->GetParent())
-        if (TTileEngine* tiles = world ? world->GetTileEngine() : nullptr)
+        if (TTileEngine* tiles = link ? link->GetTileEngine() : nullptr)
         {
             tiles->AddTopSprite(m_markers[index].bubble);
             changed = true;
         }
     // The rectangle the hit grid lists the villager by holds the shown bubble: list it anew, in place.
-    if (changed && world && world->GetHitGrid() && world->GetHitGrid()->Contains(this))
-        world->AddClickable(this, static_cast<int>(GetPosition().y));
+    if (changed && link && link->IsInHitGrid(this))
+        link->AddClickable(this, static_cast<int>(GetPosition().y));
 }
 
 int TNPC::GetShownMarker() const
@@ -188,8 +187,8 @@ void TNPC::UpdateQuestMarkers()
     else if (hasQuest)
         needsItems = false;
     ShowMarker(needsItems ? kMarkerNeedsItems : hasItems ? kMarkerHasItems : hasQuest ? kMarkerQuest : kMarkerNone);
-    TWorld* world = TWorld::Get();
-    const bool visible = !(world && world->IsScreenDimmed());
+    ICharacterLink* link = GetCharacterLink();
+    const bool visible = !(link && link->IsScreenDimmed());
     for (TNPCMarker& marker : m_markers)
         if (marker.bubble)
             marker.bubble->SetVisible(visible);
@@ -226,8 +225,8 @@ void TNPC::UpdateFriendshipMeter(int elapsedMs, bool animate)
     if (m_meterText && (!animate || changing))
         m_meterText->SetText(Text(library.GetLevelText(level)));
 
-    TWorld* world = TWorld::Get();
-    TRollover* rollover = world ? world->GetRollover() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    TRollover* rollover = link ? link->GetRollover() : nullptr;
     if (changing)
     {
         if (m_pinTimer <= 0 && rollover)
@@ -272,8 +271,8 @@ void TNPC::RefreshRewardPreview()
                 // A pattern shows only when the player's body has that clothing.
                 TSharedString slot, model, texture;
                 economy->GetClothingParts(entry.name, slot, model, texture);
-                TWorld* world = TWorld::Get();
-                const int gender = world && world->GetPlayer() ? world->GetPlayer()->GetGender() : 0;
+                ICharacterLink* link = GetCharacterLink();
+                const int gender = link && link->GetPlayer() ? link->GetPlayer()->GetGender() : 0;
                 TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
                 if (const TAvatarTexture* found = avatars->FindTexture(gender, slot, model, texture))
                 {

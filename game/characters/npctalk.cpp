@@ -1,12 +1,12 @@
 // A villager's small talk: scanning the string tables for its conversations and speaking them line by line.
 #include "characters/npctalk.h"
 
+#include "characters/characterlink.h"
 #include "characters/npc.h"
 #include "characters/npcmanager.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "common/gameutils.h"
-#include "world/world.h"
 
 #include <cstring>
 
@@ -77,8 +77,8 @@ TNPCTalk::TNPCTalk(const TSharedString& npcName) : m_npcName(npcName)
 
 void TNPCTalk::SetNPCFacing(bool face) const
 {
-    TWorld* world = TWorld::Get();
-    TNPCManager* npcs = world ? world->GetNPCManager() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    TNPCManager* npcs = link ? link->GetNPCManager() : nullptr;
     if (TNPC* npc = npcs ? npcs->GetNPC(m_npcName) : nullptr)
         npc->SetFacePlayer(face);
 }
@@ -105,8 +105,8 @@ void TNPCTalk::SayNextLine()
     }
     const TTalkLine& line = m_conversations[static_cast<size_t>(m_current)][static_cast<size_t>(m_next)];
     ++m_next;
-    if (TWorld* world = TWorld::Get())
-        world->OpenTalkSpeechBubble(line.byPlayer ? TSharedString("player") : m_npcName, m_npcName, line.text,
+    if (ICharacterLink* link = GetCharacterLink())
+        link->OpenTalkSpeechBubble(line.byPlayer ? TSharedString("player") : m_npcName, m_npcName, line.text,
                                     this);
     SetNPCFacing(true);
 }

@@ -6,6 +6,7 @@
 #include "animals/animalstats.h"
 #include "animals/stable.h"
 #include "animals/wildanimal.h"
+#include "characters/characterlink.h"
 #include "characters/playericonrefreshlistener.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
@@ -25,7 +26,6 @@
 #include "world/minimap.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 #include "world/worldkeys.h"
 
 #include <memory>
@@ -36,8 +36,8 @@ namespace
 {
 TTileEngine* WorldTiles()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetTileEngine() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetTileEngine() : nullptr;
 }
 
 TVec2 Direction(const TVec2& from, const TVec2& to)
@@ -119,11 +119,11 @@ bool TPlayer::Load(int& units)
     outfit.gender = outfit.gender == 1 ? 1 : 0;
     SetGender(outfit.gender);
     TAnimatedCharacter::Load(outfit.gender == 1 ? "3d/avatar/m_skin_naked" : "3d/avatar/f_skin_naked");
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     if (m_sprite)
     {
-        if (world)
-            m_sprite->SetCamera(world->GetCharacterCamera());
+        if (link)
+            m_sprite->SetCamera(link->GetCharacterCamera());
         if (m_tiles)
             m_tiles->AddObjectSprite(m_sprite);
     }
@@ -149,13 +149,13 @@ int TPlayer::Update(unsigned dtMs, TClickMarker& marker)
         m_pet->Update(static_cast<int>(dtMs));
     const bool wasWalking = IsWalking();
     const int result = UpdateMovement(dtMs);
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     IDestination* owner = nullptr;
     TVec2 clicked;
     if (result == kMoveArrived)
     {
-        if (world && !world->IsScreenDimmed())
-            world->CenterViewOn(GetPosition());
+        if (link && !link->IsScreenDimmed())
+            link->CenterViewOn(GetPosition());
         if (marker.GetPlayerTarget(nullptr, &owner, nullptr) && owner)
             owner->OnArrive();
     }
@@ -282,8 +282,8 @@ void TPlayer::Craft(const TRecipe* recipe, int tint0, int tint1, int tint2, int 
         if (!IsPlayingAction(kActionCraft))
             QueueAction(kActionCraft, this, TVec2(GetPosition().x, GetPosition().y + 1.0f));
     }
-    TWorld* world = TWorld::Get();
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    TInventory* inventory = link ? link->GetInventory() : nullptr;
     if (!recipe || !inventory)
         return;
     for (size_t i = 0; i < recipe->ingredients.size(); ++i)
@@ -302,8 +302,8 @@ void TPlayer::OnAnimDone()
     const TCraftOrder order = m_crafts.front();
     m_crafts.pop_front();
     int made = order.count;
-    TWorld* world = TWorld::Get();
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    TInventory* inventory = link ? link->GetInventory() : nullptr;
     if (const TRecipe* recipe = order.recipe)
     {
         // The result's picture, kept as the last craft's for the effects that show it.

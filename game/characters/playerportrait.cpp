@@ -5,6 +5,7 @@
 #include "animals/pet.h"
 #include "animals/stable.h"
 #include "characters/avatarlibrary.h"
+#include "characters/characterlink.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
@@ -15,7 +16,6 @@
 #include "economy/inventory.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/camerasettings.h"
-#include "world/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -93,8 +93,8 @@ bool ShowsAnything(const TTexturePtr& picture)
 
 TCameraSettings* CharacterCamera()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetCharacterCamera() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    return link ? link->GetCharacterCamera() : nullptr;
 }
 } // namespace
 
@@ -127,9 +127,9 @@ bool TPlayer::SetUpNewPlayer()
         LogMessage("Error: config/newcharacter.xml has no \"newuser\" element; the new player's set-up waits");
         return false;
     }
-    TWorld* world = TWorld::Get();
-    TStable* stable = world ? world->GetStable() : nullptr;
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    ICharacterLink* link = GetCharacterLink();
+    TStable* stable = link ? link->GetStable() : nullptr;
+    TInventory* inventory = link ? link->GetInventory() : nullptr;
     for (size_t i = 0; i < newUser->GetChildCount(); ++i)
     {
         const TXmlNode* child = newUser->GetChild(i);
@@ -181,9 +181,9 @@ void TPlayer::RenderPlayerIcon()
     TTexturePtr work = CreateTexture(kIconWorkSize, kIconWorkSize, true, 1);
     if (!work)
         return;
-    TWorld* world = TWorld::Get();
+    ICharacterLink* link = GetCharacterLink();
     TPose pose;
-    Pose(pose, world ? world->GetPlayerIconCamera() : nullptr,
+    Pose(pose, link ? link->GetPlayerIconCamera() : nullptr,
          TVec2(kIconWorkSize / 2.0f, static_cast<float>(kIconWorkSize)));
     FillRenderTarget(work, TColor(0.0f, 0.0f, 0.0f, 0.0f));
     const std::shared_ptr<TAnimatedModelSprite> sprite = m_sprite;

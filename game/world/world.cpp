@@ -29,6 +29,8 @@
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "common/levellink.h"
+#include "shell/animalworldlink.h"
+#include "shell/characterworldlink.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
 #include "common/textbubble.h"
@@ -70,6 +72,9 @@ TWorldLevelLink g_levelLink;
 // The upper areas' links answer for the world they were made with.
 std::unique_ptr<TQuestWorldLink> g_questLink;
 std::unique_ptr<TEconomyWorldLink> g_economyLink;
+// The areas' links to the current world, made with it and taken back after it is gone.
+std::unique_ptr<TAnimalWorldLink> g_animalLink;
+std::unique_ptr<TCharacterWorldLink> g_characterLink;
 
 const char* const kHitboxNames[TWorld::kHitboxKinds] = {"fruit", "lump",     "wildanimal",
                                                         "loot",  "building", "portal"};
@@ -85,6 +90,10 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
     SetQuestLink(g_questLink.get());
     g_economyLink = std::make_unique<TEconomyWorldLink>(*g_world);
     SetEconomyLink(g_economyLink.get());
+    g_animalLink = std::make_unique<TAnimalWorldLink>(*g_world);
+    SetAnimalLink(g_animalLink.get());
+    g_characterLink = std::make_unique<TCharacterWorldLink>(*g_world);
+    SetCharacterLink(g_characterLink.get());
     g_world->Init();
 }
 
@@ -103,6 +112,10 @@ void TWorld::Destroy()
     g_questLink.reset();
     SetEconomyLink(nullptr);
     g_economyLink.reset();
+    SetAnimalLink(nullptr);
+    g_animalLink.reset();
+    SetCharacterLink(nullptr);
+    g_characterLink.reset();
 }
 
 TSharedString GetCurLevel()

@@ -1,5 +1,7 @@
 // The world of a level: its set-up files, loading steps, level entry, update order, view, input and teleport.
 #include "world/world.h"
+#include "animals/animallink.h"
+#include "characters/characterlink.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 
@@ -208,6 +210,29 @@ TEST_F(WorldTest, TheQuestsAndTheEconomyReachTheWorldWhileItStandsAndNothingOnce
     TWorld::Create("glen", "");
     ASSERT_NE(GetEconomyLink(), nullptr);
     EXPECT_EQ(GetEconomyLink()->GetInventory(), TWorld::Get()->GetInventory());
+}
+
+TEST_F(WorldTest, TheAreasLinksAnswerForTheWorldWhileItLivesAndGoWithIt)
+{
+    Start();
+    EXPECT_EQ(GetAnimalLink(), nullptr);
+    EXPECT_EQ(GetCharacterLink(), nullptr);
+    TWorld* world = Enter();
+    IAnimalLink* animals = GetAnimalLink();
+    ICharacterLink* characters = GetCharacterLink();
+    ASSERT_NE(animals, nullptr);
+    ASSERT_NE(characters, nullptr);
+    ASSERT_NE(world->GetPlayer(), nullptr);
+    EXPECT_EQ(animals->GetLevel(), "glen");
+    EXPECT_EQ(animals->GetPlayer(), world->GetPlayer());
+    EXPECT_EQ(animals->GetInventory(), world->GetInventory());
+    EXPECT_EQ(&animals->GetClickMarker(), &world->GetClickMarker());
+    EXPECT_EQ(characters->GetPlayer(), world->GetPlayer());
+    EXPECT_EQ(characters->GetNPCManager(), world->GetNPCManager());
+    EXPECT_EQ(characters->GetTileEngine(), world->GetTileEngine());
+    TWorld::Destroy();
+    EXPECT_EQ(GetAnimalLink(), nullptr);
+    EXPECT_EQ(GetCharacterLink(), nullptr);
 }
 
 TEST_F(WorldTest, TheStepsRunOneCallAtATimeAndReportTheirWeights)

@@ -1,0 +1,73 @@
+// What the player, the villagers and their bubbles ask of the level being played: one narrow seam the level hands in.
+#pragma once
+
+#include "core/base/sharedstring.h"
+#include "core/base/vector.h"
+
+class IClickable;
+class TCameraSettings;
+class TClickMarker;
+class TInventory;
+class TNPCManager;
+class TNPCTalk;
+class TPlayer;
+class TRollover;
+class TSpeechBubble;
+class TStable;
+class TTileEngine;
+struct TRewardEntry;
+namespace TS34
+{
+class TXmlNode;
+}
+
+class ICharacterLink
+{
+public:
+    virtual ~ICharacterLink() = default;
+
+    // The level's configuration.
+    virtual float GetGlobalFloat(const TS50::TSharedString& key, float defaultValue) = 0;
+    virtual const TS34::TXmlNode* GetLayoutSection(const TS50::TSharedString& name) = 0;
+    virtual const TS34::TXmlNode* GetTextSettings() = 0;
+
+    // What the level holds; each may be null.
+    virtual TPlayer* GetPlayer() = 0;
+    virtual TNPCManager* GetNPCManager() = 0;
+    virtual TSpeechBubble* GetSpeechBubble() = 0;
+    virtual TTileEngine* GetTileEngine() = 0;
+    virtual TRollover* GetRollover() = 0;
+    virtual TInventory* GetInventory() = 0;
+    virtual TStable* GetStable() = 0;
+    virtual TCameraSettings* GetCharacterCamera() = 0;
+    virtual TCameraSettings* GetPlayerIconCamera() = 0;
+    virtual TClickMarker& GetClickMarker() = 0;
+
+    // The view and the hit grid.
+    virtual TS50::TVec2 GetScrollPosition() = 0;
+    virtual bool IsScreenDimmed() = 0;
+    virtual bool CenterViewOn(const TS50::TVec2& point) = 0;
+    virtual void AddClickable(IClickable* object, int priority) = 0;
+    virtual void RemoveClickable(IClickable* object, bool alsoRollover) = 0;
+    virtual bool IsInHitGrid(IClickable* object) = 0;
+
+    // The level's speech bubble.
+    virtual void OpenSpeechBubble(const TS50::TSharedString& speaker, const TS50::TSharedString& partner,
+                                  const TS50::TSharedString& text) = 0;
+    virtual void OpenTalkSpeechBubble(const TS50::TSharedString& speaker, const TS50::TSharedString& partner,
+                                      const TS50::TSharedString& text, TNPCTalk* talk) = 0;
+
+    // Whether the tutorial lets the villagers show their hover texts; true without a tutorial.
+    virtual bool AreNPCRolloversEnabled() = 0;
+    // Shows a friendship reward in the reward scene, unless a quest jump is running.
+    virtual void ShowFriendshipReward(const TS50::TSharedString& giver, const TRewardEntry& reward) = 0;
+    // The walking speed of the player's pet, which the humans keep pace with; fallback without one.
+    virtual float GetPlayerPetSpeed(float fallback) = 0;
+    // The factor of the player's pet's friendship perk on a gift's points; 1 without a pet that has it.
+    virtual float GetPetFriendshipScale() = 0;
+};
+
+// The level hands its link in when it is built and takes it back (null) when it is gone.
+void SetCharacterLink(ICharacterLink* link);
+// The link of the level being played; null between levels.
+ICharacterLink* GetCharacterLink();
