@@ -13,21 +13,9 @@
 using namespace TS50;
 using TS34::TXmlNode;
 
-namespace
-{
-// Bound once to a plain function, so a script calling after a level ends never reaches a deleted manager.
-void LuaPlayNPCAnimation(TSharedString name, int action, int loops)
-{
-    TWorld* world = TWorld::Get();
-    if (TNPCManager* npcs = world ? world->GetNPCManager() : nullptr)
-        npcs->PlayNPCAnimation(name, action, loops);
-}
-} // namespace
-
 TNPCManager::TNPCManager()
 {
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "PlayNPCAnimation", &LuaPlayNPCAnimation);
+    RegisterLuaApi();
 }
 
 TNPCManager::~TNPCManager() = default;
