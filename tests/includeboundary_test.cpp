@@ -1,6 +1,6 @@
 // The include boundaries of the tree: core stays free of the platform and the system, the game sees the
 // engine only through core, the game's common floor includes nothing above it, and the game's areas reach
-// each other only through the start-up files.
+// each other only through the start-up files, and the game's Lua glue keeps to its binding files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -146,6 +146,43 @@ std::vector<std::string> FloorCrossings(const std::vector<TLine>& lines)
     }
     return crossings;
 }
+// Lua's own headers, under any folder they are installed in.
+bool IsLuaHeader(const std::string& path)
+{
+    static const std::regex lua(R"((^|/)(lua|lualib|lauxlib|luaconf|luajit)\.h(pp)?$)");
+    return std::regex_search(path, lua);
+}
+
+// Where the game's Lua glue may live: a binding file ("<thing>lua.cpp", or one of the older glue files
+// named for what they bind) and the game's access to the window script.
+bool IsLuaGlueFile(const std::string& file)
+{
+    static const std::set<std::string> glue = {"game/shell/gameglobals.cpp", "game/quests/tutorialapi.cpp",
+                                               "game/quests/questcommands.cpp", "game/common/scriptstate.cpp"};
+    const std::string suffix = "lua.cpp";
+    return glue.count(file) != 0 ||
+           (file.size() >= suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+// The lines of the game that reach Lua around core/script: an include of Lua's own headers anywhere, or a
+// call of the Lua C API outside the glue files.
+std::vector<std::string> LuaCrossings(const std::vector<TLine>& lines)
+{
+    static const std::regex call(R"(\b(lua|luaL)_[a-z]\w*\s*\()");
+    std::vector<std::string> crossings;
+    for (const TLine& line : lines)
+    {
+        if (IsLuaHeader(IncludedPath(line.text)))
+        {
+            crossings.push_back(Where(line));
+            continue;
+        }
+        const std::string code = line.text.substr(0, line.text.find("//"));
+        if (!IsLuaGlueFile(line.file) && std::regex_search(code, call))
+            crossings.push_back(Where(line));
+    }
+    return crossings;
+}
 } // namespace
 
 TEST(IncludeBoundaryTest, CoreIncludesNothingOfThePlatformOrTheSystemAndStartsNoCode)
@@ -284,4 +321,39 @@ TEST(IncludeBoundaryTest, TheFloorCheckerFailsOnEachCrossingUpward)
     for (const TCase& c : cases)
         EXPECT_EQ(FloorCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)
             << c.file << ": " << c.text;
+}
+
+TEST(IncludeBoundaryTest, TheGameReachesLuaOnlyThroughCoreScriptAndItsBindingFiles)
+{
+    const std::vector<std::string> crossings = LuaCrossings(ReadSources("game"));
+    EXPECT_TRUE(crossings.empty()) << "game reaches Lua around core/script (include core/script headers, and "
+                                      "keep Lua calls in the <thing>lua.cpp binding files):\n"
+                                   << testing::PrintToString(crossings);
+}
+
+TEST(IncludeBoundaryTest, TheLuaCheckerFailsOnLuaHeadersAndOnCallsOutsideTheGlue)
+{
+    struct TCase
+    {
+        const char* file;
+        const char* text;
+        bool crossing;
+    };
+    const TCase cases[] = {
+        {"game/shell/x.cpp", "#include \"lua.h\"", true},
+        {"game/shell/xlua.cpp", "#include \"lualib.h\"", true},
+        {"game/characters/x.h", "  #  include <lauxlib.h>", true},
+        {"game/common/x.cpp", "#include <luajit-2.1/lua.h>", true},
+        {"game/economy/x.cpp", "    lua_pushnil(L);", true},
+        {"game/animals/x.cpp", "    luaL_checkinteger(L, 1);", true},
+        {"game/economy/xlua.cpp", "    lua_pushnil(L);", false},
+        {"game/quests/tutorialapi.cpp", "    lua_pushnumber(L, 1);", false},
+        {"game/economy/x.cpp", "#include \"core/script/luabind.h\"", false},
+        {"game/economy/x.cpp", "    lua_State* L = GetWindowScriptState();", false},
+        {"game/economy/x.cpp", "// lua_pushnil( is a call of the glue only", false},
+        {"game/shell/x.cpp", "    m_text = LookUp(\"lua_crash\");", false},
+        {"game/shell/x.cpp", "#include \"shell/fxmanagerlua.h\"", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(LuaCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u) << c.file << ": " << c.text;
 }

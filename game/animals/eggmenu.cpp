@@ -31,8 +31,7 @@ bool TEggMenu::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::
 
 TEggMenu::TEggMenu()
 {
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "AdjustEggScroll", this, &TEggMenu::AdjustEggScroll);
+    RegisterLuaApi();
 }
 
 TEggMenu::~TEggMenu() { ReleaseLuaBindings(this); }

@@ -1,4 +1,4 @@
-// The stable: loading and saving its list, adding and removing animals, hatching eggs and the stable's Lua globals.
+// The stable: loading and saving its list, adding and removing animals and hatching eggs.
 #include "animals/stable.h"
 
 #include "animals/animalkeys.h"
@@ -42,17 +42,6 @@ bool IsRecordSaved(int id)
     return settings &&
            settings->GetStringPreference(FormatString(animalkeys::kSpecies, id), kAbsent) != TSharedString(kAbsent);
 }
-
-TStringTable* Strings()
-{
-    return GetApplication() ? GetApplication()->GetStringTable() : nullptr;
-}
-
-TSharedString Label(const char* label, int value)
-{
-    TStringTable* strings = Strings();
-    return strings ? strings->GetString(label, TSharedString::Printf("%d", value)) : TSharedString();
-}
 } // namespace
 
 TStable::TStable()
@@ -63,28 +52,6 @@ TStable::TStable()
 TStable::~TStable()
 {
     ReleaseLuaBindings(this);
-}
-
-void TStable::RegisterLuaApi()
-{
-    lua_State* L = GetWindowScriptState();
-    if (!L)
-        return;
-    BindLuaGlobal(L, "PetLevelMaxed", this, &TStable::LuaPetLevelMaxed);
-    BindLuaGlobal(L, "NumPets", this, &TStable::LuaNumPets);
-    BindLuaGlobal(L, "NumAvailablePets", this, &TStable::LuaNumAvailablePets);
-    BindLuaGlobal(L, "EveryPetOwned", this, &TStable::LuaEveryPetOwned);
-    BindLuaGlobal(L, "EveryPetMaxed", this, &TStable::LuaEveryPetMaxed);
-    BindLuaGlobal(L, "GetCurrentPetIndex", this, &TStable::LuaCurrentPetIndex);
-    BindLuaGlobal(L, "GetStableAnimalSpecies", this, &TStable::LuaSpecies);
-    BindLuaGlobal(L, "GetDigMeterPercent", this, &TStable::LuaDigPercent);
-    BindLuaGlobal(L, "GetClimbMeterPercent", this, &TStable::LuaClimbPercent);
-    BindLuaGlobal(L, "GetEnergyMeterPercent", this, &TStable::LuaEnergyPercent);
-    BindLuaGlobal(L, "GetDigMeterText", this, &TStable::LuaDigText);
-    BindLuaGlobal(L, "GetClimbMeterText", this, &TStable::LuaClimbText);
-    BindLuaGlobal(L, "GetEnergyMeterText", this, &TStable::LuaEnergyText);
-    BindLuaGlobal(L, "GetStableAnimalBulletInfo", this, &TStable::LuaBulletInfo);
-    BindLuaGlobal(L, "GetStableAnimalPerkInfo", this, &TStable::LuaPerkInfo);
 }
 
 bool TStable::Load(int& units)
@@ -243,70 +210,4 @@ bool TStable::IsPetLevelMaxed() const
         if (record->GetIncubationLeft() <= 0 && IsMaxed(*record))
             return true;
     return false;
-}
-
-// The scripts pass stable indexes as they are; a bad one answers "" or 0 instead of reaching past the list.
-TAnimalStats* TStable::LuaAnimal(int index) const
-{
-    return GetAnimal(index);
-}
-
-TSharedString TStable::LuaSpecies(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return AnimalLuaText(record ? record->GetSpeciesName() : TSharedString());
-}
-
-float TStable::LuaDigPercent(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return record ? record->GetDigXpFraction() : 0.0f;
-}
-
-float TStable::LuaClimbPercent(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return record ? record->GetClimbXpFraction() : 0.0f;
-}
-
-float TStable::LuaEnergyPercent(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return record ? record->GetCharmXpFraction() : 0.0f;
-}
-
-TSharedString TStable::LuaDigText(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return AnimalLuaText(record ? Label("pet_hud_dig", record->GetDigLevel() + 1) : TSharedString());
-}
-
-TSharedString TStable::LuaClimbText(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return AnimalLuaText(record ? Label("pet_hud_climb", record->GetClimbHeight()) : TSharedString());
-}
-
-TSharedString TStable::LuaEnergyText(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return AnimalLuaText(record ? Label("pet_hud_befriend", record->GetCharmLevel() + 1) : TSharedString());
-}
-
-TSharedString TStable::LuaBulletInfo(int index)
-{
-    TAnimalStats* record = LuaAnimal(index);
-    return AnimalLuaText(record ? TPetLibrary::GetInstance()->DescribeSpecies(record->GetSpecies()) : TSharedString());
-}
-
-TSharedString TStable::LuaPerkInfo(int index)
-{
-    static const char* const kPerkLabels[] = {"perk_egg",      "perk_gem",   "perk_flowerseed",
-                                              "perk_sellscale", "perk_metal", "perk_friendshipscale"};
-    TAnimalStats* record = LuaAnimal(index);
-    const TPetSpecies* species = record ? record->GetSpecies() : nullptr;
-    TStringTable* strings = Strings();
-    if (!species || !strings || species->perk < 0 || species->perk > 5)
-        return AnimalLuaText(TSharedString());
-    return AnimalLuaText(strings->GetString(kPerkLabels[species->perk]));
 }

@@ -58,17 +58,7 @@ bool TStableMenu::IsKindOf(TClassId id) const { return id == ClassId() || TWindo
 
 TStableMenu::TStableMenu()
 {
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "DoStableChoice", this, &TStableMenu::DoStableChoice);
-        BindLuaGlobal(L, "AdjustStableScroll", this, &TStableMenu::AdjustStableScroll);
-        BindLuaGlobal(L, "LoadAnimals", this, &TStableMenu::Refresh);
-        BindLuaGlobal(L, "DismissAnimal", this, &TStableMenu::DismissAnimal);
-        BindLuaGlobal(L, "BuyNest", this, &TStableMenu::BuyNest);
-        BindLuaGlobal(L, "ChoiceNumToPetNum", this, &TStableMenu::ChoiceNumToPetNum);
-        BindLuaGlobal(L, "OpenStableProfile", this, &TStableMenu::OpenStableProfile);
-        BindLuaGlobal(L, "CloseStableProfile", this, &TStableMenu::CloseStableProfile);
-    }
+    RegisterLuaApi();
 }
 
 TStableMenu::~TStableMenu() { ReleaseLuaBindings(this); }

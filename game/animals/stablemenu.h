@@ -50,6 +50,8 @@ public:
     int GetSlotCount() const { return m_slotCount; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     TSlotScroll Scroll();
     void FillSlot(TS50::TWindow* slot, const TAnimalStats& record);
     void UpdateMeters();

@@ -50,8 +50,7 @@ bool TZoo::Load(int& units)
         m_spawnInterval = animals->GetChildValue("spawntime").ToInt() * 1000;
     }
     m_spawnTimer = m_spawnInterval;
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "PlayWildAnimalAnimation", this, &TZoo::LuaPlayAnimation);
+    RegisterLuaApi();
     LoadSpawnTypes(link ? link->GetLevel() : TSharedString());
     LoadSpawnPoints(link ? link->GetLayoutSection("pets") : nullptr);
     if (m_enabled)
@@ -282,8 +281,3 @@ void TZoo::RemoveAnimal(int id)
         }
 }
 
-void TZoo::LuaPlayAnimation(int id, int anim, int count)
-{
-    if (TWildAnimal* animal = FindSpawned(id))
-        animal->PlayAnim(anim, count);
-}

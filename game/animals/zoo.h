@@ -92,6 +92,8 @@ public:
     int GetLastCooTime() const { return m_lastCooTime; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void Despawn(size_t activeIndex);
     void LuaPlayAnimation(int id, int anim, int count);
 

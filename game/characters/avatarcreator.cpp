@@ -137,15 +137,7 @@ TAvatarCreator::TAvatarCreator()
 {
     m_choiceCamera.Load("config/createcamera.xml");
     // A creator built later takes the globals over.
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "DoChoice", this, &TAvatarCreator::DoChoice);
-        BindLuaGlobal(L, "SaveAvatarChoices", this, &TAvatarCreator::SaveAvatarChoices);
-        BindLuaGlobal(L, "NextChoicePage", this, &TAvatarCreator::NextChoicePage);
-        BindLuaGlobal(L, "PreviousChoicePage", this, &TAvatarCreator::PreviousChoicePage);
-        BindLuaGlobal(L, "SetChoiceMode", this, &TAvatarCreator::SetChoiceMode);
-        BindLuaGlobal(L, "SetGender", this, &TAvatarCreator::SetGender);
-    }
+    RegisterLuaApi();
 }
 
 TAvatarCreator::~TAvatarCreator() { ReleaseLuaBindings(this); }

@@ -72,6 +72,8 @@ public:
     const std::vector<int>& GetIdleActions() const { return m_idleActions; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void LoadChoices();
     void BuildCandidates();
     void ShowPage();

@@ -1,4 +1,4 @@
-// The villagers' library: reading config/npcs.xml, the friendship level arithmetic and its Lua queries.
+// The villagers' library: reading config/npcs.xml, and the friendship level arithmetic.
 #include "characters/npclibrary.h"
 
 #include "characters/characterkeys.h"
@@ -9,8 +9,6 @@
 
 #include "core/base/log.h"
 #include "core/script/luabind.h"
-
-#include "lua.h"
 
 using namespace TS50;
 
@@ -60,11 +58,7 @@ TNPCLibrary::~TNPCLibrary()
 bool TNPCLibrary::Load(int& units)
 {
     units = 1;
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "AtLeastOneFriendshipLevelUp", this, &TNPCLibrary::LuaAtLeastOneFriendshipLevelUp);
-        BindLuaGlobal(L, "NPCFriendshipPercent", this, &TNPCLibrary::LuaNPCFriendshipPercent);
-    }
+    RegisterLuaApi();
     Read("config/npcs.xml");
     return true;
 }
@@ -210,21 +204,3 @@ std::vector<int> TNPCLibrary::SavedPoints() const
     return points;
 }
 
-int TNPCLibrary::LuaAtLeastOneFriendshipLevelUp(lua_State* L)
-{
-    bool any = false;
-    for (int points : SavedPoints())
-        any = any || GetLevel(points) >= 1;
-    lua_pushboolean(L, any ? 1 : 0);
-    return 1;
-}
-
-int TNPCLibrary::LuaNPCFriendshipPercent(lua_State* L)
-{
-    const std::vector<int> points = SavedPoints();
-    int done = 0;
-    for (int p : points)
-        done += GetLevel(p) >= GetLevelCount();
-    lua_pushnumber(L, points.empty() ? 0.0 : double(done) / double(points.size()));
-    return 1;
-}

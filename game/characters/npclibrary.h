@@ -51,6 +51,8 @@ public:
     int LuaNPCFriendshipPercent(lua_State* L);
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     // The saved points of each villager for the current user.
     std::vector<int> SavedPoints() const;
 

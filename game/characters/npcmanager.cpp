@@ -14,21 +14,9 @@
 using namespace TS50;
 using TS34::TXmlNode;
 
-namespace
-{
-// Bound once to a plain function, so a script calling after a level ends never reaches a deleted manager.
-void LuaPlayNPCAnimation(TSharedString name, int action, int loops)
-{
-    ICharacterLink* link = GetCharacterLink();
-    if (TNPCManager* npcs = link ? link->GetNPCManager() : nullptr)
-        npcs->PlayNPCAnimation(name, action, loops);
-}
-} // namespace
-
 TNPCManager::TNPCManager()
 {
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "PlayNPCAnimation", &LuaPlayNPCAnimation);
+    RegisterLuaApi();
 }
 
 TNPCManager::~TNPCManager() = default;

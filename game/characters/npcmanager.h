@@ -64,6 +64,8 @@ public:
     void PlayNPCAnimation(const TS50::TSharedString& name, int action, int loops);
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     std::vector<std::unique_ptr<TNPC>> m_npcs;
     TS50::TVec2 m_view;
     unsigned m_offline = 0;

@@ -111,8 +111,7 @@ bool TPlayer::Load(int& units)
 {
     units = 1;
     m_miniMapIcon = LoadTexture("minimap/player");
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "ReloadAvatar", this, &TPlayer::ReloadAvatar);
+    RegisterLuaApi();
     TOutfit outfit;
     TAvatarLibrary::LoadOutfit("player", outfit);
     // A damaged saved gender dresses the female body rather than indexing past the tables.

@@ -100,6 +100,8 @@ public:
     int GetCraftDoneTime() const { return m_craftDoneTime; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void ApproachPetTarget();
     void RunStatement(const TS50::TSharedString& statement);
     // Poses the avatar for a picture at the point through the camera; Unpose puts everything back.

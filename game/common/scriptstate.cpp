@@ -5,8 +5,6 @@
 #include "core/script/script.h"
 #include "core/window/windowmanager.h"
 
-#include "lua.h"
-
 using namespace TS50;
 
 namespace

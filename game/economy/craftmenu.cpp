@@ -82,24 +82,7 @@ TCraftMenu::TCraftMenu()
 {
     if (TInventory* inventory = Inventory())
         inventory->AddInventoryListener(this);
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "DoChoice", this, &TCraftMenu::DoChoice);
-        BindLuaGlobal(L, "Cook", this, &TCraftMenu::Cook);
-        BindLuaGlobal(L, "AdjustCraftScroll", this, &TCraftMenu::AdjustCraftScroll);
-        BindLuaGlobal(L, "ChangeCraftAmount", this, &TCraftMenu::ChangeCraftAmount);
-        BindLuaGlobal(L, "SetMode", this, &TCraftMenu::SetMode);
-        BindLuaGlobal(L, "SetActiveColorChoice", this, &TCraftMenu::SetActiveColorChoice);
-        BindLuaGlobal(L, "DoPaletteChoice", this, &TCraftMenu::DoPaletteChoice);
-        BindLuaGlobal(L, "IngredientsComplete", this, &TCraftMenu::IngredientsComplete);
-        BindLuaGlobal(L, "ForceSelectRecipe", this, &TCraftMenu::ForceSelectRecipe);
-        BindLuaGlobal(L, "GetCurTint", this, &TCraftMenu::GetCurTint);
-        BindLuaGlobal(L, "SetCurTints", this, &TCraftMenu::SetCurTints);
-        BindLuaGlobal(L, "GetModeFromRecipe", this, &TCraftMenu::GetModeFromRecipe);
-        BindLuaGlobal(L, "GetSlotFromRecipe", this, &TCraftMenu::GetSlotFromRecipe);
-        BindLuaGlobal(L, "GetClothingSlotFromRecipe", this, &TCraftMenu::GetClothingSlotFromRecipe);
-        BindLuaGlobal(L, "CraftIngredientIconPressed", this, &TCraftMenu::CraftIngredientIconPressed);
-    }
+    RegisterLuaApi();
     m_preview = TAnimatedModelSprite::Create(0, GetPlayerGender() == 1 ? "3d/avatar/m_skin_naked"
                                                                        : "3d/avatar/f_skin_naked");
     if (IEconomyLink* link = GetEconomyLink())

@@ -81,6 +81,8 @@ public:
     float GetPreviewScale() const { return m_previewScale; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     TSlotScroll Scroll();
     int RecipeType() const;
     void FillRecipeSlots(int slotToSelect);

@@ -1,4 +1,4 @@
-// The player's inventory: bag, money, learning, levels, saved keys, listeners and its Lua globals.
+// The player's inventory: bag, money, learning, levels, saved keys and listeners.
 #include "economy/inventory.h"
 
 #include "core/base/formatstring.h"
@@ -152,19 +152,6 @@ TInventory::TInventory(bool worldInventory) : m_worldInventory(worldInventory)
 }
 
 TInventory::~TInventory() { ReleaseLuaBindings(this); }
-
-void TInventory::RegisterLuaApi()
-{
-    lua_State* L = GetWindowScriptState();
-    if (!L)
-        return;
-    BindLuaGlobal(L, "MaxInventorySlots", this, &TInventory::LuaMaxInventorySlots);
-    BindLuaGlobal(L, "HasAllRecipes", this, &TInventory::LuaHasAllRecipes);
-    BindLuaGlobal(L, "GetMoney", this, &TInventory::LuaGetMoney);
-    BindLuaGlobal(L, "NumItemsByName", this, &TInventory::LuaNumItemsByName);
-    BindLuaGlobal(L, "HasRecipe", this, &TInventory::LuaHasRecipe);
-    BindLuaGlobal(L, "HasPattern", this, &TInventory::LuaHasPattern);
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Loading and saving

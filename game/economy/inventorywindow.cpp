@@ -1,4 +1,4 @@
-// The inventory window's rebuild, slots, scrolling and Lua globals; its slots' selling, dragging and hover; the trash marker.
+// The inventory window's rebuild, slots and scrolling; its slots' selling, dragging and hover; the trash marker.
 #include "economy/inventorywindow.h"
 #include "common/dialogparts.h"
 #include "core/base/formatstring.h"
@@ -84,13 +84,7 @@ TInventoryWindow::TInventoryWindow()
 {
     if (TInventory* inventory = WorldInventory())
         inventory->AddInventoryListener(this);
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "AdjustInventoryScroll", this, &TInventoryWindow::AdjustInventoryScroll);
-        BindLuaGlobal(L, "SetInventoryClothingMode", this, &TInventoryWindow::SetClothingMode);
-        BindLuaGlobal(L, "SetCurClothingSlot", this, &TInventoryWindow::SetCurClothingSlot);
-        BindLuaGlobal(L, "InventoryRemove", this, &TInventoryWindow::InventoryRemove);
-    }
+    RegisterLuaApi();
 }
 
 TInventoryWindow::~TInventoryWindow()

@@ -46,6 +46,8 @@ public:
     int GetClothingSlot() const { return m_clothingSlot; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void RefreshBag();
     void RefreshClothing();
     void StoreMouse(const TS50::TPoint& point);

@@ -42,11 +42,7 @@ void SetText(TWindow* window, const TSharedString& text)
 
 TSeedMenu::TSeedMenu()
 {
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "DoChoice", this, &TSeedMenu::DoChoice);
-        BindLuaGlobal(L, "IsValidChoice", this, &TSeedMenu::IsValidChoice);
-    }
+    RegisterLuaApi();
     if (TInventory* inventory = WorldInventory())
         inventory->AddMoneyListener(this);
 }

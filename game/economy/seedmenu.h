@@ -40,6 +40,8 @@ public:
     int GetSlotCount() const { return m_slotCount; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void FillSlot(TS50::TWindow* slot, int index);
 
     int m_slotCount = 0;

@@ -85,12 +85,7 @@ template <class TSame> void AddOneToBuyback(std::vector<TShopStockEntry>& buybac
 
 TShopMenu::TShopMenu()
 {
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "DoChoice", this, &TShopMenu::DoChoice);
-        BindLuaGlobal(L, "IsValidChoice", this, &TShopMenu::IsValidChoice);
-        BindLuaGlobal(L, "AdjustShopScroll", this, &TShopMenu::AdjustShopScroll);
-    }
+    RegisterLuaApi();
     if (TInventory* inventory = WorldInventory())
         inventory->AddMoneyListener(this);
 }

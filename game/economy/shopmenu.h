@@ -63,6 +63,8 @@ public:
     int GetSlotCount() const { return m_slotCount; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void RebuildStock();
     void RebuildSlots();
     void FillSlot(TS50::TWindow* slot, const TShopStockEntry& entry);

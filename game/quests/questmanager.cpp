@@ -74,11 +74,7 @@ void DevLog(const TSharedString& text)
 TQuestManager::TQuestManager(std::shared_ptr<TQuestNeighbours> neighbours)
     : m_neighbours(neighbours ? std::move(neighbours) : std::make_shared<TQuestNeighbours>())
 {
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "NumIncompleteQuests", this, &TQuestManager::NumIncompleteQuests);
-        BindLuaGlobal(L, "NumCompleteQuests", this, &TQuestManager::NumCompleteQuests);
-    }
+    RegisterLuaApi();
     TUserSettings* settings = TUserSettings::Get();
     TSharedString last;
     if (settings)

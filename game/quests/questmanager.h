@@ -75,6 +75,8 @@ public:
     static TS50::TSharedString QuestPath(const TS50::TSharedString& name);
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     int NumIncompleteQuests();
     int NumCompleteQuests();
     void PlaceMedal(const TQuestRecord& record, int number);

@@ -58,12 +58,7 @@ TQuestTicker::TQuestTicker()
 {
     if (TInventory* inventory = Inventory())
         inventory->AddInventoryListener(this);
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "AdvanceQuestTicker", this, &TQuestTicker::Advance);
-        BindLuaGlobal(L, "QuestTickerIconPressed", this, &TQuestTicker::GetIconItem);
-        BindLuaGlobal(L, "SetTickerToNPCQuest", this, &TQuestTicker::SelectNPC);
-    }
+    RegisterLuaApi();
 }
 
 TQuestTicker::~TQuestTicker()

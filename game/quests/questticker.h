@@ -52,6 +52,8 @@ public:
     int GetHoldTimer() const { return m_holdTimer; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void ResetScroll();
     void FillPanel(TQuestScript* quest, int panel);
     TQuestScript* NextQuest(TQuestScript* quest, int direction) const;

@@ -58,12 +58,7 @@ TQuestTracker::TQuestTracker()
 {
     if (TInventory* inventory = Inventory())
         inventory->AddInventoryListener(this);
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "DoChoice", this, &TQuestTracker::ShowQuest);
-        BindLuaGlobal(L, "AdjustQuestTrackerScroll", this, &TQuestTracker::AdjustScroll);
-        BindLuaGlobal(L, "SelectQuest", this, &TQuestTracker::SelectQuest);
-    }
+    RegisterLuaApi();
 }
 
 TQuestTracker::~TQuestTracker()

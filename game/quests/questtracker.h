@@ -40,6 +40,8 @@ public:
     const std::vector<TQuestScript*>& GetQuests() const { return m_quests; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     TSlotScroll Scroll();
     void FillSlot(TS50::TWindow* slot, TQuestScript* quest);
     void ShowDeliveries(TS50::TWindow* results, TQuestScript* quest, TS50::TSharedString& deliveryNPC);

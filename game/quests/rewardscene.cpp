@@ -1,4 +1,4 @@
-// The reward scene: queueing, showing and closing batches of rewards, and its script globals.
+// The reward scene: queueing, showing and closing batches of rewards.
 #include "quests/rewardscene.h"
 #include "common/dialogparts.h"
 
@@ -29,15 +29,7 @@ void RemoveWindow(const char* name)
 
 TRewardScene::TRewardScene(std::shared_ptr<TQuestNeighbours> neighbours) : m_neighbours(std::move(neighbours))
 {
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "IsQuestReward", this, &TRewardScene::IsQuestReward);
-        BindLuaGlobal(L, "IsFriendshipMaxedReward", this, &TRewardScene::IsFriendshipMaxedReward);
-        BindLuaGlobal(L, "CloseRewardWindow", this, &TRewardScene::Close);
-        BindLuaGlobal(L, "GetRewardGoal", this, &TRewardScene::GetRewardGoal);
-        BindLuaGlobal(L, "GetNumPopupRewards", this, &TRewardScene::GetNumPopupRewards);
-        BindLuaGlobal(L, "GetNumPopupDeliveries", this, &TRewardScene::GetNumPopupDeliveries);
-    }
+    RegisterLuaApi();
 }
 
 TRewardScene::~TRewardScene() { ReleaseLuaBindings(this); }

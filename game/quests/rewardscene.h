@@ -64,6 +64,8 @@ public:
     void ForgetRewardWindow(TRewardWindow* window);
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     bool StartNext();
     bool IsQuestReward();
     bool IsFriendshipMaxedReward();

@@ -27,6 +27,8 @@ public:
     void SetNPCRolloversEnabled(bool enabled) { m_npcRollovers = enabled; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void PostEventFromScript(TS50::TSharedString name);
 
     TS50::TSharedString m_pendingEvent;

@@ -2,12 +2,8 @@
 #include "shell/chooseplayer.h"
 
 #include "core/base/formatstring.h"
-#include "core/script/luabind.h"
 #include "core/window/button.h"
-#include "common/scriptstate.h"
 #include "common/usersettings.h"
-
-#include "lua.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,12 +12,7 @@ using namespace TS50;
 
 TChoosePlayer::TChoosePlayer()
 {
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "SetPlayerChoices", this, &TChoosePlayer::SetPlayerChoices);
-        BindLuaGlobal(L, "GetCurrentSelectedUser", this, &TChoosePlayer::GetCurrentSelectedUser);
-        BindLuaGlobal(L, "GetSelectedPlayerName", this, &TChoosePlayer::GetSelectedPlayerName);
-    }
+    RegisterLuaApi();
 }
 
 TWindow* TChoosePlayer::Create()
@@ -60,20 +51,7 @@ void TChoosePlayer::SetPlayerChoices()
     std::vector<TSharedString> names;
     for (int i = 0; i < std::min(count, kMaxChoices); ++i)
         names.push_back(settings->GetUserName(i));
-    // The names travel as Lua strings, so no name can change what the call does.
-    CallWindowScriptFunction("UpdatePlayerChoices",
-                             [&](lua_State* L)
-                             {
-                                 lua_pushinteger(L, current);
-                                 lua_pushinteger(L, count);
-                                 lua_createtable(L, static_cast<int>(names.size()), 0);
-                                 for (size_t i = 0; i < names.size(); ++i)
-                                 {
-                                     lua_pushlstring(L, names[i].CStr(), static_cast<size_t>(names[i].ByteLength()));
-                                     lua_rawseti(L, -2, static_cast<int>(i) + 1);
-                                 }
-                                 return 3;
-                             });
+    SendChoices(current, count, names);
 }
 
 int TChoosePlayer::GetCurrentSelectedUser()

@@ -4,6 +4,8 @@
 #include "core/base/sharedstring.h"
 #include "core/window/window.h"
 
+#include <vector>
+
 // Window type "ChoosePlayerWindow". After its children are built it calls the script's
 // "UpdatePlayerChoices"(current user, user count, names of users 0 to 9). Buttons "button0" to "button9"
 // show the players; the first of them that is on is the selection. Registers "SetPlayerChoices",
@@ -25,4 +27,9 @@ public:
     // The index of the first "button%d" that is on, else 0.
     int GetCurrentSelectedUser();
     TS50::TSharedString GetSelectedPlayerName();
+
+private:
+    void RegisterLuaApi();
+    // Calls the script's "UpdatePlayerChoices" with the names.
+    static void SendChoices(int current, int count, const std::vector<TS50::TSharedString>& names);
 };

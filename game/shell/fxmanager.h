@@ -100,6 +100,8 @@ public:
 
     // Binds the seven script globals to this manager in the script's state.
     void RegisterLuaApi(TS50::TScript& script);
+    // The counterpart at destruction: every global above stops reaching this manager.
+    void ReleaseLuaApi();
 
     void StartParticle(TParticleSpec request);
     void KillParticle(const TS50::TSharedString& name);

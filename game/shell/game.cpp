@@ -30,8 +30,6 @@
 #include "world/town.h"
 #include "world/zoomwindow.h"
 
-#include "lua.h"
-
 using namespace TS50;
 
 namespace
@@ -88,13 +86,7 @@ TGame::~TGame()
         m_ambientInstance->Kill(0.0f);
     if (m_musicInstance)
         m_musicInstance->Kill(0.0f);
-    // The other globals turn into no-ops; "SendGameMessage" goes altogether.
-    ReleaseLuaBindings(this);
-    if (lua_State* L = GetWindowScriptState())
-    {
-        lua_pushnil(L);
-        lua_setfield(L, LUA_GLOBALSINDEX, "SendGameMessage");
-    }
+    ReleaseLuaApi();
     TWorld::Destroy();
     TTileLibrary::Destroy();
     m_musicTracks.clear();

@@ -148,6 +148,8 @@ private:
     void OpenFloating(const TFloating& which, const TFloating& first, const TFloating& second,
                       const TFloating& third);
     void RegisterLuaApi();
+    // The counterpart at destruction: the globals stop reaching this game.
+    void ReleaseLuaApi();
     void CollectTracks();
     void OnAmbientNext(const std::shared_ptr<TS50::TSoundInstance>& instance);
     void DrawProfile();

@@ -15,7 +15,8 @@
 #include "core/online/facebooksession.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
-#include "core/script/luabind.h"
+#include "core/script/luastate.h"
+#include "core/script/script.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundinstance.h"
 #include "core/sound/soundsources.h"
@@ -37,8 +38,6 @@
 #include "world/model/modelcache.h"
 #include "world/model/texturemanager.h"
 #include "world/world.h"
-
-#include "lualib.h"
 
 #include <map>
 #include <memory>
@@ -121,27 +120,6 @@ constexpr int kMusicGroup = 1;
 constexpr int kMsgFocusLost = 1000;
 constexpr int kMsgFocusGained = 1001;
 
-void SetGameStateStateValue(const char* name, int value)
-{
-    if (TGameState* state = TGameState::Get())
-        state->SetStateInt(name, value);
-}
-
-void StartGlobalMusicGlobal(TSharedString name)
-{
-    StartGlobalMusic(name.CStr());
-}
-
-void StopGlobalMusicGlobal(TSharedString name)
-{
-    StopGlobalMusic(name.CStr());
-}
-
-void SetStateValueGlobal(TSharedString name, int value)
-{
-    SetGameStateStateValue(name.CStr(), value);
-}
-
 TSharedString MetricStateKey(const TSessionMetric& metric)
 {
     return metric.timer ? TSharedString("elapsed-time:") + metric.name : TSharedString(metric.name);
@@ -157,21 +135,6 @@ TScript* WindowScriptObject()
 {
     TWindowManager* manager = GetWindowManager();
     return manager ? dynamic_cast<TScript*>(manager->GetWindowScript()) : nullptr;
-}
-
-void OpenMathLibrary(lua_State* L)
-{
-    if (!L)
-        return;
-    lua_pushcfunction(L, luaopen_math);
-    lua_pushstring(L, LUA_MATHLIBNAME);
-    lua_call(L, 1, 0);
-}
-
-// The menu asks before a level: a player who left while making his look makes it again first.
-bool HasSavedLookGlobal()
-{
-    return TAvatarLibrary::HasSavedOutfit("player");
 }
 } // namespace
 
@@ -234,8 +197,6 @@ void LaunchPrivacyPolicy()
 
 void RegisterSessionMetrics()
 {
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "SetGameStateStateValue", &SetStateValueGlobal);
     TGameState* state = TGameState::Get();
     if (!state)
         return;
@@ -301,7 +262,7 @@ void SaveSessionMetrics()
 bool vtInit(const char*)
 {
     RegisterSpeexDataSource();
-    OpenMathLibrary(GetWindowScriptState());
+    OpenLuaMathLibrary(GetWindowScriptState());
 
     if (TRenderer* renderer = GetFrontRenderer())
     {
@@ -323,13 +284,7 @@ bool vtInit(const char*)
     RegisterSessionMetrics();
     TCursorManager::Get();
 
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "StartGlobalMusic", &StartGlobalMusicGlobal);
-        BindLuaGlobal(L, "StopGlobalMusic", &StopGlobalMusicGlobal);
-        BindLuaGlobal(L, "LaunchPrivacyPolicy", &LaunchPrivacyPolicy);
-        BindLuaGlobal(L, "HasSavedLook", &HasSavedLookGlobal);
-    }
+    RegisterStartupLuaApi();
     RegisterGameWindowTypes(GetWindowManager());
     RunWindowScript("scripts/mainloop.lua");
 

@@ -31,7 +31,9 @@ void SaveSessionMetrics();
 // Deletes the game's singletons in their fixed order.
 void ReleaseGameSingletons();
 
-// The Lua globals of the start-up.
+// The Lua globals of the start-up: the global music, the privacy policy, the saved look and the game
+// state's values.
+void RegisterStartupLuaApi();
 void StartGlobalMusic(const char* name);
 void StopGlobalMusic(const char* name);
 void LaunchPrivacyPolicy();

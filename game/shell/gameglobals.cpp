@@ -2,6 +2,7 @@
 #include "shell/game.h"
 
 #include "core/script/luabind.h"
+#include "core/script/luastate.h"
 #include "common/scriptstate.h"
 
 using namespace TS50;
@@ -30,4 +31,11 @@ void TGame::RegisterLuaApi()
     BindLuaGlobal(L, "SetMedalPopupText", this, &TGame::SetMedalPopupText);
     BindLuaGlobal(L, "CreateFacebookImage", this, &TGame::CreateFacebookImage);
     BindLuaGlobal(L, "CreateScreenshot", this, &TGame::CreateScreenshot);
+}
+
+void TGame::ReleaseLuaApi()
+{
+    // The other globals turn into no-ops; "SendGameMessage" goes altogether.
+    ReleaseLuaBindings(this);
+    ClearLuaGlobal(GetWindowScriptState(), "SendGameMessage");
 }

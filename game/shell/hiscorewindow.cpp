@@ -47,13 +47,7 @@ THiscore::THiscore()
 {
     TUserSettings* settings = TUserSettings::Get();
     m_hiscores = settings ? settings->GetHiscores() : nullptr;
-    if (lua_State* L = GetWindowScriptState())
-    {
-        BindLuaGlobal(L, "GetState", this, &THiscore::GetState);
-        BindLuaGlobal(L, "ScoreAvailable", this, &THiscore::ScoreAvailable);
-        BindLuaGlobal(L, "UpdateText", this, &THiscore::UpdateText);
-        BindLuaGlobal(L, "SubmissionDone", this, &THiscore::SubmissionDone);
-    }
+    RegisterLuaApi();
 }
 
 THiscore::~THiscore()

@@ -41,6 +41,8 @@ public:
     int GetTableIndex() const { return m_tableIndex; }
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
     void Show(const char* name, bool show = true);
     void SetChildText(const char* name, const TS50::TSharedString& text);
 

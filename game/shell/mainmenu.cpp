@@ -31,8 +31,7 @@ void HideAndDisable(TWindow* window)
 
 TMainMenu::TMainMenu()
 {
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "SetWelcomeName", this, &TMainMenu::SetWelcomeName);
+    RegisterLuaApi();
 }
 
 TWindow* TMainMenu::Create()

@@ -21,6 +21,10 @@ public:
 
     void PostChildrenInit(TS50::TWindowStyle& style) override;
     void SetWelcomeName();
+
+private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
 };
 
 // A black box with red text at the top right of the screen, shown once per run in developer mode when the

@@ -21,8 +21,7 @@ constexpr int kDefaultLevel = 750;
 
 TOptions::TOptions()
 {
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "SaveVolumes", this, &TOptions::SaveVolumes);
+    RegisterLuaApi();
 }
 
 TWindow* TOptions::Create()

@@ -21,4 +21,8 @@ public:
     bool OnMessage(TS50::TMessage* message) override;
     // Stores the sliders' levels for the current user (truncated to 0..1000) and commits them.
     void SaveVolumes();
+
+private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
 };

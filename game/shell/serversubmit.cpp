@@ -58,8 +58,7 @@ TSharedString GetLuaServerSubmitSetupVars(bool medalsMode)
 
 TServerSubmit::TServerSubmit() : m_hiscores(Hiscores())
 {
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "SubmitToServer", this, &TServerSubmit::SubmitToServer);
+    RegisterLuaApi();
 }
 
 TServerSubmit::~TServerSubmit()
@@ -90,8 +89,7 @@ bool TServerSubmit::IsKindOf(TClassId id) const
 void TServerSubmit::Register(TWindowManager* manager)
 {
     manager->RegisterWindowType("SubmitWindow", &TServerSubmit::Create);
-    if (lua_State* L = GetWindowScriptState())
-        BindLuaGlobal(L, "GetLuaServerSubmitSetupVars", &GetLuaServerSubmitSetupVars);
+    RegisterSetupLuaApi();
 }
 
 void TServerSubmit::ShowError(const TSharedString& text)

@@ -33,6 +33,9 @@ public:
                         const TS50::TSharedString& password, bool remember, bool medalsOnly);
 
 private:
+    // Binds the script globals to this object.
+    void RegisterLuaApi();
+    static void RegisterSetupLuaApi();
     void ShowError(const TS50::TSharedString& text);
     // The string-table label of why the last Submit sent nothing.
     const char* NotSentLabel() const;

@@ -1,4 +1,4 @@
-// The world of a level: construction, destruction, set-up and configuration files, features, Lua globals.
+// The world of a level: construction, destruction, set-up and configuration files and features.
 #include "world/world.h"
 #include "common/dialogparts.h"
 #include "core/base/formatstring.h"
@@ -137,19 +137,6 @@ TWorld::TWorld(const TSharedString& level, const TSharedString& entry) : m_level
     m_levelElement = m_setupDocument.FindChild("level");
     ParseXmlFile(TSharedString("levels/") + level + "/layout.xml", m_layoutDocument);
     m_layoutElement = m_layoutDocument.FindChild("layout");
-}
-
-void TWorld::RegisterLuaApi()
-{
-    lua_State* L = GetWindowScriptState();
-    if (!L)
-        return;
-    BindLuaGlobal(L, "CloseSpeechBubble", this, &TWorld::CloseSpeechBubble);
-    BindLuaGlobal(L, "CloseFloatingWindows", this, &TWorld::CloseFloatingWindows);
-    BindLuaGlobal(L, "AttachToGame", this, &TWorld::AttachToGame);
-    BindLuaGlobal(L, "SkipTutorial", this, &TWorld::SkipTutorial);
-    BindLuaGlobal(L, "StartTeleport", this, &TWorld::StartTeleport);
-    BindLuaGlobal(L, "GetCurLevel", this, &TWorld::GetCurLevel);
 }
 
 TWorld::~TWorld()
