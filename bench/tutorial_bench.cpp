@@ -2,7 +2,7 @@
 #include "headlessgame.h"
 #include "core/script/script.h"
 #include "quests/tutorialmanager.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 
 #include <benchmark/benchmark.h>
 

@@ -264,7 +264,7 @@ TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStar
             (included == "economy" || included == "characters"))
             continue;
         // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
-        if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "quests/tutorialtarget.h" ||
+        if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "common/tutorialtarget.h" ||
                                      path == "quests/tutorialmanager.h" || path == "quests/questservices.h"))
             continue;
         // The tutorial watches the whole game: its script functions query every area.

@@ -3,7 +3,7 @@
 
 #include "animals/animallink.h"
 #include "animals/animalstats.h"
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "animals/pet.h"
 #include "animals/petlibrary.h"
 #include "animals/petspecies.h"

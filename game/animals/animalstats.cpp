@@ -5,7 +5,7 @@
 #include "animals/animalkeys.h"
 #include "animals/animallink.h"
 #include "animals/pet.h"
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "characters/player.h"
 #include "core/base/application.h"

@@ -4,7 +4,7 @@
 #include "animals/animal.h"
 #include "animals/animallink.h"
 #include "animals/animalstats.h"
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "core/particles/fxsprite.h"
 #include "common/gameutils.h"

@@ -8,7 +8,7 @@
 #include "core/window/slider.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
-#include "economy/egglevel.h"
+#include "animals/egglevel.h"
 #include "economy/inventory.h"
 #include "common/dialogparts.h"
 #include "common/scriptstate.h"

@@ -3,7 +3,7 @@
 
 #include "animals/animallink.h"
 #include "animals/animalstats.h"
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "animals/cooprojectile.h"
 #include "animals/lootthrow.h"
 #include "animals/petlibrary.h"
@@ -18,7 +18,7 @@
 #include "economy/economy.h"
 #include "economy/loot.h"
 #include "common/gameutils.h"
-#include "shell/playerstats.h"
+#include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "world/clickmarker.h"
 #include "world/lump.h"
@@ -575,7 +575,7 @@ void TPet::UpdateDig(int dtMs)
     m_record->AddHappiness(-m_digCost);
     const TVec2 at = m_lump ? m_lump->GetPosition() : m_position;
     RunStatement(TSharedString::Printf("OnDigDone(%f, %f, %d, %d);", at.x, at.y, m_digLootCount > 0 ? 1 : 0, m_digCost));
-    TPlayerStats::IncrementStat(kStatLumpsDug);
+    IncrementPlayerStat(kStatLumpsDug);
     if (m_lump)
     {
         if (m_digLootCount > 0)

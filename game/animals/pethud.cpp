@@ -4,7 +4,7 @@
 #include "animals/animallink.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "characters/player.h"
 #include "core/window/text.h"
 #include "core/window/windowstyle.h"

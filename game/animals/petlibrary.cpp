@@ -8,7 +8,7 @@
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
-#include "economy/egglevel.h"
+#include "animals/egglevel.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
 #include "common/gameutils.h"

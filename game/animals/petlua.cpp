@@ -3,7 +3,7 @@
 
 #include "animals/animallua.h"
 #include "animals/animalstats.h"
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "core/script/luabind.h"
 #include "common/scriptstate.h"

@@ -13,7 +13,7 @@
 #include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
 #include "common/gameutils.h"
-#include "shell/playerstats.h"
+#include "common/playercounters.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
 #include "world/clickmarker.h"
@@ -148,7 +148,7 @@ void TWildAnimal::Befriend()
     IAnimalLink* link = GetAnimalLink();
     if (TGameState* state = TGameState::Get())
         state->SetStateInt("++PetsCharmed", 0);
-    TPlayerStats::IncrementStat(kStatAnimalsCharmed);
+    IncrementPlayerStat(kStatAnimalsCharmed);
     m_state = kBefriended;
     LeaveHitGrid(true);
     TPet* pet = PlayerPet();

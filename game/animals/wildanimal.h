@@ -2,7 +2,7 @@
 #pragma once
 
 #include "animals/animal.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 #include "common/clickable.h"
 
 // Placed by the zoo or by a quest; it owns its record (wild, happiness from 0). State 0 wild, 1 just

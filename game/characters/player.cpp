@@ -18,7 +18,7 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
-#include "shell/playerstats.h"
+#include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "common/clickable.h"
@@ -324,7 +324,7 @@ void TPlayer::OnAnimDone()
             for (int i = 0; i < made; ++i)
             {
                 BumpCounter(collar ? "CollarsMade" : "RecipesMade");
-                TPlayerStats::IncrementStat(collar ? eStat_CollarsMade : eStat_FoodCooked);
+                IncrementPlayerStat(collar ? eStat_CollarsMade : eStat_FoodCooked);
             }
             if (collar)
                 icon->SetCollar(recipe->GetItemName());
@@ -363,7 +363,7 @@ void TPlayer::OnAnimDone()
             for (int i = 0; i < made; ++i)
             {
                 BumpCounter(bouquet ? "BouquetsMade" : "ClothingMade");
-                TPlayerStats::IncrementStat(bouquet ? eStat_BouquetsMade : eStat_ClothesMade);
+                IncrementPlayerStat(bouquet ? eStat_BouquetsMade : eStat_ClothesMade);
             }
             kind = bouquet ? 3 : 0;
             break;

@@ -2,7 +2,7 @@
 // "config/economy.xml", and the questions about goods answered from it.
 #pragma once
 
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "core/base/sharedstring.h"
 #include "core/render/texture.h"
 #include "economy/economytypes.h"

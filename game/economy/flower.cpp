@@ -13,7 +13,7 @@
 #include "economy/gardenlink.h"
 #include "economy/gardenplant.h"
 #include "common/circletimer.h"
-#include "shell/playerstats.h"
+#include "common/playercounters.h"
 #include "world/tileengine.h"
 
 using namespace TS50;
@@ -297,7 +297,7 @@ void TFlower::OnAnimDone()
     {
         if (TGameState* state = TGameState::Get())
             state->SetState("++FlowersPicked", "");
-        TPlayerStats::IncrementStat(eStat_FlowersPicked);
+        IncrementPlayerStat(eStat_FlowersPicked);
         link.RemoveFromHitGrid(this);
         m_inGrid = false;
         DetachSprite(m_harvestSprite);

@@ -5,7 +5,7 @@
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 #include "common/clickable.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 #include "economy/gardenkeys.h"
 #include "economy/gardenlink.h"
 #include "common/circletimer.h"
-#include "shell/playerstats.h"
+#include "common/playercounters.h"
 #include "world/tileengine.h"
 
 using namespace TS50;
@@ -231,7 +231,7 @@ bool TGardenPlant::Harvest(int plot)
     const TSharedString name = GetItemName();
     const int added = m_item && count > 0 ? link.AddItem(name, count, m_position) : 0;
     if (added > 0)
-        TPlayerStats::IncrementStat(eStat_PlantsHarvested);
+        IncrementPlayerStat(eStat_PlantsHarvested);
     link.RunStatement(FormatString("OnHarvest(%f, %f, %d, %s, %d);", m_position.x, m_position.y, plot,
                                    LuaQuote(name).CStr(), added));
     return added > 0;

@@ -6,7 +6,7 @@
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 #include "common/clickable.h"
 
 // The world's loot lists own it; removing it hands it to the list the next world update deletes.

@@ -12,7 +12,7 @@
 #include "quests/questkeys.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "shell/playerstats.h"
+#include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
@@ -327,7 +327,7 @@ void TQuestManager::AwardProgressMedal(int n, bool notify)
         DoWindowScriptString(FormatString("OnProgressMedal(%d);", n));
 }
 
-void TQuestManager::SetTasksCompletedStat() { TPlayerStats::SetStat(kStatTasksCompleted, GetCompletedCount()); }
+void TQuestManager::SetTasksCompletedStat() { SetPlayerStat(kStatTasksCompleted, GetCompletedCount()); }
 
 void TQuestManager::PublishActiveQuestList()
 {

@@ -31,7 +31,7 @@
 #include "quests/questscript.h"
 #include "quests/questticker.h"
 #include "quests/tutorialbuttonblocker.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
 #include "world/portal.h"

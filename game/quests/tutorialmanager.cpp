@@ -23,7 +23,7 @@
 #include "economy/shop.h"
 #include "quests/questkeys.h"
 #include "quests/tutorialbuttonblocker.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "world/building.h"

@@ -1,4 +1,4 @@
-// The player statistics: the snapshot from the saved preferences, the random picks and the saved counters.
+// The player statistics: the snapshot from the saved preferences and the random picks.
 #include "shell/playerstats.h"
 
 #include "animals/animalkeys.h"
@@ -15,13 +15,6 @@ using namespace TS50;
 
 namespace
 {
-const char* const kStatNames[eStat_Count] = {
-    "eStat_NumPets",         "eStat_BouquetsLearned", "eStat_RecipesLearned",  "eStat_PatternsLearned",
-    "eStat_CollarsLearned",  "eStat_Money",           "eStat_ClothesMade",     "eStat_FoodCooked",
-    "eStat_CollarsMade",     "eStat_BouquetsMade",    "eStat_PlantsHarvested", "eStat_FlowersPicked",
-    "eStat_TreeFruitPicked", "eStat_LumpsDug",        "eStat_AnimalsCharmed",  "eStat_TasksCompleted",
-};
-
 bool IsStat(int index)
 {
     return index >= 0 && index < eStat_Count;
@@ -75,7 +68,7 @@ void TPlayerStats::Load()
     }
     m_values[eStat_Money] = IntPreference(economykeys::kMoney);
     for (int index = eStat_ClothesMade; index < eStat_Count; ++index)
-        m_values[index] = IntPreference(kStatNames[index]);
+        m_values[index] = IntPreference(GetPlayerStatName(index));
 }
 
 int TPlayerStats::GetValue(int index) const
@@ -89,7 +82,7 @@ TSharedString TPlayerStats::GetStatText(int index) const
     TStringTable* strings = app ? app->GetStringTable() : nullptr;
     if (!IsStat(index) || !strings)
         return TSharedString();
-    return strings->GetString(kStatNames[index]);
+    return strings->GetString(GetPlayerStatName(index));
 }
 
 void TPlayerStats::PickRandomStats(int count, std::vector<int>& picks) const
@@ -112,23 +105,4 @@ void TPlayerStats::PickRandomStats(int count, std::vector<int>& picks) const
     const int taken = static_cast<int>(picks.size() - before);
     for (int i = taken; i < count; ++i)
         pass(false);
-}
-
-void TPlayerStats::SetStat(int index, int value)
-{
-    TUserSettings* settings = TUserSettings::Get();
-    if (IsStat(index) && settings)
-        settings->SetIntPreference(kStatNames[index], value, false);
-}
-
-void TPlayerStats::IncrementStat(int index)
-{
-    TUserSettings* settings = TUserSettings::Get();
-    if (IsStat(index) && settings)
-        settings->SetIntPreference(kStatNames[index], settings->GetIntPreference(kStatNames[index], 0) + 1, false);
-}
-
-const char* TPlayerStats::GetStatName(int index)
-{
-    return IsStat(index) ? kStatNames[index] : "";
 }

@@ -15,7 +15,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
-#include "economy/egglevel.h"
+#include "animals/egglevel.h"
 #include "economy/inventory.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"

@@ -4,7 +4,7 @@
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 #include "common/clickable.h"
 
 #include <vector>

@@ -12,7 +12,7 @@
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "common/gameutils.h"
-#include "shell/playerstats.h"
+#include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "world/tileengine.h"
@@ -178,7 +178,7 @@ void TTreeItem::Age(unsigned elapsedMs)
 int TTreeItem::TakeHappinessCost(TAnimalStats& stats)
 {
     stats.AddHappiness(-m_item->happinessCost);
-    TPlayerStats::IncrementStat(eStat_TreeFruitPicked);
+    IncrementPlayerStat(eStat_TreeFruitPicked);
     return m_item->happinessCost;
 }
 

@@ -3,7 +3,7 @@
 #include "../world/groundobjectstestsupport.h"
 
 #include "animals/animalstats.h"
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "economy/inventory.h"
 

@@ -135,7 +135,7 @@ TEST_F(PetTest, DigLootComesOutBetweenTheTwoSharesOfTheDigAndTheRestAtTheEnd)
     TLump* lump = world->GetLumpManager()->GetActive().front().get();
     Record("OnDigDone");
     TPet* pet = MakePet(0, TVec2(480, 700));
-    const int stat = Pref(TPlayerStats::GetStatName(13), 0);
+    const int stat = Pref(GetPlayerStatName(13), 0);
     const size_t before = world->GetLiveLoot().size();
     pet->StartDig(lump);
     ASSERT_EQ(pet->GetActivity(), TPet::kActivityDig);
@@ -151,7 +151,7 @@ TEST_F(PetTest, DigLootComesOutBetweenTheTwoSharesOfTheDigAndTheRestAtTheEnd)
     EXPECT_EQ(world->GetLiveLoot().size(), before + 2);
     EXPECT_EQ(pet->GetActivity(), TPet::kActivityFree);
     EXPECT_EQ(Calls(), "OnDigDone(500,700,1,5)\n");
-    EXPECT_EQ(Pref(TPlayerStats::GetStatName(13), 0), stat + 1);
+    EXPECT_EQ(Pref(GetPlayerStatName(13), 0), stat + 1);
     EXPECT_TRUE(lump->IsInactive());
     EXPECT_GT(pet->GetStats()->GetDigXp(), 0);
 }

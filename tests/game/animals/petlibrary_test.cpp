@@ -5,7 +5,7 @@
 
 #include "animals/petlibrary.h"
 #include "economy/loot.h"
-#include "economy/egglevel.h"
+#include "animals/egglevel.h"
 #include "economy/inventory.h"
 
 #include <gtest/gtest.h>

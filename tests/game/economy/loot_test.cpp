@@ -3,7 +3,7 @@
 #include "../world/groundobjectstestsupport.h"
 
 #include "core/gamestate/gamestate.h"
-#include "economy/egglevel.h"
+#include "animals/egglevel.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
 #include "world/hitgrid.h"

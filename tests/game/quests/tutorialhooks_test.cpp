@@ -2,7 +2,7 @@
 #include "game/shell/shelltestsupport.h"
 
 #include "quests/tutorialhooks.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "core/window/modalwindow.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialmanager.h"
-#include "quests/tutorialtarget.h"
+#include "common/tutorialtarget.h"
 #include "common/usersettings.h"
 #include "world/world.h"
 

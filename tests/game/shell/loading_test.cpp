@@ -51,7 +51,7 @@ protected:
             {"tips_text", "Tip: %1%"},     {"stat_format", "%1% = %2%"},
         };
         for (int i = 0; i < eStat_Count; ++i)
-            strings.emplace_back(TPlayerStats::GetStatName(i), std::string("S") + std::to_string(i));
+            strings.emplace_back(GetPlayerStatName(i), std::string("S") + std::to_string(i));
         WriteAsset("strings.xml", StringFile(strings));
         WriteAsset("scripts/mainloop.lua", kLoadingLoop);
         WriteAsset("scripts/game.lua", "PushModal( 'thegame' )\nGameWindow{ name = 'game_win', x = 0, y = 0, "

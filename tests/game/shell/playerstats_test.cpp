@@ -115,12 +115,12 @@ TEST_F(PlayerStatsTest, TheSnapshotCountsLearnedRecipesAndPatternsTheEconomyKnow
 TEST_F(PlayerStatsTest, CountersAreStoredPerUserOrInstallWideWithoutACommit)
 {
     // No current user: the install-wide value.
-    TPlayerStats::IncrementStat(eStat_LumpsDug);
-    TPlayerStats::IncrementStat(eStat_LumpsDug);
+    IncrementPlayerStat(eStat_LumpsDug);
+    IncrementPlayerStat(eStat_LumpsDug);
     EXPECT_EQ(Prefs()->GetInt("eStat_LumpsDug", 0, -1), 2);
     Settings()->CreateNewUser("Ann");
-    TPlayerStats::IncrementStat(eStat_LumpsDug);
-    TPlayerStats::SetStat(eStat_TasksCompleted, 5);
+    IncrementPlayerStat(eStat_LumpsDug);
+    SetPlayerStat(eStat_TasksCompleted, 5);
     EXPECT_EQ(Settings()->GetIntPreference("eStat_LumpsDug", 0), 1);
     EXPECT_EQ(TPlayerStats().GetValue(eStat_TasksCompleted), 5);
     EXPECT_EQ(Prefs()->GetInt("eStat_LumpsDug", 0, -1), 2);
@@ -129,8 +129,8 @@ TEST_F(PlayerStatsTest, CountersAreStoredPerUserOrInstallWideWithoutACommit)
     Settings()->CommitQueuedSaves();
     const std::string stored = ReadUserFile("prefsdb.dat");
     ASSERT_FALSE(stored.empty());
-    TPlayerStats::IncrementStat(eStat_FlowersPicked);
-    TPlayerStats::SetStat(eStat_TasksCompleted, 6);
+    IncrementPlayerStat(eStat_FlowersPicked);
+    SetPlayerStat(eStat_TasksCompleted, 6);
     EXPECT_EQ(ReadUserFile("prefsdb.dat"), stored);
     Settings()->CommitQueuedSaves();
     EXPECT_NE(ReadUserFile("prefsdb.dat"), stored);

@@ -1,5 +1,5 @@
 // A collar's stat modifiers, parsed from its tag texts.
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 
 #include "core/base/formatstring.h"
 #include "core/base/log.h"

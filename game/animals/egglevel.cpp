@@ -1,5 +1,5 @@
 // Packing and unpacking an egg's inherited skill levels.
-#include "economy/egglevel.h"
+#include "animals/egglevel.h"
 
 #include "animals/petlibrary.h"
 #include "core/base/log.h"

@@ -1,7 +1,7 @@
 // Collar modifiers: tags into multipliers and addends, bad texts, later tags, unknown stats, worn collars in turn.
 #include "support/logcapture.h"
 
-#include "animals/collarmodifier.h"
+#include "economy/collarmodifier.h"
 
 #include <gtest/gtest.h>
 
