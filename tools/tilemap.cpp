@@ -135,6 +135,8 @@ double CornerWeight(double u, double v, int corner, double full = 0.75, double n
     return std::clamp((none - d) / (none - full), 0.0, 1.0);
 }
 
+// A transition reaches past its diamond as far as the ground does: the neighbour's ground, drawn over the
+// edge, would otherwise cut a line of grass through every corner that the tiles share.
 TPicture Transition(uint32_t light, uint32_t dark, int mask, int seed)
 {
     TPicture p(size_t(kW) * kH, 0);
@@ -143,7 +145,7 @@ TPicture Transition(uint32_t light, uint32_t dark, int mask, int seed)
         {
             double u, v;
             Diamond(x, y, u, v);
-            if (std::fabs(u) + std::fabs(v) > 1.0)
+            if (std::fabs(u) + std::fabs(v) > 1.0 + kGroundBleed)
                 continue;
             double w = 0;
             for (int corner = 0; corner < 4; ++corner)
