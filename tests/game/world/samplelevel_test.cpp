@@ -193,3 +193,25 @@ TEST_F(SampleLevelTest, TransitionsReachPastTheirDiamondLikeTheGround)
             EXPECT_EQ(clear, 0) << name << ": the band past the diamond at its corners is not covered";
         }
 }
+
+TEST_F(SampleLevelTest, NoDarkSeamsShowAtAFractionOfAPixel)
+{
+    // The view follows the walking player to fractions of a pixel; the village's path and the grass
+    // beside it stay free of pixels darker than both, at every one of these positions.
+    TTileEngine* tiles = LoadLevel("grass");
+    const TVec2 scrolls[] = {TVec2(900.0f, 300.0f), TVec2(900.5f, 300.3f), TVec2(901.25f, 300.75f),
+                             TVec2(903.7f, 301.5f)};
+    for (const TVec2& scroll : scrolls)
+    {
+        const std::vector<uint32_t> screen = Screen(tiles, scroll);
+        ASSERT_EQ(screen.size(), 800u * 600u);
+        int dark = 0;
+        for (int y = 150; y < 300; ++y)
+            for (int x = 0; x < 800; ++x)
+            {
+                const uint32_t p = screen[size_t(y) * 800 + size_t(x)];
+                dark += ((p >> 16) & 255) < 150 && ((p >> 8) & 255) < 120 ? 1 : 0;
+            }
+        EXPECT_EQ(dark, 0) << "seams at scroll " << scroll.x << ", " << scroll.y;
+    }
+}
