@@ -108,6 +108,17 @@ using TPicture = std::vector<uint32_t>;
 // seam shows between the tiles.
 constexpr double kGroundBleed = 2.0 / kH;
 
+// The clear pixels of a ground picture carry its colour at alpha 0. A view at a fraction of a pixel filters
+// each edge pixel with its clear neighbours; clear black ones would pull the edge toward black, and the
+// blend would then lay a dark dotted line along every diamond edge.
+TPicture& TintClear(TPicture& p, uint32_t colour)
+{
+    for (uint32_t& pixel : p)
+        if ((pixel >> 24) == 0)
+            pixel = colour & 0x00FFFFFFu;
+    return p;
+}
+
 TPicture GroundTile(uint32_t light, uint32_t dark, int seed, bool waves)
 {
     TPicture p(size_t(kW) * kH, 0);
@@ -123,7 +134,7 @@ TPicture GroundTile(uint32_t light, uint32_t dark, int seed, bool waves)
                 t = 0.5 + 0.5 * std::sin((x * 0.35) + (y * 0.9));
             p[size_t(y) * kW + x] = Blend(light, dark, t);
         }
-    return p;
+    return TintClear(p, Blend(light, dark, 1.0 / 6.0));
 }
 
 // Corner k (0 top, 1 right, 2 left, 3 bottom) covers the small diamond around that vertex, so the corners
@@ -135,6 +146,8 @@ double CornerWeight(double u, double v, int corner, double full = 0.75, double n
     return std::clamp((none - d) / (none - full), 0.0, 1.0);
 }
 
+// A transition reaches past its diamond as far as the ground does: the neighbour's ground, drawn over the
+// edge, would otherwise cut a line of grass through every corner that the tiles share.
 TPicture Transition(uint32_t light, uint32_t dark, int mask, int seed)
 {
     TPicture p(size_t(kW) * kH, 0);
@@ -143,7 +156,7 @@ TPicture Transition(uint32_t light, uint32_t dark, int mask, int seed)
         {
             double u, v;
             Diamond(x, y, u, v);
-            if (std::fabs(u) + std::fabs(v) > 1.0)
+            if (std::fabs(u) + std::fabs(v) > 1.0 + kGroundBleed)
                 continue;
             double w = 0;
             for (int corner = 0; corner < 4; ++corner)
@@ -154,7 +167,7 @@ TPicture Transition(uint32_t light, uint32_t dark, int mask, int seed)
             const uint32_t colour = Blend(light, dark, double(Hash(x, y, seed) % 100) / 300.0);
             p[size_t(y) * kW + x] = (colour & 0x00FFFFFFu) | (uint32_t(std::lround(255 * w)) << 24);
         }
-    return p;
+    return TintClear(p, Blend(light, dark, 1.0 / 6.0));
 }
 
 // A farm border for a side pattern (1 north, 2 east, 4 west, 8 south): a dark rim of earth along those sides.
@@ -178,7 +191,7 @@ TPicture Border(int pattern)
             if (w > 0)
                 p[size_t(y) * kW + x] = (kEarthDark & 0x00FFFFFFu) | (uint32_t(std::lround(200 * w)) << 24);
         }
-    return p;
+    return TintClear(p, kEarthDark);
 }
 
 // Tilled earth with furrows across the diamond.
@@ -196,7 +209,7 @@ TPicture Earth()
             p[size_t(y) * kW + x] =
                 Blend(furrow ? kEarthDark : kEarth, kEarthDark, double(Hash(x, y, 9) % 100) / 400.0);
         }
-    return p;
+    return TintClear(p, kEarth);
 }
 
 // A grey boulder on a clear ground, 48 x 40, and its soft shadow to the right.

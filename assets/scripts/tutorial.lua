@@ -3,11 +3,38 @@
 
 local yield = coroutine.yield
 
+-- The tip on show and whether it is drawn just now. A tip at something in the village marks the village,
+-- so it steps aside while the workbench, the pet's window or the chores cover the view, and comes back when
+-- they close; tips at a window or a button stay.
+local current, covered = nil, false
+local kCoveringWindows = { "craftwin", "petprofilewin", "questtrackerwin" }
+
+local function InTheWorld( tip )
+	return tip.target ~= 2 and tip.target ~= 11
+end
+
+local function Covered()
+	for _, name in ipairs( kCoveringWindows ) do
+		if WindowOpen( name ) then return true end
+	end
+	return false
+end
+
+local function KeepClearOfWindows()
+	if not current or not InTheWorld( current ) then return end
+	local now = Covered()
+	if now == covered then return end
+	covered = now
+	HideTutorial()
+	if not now then DisplayTutorial( current ) end
+end
+
 -- Waits until the test passes; the event seen during the wait, if any, is handed to onEvent.
 local function WaitFor( test, onEvent )
 	while not test() do
 		local event = GetTutorialEvent()
 		if onEvent and event ~= "" then onEvent( event ) end
+		KeepClearOfWindows()
 		yield()
 	end
 end
@@ -20,7 +47,14 @@ end
 -- One tip at a time.
 local function Tip( tip )
 	HideTutorial()
-	DisplayTutorial( tip )
+	current = tip
+	covered = InTheWorld( tip ) and Covered()
+	if not covered then DisplayTutorial( tip ) end
+end
+
+local function Hide()
+	current, covered = nil, false
+	HideTutorial()
 end
 
 -- Starts a tutorial once the screen is free; false when it was finished before.
@@ -32,7 +66,7 @@ local function Begin( name )
 end
 
 local function Finish( name )
-	HideTutorial()
+	Hide()
 	KillButtonBlocker()
 	UnblockClicks()
 	UnblockDrops()
@@ -126,7 +160,7 @@ local function Quest()
 	Begin( "tut_quest" )
 	Tip{ text = "tut_quest_text", target = 0, param = "molly", texty = -130, mode = "arrow", arrowy = -90 }
 	WaitFor( ShowingSpeech )
-	HideTutorial()
+	Hide()
 	WaitFor( function() return not ShowingSpeech() end )
 	Finish( "tut_quest" )
 end

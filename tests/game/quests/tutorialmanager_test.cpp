@@ -10,7 +10,10 @@
 #include "common/usersettings.h"
 #include "world/world.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -377,3 +380,40 @@ TEST_F(TutorialTest, TheTipFontComesFromTheRolloverSettings)
     EXPECT_FLOAT_EQ(font.colour.a, 1.0f);
 }
 } // namespace
+
+TEST_F(TutorialTest, TheShippedTutorialsVillageTipStepsAsideWhileAWindowCoversTheVillage)
+{
+    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets/scripts/tutorial.lua");
+    std::stringstream script;
+    script << in.rdbuf();
+    ASSERT_FALSE(script.str().empty());
+    ASSERT_NO_FATAL_FAILURE(Open(script.str()));
+    auto run = [&](int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            Manager()->Update(16);
+    };
+    // The walking lesson's ring around the player, once the level has settled.
+    run(120);
+    ASSERT_TRUE(Manager()->IsShowing()) << "the walking lesson did not start";
+    for (const char* name : {"craftwin", "petprofilewin", "questtrackerwin"})
+    {
+        auto* cover = new TWindow();
+        cover->SetName(name);
+        ASSERT_TRUE(m_game->AddChild(cover, false));
+        run(2);
+        EXPECT_FALSE(Manager()->IsShowing()) << name << " open, the village tip is still drawn over it";
+        m_game->RemoveChild(cover);
+        delete cover;
+        run(2);
+        EXPECT_TRUE(Manager()->IsShowing()) << name << " closed, the tip did not come back";
+    }
+    // The bag is no cover: lessons are done with it open.
+    auto* bag = new TWindow();
+    bag->SetName("inventorywin");
+    ASSERT_TRUE(m_game->AddChild(bag, false));
+    run(2);
+    EXPECT_TRUE(Manager()->IsShowing());
+    m_game->RemoveChild(bag);
+    delete bag;
+}

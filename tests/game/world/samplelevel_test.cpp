@@ -1,5 +1,6 @@
 // The sample levels' ground as shipped: the tiles files and pictures under assets load through the world's
 // tile-engine step, draw, and block the water, its shores and the boulders.
+#include "core/image/pngcodec.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "animals/zoo.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace TS50;
@@ -151,4 +153,65 @@ TEST_F(SampleLevelTest, TheIslandsStartsTreesLumpsAndSpawnPointStandOnOpenGround
     EXPECT_EQ(placed, 7) << "three trees, three lump places and a spawn point";
     EXPECT_EQ(world->GetZoo()->GetSpawnTypes().count("beach"), 1u) << "the spawn point's type is in petspawns.xml";
     EXPECT_EQ(world->GetLumpManager()->GetWaiting().size() + world->GetLumpManager()->GetActive().size(), 3u);
+}
+
+TEST_F(SampleLevelTest, TransitionsReachPastTheirDiamondLikeTheGround)
+{
+    // A neighbour's ground reaches a pixel past its diamond over this tile's edge; a transition that stopped
+    // at the diamond would leave that band to the neighbour's grass, a dark line through the corner the
+    // tiles share.
+    const float vertex[4][2] = {{0, -1}, {1, 0}, {-1, 0}, {0, 1}};
+    for (const char* type : {"path", "water", "sand"})
+        for (int mask = 1; mask <= 15; ++mask)
+        {
+            const std::string name = std::string("terrain/tiles/") + type + "_corner" + std::to_string(mask) + ".png";
+            uint32_t* pixels = nullptr;
+            uint32_t w = 0, h = 0;
+            bool alpha = false;
+            ASSERT_TRUE(ReadPngFile(TSharedString(name.c_str()), pixels, w, h, alpha)) << name;
+            ASSERT_EQ(w, 64u);
+            ASSERT_EQ(h, 32u);
+            int band = 0, clear = 0;
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                {
+                    const float u = (float(x) + 0.5f - 32.0f) / 32.0f, v = (float(y) + 0.5f - 16.0f) / 16.0f;
+                    const float edge = std::fabs(u) + std::fabs(v);
+                    if (edge <= 1.0f || edge > 1.0f + 1.0f / 16.0f)
+                        continue;
+                    for (int corner = 0; corner < 4; ++corner)
+                        if ((mask & (1 << corner)) &&
+                            std::fabs(u - vertex[corner][0]) + std::fabs(v - vertex[corner][1]) <= 0.7f)
+                        {
+                            ++band;
+                            clear += (pixels[y * w + x] >> 24) < 255 ? 1 : 0;
+                            break;
+                        }
+                }
+            ReleasePngPixels(pixels);
+            EXPECT_GT(band, 0) << name;
+            EXPECT_EQ(clear, 0) << name << ": the band past the diamond at its corners is not covered";
+        }
+}
+
+TEST_F(SampleLevelTest, NoDarkSeamsShowAtAFractionOfAPixel)
+{
+    // The view follows the walking player to fractions of a pixel; the village's path and the grass
+    // beside it stay free of pixels darker than both, at every one of these positions.
+    TTileEngine* tiles = LoadLevel("grass");
+    const TVec2 scrolls[] = {TVec2(900.0f, 300.0f), TVec2(900.5f, 300.3f), TVec2(901.25f, 300.75f),
+                             TVec2(903.7f, 301.5f)};
+    for (const TVec2& scroll : scrolls)
+    {
+        const std::vector<uint32_t> screen = Screen(tiles, scroll);
+        ASSERT_EQ(screen.size(), 800u * 600u);
+        int dark = 0;
+        for (int y = 150; y < 300; ++y)
+            for (int x = 0; x < 800; ++x)
+            {
+                const uint32_t p = screen[size_t(y) * 800 + size_t(x)];
+                dark += ((p >> 16) & 255) < 150 && ((p >> 8) & 255) < 120 ? 1 : 0;
+            }
+        EXPECT_EQ(dark, 0) << "seams at scroll " << scroll.x << ", " << scroll.y;
+    }
 }
