@@ -64,28 +64,6 @@ std::string Where(const TLine& line)
 // The game's areas; each keeps its own folder.
 const std::vector<std::string> kAreas = {"world", "characters", "animals", "economy", "quests"};
 
-// The start-up files: the entry point, the game's callbacks, the table of window types and the
-// loading-step lists. Only they include every area.
-bool IsStartupFile(const std::string& file)
-{
-    static const std::set<std::string> startup = {
-        "game/shell/main.cpp",        "game/shell/gamecallbacks.cpp", "game/shell/gamecallbacks.h",
-        "game/shell/windowtypes.cpp", "game/shell/loadingsteps.cpp",  "game/shell/loadingsteps.h",
-    };
-    return startup.count(file) != 0;
-}
-
-// The menus of the quests and animals, which show their things through the economy's icon window.
-bool IsMenuWindow(const std::string& file)
-{
-    for (const char* name : {"quests/questticker", "quests/questtracker", "quests/rewardwindow", "animals/pethud",
-                             "animals/eggmenu", "animals/stablemenu", "animals/stablebuilding"})
-        for (const char* ext : {".h", ".cpp"})
-            if (file == std::string("game/") + name + ext)
-                return true;
-    return false;
-}
-
 // The system headers that belong behind core/base/system.h, on the platform side.
 bool IsSystemHeader(const std::string& path)
 {
@@ -146,6 +124,204 @@ std::vector<std::string> FloorCrossings(const std::vector<TLine>& lines)
     }
     return crossings;
 }
+// The game's layers, lowest first: a file may include its own layer's files and those of the layers before
+// it; what it needs from above is handed in through a link of its own (economy/gardenlink.h).
+const std::vector<std::string> kLayers = {"common", "world", "characters", "economy", "animals", "quests", "shell"};
+
+int LayerOf(const std::string& path)
+{
+    for (size_t i = 0; i < kLayers.size(); ++i)
+        if (StartsWith(path, kLayers[i] + "/"))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The lines of the game that include the platform, or a layer above their own.
+std::vector<std::string> LayerCrossings(const std::vector<TLine>& lines)
+{
+    std::vector<std::string> crossings;
+    for (const TLine& line : lines)
+    {
+        const std::string path = IncludedPath(line.text);
+        if (path.empty())
+            continue;
+        const int own = StartsWith(line.file, "game/") ? LayerOf(line.file.substr(5)) : -1;
+        const int included = LayerOf(path);
+        if (StartsWith(path, "platform/") || (own >= 0 && included > own))
+            crossings.push_back(Where(line));
+    }
+    return crossings;
+}
+
+// Crossings the game still has, each one file and what it includes: the world's objects and the villagers
+// still reach the areas above them directly. The list only shrinks; a new crossing fails.
+const char* const kNotYetLayered[] = {
+    "game/characters/avatarcreator.cpp economy/inventory.h",
+    "game/characters/clothingpreload.cpp economy/iconwindow.h",
+    "game/characters/npc.cpp economy/iconwindow.h",
+    "game/characters/npcarrival.cpp quests/questscript.h",
+    "game/characters/npcfriendship.cpp economy/economy.h",
+    "game/characters/npcfriendship.cpp economy/inventory.h",
+    "game/characters/npcfriendship.cpp quests/questscript.h",
+    "game/characters/npclibrary.cpp economy/economy.h",
+    "game/characters/npcoverlays.cpp economy/economy.h",
+    "game/characters/npcoverlays.cpp economy/iconwindow.h",
+    "game/characters/npcoverlays.cpp quests/questscript.h",
+    "game/characters/player.cpp animals/animalstats.h",
+    "game/characters/player.cpp animals/pet.h",
+    "game/characters/player.cpp animals/stable.h",
+    "game/characters/player.cpp animals/wildanimal.h",
+    "game/characters/player.cpp economy/economy.h",
+    "game/characters/player.cpp economy/iconwindow.h",
+    "game/characters/player.cpp economy/inventory.h",
+    "game/characters/player.cpp economy/loot.h",
+    "game/characters/playerportrait.cpp animals/pet.h",
+    "game/characters/playerportrait.cpp animals/stable.h",
+    "game/characters/playerportrait.cpp economy/economy.h",
+    "game/characters/playerportrait.cpp economy/inventory.h",
+    "game/characters/playerportrait.cpp economy/loot.h",
+    "game/world/building.cpp characters/npcmanager.h",
+    "game/world/building.cpp characters/player.h",
+    "game/world/clickmarker.cpp characters/npcmanager.h",
+    "game/world/clickmarker.cpp characters/player.h",
+    "game/world/clickmarker.cpp characters/speechbubble.h",
+    "game/world/clickmarker.cpp economy/economy.h",
+    "game/world/clickmarker.cpp economy/inventory.h",
+    "game/world/clickmarker.cpp economy/loot.h",
+    "game/world/clickmarker.cpp shell/fxmanager.h",
+    "game/world/dragitem.cpp animals/egglevel.h",
+    "game/world/dragitem.cpp animals/eggmenu.h",
+    "game/world/dragitem.cpp animals/pet.h",
+    "game/world/dragitem.cpp animals/pethud.h",
+    "game/world/dragitem.cpp animals/stable.h",
+    "game/world/dragitem.cpp animals/stablemenu.h",
+    "game/world/dragitem.cpp characters/avatarlibrary.h",
+    "game/world/dragitem.cpp characters/npcmanager.h",
+    "game/world/dragitem.cpp characters/player.h",
+    "game/world/dragitem.cpp economy/economy.h",
+    "game/world/dragitem.cpp economy/flowermanager.h",
+    "game/world/dragitem.cpp economy/garden.h",
+    "game/world/dragitem.cpp economy/inventory.h",
+    "game/world/dragitem.cpp economy/inventorywindow.h",
+    "game/world/dragitem.cpp quests/tutorialmanager.h",
+    "game/world/dragitem.cpp shell/mousewatcher.h",
+    "game/world/dragitem.h characters/outfit.h",
+    "game/world/dragitem.h economy/inventory.h",
+    "game/world/forest.cpp economy/economy.h",
+    "game/world/lump.cpp animals/animalstats.h",
+    "game/world/lump.cpp animals/pet.h",
+    "game/world/lump.cpp animals/petlibrary.h",
+    "game/world/lump.cpp characters/npcmanager.h",
+    "game/world/lump.cpp characters/player.h",
+    "game/world/lump.cpp economy/economy.h",
+    "game/world/lump.cpp economy/inventory.h",
+    "game/world/lump.cpp economy/loot.h",
+    "game/world/lump.cpp quests/questservices.h",
+    "game/world/lump.cpp quests/tutorialmanager.h",
+    "game/world/lumpmanager.cpp animals/pet.h",
+    "game/world/lumpmanager.cpp characters/npcmanager.h",
+    "game/world/lumpmanager.cpp characters/player.h",
+    "game/world/minimap.cpp characters/npcmanager.h",
+    "game/world/minimap.cpp characters/player.h",
+    "game/world/minimap.cpp quests/rewardscene.h",
+    "game/world/portal.cpp quests/questservices.h",
+    "game/world/portal.cpp quests/tutorialmanager.h",
+    "game/world/town.cpp animals/stablebuilding.h",
+    "game/world/town.cpp economy/shop.h",
+    "game/world/tree.cpp animals/animalstats.h",
+    "game/world/tree.cpp animals/pet.h",
+    "game/world/tree.cpp characters/npcmanager.h",
+    "game/world/tree.cpp characters/player.h",
+    "game/world/tree.cpp economy/economy.h",
+    "game/world/tree.cpp economy/loot.h",
+    "game/world/treeitem.cpp animals/animalstats.h",
+    "game/world/treeitem.cpp animals/pet.h",
+    "game/world/treeitem.cpp characters/npcmanager.h",
+    "game/world/treeitem.cpp characters/player.h",
+    "game/world/treeitem.cpp economy/economy.h",
+    "game/world/treeitem.cpp quests/questservices.h",
+    "game/world/treeitem.cpp quests/tutorialmanager.h",
+    "game/world/world.cpp animals/stable.h",
+    "game/world/world.cpp animals/zoo.h",
+    "game/world/world.cpp characters/npcmanager.h",
+    "game/world/world.cpp characters/player.h",
+    "game/world/world.cpp characters/speechbubble.h",
+    "game/world/world.cpp economy/flowermanager.h",
+    "game/world/world.cpp economy/garden.h",
+    "game/world/world.cpp economy/iconwindow.h",
+    "game/world/world.cpp economy/loot.h",
+    "game/world/world.cpp economy/worldgardenlink.h",
+    "game/world/world.cpp quests/questscript.h",
+    "game/world/world.cpp quests/questservices.h",
+    "game/world/world.cpp quests/questservices.h",
+    "game/world/world.cpp quests/rewardscene.h",
+    "game/world/world.cpp quests/tutorialmanager.h",
+    "game/world/world.cpp shell/animalworldlink.h",
+    "game/world/world.cpp shell/characterworldlink.h",
+    "game/world/world.cpp shell/economyworldlink.h",
+    "game/world/world.cpp shell/fxmanager.h",
+    "game/world/world.cpp shell/questworldlink.h",
+    "game/world/worldload.cpp animals/stable.h",
+    "game/world/worldload.cpp animals/zoo.h",
+    "game/world/worldload.cpp characters/npcmanager.h",
+    "game/world/worldload.cpp characters/player.h",
+    "game/world/worldload.cpp characters/speechbubble.h",
+    "game/world/worldload.cpp economy/economy.h",
+    "game/world/worldload.cpp economy/flowermanager.h",
+    "game/world/worldload.cpp economy/garden.h",
+    "game/world/worldload.cpp economy/inventory.h",
+    "game/world/worldload.cpp economy/loot.h",
+    "game/world/worldload.cpp economy/worldgardenlink.h",
+    "game/world/worldload.cpp quests/questscript.h",
+    "game/world/worldload.cpp quests/questservices.h",
+    "game/world/worldload.cpp quests/questservices.h",
+    "game/world/worldload.cpp quests/questticker.h",
+    "game/world/worldload.cpp quests/rewardscene.h",
+    "game/world/worldload.cpp quests/tutorialmanager.h",
+    "game/world/worldload.cpp shell/fxmanager.h",
+    "game/world/worldquestneighbours.cpp characters/npcmanager.h",
+    "game/world/worldquestneighbours.cpp characters/outfit.h",
+    "game/world/worldquestneighbours.cpp characters/player.h",
+    "game/world/worldquestneighbours.cpp economy/economy.h",
+    "game/world/worldquestneighbours.cpp economy/inventory.h",
+    "game/world/worldquestneighbours.cpp quests/questscript.h",
+    "game/world/worldquestneighbours.cpp quests/questservices.h",
+    "game/world/worldquestneighbours.cpp quests/questticker.h",
+    "game/world/worldquestneighbours.cpp quests/rewardscene.h",
+    "game/world/worldquestneighbours.cpp quests/tutorialmanager.h",
+    "game/world/worldquestneighbours.cpp shell/fxmanager.h",
+    "game/world/worldquestneighbours.h quests/questneighbours.h",
+    "game/world/worldservices.cpp animals/animalstats.h",
+    "game/world/worldservices.cpp animals/pet.h",
+    "game/world/worldservices.cpp characters/npcmanager.h",
+    "game/world/worldservices.cpp characters/npctalk.h",
+    "game/world/worldservices.cpp characters/player.h",
+    "game/world/worldservices.cpp characters/speechbubble.h",
+    "game/world/worldservices.cpp economy/loot.h",
+    "game/world/worldservices.cpp economy/shopmenu.h",
+    "game/world/worldservices.cpp quests/questscript.h",
+    "game/world/worldservices.cpp quests/questservices.h",
+    "game/world/worldservices.cpp quests/rewardscene.h",
+    "game/world/worldservices.cpp quests/tutorialmanager.h",
+    "game/world/worldupdate.cpp animals/pet.h",
+    "game/world/worldupdate.cpp animals/stable.h",
+    "game/world/worldupdate.cpp animals/zoo.h",
+    "game/world/worldupdate.cpp characters/npcmanager.h",
+    "game/world/worldupdate.cpp characters/player.h",
+    "game/world/worldupdate.cpp characters/speechbubble.h",
+    "game/world/worldupdate.cpp economy/flowermanager.h",
+    "game/world/worldupdate.cpp economy/garden.h",
+    "game/world/worldupdate.cpp economy/loot.h",
+    "game/world/worldupdate.cpp economy/worldgardenlink.h",
+    "game/world/worldupdate.cpp quests/questscript.h",
+    "game/world/worldupdate.cpp quests/questservices.h",
+    "game/world/worldupdate.cpp quests/questservices.h",
+    "game/world/worldupdate.cpp quests/questticker.h",
+    "game/world/worldupdate.cpp quests/rewardscene.h",
+    "game/world/worldupdate.cpp quests/tutorialmanager.h",
+    "game/world/worldupdate.cpp shell/fxmanager.h",
+};
+
 // Lua's own headers, under any folder they are installed in.
 bool IsLuaHeader(const std::string& path)
 {
@@ -222,70 +398,55 @@ TEST(IncludeBoundaryTest, TheCoreCheckerFailsOnEachKindOfCrossing)
             << c.file << ": " << c.text;
 }
 
-TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndAreasMeetOnlyAtStartUp)
+TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndItsAreasStandInLayers)
 {
-    std::vector<std::string> crossings;
-    for (const TLine& line : ReadSources("game"))
+    std::vector<std::string> crossings = LayerCrossings(ReadSources("game"));
+    std::multiset<std::string> ledger(std::begin(kNotYetLayered), std::end(kNotYetLayered));
+    std::vector<std::string> unexpected;
+    for (const std::string& crossing : crossings)
     {
-        const std::string path = IncludedPath(line.text);
-        if (path.empty())
-            continue;
-        if (StartsWith(path, "platform/"))
-        {
-            crossings.push_back(Where(line));
-            continue;
-        }
-        if (IsStartupFile(line.file))
-            continue;
-        const std::string included = AreaOf("game/" + path);
-        const std::string own = AreaOf(line.file);
-        if (included.empty() || included == own)
-            continue;
-        // The shell sits above the areas: its game window ticks their HUD windows and its console drives
-        // each of them.
-        if (StartsWith(line.file, "game/shell/"))
-            continue;
-        // The world is where the areas meet: every area may reach it, and it owns and drives every object
-        // of the level, so it reaches them all. The player owns his pet. The other areas come in through
-        // the start-up files.
-        if (included == "world" || own == "world" || (own == "characters" && included == "animals"))
-            continue;
-        // The item and recipe table builds on the avatar library (clothing textures) and owns the collars'
-        // stat modifiers.
-        if (own == "economy" && (included == "characters" || included == "animals"))
-            continue;
-        // The villagers' rewards and the friendship points of gifts are looked up in the item and recipe table.
-        if (own == "characters" && path == "economy/economy.h")
-            continue;
-        // Quests pay and show the villagers' shared reward record.
-        if (own == "quests" && path == "characters/rewardentry.h")
-            continue;
-        if ((own == "quests" || own == "animals") && IsMenuWindow(line.file) &&
-            (included == "economy" || included == "characters"))
-            continue;
-        // Every area posts tutorial events and offers tutorial targets through the manager's hooks.
-        if (included == "quests" && (path == "quests/tutorialhooks.h" || path == "common/tutorialtarget.h" ||
-                                     path == "quests/tutorialmanager.h" || path == "quests/questservices.h"))
-            continue;
-        // The tutorial watches the whole game: its script functions query every area.
-        if (own == "quests" && StartsWith(line.file, "game/quests/tutorial"))
-            continue;
-        // The villagers ask the quests that involve them about deliveries and talks, and queue their
-        // friendship rewards on the reward scene.
-        if (own == "characters" && (path == "quests/questscript.h" || path == "quests/questmanager.h" ||
-                                    path == "quests/rewardscene.h"))
-            continue;
-        // The player crafts from the economy's recipes into the inventory; animals are animated
-        // characters like the humans.
-        if ((own == "characters" && included == "economy") || (own == "animals" && included == "characters"))
-            continue;
-        // Animals eat, wear and drop the economy's items, and a quest may choose a befriended animal's loot.
-        if (own == "animals" && (included == "economy" || path == "quests/questmanager.h"))
-            continue;
-        crossings.push_back(Where(line));
+        const std::string key = crossing.substr(0, crossing.find(':')) + " " +
+                                IncludedPath(crossing.substr(crossing.find(": ") + 2));
+        const auto listed = ledger.find(key);
+        if (listed == ledger.end())
+            unexpected.push_back(crossing);
+        else
+            ledger.erase(listed);
     }
-    EXPECT_TRUE(crossings.empty()) << "game includes across its boundaries:\n"
-                                   << testing::PrintToString(crossings);
+    EXPECT_TRUE(unexpected.empty()) << "game includes against its layers (reach up through a link instead):\n"
+                                    << testing::PrintToString(unexpected);
+    EXPECT_TRUE(ledger.empty()) << "these crossings are gone: take them off the list\n"
+                                << testing::PrintToString(ledger);
+}
+
+TEST(IncludeBoundaryTest, TheLayerCheckerFailsOnEachIncludeRunningUp)
+{
+    struct TCase
+    {
+        const char* file;
+        const char* text;
+        bool crossing;
+    };
+    const TCase cases[] = {
+        {"game/world/x.cpp", "#include \"characters/player.h\"", true},
+        {"game/characters/x.h", "#include \"economy/inventory.h\"", true},
+        {"game/economy/x.cpp", "#include \"animals/pet.h\"", true},
+        {"game/animals/x.cpp", "#include \"quests/questmanager.h\"", true},
+        {"game/quests/x.cpp", "#include \"shell/game.h\"", true},
+        {"game/common/x.cpp", "  #  include \"world/world.h\"", true},
+        {"game/shell/x.cpp", "#include \"platform/platformdata.h\"", true},
+        {"game/quests/x.cpp", "#include \"animals/pet.h\"", false},
+        {"game/animals/x.cpp", "#include \"economy/inventory.h\"", false},
+        {"game/economy/x.cpp", "#include \"characters/player.h\"", false},
+        {"game/characters/x.cpp", "#include \"world/world.h\"", false},
+        {"game/world/x.cpp", "#include \"common/usersettings.h\"", false},
+        {"game/shell/x.cpp", "#include \"quests/questmanager.h\"", false},
+        {"game/economy/x.cpp", "#include \"core/window/window.h\"", false},
+        {"game/economy/x.cpp", "// animals/pet.h hands its food in through the link", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(LayerCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)
+            << c.file << ": " << c.text;
 }
 
 TEST(IncludeBoundaryTest, TheCommonFloorIncludesNothingAboveIt)
