@@ -28,6 +28,8 @@
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
+#include "shell/lumpworldlink.h"
+#include "shell/treeworldlink.h"
 #include "common/levellink.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
@@ -76,6 +78,8 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
         return;
     g_world = new TWorld(level, entry);
     SetLevelLink(&g_levelLink);
+    SetTreeLink(&WorldTreeLink());
+    SetLumpLink(&WorldLumpLink());
     g_world->Init();
 }
 
@@ -90,6 +94,8 @@ void TWorld::Destroy()
     delete static_cast<ILoadingStep*>(g_world);
     g_world = nullptr;
     SetLevelLink(nullptr);
+    SetTreeLink(nullptr);
+    SetLumpLink(nullptr);
 }
 
 TSharedString GetCurLevel()
