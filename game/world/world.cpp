@@ -27,6 +27,7 @@
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
+#include "shell/buildingworldlink.h"
 #include "shell/fxmanager.h"
 #include "shell/lumpworldlink.h"
 #include "shell/treeworldlink.h"
@@ -80,6 +81,7 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
     SetLevelLink(&g_levelLink);
     SetTreeLink(&WorldTreeLink());
     SetLumpLink(&WorldLumpLink());
+    SetBuildingLink(&WorldBuildingLink());
     g_world->Init();
 }
 
@@ -96,6 +98,7 @@ void TWorld::Destroy()
     SetLevelLink(nullptr);
     SetTreeLink(nullptr);
     SetLumpLink(nullptr);
+    SetBuildingLink(nullptr);
 }
 
 TSharedString GetCurLevel()
