@@ -28,6 +28,7 @@
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/buildingworldlink.h"
+#include "shell/clickmarkerworldlink.h"
 #include "shell/fxmanager.h"
 #include "shell/lumpworldlink.h"
 #include "shell/treeworldlink.h"
@@ -82,6 +83,7 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
     SetTreeLink(&WorldTreeLink());
     SetLumpLink(&WorldLumpLink());
     SetBuildingLink(&WorldBuildingLink());
+    SetClickMarkerLink(&WorldClickMarkerLink());
     g_world->Init();
 }
 
@@ -99,6 +101,7 @@ void TWorld::Destroy()
     SetTreeLink(nullptr);
     SetLumpLink(nullptr);
     SetBuildingLink(nullptr);
+    SetClickMarkerLink(nullptr);
 }
 
 TSharedString GetCurLevel()
