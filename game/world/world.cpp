@@ -30,6 +30,7 @@
 #include "shell/buildingworldlink.h"
 #include "shell/clickmarkerworldlink.h"
 #include "shell/fxmanager.h"
+#include "shell/minimapworldlink.h"
 #include "shell/lumpworldlink.h"
 #include "shell/treeworldlink.h"
 #include "common/levellink.h"
@@ -84,6 +85,7 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
     SetLumpLink(&WorldLumpLink());
     SetBuildingLink(&WorldBuildingLink());
     SetClickMarkerLink(&WorldClickMarkerLink());
+    SetMiniMapLink(&WorldMiniMapLink());
     g_world->Init();
 }
 
@@ -102,6 +104,7 @@ void TWorld::Destroy()
     SetLumpLink(nullptr);
     SetBuildingLink(nullptr);
     SetClickMarkerLink(nullptr);
+    SetMiniMapLink(nullptr);
 }
 
 TSharedString GetCurLevel()
