@@ -14,6 +14,11 @@ class TBuildingWorldLink : public IBuildingLink
 {
 public:
     TTileEngine* GetTileEngine() override { return World().GetTileEngine(); }
+    const TS34::TXmlNode* GetTerrainSection(const TSharedString& name) override
+    {
+        return World().GetTerrainSection(name);
+    }
+    const TS34::TXmlNode* GetLevelSetup() override { return World().GetLevelSetup(); }
     float GetHitboxScale(int kind) override { return World().GetHitboxScale(kind); }
     bool GetPlayerPosition(TVec2& position) override
     {

@@ -15,6 +15,10 @@ class TTreeWorldLink : public ITreeLink
 {
 public:
     TTileEngine* GetTileEngine() override { return World().GetTileEngine(); }
+    const TS34::TXmlNode* GetTerrainSection(const TSharedString& name) override
+    {
+        return World().GetTerrainSection(name);
+    }
     float GetGlobalFloat(const TSharedString& key, float defaultValue) override
     {
         return World().GetGlobalFloat(key, defaultValue);

@@ -1,11 +1,16 @@
-// What a building and a portal ask of the level, the player and the click marker: one narrow seam.
+// What the town, a building and a portal ask of the level, the player and the click marker: one narrow seam.
 #pragma once
 
+#include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 
 class IClickable;
 class IDestination;
 class TTileEngine;
+namespace TS34
+{
+class TXmlNode;
+}
 
 class IBuildingLink
 {
@@ -14,6 +19,9 @@ public:
 
     // The level's tile engine, or null.
     virtual TTileEngine* GetTileEngine() = 0;
+    // A section of the layout's "terrain" and the level's set-up element, each null when missing.
+    virtual const TS34::TXmlNode* GetTerrainSection(const TS50::TSharedString& name) = 0;
+    virtual const TS34::TXmlNode* GetLevelSetup() = 0;
     // The scale of a hit rectangle of the kind (the world's hit-box kinds).
     virtual float GetHitboxScale(int kind) = 0;
     // False without a player.

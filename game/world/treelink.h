@@ -1,4 +1,4 @@
-// What a fruit tree and its fruit ask of the level, the player's pet and the click marker: one narrow seam.
+// What the forest, a fruit tree and its fruit ask of the level, the player's pet and the click marker: one narrow seam.
 #pragma once
 
 #include "core/base/sharedstring.h"
@@ -8,6 +8,10 @@ class IClickable;
 class IDestination;
 class TPet;
 class TTileEngine;
+namespace TS34
+{
+class TXmlNode;
+}
 
 class ITreeLink
 {
@@ -16,6 +20,8 @@ public:
 
     // The level's tile engine, or null.
     virtual TTileEngine* GetTileEngine() = 0;
+    // A section of the layout's "terrain", or null.
+    virtual const TS34::TXmlNode* GetTerrainSection(const TS50::TSharedString& name) = 0;
     virtual float GetGlobalFloat(const TS50::TSharedString& key, float defaultValue) = 0;
     virtual float GetFruitDropSpeed() = 0;
     // The scale of a fruit's hanging rectangle.
