@@ -29,6 +29,7 @@
 #include "quests/tutorialmanager.h"
 #include "shell/buildingworldlink.h"
 #include "shell/clickmarkerworldlink.h"
+#include "shell/dragworldlink.h"
 #include "shell/fxmanager.h"
 #include "shell/minimapworldlink.h"
 #include "shell/lumpworldlink.h"
@@ -86,6 +87,7 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
     SetBuildingLink(&WorldBuildingLink());
     SetClickMarkerLink(&WorldClickMarkerLink());
     SetMiniMapLink(&WorldMiniMapLink());
+    SetDragLink(&WorldDragLink());
     g_world->Init();
 }
 
@@ -105,6 +107,7 @@ void TWorld::Destroy()
     SetBuildingLink(nullptr);
     SetClickMarkerLink(nullptr);
     SetMiniMapLink(nullptr);
+    SetDragLink(nullptr);
 }
 
 TSharedString GetCurLevel()
