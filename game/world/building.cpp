@@ -6,8 +6,7 @@
 #include "common/gameutils.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
-#include "characters/npcmanager.h"
-#include "characters/player.h"
+#include "world/buildinglink.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -18,8 +17,8 @@ using TS34::TXmlNode;
 TBuilding::TBuilding(const TVec2& position, const TXmlNode* levelSetup, const TSharedString& name, bool footprint)
     : m_position(position)
 {
-    TWorld* world = TWorld::Get();
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    IBuildingLink* link = GetBuildingLink();
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     const float x = position.x, y = position.y;
     int32_t w = 0, h = 0;
     const TTexturePtr picture = GetTexture(TSharedString("buildings/") + name);
@@ -53,16 +52,16 @@ TBuilding::TBuilding(const TVec2& position, const TXmlNode* levelSetup, const TS
                                                     TVec2(x + static_cast<float>(w) / 2.0f, y - static_cast<float>(h)), 0);
     if (tiles && shadow)
         tiles->AddShadowSprite(shadow, false);
-    if (world)
-        world->AddClickable(this, 0);
+    if (link)
+        link->AddClickable(this, 0);
 }
 
 TBuilding::~TBuilding()
 {
-    if (TWorld* world = TWorld::Get())
+    if (IBuildingLink* link = GetBuildingLink())
     {
-        world->RemoveClickable(this, true);
-        world->GetClickMarker().RemoveTargetsOf(this);
+        link->RemoveClickable(this);
+        link->RemoveTargetsOf(this);
     }
     if (m_sprite)
         if (TSprite* parent = m_sprite->GetParent())
@@ -97,9 +96,8 @@ void TBuilding::GetRollover(TRolloverInfo& info)
 
 void TBuilding::OnClick(const TPoint& point)
 {
-    if (TWorld* world = TWorld::Get())
-        world->GetClickMarker().AddTarget(this, TVec2(static_cast<float>(point.x), static_cast<float>(point.y)),
-                                          1 | 4, false);
+    if (IBuildingLink* link = GetBuildingLink())
+        link->AddTarget(this, TVec2(static_cast<float>(point.x), static_cast<float>(point.y)), 1 | 4, false);
 }
 
 void TBuilding::GetScaledRect(TRect& rect, int hitboxKind)
@@ -109,8 +107,8 @@ void TBuilding::GetScaledRect(TRect& rect, int hitboxKind)
     if (!m_sprite)
         return;
     rect = m_sprite->GetRect(TDrawParams(), 0);
-    if (TWorld* world = TWorld::Get())
-        ScaleRectAboutCenter(rect, world->GetHitboxScale(hitboxKind));
+    if (IBuildingLink* link = GetBuildingLink())
+        ScaleRectAboutCenter(rect, link->GetHitboxScale(hitboxKind));
 }
 
 void TBuilding::GetScreenRect(TRect& rect)
@@ -127,14 +125,16 @@ TSharedString TBuilding::GetRolloverText()
 
 void TBuilding::OnArrive()
 {
-    if (TWorld* world = TWorld::Get())
-        world->GetClickMarker().RemovePlayerTarget();
+    if (IBuildingLink* link = GetBuildingLink())
+        link->RemovePlayerTarget();
 }
 
 void TBuilding::GetApproachPoint(TVec2& out, const TVec2&)
 {
-    TWorld* world = TWorld::Get();
-    const TVec2 player = world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : m_position;
+    IBuildingLink* link = GetBuildingLink();
+    TVec2 player = m_position;
+    if (link)
+        link->GetPlayerPosition(player);
     TVec2 q = m_position;
     if (m_sprite && m_sprite->GetTexture())
     {
@@ -151,7 +151,7 @@ void TBuilding::GetApproachPoint(TVec2& out, const TVec2&)
         d = TVec2(0.0f, 1.0f);
     else
         d.Normalize();
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     const TVec2 free = tiles ? tiles->FindFreeTileToward(q, d) : TVec2(-1.0f, -1.0f);
     out = free.x < 0.0f ? TVec2(m_position.x, m_position.y + 10.0f) : free;
 }

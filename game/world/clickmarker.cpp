@@ -1,16 +1,9 @@
 // The click marker: queueing, taking and deleting the player's and the pet's walk targets and their marks.
 #include "world/clickmarker.h"
 
-#include "characters/npcmanager.h"
-#include "characters/player.h"
-#include "characters/speechbubble.h"
-#include "economy/economy.h"
-#include "economy/inventory.h"
-#include "economy/loot.h"
-#include "shell/fxmanager.h"
 #include "common/clickable.h"
 #include "world/tileengine.h"
-#include "world/world.h"
+#include "world/clickmarkerlink.h"
 
 using namespace TS50;
 
@@ -26,24 +19,17 @@ TClickMark::TClickMark(int number, IDestination* target, const TVec2& point, con
                        const TSharedString& effect)
     : owner(target), position(point), ticket(number)
 {
-    TWorld* world = TWorld::Get();
+    IClickMarkerLink* link = GetClickMarkerLink();
     if (!texture.IsEmpty())
     {
         sprite = TSprite::Create(0, GetTexture(texture));
         sprite->GetDrawParams().transform[2].x = position.x;
         sprite->GetDrawParams().transform[2].y = position.y;
-        if (world && world->GetTileEngine())
-            world->GetTileEngine()->AddTopSprite(sprite);
+        if (TTileEngine* tiles = link ? link->GetTileEngine() : nullptr)
+            tiles->AddTopSprite(sprite);
     }
-    if (!effect.IsEmpty() && world && world->GetFXManager())
-    {
-        TParticleSpec request;
-        request.x = position.x;
-        request.y = position.y;
-        request.name = EffectName(ticket);
-        request.file = effect;
-        world->GetFXManager()->StartParticle(request);
-    }
+    if (!effect.IsEmpty() && link)
+        link->StartEffect(EffectName(ticket), effect, position);
 }
 
 TClickMark::~TClickMark()
@@ -51,9 +37,8 @@ TClickMark::~TClickMark()
     if (sprite && sprite->GetParent())
         sprite->GetParent()->RemoveChild(sprite);
     // Whether or not one was started: only this ticket's effect goes.
-    if (TWorld* world = TWorld::Get())
-        if (TFXManager* fx = world->GetFXManager())
-            fx->KillParticle(EffectName(ticket));
+    if (IClickMarkerLink* link = GetClickMarkerLink())
+        link->KillEffect(EffectName(ticket));
     sprite.reset();
 }
 
@@ -71,11 +56,10 @@ int TClickMarker::AddTarget(IDestination* owner, const TVec2& position, int flag
         ClearPetTargets();
     if ((flags & 16) && m_currentPlayer)
     {
-        TWorld* world = TWorld::Get();
-        if (world && m_currentPlayer->owner == static_cast<IDestination*>(world))
+        IClickMarkerLink* link = GetClickMarkerLink();
+        if (link && link->IsGround(m_currentPlayer->owner))
             m_currentPlayer.reset();
-        if (m_currentPlayer && world && world->GetNPCManager() &&
-            world->GetNPCManager()->IsNPCDestination(m_currentPlayer->owner))
+        if (m_currentPlayer && link && link->IsNPCDestination(m_currentPlayer->owner))
             m_currentPlayer.reset();
     }
     if (flags & 1)
@@ -175,9 +159,8 @@ void TClickMarker::ClearPetTarget()
 
 void TClickMarker::ClearPlayerTargets()
 {
-    if (TWorld* world = TWorld::Get())
-        if (TInventory* inventory = world->GetInventory())
-            inventory->ClearPendingMoney();
+    if (IClickMarkerLink* link = GetClickMarkerLink())
+        link->ClearPendingMoney();
     m_player.clear();
     m_currentPlayer.reset();
 }

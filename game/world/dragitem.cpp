@@ -20,11 +20,10 @@
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 #include "economy/inventorywindow.h"
-#include "quests/tutorialmanager.h"
 #include "shell/mousewatcher.h"
 #include "common/scriptstate.h"
 #include "world/tileengine.h"
-#include "world/world.h"
+#include "world/draglink.h"
 
 using namespace TS50;
 
@@ -79,9 +78,8 @@ TDragItem::TDropPlace TDragItem::FindPlace(const TPoint& screen)
     place.game = FindUnderRoot("game_win");
     if (TModalWindow* modal = place.game ? place.game->GetModalParent() : nullptr)
         place.target = modal->FindChildAt(modal->ScreenToClient(screen));
-    TWorld* world = TWorld::Get();
-    if (TTutorialManager* tutorial = world ? world->GetTutorialManager() : nullptr)
-        place.block = tutorial->GetDropBlock();
+    if (IDragLink* link = GetDragLink())
+        place.block = link->GetDropBlock();
     return place;
 }
 
@@ -101,8 +99,8 @@ bool TDragItem::IsOnWorld(const TDropPlace& place, const TPoint& screen)
 void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
-    TWorld* world = TWorld::Get();
-    if (!world)
+    IDragLink* link = GetDragLink();
+    if (!link)
         return;
     if (place.block == "me")
     {
@@ -111,7 +109,7 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
     }
     const TEconomyItem* item = FindEconomyItem(m_item.name);
     const bool questItem = item && item->source == kSourceQuest;
-    TInventory* inventory = world->GetInventory();
+    TInventory* inventory = link->GetInventory();
     if (WindowCast<TInventoryTrashWindow>(place.target) && place.block.IsEmpty() && !questItem && inventory)
     {
         inventory->RemoveItem(m_item, m_sourceSlot, CountInSlot(*inventory, m_item, m_sourceSlot), true);
@@ -120,7 +118,7 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
     if (!IsOnWorld(place, screen))
         return;
     const bool seed = IsFlowerSeed(m_item.name);
-    TPlayer* player = world->GetPlayer();
+    TPlayer* player = link->GetPlayer();
     TPet* pet = player ? player->GetPet() : nullptr;
     if (!questItem && pet && (place.block.IsEmpty() || place.block == "pet") && !seed && pet->HitTest(worldPoint, 1.0f))
     {
@@ -128,7 +126,7 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
         return;
     }
     if (place.block.IsEmpty())
-        if (TNPCManager* npcs = world->GetNPCManager(); npcs && npcs->GiveItemAt(worldPoint, m_item.name, m_sourceSlot))
+        if (TNPCManager* npcs = link->GetNPCManager(); npcs && npcs->GiveItemAt(worldPoint, m_item.name, m_sourceSlot))
             return;
     if (!seed || !(place.block.IsEmpty() || place.block == "ground"))
     {
@@ -137,13 +135,13 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
     }
     const TVec2 point(float(worldPoint.x), float(worldPoint.y));
     const TSharedString quoted = LuaQuote(m_item.name);
-    const TGarden* garden = world->GetGarden();
-    const TTileEngine* tiles = world->GetTileEngine();
+    const TGarden* garden = link->GetGarden();
+    const TTileEngine* tiles = link->GetTileEngine();
     if (garden && garden->FindFarmAt(point, true))
         DoWindowScriptString(FormatString("OnPlantFlower(%f, %f,%s, -1);", point.x, point.y, quoted.CStr()));
     else if (tiles && tiles->IsBlockedAt(point))
         DoWindowScriptString(FormatString("OnPlantFlower(%f, %f,%s, -2);", point.x, point.y, quoted.CStr()));
-    else if (TFlowerManager* flowers = world->GetFlowerManager())
+    else if (TFlowerManager* flowers = link->GetFlowerManager())
         flowers->PlantAt(point, m_item.name, m_sourceSlot);
 }
 
@@ -157,8 +155,8 @@ void TDragItem::Refuse(const TDropPlace& place, const TPoint& screen, const TPoi
 void TDragItem::DropEgg(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
-    TWorld* world = TWorld::Get();
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    IDragLink* link = GetDragLink();
+    TInventory* inventory = link ? link->GetInventory() : nullptr;
     if (!inventory)
         return;
     if (WindowCast<TInventoryTrashWindow>(place.target) && place.block.IsEmpty())
@@ -180,7 +178,7 @@ void TDragItem::DropEgg(const TPoint& screen, const TPoint& worldPoint)
             nest = window;
             break;
         }
-    TStable* stable = world->GetStable();
+    TStable* stable = link->GetStable();
     if (!nest || !stable)
         return;
     int climb = 0, dig = 0, happiness = 0;
@@ -199,8 +197,8 @@ void TDragItem::DropClothing(const TPoint& screen, const TPoint& worldPoint)
     if (m_outfitSlot < 0 || m_outfitSlot >= kOutfitSlots)
         return;
     const TDropPlace place = FindPlace(screen);
-    TWorld* world = TWorld::Get();
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    IDragLink* link = GetDragLink();
+    TInventory* inventory = link ? link->GetInventory() : nullptr;
     if (!inventory)
         return;
     if (WindowCast<TInventoryTrashWindow>(place.target) && place.block != "me")
@@ -210,7 +208,7 @@ void TDragItem::DropClothing(const TPoint& screen, const TPoint& worldPoint)
     }
     if (!IsOnWorld(place, screen))
         return;
-    TPlayer* player = world->GetPlayer();
+    TPlayer* player = link->GetPlayer();
     // Putting a piece on is never blocked: the piece stays in the bag and is worn from the saved look.
     if (player && player->ContainsPoint(worldPoint))
     {
@@ -224,6 +222,6 @@ void TDragItem::DropClothing(const TPoint& screen, const TPoint& worldPoint)
         return;
     }
     if (place.block != "me")
-        if (TNPCManager* npcs = world->GetNPCManager())
+        if (TNPCManager* npcs = link->GetNPCManager())
             npcs->GiveClothingAt(worldPoint, m_outfitSlot, m_part, m_sourceSlot);
 }

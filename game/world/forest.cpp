@@ -5,6 +5,7 @@
 #include "economy/economy.h"
 #include "common/usersettings.h"
 #include "world/tree.h"
+#include "world/treelink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 
@@ -22,8 +23,8 @@ TForest::~TForest() = default;
 bool TForest::Load(int& units)
 {
     units = 1;
-    TWorld* world = TWorld::Get();
-    const TXmlNode* section = world ? world->GetTerrainSection("trees") : nullptr;
+    ITreeLink* link = GetTreeLink();
+    const TXmlNode* section = link ? link->GetTerrainSection("trees") : nullptr;
     for (size_t i = 0; section && i < section->GetChildCount(); ++i)
     {
         const TXmlNode* element = section->GetChild(i);

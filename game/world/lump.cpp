@@ -5,7 +5,6 @@
 #include "characters/npcmanager.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
-#include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -14,10 +13,10 @@
 #include "economy/inventory.h"
 #include "economy/loot.h"
 #include "quests/questservices.h"
-#include "quests/tutorialmanager.h"
 #include "common/gameutils.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
+#include "world/lumplink.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
@@ -35,8 +34,8 @@ TSharedString LumpKey(const char* format, int index)
 
 TPet* PlayerPet()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    ILumpLink* link = GetLumpLink();
+    return link ? link->GetPlayerPet() : nullptr;
 }
 } // namespace
 
@@ -48,10 +47,10 @@ TLump::TLump(int index, const TVec2& position, int minLevel, int maxLevel)
 TLump::~TLump()
 {
     Save();
-    if (TWorld* world = TWorld::Get())
+    if (ILumpLink* link = GetLumpLink())
     {
-        world->RemoveClickable(this, true);
-        world->GetClickMarker().RemoveTargetsOf(this);
+        link->RemoveClickable(this);
+        link->RemoveTargetsOf(this);
     }
     ReleaseSprites();
 }
@@ -91,15 +90,15 @@ void TLump::CreateSprites(const TLumpPictures& pictures)
 
 void TLump::Show()
 {
-    TWorld* world = TWorld::Get();
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    ILumpLink* link = GetLumpLink();
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     if (tiles && m_sprite && m_shadow)
     {
         tiles->AddObjectSprite(m_sprite);
         tiles->AddShadowSprite(m_shadow, false);
     }
-    if (world)
-        world->AddClickable(this, static_cast<int>(m_position.y));
+    if (link)
+        link->AddClickable(this, static_cast<int>(m_position.y));
 }
 
 void TLump::Activate(bool growingFirst, const TLumpPictures& pictures)
@@ -126,8 +125,8 @@ void TLump::MakeReady()
 
 bool TLump::Advance(unsigned elapsedMs)
 {
-    TWorld* world = TWorld::Get();
-    if (m_beingDug || m_state == kInactive || (world && world->GetClickMarker().HasPetTargetFor(this)))
+    ILumpLink* link = GetLumpLink();
+    if (m_beingDug || m_state == kInactive || (link && link->HasPetTargetFor(this)))
         return true;
     const unsigned timer = static_cast<unsigned>(std::max(m_timer, 0));
     m_timer = elapsedMs >= timer ? 0 : static_cast<int>(timer - elapsedMs);
@@ -145,10 +144,10 @@ void TLump::Deactivate()
 {
     m_state = kInactive;
     ReleaseSprites();
-    if (TWorld* world = TWorld::Get())
+    if (ILumpLink* link = GetLumpLink())
     {
-        world->RemoveClickable(this, true);
-        world->GetClickMarker().RemoveTargetsOf(this);
+        link->RemoveClickable(this);
+        link->RemoveTargetsOf(this);
     }
     Save();
 }
@@ -159,8 +158,8 @@ bool TLump::GetHitRect(TRect& rect) const
     if (!m_sprite)
         return false;
     rect = m_sprite->GetRect(TDrawParams(), 0);
-    if (TWorld* world = TWorld::Get())
-        ScaleRectAboutCenter(rect, world->GetHitboxScale(TWorld::kHitboxLump));
+    if (ILumpLink* link = GetLumpLink())
+        ScaleRectAboutCenter(rect, link->GetLumpHitboxScale());
     return true;
 }
 
@@ -191,14 +190,14 @@ void TLump::GetRollover(TRolloverInfo& info)
 
 void TLump::OnClick(const TPoint&)
 {
-    TWorld* world = TWorld::Get();
+    ILumpLink* link = GetLumpLink();
     const bool may = GetPetDigSkill(PlayerPet()) >= m_level;
-    if (may && world)
-        world->GetClickMarker().AddTarget(this, m_position, 2, true);
+    if (may && link)
+        link->AddTarget(this, m_position, 2, true);
     DoWindowScriptString(
         TSharedString::Printf("OnLumpClicked(%f, %f, %d, %d);", m_position.x, m_position.y, m_level, may ? 1 : 0));
-    if (!may && world && world->GetTutorialManager())
-        world->GetTutorialManager()->PostEvent("lumptootough");
+    if (!may && link)
+        link->PostTutorialEvent("lumptootough");
 }
 
 void TLump::GetScreenRect(TRect& rect)
@@ -223,8 +222,8 @@ float TLump::GetDistanceToPlayer()
 {
     if (m_cleared)
         return 0.0f;
-    TWorld* world = TWorld::Get();
-    const TVec2 player = world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2();
+    ILumpLink* link = GetLumpLink();
+    const TVec2 player = link ? link->GetPlayerPosition() : TVec2();
     return TVec2(m_position.x - player.x, m_position.y - player.y).Length();
 }
 
@@ -233,9 +232,9 @@ int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats)
     TSharedString name;
     int count = 0;
     int extra = 0;
-    TWorld* world = TWorld::Get();
-    TQuestManager* quests = world ? world->GetQuestManager() : nullptr;
-    TInventory* inventory = world ? world->GetInventory() : nullptr;
+    ILumpLink* link = GetLumpLink();
+    TQuestManager* quests = link ? link->GetQuestManager() : nullptr;
+    TInventory* inventory = link ? link->GetInventory() : nullptr;
     TEconomy* economy = GetEconomy();
     if (!quests || !quests->ChooseLumpLoot(m_level, name, count, extra))
     {
@@ -271,7 +270,7 @@ int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats)
     else
         LogMessage("ERROR: Digging up undefined loot: %s", name);
     for (int i = 0; i < made; ++i)
-        loot.push_back(new TLoot(world ? world->NextLootId() : 0, kind, name, m_position, false, 0));
+        loot.push_back(new TLoot(link ? link->NextLootId() : 0, kind, name, m_position, false, 0));
     return extra;
 }
 

@@ -3,7 +3,6 @@
 
 #include "characters/npcmanager.h"
 #include "animals/pet.h"
-#include "characters/player.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
@@ -11,6 +10,7 @@
 #include "common/gameutils.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
+#include "world/lumplink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 
@@ -60,8 +60,8 @@ TLumpManager::~TLumpManager() = default;
 bool TLumpManager::Load(int& units)
 {
     units = 1;
-    TWorld* world = TWorld::Get();
-    const TXmlNode* setup = world ? world->GetLevelSetup() : nullptr;
+    ILumpLink* link = GetLumpLink();
+    const TXmlNode* setup = link ? link->GetLevelSetup() : nullptr;
     if (const TXmlNode* lumps = setup ? setup->FindChild("lumps") : nullptr)
     {
         m_maxLumps = lumps->GetChildValue("maxlumps").ToInt();
@@ -120,8 +120,8 @@ void TLumpManager::LoadLumpPictures(const TSharedString& path)
 
 void TLumpManager::LoadLumps()
 {
-    TWorld* world = TWorld::Get();
-    const TXmlNode* section = world ? world->GetLayoutSection("lumps") : nullptr;
+    ILumpLink* link = GetLumpLink();
+    const TXmlNode* section = link ? link->GetLayoutSection("lumps") : nullptr;
     int index = 0;
     for (size_t i = 0; section && i < section->GetChildCount(); ++i)
     {
@@ -209,8 +209,8 @@ void TLumpManager::Deactivate(TLump* lump)
 
 void TLumpManager::CollectLumpTargets(std::vector<ITutorialTarget*>& targets) const
 {
-    TWorld* world = TWorld::Get();
-    const int skill = GetPetDigSkill(world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr);
+    ILumpLink* link = GetLumpLink();
+    const int skill = GetPetDigSkill(link ? link->GetPlayerPet() : nullptr);
     for (const std::unique_ptr<TLump>& lump : m_active)
         if (lump->IsReady() && skill >= lump->GetLevel())
             targets.push_back(lump.get());

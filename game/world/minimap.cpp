@@ -1,16 +1,13 @@
 // The mini map: the level's map picture with markers for the player and the villagers, walking to a clicked point.
 #include "world/minimap.h"
 
-#include "characters/npcmanager.h"
-#include "characters/player.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "core/window/classid.h"
 #include "core/window/modalwindow.h"
-#include "quests/rewardscene.h"
 #include "common/rollover.h"
 #include "common/usersettings.h"
-#include "world/pathmover.h"
+#include "world/minimaplink.h"
 #include "world/tileengine.h"
 #include "world/world.h"
 
@@ -31,13 +28,6 @@ TSharedString MapLevel()
     return level;
 }
 
-bool WorldRefusesClicks(const TWorld* world)
-{
-    if (!world)
-        return true;
-    const TRewardScene* scene = world->GetRewardScene();
-    return world->GetSpeechBubble() != nullptr || (scene && scene->IsShowing());
-}
 } // namespace
 
 float MiniMapPulse(int clockMs)
@@ -55,8 +45,8 @@ bool TMiniMap::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::
 
 TMiniMap::~TMiniMap()
 {
-    if (TWorld* world = TWorld::Get())
-        if (TRollover* rollover = world->GetRollover())
+    if (IMiniMapLink* link = GetMiniMapLink())
+        if (TRollover* rollover = link->GetRollover())
             rollover->Hide(this);
 }
 
@@ -72,27 +62,24 @@ void TMiniMap::Init(TWindowStyle& style)
 
 void TMiniMap::RefreshMarkers()
 {
-    TWorld* world = TWorld::Get();
-    if (!m_picture || !world)
+    IMiniMapLink* link = GetMiniMapLink();
+    if (!m_picture || !link)
         return;
-    const TTileEngine* tiles = world->GetTileEngine();
+    const TTileEngine* tiles = link->GetTileEngine();
     const float worldWidth = tiles ? tiles->GetWorldWidth() : 0.0f;
     const float worldHeight = tiles ? tiles->GetWorldHeight() : 0.0f;
     const float sx = worldWidth > 0.0f ? float(m_picture->GetWidth()) / worldWidth : 0.0f;
     const float sy = worldHeight > 0.0f ? float(m_picture->GetHeight()) / worldHeight : 0.0f;
     m_markers.clear();
-    if (TNPCManager* npcs = world->GetNPCManager())
-        npcs->AddMiniMapMarkers(m_markers);
-    if (TPlayer* player = world->GetPlayer())
-        player->AddMiniMapMarker(m_markers);
+    link->AddMarkers(m_markers);
     for (TMiniMapMarker& marker : m_markers)
         marker.position = TVec2(marker.position.x * sx, marker.position.y * sy);
 }
 
 TVec2 TMiniMap::MapToWorld(const TVec2& point) const
 {
-    TWorld* world = TWorld::Get();
-    const TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    IMiniMapLink* link = GetMiniMapLink();
+    const TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     if (!m_picture || !tiles || m_picture->GetWidth() <= 0 || m_picture->GetHeight() <= 0)
         return TVec2();
     return TVec2(point.x * tiles->GetWorldWidth() / float(m_picture->GetWidth()),
@@ -115,8 +102,8 @@ void TMiniMap::Draw()
 
 IDestination* TMiniMap::HitMarker(const TPoint& point)
 {
-    TWorld* world = TWorld::Get();
-    TRollover* rollover = world ? world->GetRollover() : nullptr;
+    IMiniMapLink* link = GetMiniMapLink();
+    TRollover* rollover = link ? link->GetRollover() : nullptr;
     for (const TMiniMapMarker& marker : m_markers)
     {
         if (!marker.icon)
@@ -154,27 +141,24 @@ bool TMiniMap::OnMouseLeave()
 void TMiniMap::StopHovering()
 {
     DetachFromTopModal(this);
-    if (TWorld* world = TWorld::Get())
-        if (TRollover* rollover = world->GetRollover())
+    if (IMiniMapLink* link = GetMiniMapLink())
+        if (TRollover* rollover = link->GetRollover())
             rollover->Hide(this);
 }
 
 bool TMiniMap::OnMouseDown(const TPoint& point)
 {
-    TWorld* world = TWorld::Get();
-    if (WorldRefusesClicks(world) || !GetClientRect().Contains(point))
+    IMiniMapLink* link = GetMiniMapLink();
+    if (!link || link->RefusesClicks() || !GetClientRect().Contains(point))
         return OnMouseLeave();
     IDestination* destination = HitMarker(point);
     if (!destination)
-        destination = world;
+        destination = link->GetGround();
     AttachToTopModal(this);
     const TVec2 target = MapToWorld(TVec2(float(point.x), float(point.y)));
-    world->GetClickMarker().AddTarget(destination, target, kMapWalkFlags, false);
     // A map walk may cross the whole level, so the next path is searched to its end at once.
-    if (TPlayer* player = world->GetPlayer())
-        if (TPathMover* mover = player->GetPathMover())
-            mover->SetSearchAtOnce(true);
-    world->CloseFloatingWindows();
+    link->WalkPlayer(destination, target, kMapWalkFlags);
+    link->CloseFloatingWindows();
     return true;
 }
 

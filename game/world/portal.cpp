@@ -7,9 +7,9 @@
 #include "core/script/luaquote.h"
 #include "core/files/stringtable.h"
 #include "quests/questservices.h"
-#include "quests/tutorialmanager.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
+#include "world/buildinglink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 
@@ -32,8 +32,8 @@ TPortal::TPortal(const TVec2& position, const TS34::TXmlNode* levelSetup, const 
     if (settings && settings->GetIntPreference(WayKey(GetCurLevel(), m_zone), 0) == 1)
         Enable();
     // The building inserted itself under the building hit box, before it was a portal.
-    if (TWorld* world = TWorld::Get())
-        world->AddClickable(this, 0);
+    if (IBuildingLink* link = GetBuildingLink())
+        link->AddClickable(this, 0);
 }
 
 TSharedString TPortal::ZoneOfType(const TSharedString& type)
@@ -65,8 +65,8 @@ void TPortal::Enable()
             picture.replace(off, 4, "_on");
             sprite->SetTexture(GetTexture(TSharedString("buildings/") + picture.c_str()));
             // The new picture may be another size.
-            if (TWorld* world = TWorld::Get())
-                world->AddClickable(this, 0);
+            if (IBuildingLink* link = GetBuildingLink())
+                link->AddClickable(this, 0);
         }
     }
     m_enabled = true;
@@ -74,9 +74,8 @@ void TPortal::Enable()
 
 void TPortal::OnClick(const TPoint& point)
 {
-    if (TWorld* world = TWorld::Get())
-        if (TTutorialManager* tutorial = world->GetTutorialManager())
-            tutorial->PostEvent("portalclick");
+    if (IBuildingLink* link = GetBuildingLink())
+        link->PostTutorialEvent("portalclick");
     TBuilding::OnClick(point);
 }
 

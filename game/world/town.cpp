@@ -5,6 +5,7 @@
 #include "core/files/xmlnode.h"
 #include "economy/shop.h"
 #include "world/building.h"
+#include "world/buildinglink.h"
 #include "world/portal.h"
 #include "world/world.h"
 
@@ -25,10 +26,10 @@ TTown::~TTown()
 bool TTown::Load(int& units)
 {
     units += 1;
-    TWorld* world = TWorld::Get();
+    IBuildingLink* link = GetBuildingLink();
     m_shopTable = std::make_unique<TShopTable>(GetCurLevel());
-    const TXmlNode* section = world ? world->GetTerrainSection("buildings") : nullptr;
-    const TXmlNode* setup = world ? world->GetLevelSetup() : nullptr;
+    const TXmlNode* section = link ? link->GetTerrainSection("buildings") : nullptr;
+    const TXmlNode* setup = link ? link->GetLevelSetup() : nullptr;
     // Buildings are numbered by their place in the layout, so one that is not built (a shop type the zone
     // lacks) does not shift the saved keys of the ones after it.
     int layoutIndex = 0;

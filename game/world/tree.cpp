@@ -4,7 +4,6 @@
 #include "characters/npcmanager.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
-#include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -13,13 +12,13 @@
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
-#include "economy/loot.h"
 #include "common/gameutils.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
 #include "world/treeitem.h"
+#include "world/treelink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 
@@ -45,14 +44,14 @@ int RandomRange(int minimum, int maximum)
 
 TTileEngine* Tiles()
 {
-    TWorld* world = TWorld::Get();
-    return world ? world->GetTileEngine() : nullptr;
+    ITreeLink* link = GetTreeLink();
+    return link ? link->GetTileEngine() : nullptr;
 }
 
 int PetClimbHeight()
 {
-    TWorld* world = TWorld::Get();
-    return GetPetClimbHeight(world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr);
+    ITreeLink* link = GetTreeLink();
+    return GetPetClimbHeight(link ? link->GetPlayerPet() : nullptr);
 }
 } // namespace
 
@@ -91,8 +90,8 @@ TTree::TTree(int index, float x, float y, const TTreeType* type, bool loadSaved)
     if (tiles && m_shadow)
         tiles->AddShadowSprite(m_shadow, false);
     m_fruitLimit = RandomRange(type->minCapacity, type->maxCapacity);
-    if (TWorld* world = TWorld::Get())
-        world->AddClickable(this, static_cast<int>(y));
+    if (ITreeLink* link = GetTreeLink())
+        link->AddClickable(this, static_cast<int>(y));
     ResetSpawnCountdown();
     if (loadSaved)
         Load();
@@ -103,8 +102,8 @@ TTree::~TTree()
     Save();
     m_hanging.clear();
     m_dropped.clear();
-    if (TWorld* world = TWorld::Get())
-        world->RemoveClickable(this, true);
+    if (ITreeLink* link = GetTreeLink())
+        link->RemoveClickable(this);
     for (const TSpritePtr& sprite : {m_trunk, m_shadow})
         if (sprite && sprite->GetParent())
             sprite->GetParent()->RemoveChild(sprite);
@@ -267,8 +266,8 @@ void TTree::SpawnInitialFruit()
 
 bool TTree::UpdateFall(TTreeItem& fruit, unsigned elapsedMs)
 {
-    TWorld* world = TWorld::Get();
-    const float speed = world ? world->GetFruitDropSpeed() : 0.0f;
+    ITreeLink* link = GetTreeLink();
+    const float speed = link ? link->GetFruitDropSpeed() : 0.0f;
     float& y = fruit.GetSprite()->GetDrawParams().transform[2].y;
     y += speed * static_cast<float>(elapsedMs) / 1000.0f;
     const float landing = m_position.y + fruit.GetLandingOffset();
@@ -287,7 +286,7 @@ void TTree::Update(unsigned elapsedMs)
         (*it)->Age(elapsedMs);
         it = (*it)->IsGone() ? m_hanging.erase(it) : std::next(it);
     }
-    TWorld* world = TWorld::Get();
+    ITreeLink* link = GetTreeLink();
     for (auto it = m_dropped.begin(); it != m_dropped.end();)
     {
         if (!UpdateFall(**it, elapsedMs))
@@ -295,11 +294,10 @@ void TTree::Update(unsigned elapsedMs)
             ++it;
             continue;
         }
-        if (world)
+        if (link)
         {
             const TDrawParams& params = (*it)->GetSprite()->GetDrawParams();
-            world->AddLoot(new TLoot(world->NextLootId(), 1, (*it)->GetItemName(),
-                                     TVec2(params.transform[2].x, params.transform[2].y), true, 0));
+            link->DropLoot((*it)->GetItemName(), TVec2(params.transform[2].x, params.transform[2].y));
         }
         it = m_dropped.erase(it);
     }

@@ -4,7 +4,6 @@
 #include "characters/npcmanager.h"
 #include "animals/pet.h"
 #include "animals/animalstats.h"
-#include "characters/player.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
@@ -17,6 +16,7 @@
 #include "common/usersettings.h"
 #include "world/tileengine.h"
 #include "world/tree.h"
+#include "world/treelink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 
@@ -31,8 +31,8 @@ TSharedString FruitKey(const char* format, int treeIndex, int number)
 
 TPet* PlayerPet()
 {
-    TWorld* world = TWorld::Get();
-    return world && world->GetPlayer() ? world->GetPlayer()->GetPet() : nullptr;
+    ITreeLink* link = GetTreeLink();
+    return link ? link->GetPlayerPet() : nullptr;
 }
 } // namespace
 
@@ -49,8 +49,8 @@ TTreeItem::TTreeItem(const TEconomyItem* item, TTree* tree, float lifeScale, con
     if (const TSpritePtr trunk = tree->GetSprite())
         if (trunk->GetTexture())
             priority += trunk->GetTexture()->GetHeight();
-    if (TWorld* world = TWorld::Get())
-        world->AddClickable(this, priority);
+    if (ITreeLink* link = GetTreeLink())
+        link->AddClickable(this, priority);
     int life = item->minRotTime;
     if (item->maxRotTime > item->minRotTime)
         life += static_cast<int>(RandomBelow(static_cast<uint32_t>(item->maxRotTime - item->minRotTime)));
@@ -61,10 +61,10 @@ TTreeItem::~TTreeItem()
 {
     if (m_sprite && m_sprite->GetParent())
         m_sprite->GetParent()->RemoveChild(m_sprite);
-    if (TWorld* world = TWorld::Get())
+    if (ITreeLink* link = GetTreeLink())
     {
-        world->RemoveClickable(this, true);
-        world->GetClickMarker().RemoveTargetsOf(this);
+        link->RemoveClickable(this);
+        link->RemoveTargetsOf(this);
     }
 }
 
@@ -79,8 +79,8 @@ bool TTreeItem::GetHangingRect(TRect& rect) const
     if (!m_sprite || !m_sprite->GetParent())
         return false;
     rect = m_sprite->GetRect(m_sprite->GetParent()->GetDrawParams(), 0);
-    if (TWorld* world = TWorld::Get())
-        ScaleRectAboutCenter(rect, world->GetHitboxScale(TWorld::kHitboxFruit));
+    if (ITreeLink* link = GetTreeLink())
+        ScaleRectAboutCenter(rect, link->GetFruitHitboxScale());
     return true;
 }
 
@@ -94,8 +94,8 @@ int TTreeItem::HitTest(const TPoint& point)
     TRect rect;
     if (!GetHangingRect(rect) || !rect.Contains(point))
         return 0;
-    TWorld* world = TWorld::Get();
-    return world && world->GetClickMarker().HasPetTargetFor(this) ? 4 : 5;
+    ITreeLink* link = GetTreeLink();
+    return link && link->HasPetTargetFor(this) ? 4 : 5;
 }
 
 int TTreeItem::GetCursorMode(bool)
@@ -121,16 +121,16 @@ void TTreeItem::GetRollover(TRolloverInfo& info)
 
 void TTreeItem::OnClick(const TPoint&)
 {
-    TWorld* world = TWorld::Get();
+    ITreeLink* link = GetTreeLink();
     const bool may = PetMayClimb();
     TVec2 at;
     GetTargetPosition(at);
-    if (may && world)
-        world->GetClickMarker().AddTarget(this, at, 2, true);
+    if (may && link)
+        link->AddTarget(this, at, 2, true);
     DoWindowScriptString(TSharedString::Printf("OnFruitClicked(%f, %f, %d, %d);", at.x, at.y,
                                                m_tree->GetClimbHeight(), may ? 1 : 0));
-    if (!may && world && world->GetTutorialManager())
-        world->GetTutorialManager()->PostEvent("treetootall");
+    if (!may && link)
+        link->PostTutorialEvent("treetootall");
 }
 
 void TTreeItem::GetScreenRect(TRect& rect)
@@ -155,8 +155,8 @@ float TTreeItem::GetDistanceToPlayer()
         return 0.0f;
     TVec2 at;
     GetTargetPosition(at);
-    TWorld* world = TWorld::Get();
-    const TVec2 player = world && world->GetPlayer() ? world->GetPlayer()->GetPosition() : TVec2();
+    ITreeLink* link = GetTreeLink();
+    const TVec2 player = link ? link->GetPlayerPosition() : TVec2();
     return TVec2(at.x - player.x, at.y - player.y).Length();
 }
 
@@ -168,8 +168,8 @@ void TTreeItem::GetTargetPosition(TVec2& position)
 
 void TTreeItem::Age(unsigned elapsedMs)
 {
-    TWorld* world = TWorld::Get();
-    if (world && world->GetClickMarker().HasPetTargetFor(this))
+    ITreeLink* link = GetTreeLink();
+    if (link && link->HasPetTargetFor(this))
         return;
     const int64_t life = static_cast<int64_t>(m_life) - static_cast<int64_t>(elapsedMs);
     m_life = life < INT32_MIN ? INT32_MIN : static_cast<int>(life);
@@ -184,13 +184,13 @@ int TTreeItem::TakeHappinessCost(TAnimalStats& stats)
 
 void TTreeItem::StartFalling()
 {
-    TWorld* world = TWorld::Get();
-    if (world)
+    ITreeLink* link = GetTreeLink();
+    if (link)
     {
-        world->RemoveClickable(this, true);
-        world->GetClickMarker().RemoveTargetsOf(this);
+        link->RemoveClickable(this);
+        link->RemoveTargetsOf(this);
     }
-    TTileEngine* tiles = world ? world->GetTileEngine() : nullptr;
+    TTileEngine* tiles = link ? link->GetTileEngine() : nullptr;
     TDrawParams& params = m_sprite->GetDrawParams();
     if (TSprite* parent = m_sprite->GetParent())
     {
@@ -202,8 +202,8 @@ void TTreeItem::StartFalling()
         if (tiles)
             tiles->AddObjectSprite(keep);
     }
-    const float minHeight = world ? world->GetGlobalFloat("fruitdropminheight", 10.0f) : 10.0f;
-    const float maxHeight = world ? world->GetGlobalFloat("fruitdropmaxheight", 10.0f) : 10.0f;
+    const float minHeight = link ? link->GetGlobalFloat("fruitdropminheight", 10.0f) : 10.0f;
+    const float maxHeight = link ? link->GetGlobalFloat("fruitdropmaxheight", 10.0f) : 10.0f;
     m_landingOffset = minHeight;
     if (maxHeight > minHeight)
         m_landingOffset = minHeight + static_cast<float>(RandomBelow(static_cast<uint32_t>(

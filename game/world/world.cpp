@@ -27,7 +27,13 @@
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
+#include "shell/buildingworldlink.h"
+#include "shell/clickmarkerworldlink.h"
+#include "shell/dragworldlink.h"
 #include "shell/fxmanager.h"
+#include "shell/minimapworldlink.h"
+#include "shell/lumpworldlink.h"
+#include "shell/treeworldlink.h"
 #include "common/levellink.h"
 #include "shell/animalworldlink.h"
 #include "shell/characterworldlink.h"
@@ -94,6 +100,12 @@ void TWorld::Create(const TSharedString& level, const TSharedString& entry)
     SetAnimalLink(g_animalLink.get());
     g_characterLink = std::make_unique<TCharacterWorldLink>(*g_world);
     SetCharacterLink(g_characterLink.get());
+    SetTreeLink(&WorldTreeLink());
+    SetLumpLink(&WorldLumpLink());
+    SetBuildingLink(&WorldBuildingLink());
+    SetClickMarkerLink(&WorldClickMarkerLink());
+    SetMiniMapLink(&WorldMiniMapLink());
+    SetDragLink(&WorldDragLink());
     g_world->Init();
 }
 
@@ -116,6 +128,12 @@ void TWorld::Destroy()
     g_animalLink.reset();
     SetCharacterLink(nullptr);
     g_characterLink.reset();
+    SetTreeLink(nullptr);
+    SetLumpLink(nullptr);
+    SetBuildingLink(nullptr);
+    SetClickMarkerLink(nullptr);
+    SetMiniMapLink(nullptr);
+    SetDragLink(nullptr);
 }
 
 TSharedString GetCurLevel()

@@ -1,0 +1,37 @@
+// The dragged items' link answered by the world being played.
+#include "shell/dragworldlink.h"
+
+#include "quests/tutorialmanager.h"
+#include "world/world.h"
+
+using namespace TS50;
+
+namespace
+{
+// Installed only while a world exists, so every call finds one.
+class TDragWorldLink : public IDragLink
+{
+public:
+    TSharedString GetDropBlock() override
+    {
+        TTutorialManager* tutorial = World().GetTutorialManager();
+        return tutorial ? tutorial->GetDropBlock() : TSharedString();
+    }
+    TInventory* GetInventory() override { return World().GetInventory(); }
+    TPlayer* GetPlayer() override { return World().GetPlayer(); }
+    TNPCManager* GetNPCManager() override { return World().GetNPCManager(); }
+    TGarden* GetGarden() override { return World().GetGarden(); }
+    TFlowerManager* GetFlowerManager() override { return World().GetFlowerManager(); }
+    TTileEngine* GetTileEngine() override { return World().GetTileEngine(); }
+    TStable* GetStable() override { return World().GetStable(); }
+
+private:
+    static TWorld& World() { return *TWorld::Get(); }
+};
+} // namespace
+
+IDragLink& WorldDragLink()
+{
+    static TDragWorldLink link;
+    return link;
+}
