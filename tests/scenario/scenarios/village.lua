@@ -92,7 +92,18 @@ function ClickThing( kind, name, patience )
 		local k = math.min( 1, 250 / math.max( math.abs( dx ), 1 ), 180 / math.max( math.abs( dy ), 1 ) )
 		-- A stretch ends short of a HUD button or a window rather than pressing it.
 		while k > 0.1 and not ClearAt( px + dx * k, py + dy * k, true ) do k = k * 0.6 end
-		if not ClickWorld( px + dx * k, py + dy * k ) then return false, "no way towards " .. kind end
+		local tx, ty = px + dx * k, py + dy * k
+		if k <= 0.1 then
+			-- Nothing on the way can be clicked (the thing lies under the HUD where the view stops at the
+			-- level's edge): a stretch sideways moves the view until it comes out.
+			for _, side in ipairs( { { -200, 0 }, { 200, 0 }, { 0, 150 } } ) do
+				if ClearAt( px + side[ 1 ], py + side[ 2 ], true ) then
+					tx, ty = px + side[ 1 ], py + side[ 2 ]
+					break
+				end
+			end
+		end
+		if not ClickWorld( tx, ty ) then return false, "no way towards " .. kind end
 		WaitStill()
 		local nx, ny = Where( "player" )
 		stuck = math.abs( nx - px ) + math.abs( ny - py ) < 20
