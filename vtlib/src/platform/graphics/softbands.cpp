@@ -700,7 +700,6 @@ bool TSoftBands::StartStream(int workers)
 {
     if (m_rows <= 0)
         return false;
-
     const int bands = std::max(1, std::min(m_threads * kBandsPerThread, m_rows / kMinBandRows));
     if (bands == 1 || !TBandPool::Get().Acquire())
     {
