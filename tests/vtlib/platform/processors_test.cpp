@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace TS50
 {
@@ -81,6 +85,24 @@ TEST_F(ProcessorFiles, VersionOneQuotaUnderEitherMount)
     Write("sys/fs/cgroup/cpu/job/cpu.cfs_quota_us", "100000");
     Write("sys/fs/cgroup/cpu/job/cpu.cfs_period_us", "100000");
     EXPECT_EQ(Usable(15), 1);
+}
+
+// The slice request changes the slice alone: a raster thread made nicer by its process stays as nice.
+TEST(Processors, AShortSliceKeepsTheThreadsNiceValue)
+{
+    std::thread t([] {
+        const pid_t self = pid_t(syscall(SYS_gettid));
+        ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(self), 5), 0);
+        RequestShortSlice(200000);
+        errno = 0;
+        EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 5);
+        EXPECT_EQ(errno, 0);
+        // An unreasonable slice is refused or clamped by the system, never a fault.
+        RequestShortSlice(0);
+        RequestShortSlice(uint64_t(1) << 62);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 5);
+    });
+    t.join();
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace TS50
@@ -122,6 +124,33 @@ int UsableProcessors(int affinityProcessors, const std::string& root)
 int UsableProcessors()
 {
     return UsableProcessors(AffinityProcessors(), "");
+}
+
+bool RequestShortSlice(uint64_t nanoseconds)
+{
+#if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
+    // The kernel's own layout of the call's record (version 1, with the utilisation clamps).
+    struct Attr
+    {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+        uint32_t utilMin, utilMax;
+    } attr{};
+    if (syscall(SYS_sched_getattr, 0, &attr, unsigned(sizeof attr), 0u) != 0 || attr.policy != SCHED_OTHER)
+        return false;
+    // Kept as they are: the nice value and the policy read above; only the slice changes.
+    attr.size = sizeof attr;
+    attr.flags = 0;
+    attr.runtime = nanoseconds;
+    return syscall(SYS_sched_setattr, 0, &attr, 0u) == 0;
+#else
+    (void)nanoseconds;
+    return false;
+#endif
 }
 
 } // namespace TS50

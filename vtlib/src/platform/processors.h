@@ -1,6 +1,7 @@
 // The processors this process may use: its affinity mask and its control group's CPU quota.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace TS50
@@ -18,5 +19,10 @@ int UsableProcessors(int affinityProcessors, const std::string& root);
 // "150000 100000"), or of version 1's "cpu.cfs_quota_us" and "cpu.cfs_period_us" side by side with a space
 // between. 0 when there is no limit or the text is not one.
 int QuotaProcessors(const std::string& quotaAndPeriod);
+
+// Asks the scheduler to run the calling thread in slices of about this length: a thread that works in
+// short bursts then gets a processor soon after it wakes on a busy machine rather than a long slice
+// later, at the same share of processor time. False where the system takes no such request.
+bool RequestShortSlice(uint64_t nanoseconds);
 
 } // namespace TS50

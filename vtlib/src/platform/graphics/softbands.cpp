@@ -51,6 +51,14 @@ constexpr int kSpinRounds = 1500;
 // Rounds the flush spins on a band another thread holds before it yields its processor at every round:
 // that thread may have lost its own, and spinning on would keep it from getting one back.
 constexpr int kFlushSpinRounds = 200;
+// A wait on held bands at the end of a flush longer than this, and more than a share of the frame
+// (1 / kWaitShare), means the threads did not all get a processor.
+constexpr std::chrono::microseconds kLongWait{300};
+constexpr int kWaitShare = 5;
+// Frames in a row without such a wait before a frame tries one more thread.
+constexpr int kCalmFrames = 8;
+// The scheduler slice a raster worker asks for: its bursts are a fraction of a frame.
+constexpr uint64_t kWorkerSlice = 200000;
 // A band word no thread can take: between frames, and for bands the running frame does not use.
 constexpr uint64_t kBlocked = ~uint64_t(0);
 
@@ -405,6 +413,7 @@ private:
 
     static void WorkerLoop(TWorker& w, int number)
     {
+        RequestShortSlice(kWorkerSlice);
         std::unique_lock<std::mutex> lock(w.mutex);
         for (;;)
         {
@@ -495,7 +504,7 @@ void TBandFrame::Help(uint64_t frameNumber, int worker)
 }
 
 TSoftBands::TSoftBands(int threads)
-    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_frame(std::make_shared<TBandFrame>())
+    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_cap(m_threads), m_frame(std::make_shared<TBandFrame>())
 {
 }
 
@@ -611,8 +620,8 @@ inline void TSoftBands::Published()
         m_publishedWork = m_work;
         f.published.store(f.count, std::memory_order_release);
         // One more worker for every share of work a thread pays for.
-        if (m_woken < m_threads - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
-            WakeWorkers(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
+        if (m_woken < m_cap - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
+            WakeWorkers(std::min(m_cap - 1, int(m_work / kPixelsPerThread)));
         else if (m_work - m_wokenWork >= kWakePixels)
         {
             // Sleepers are woken once there is a share worth their wake-up, not at every hand-over:
@@ -621,8 +630,8 @@ inline void TSoftBands::Published()
             f.WakeSleepers();
         }
     }
-    else if (!m_streamRefused && m_threads > 1 && m_work >= 2 * kPixelsPerThread)
-        StartStream(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
+    else if (!m_streamRefused && m_cap > 1 && m_work >= 2 * kPixelsPerThread)
+        StartStream(std::min(m_cap - 1, int(m_work / kPixelsPerThread)));
 }
 
 bool TSoftBands::Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
@@ -700,7 +709,7 @@ bool TSoftBands::StartStream(int workers)
     TBandFrame& f = *m_frame;
     const uint64_t number = ++g_frames;
     f.bandCount.store(bands, std::memory_order_relaxed);
-    f.workers.store(std::max(1, m_threads - 1), std::memory_order_relaxed);
+    f.workers.store(std::max(1, m_cap - 1), std::memory_order_relaxed);
     for (int i = 0; i < bands; ++i)
     {
         TBand& b = f.bands[i];
@@ -719,6 +728,7 @@ bool TSoftBands::StartStream(int workers)
     f.frame.store(number, std::memory_order_release);
     m_streaming = true;
     m_woken = 0;
+    m_streamStart = std::chrono::steady_clock::now();
     WakeWorkers(workers);
     return true;
 }
@@ -731,6 +741,24 @@ void TSoftBands::WakeWorkers(int workers)
             return;
 }
 
+void TSoftBands::Adapt(std::chrono::steady_clock::duration waited)
+{
+    // A frame that waited long on bands held by other threads had more threads than the processors
+    // really gave it (the machine is busy): the next frames use fewer, and one more again after a run
+    // of frames that did not wait.
+    const auto frame = std::chrono::steady_clock::now() - m_streamStart;
+    if (waited > kLongWait && waited * kWaitShare > frame)
+    {
+        m_cap = std::max(2, m_cap - std::max(1, m_cap / 4));
+        m_calm = 0;
+    }
+    else if (m_cap < m_threads && ++m_calm >= kCalmFrames)
+    {
+        ++m_cap;
+        m_calm = 0;
+    }
+}
+
 void TSoftBands::Flush()
 {
     TBandFrame& f = *m_frame;
@@ -738,7 +766,7 @@ void TSoftBands::Flush()
     {
         // As many threads as the work pays for, and twice as many bands, so that a thread late or slow
         // to start leaves its share to the others.
-        const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
+        const int threads = int(std::min(double(m_cap), 1.0 + m_work / kPixelsPerThread));
         if (!m_streaming && threads > 1 && !m_streamRefused)
             StartStream(threads - 1);
         if (m_streaming)
@@ -751,6 +779,8 @@ void TSoftBands::Flush()
             f.WakeSleepers();
             // Draw what nobody has taken, then wait for the bands others are drawing.
             int spins = 0;
+            std::chrono::steady_clock::time_point waitStart{};
+            bool waited = false;
             for (;;)
             {
                 bool finished = true, drew = false;
@@ -766,8 +796,16 @@ void TSoftBands::Flush()
                 if (finished && !drew)
                     break;
                 if (drew)
+                {
                     spins = 0;
-                else if (++spins < kFlushSpinRounds)
+                    continue;
+                }
+                if (!waited)
+                {
+                    waited = true;
+                    waitStart = std::chrono::steady_clock::now();
+                }
+                if (++spins < kFlushSpinRounds)
                     Pause();
                 else
                     std::this_thread::yield(); // staying runnable: a wake-up on a busy machine costs more
@@ -783,6 +821,7 @@ void TSoftBands::Flush()
             f.WakeSleepers();
             TBandPool::Get().Release();
             m_streaming = false;
+            Adapt(waited ? std::chrono::steady_clock::now() - waitStart : std::chrono::steady_clock::duration{});
         }
         else
         {
