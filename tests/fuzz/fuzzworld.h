@@ -16,6 +16,7 @@
 #include "common/gamesettings.h"
 #include "common/usersettings.h"
 #include "support/programfolder.h"
+#include "support/testfolders.h"
 #include "world/world.h"
 
 #include <cstdlib>
@@ -62,7 +63,7 @@ private:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_folder.Enter();
         const std::filesystem::path root = m_folder.Root();
-        std::filesystem::create_directory_symlink(std::filesystem::path(VT_SOURCE_DIR) / "assets", root / "assets");
+        std::filesystem::create_directory_symlink(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", root / "assets");
         std::filesystem::current_path(root);
         ConfigureGameSettings();
         auto windows = std::make_unique<THeadlessWindowSystem>();
