@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app/engineapp.h"
+#include "core/asset/assetmanager.h"
 #include "core/base/thread.h"
 #include "core/files/fileindex.h"
 #include "core/gamestate/gamestate.h"
@@ -82,6 +83,9 @@ private:
         platform->RegisterFrameworkCallbacks();
         if (!vtInit(""))
             std::abort();
+        // The bundled pictures, models and sounds stay loaded between inputs: a visit lets go of all it
+        // used, and reading and decoding them again would take far longer than the files an input changes.
+        GetAssetManager()->SetKeepAll(true);
         renderer->PushViewport(renderer->GetViewport());
         TUserSettings::Get()->CreateNewUser("Fuzz");
         TUserSettings::Get()->SetIntPreference("need_setup", 0, false);

@@ -100,9 +100,11 @@ TAssetManager::~TAssetManager()
     TAssetManager* self = this;
     g_assetManager.compare_exchange_strong(self, nullptr);
     std::map<TSharedString, std::weak_ptr<TAsset>> cache;
+    std::map<TSharedString, TAssetPtr> kept;
     {
         TMutexLock lock(GetAssetMutex());
         cache.swap(m_cache);
+        kept.swap(m_kept);
     }
 }
 
@@ -232,14 +234,41 @@ TAssetPtr TAssetManager::FindAsset(const TSharedString& name)
 
 void TAssetManager::CacheAsset(const TSharedString& name, const TAssetPtr& asset)
 {
+    // Made before the lock, so the lock is let go first: an asset's end may come back to the cache.
+    TAssetPtr replaced;
     TMutexLock lock(GetAssetMutex());
     m_cache[name] = asset;
+    if (m_keepAll)
+    {
+        TAssetPtr& slot = m_kept[name];
+        replaced = std::move(slot);
+        slot = asset;
+    }
 }
 
 void TAssetManager::RemoveAsset(const TSharedString& name)
 {
+    // Let go of after the lock, as in CacheAsset.
+    TAssetPtr kept;
     TMutexLock lock(GetAssetMutex());
     m_cache.erase(name);
+    auto it = m_kept.find(name);
+    if (it != m_kept.end())
+    {
+        kept = std::move(it->second);
+        m_kept.erase(it);
+    }
+}
+
+void TAssetManager::SetKeepAll(bool keep)
+{
+    std::map<TSharedString, TAssetPtr> released;
+    {
+        TMutexLock lock(GetAssetMutex());
+        m_keepAll = keep;
+        if (!keep)
+            released.swap(m_kept);
+    }
 }
 
 void TAssetManager::Update()

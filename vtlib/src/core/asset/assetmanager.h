@@ -56,6 +56,11 @@ public:
     void CacheAsset(const TSharedString& name, const TAssetPtr& asset);
     void RemoveAsset(const TSharedString& name);
 
+    // While on, every asset cached is also held here, so it stays loaded when its last user lets go: for a
+    // process that enters the same content over and over and would otherwise read and decode it each time.
+    // Turning it off lets go of them all.
+    void SetKeepAll(bool keep);
+
     // Main thread: creates the loader (and its thread) on the first call, then drops the references of
     // every asset the loader has finished with.
     void Update();
@@ -76,6 +81,8 @@ public:
 
 private:
     std::map<TSharedString, std::weak_ptr<TAsset>> m_cache;
+    bool m_keepAll = false;
+    std::map<TSharedString, TAssetPtr> m_kept;
     std::unique_ptr<TLoader> m_loader;
 };
 
