@@ -95,6 +95,14 @@ TEST_F(AssetManagerTest, KeepAllHoldsWhatIsCachedUntilTurnedOff)
     EXPECT_EQ(m_manager->LoadAsset("k.png?alpha"), kept.lock());
     EXPECT_EQ(m_manager->LoadAsset("k"), kept.lock());
     EXPECT_EQ(FactoryCalls().size(), 2u);
+    // An asset made in memory and only cached is not held: the process would keep every one it ever made.
+    std::weak_ptr<TAsset> made;
+    {
+        auto blank = std::make_shared<TTestFileAsset>("blank:1");
+        m_manager->CacheAsset("blank:1", blank);
+        made = blank;
+    }
+    EXPECT_TRUE(made.expired());
     // A removed name lets go of its asset, and turning it off lets go of the rest.
     m_manager->RemoveAsset("gone");
     EXPECT_TRUE(removed.expired());

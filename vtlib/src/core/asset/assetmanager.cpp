@@ -100,7 +100,7 @@ TAssetManager::~TAssetManager()
     TAssetManager* self = this;
     g_assetManager.compare_exchange_strong(self, nullptr);
     std::map<TSharedString, std::weak_ptr<TAsset>> cache;
-    std::map<TSharedString, TAssetPtr> kept;
+    std::map<TSharedString, std::vector<TAssetPtr>> kept;
     {
         TMutexLock lock(GetAssetMutex());
         cache.swap(m_cache);
@@ -222,6 +222,8 @@ TAssetPtr TAssetManager::LoadAsset(const TSharedString& name, bool loadNow, bool
     const TAssetPtr& shortValue = item.NotEmpty() && shortKey.FindChar('<') < 0 ? asset : result;
     if (shortValue)
         CacheAsset(shortKey, shortValue);
+    // An item's container stays with it: the item lives in it.
+    KeepLoaded(request, {asset, result});
     return result;
 }
 
@@ -234,22 +236,23 @@ TAssetPtr TAssetManager::FindAsset(const TSharedString& name)
 
 void TAssetManager::CacheAsset(const TSharedString& name, const TAssetPtr& asset)
 {
-    // Made before the lock, so the lock is let go first: an asset's end may come back to the cache.
-    TAssetPtr replaced;
     TMutexLock lock(GetAssetMutex());
     m_cache[name] = asset;
+}
+
+void TAssetManager::KeepLoaded(const TSharedString& name, std::vector<TAssetPtr> assets)
+{
+    TMutexLock lock(GetAssetMutex());
     if (m_keepAll)
-    {
-        TAssetPtr& slot = m_kept[name];
-        replaced = std::move(slot);
-        slot = asset;
-    }
+        m_kept[name].swap(assets);
+    // What was kept under the name before goes with assets, after the lock: an asset's end may come back
+    // to the cache.
 }
 
 void TAssetManager::RemoveAsset(const TSharedString& name)
 {
-    // Let go of after the lock, as in CacheAsset.
-    TAssetPtr kept;
+    // Let go of after the lock: an asset's end may come back to the cache.
+    std::vector<TAssetPtr> kept;
     TMutexLock lock(GetAssetMutex());
     m_cache.erase(name);
     auto it = m_kept.find(name);
@@ -262,7 +265,7 @@ void TAssetManager::RemoveAsset(const TSharedString& name)
 
 void TAssetManager::SetKeepAll(bool keep)
 {
-    std::map<TSharedString, TAssetPtr> released;
+    std::map<TSharedString, std::vector<TAssetPtr>> released;
     {
         TMutexLock lock(GetAssetMutex());
         m_keepAll = keep;
