@@ -1,6 +1,7 @@
 // Animals benchmark: one tick of the player's pet, 10 wild animals wandering at their spawn points and 20
 // coos in flight among them, without drawing.
 #include "headlessgame.h"
+#include "support/testfolders.h"
 
 #include "animals/animalstats.h"
 #include "animals/pet.h"
@@ -39,7 +40,7 @@ public:
             fs::create_directories(root / folder);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"terrain", "items", "pets", "config", "3d", "ui", "fx"})
             fs::copy(source / folder, root / "assets" / folder, fs::copy_options::recursive);
         for (const char* file : {"tiles.xml", "petspawns.xml"})

@@ -8,6 +8,7 @@
 #include "core/window/button.h"
 #include "core/window/windowstyle.h"
 #include "headlessgame.h"
+#include "support/testfolders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,7 @@ public:
         const fs::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "user", "common"})
             fs::create_directories(root / folder);
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"3d", "config"})
             fs::copy(source / folder, root / "assets" / folder, fs::copy_options::recursive);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";

@@ -3,6 +3,7 @@
 #include "characters/avatarlibrary.h"
 #include "core/files/fileindex.h"
 #include "headlessgame.h"
+#include "support/testfolders.h"
 #include "world/model/modelcache.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,8 @@ public:
         for (const char* folder : {"assets/scripts", "user", "common"})
             fs::create_directories(root / folder);
         const fs::path art = root / "assets/3d";
-        fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "3d", art, fs::copy_options::recursive);
+        fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / "3d", art,
+                 fs::copy_options::recursive);
         const fs::path avatar = art / "avatar", textures = avatar / "textures";
         for (int i = 0; i < 131; ++i)
         {

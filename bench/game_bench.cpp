@@ -17,6 +17,7 @@
 #include "shell/gamecallbacks.h"
 #include "common/gamesettings.h"
 #include "support/programfolder.h"
+#include "support/testfolders.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +55,7 @@ public:
         const std::filesystem::path root = m_folder.Root();
         for (const char* folder : {"assets/scripts", "assets/fonts", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::filesystem::copy_file(std::string(VT_SOURCE_DIR) + "/assets/fonts/default.mvec",
+        std::filesystem::copy_file(std::string(TS50::testsupport::SourceDir()) + "/assets/fonts/default.mvec",
                                    root / "assets/fonts/default.mvec");
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";

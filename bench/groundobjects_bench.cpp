@@ -14,6 +14,7 @@
 #include "shell/gamecallbacks.h"
 #include "common/gamesettings.h"
 #include "common/usersettings.h"
+#include "support/testfolders.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
@@ -43,7 +44,7 @@ public:
             std::filesystem::create_directories(root / folder);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
-        const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+        const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"terrain", "trees", "items", "config"})
             std::filesystem::copy(source / folder, root / "assets" / folder, std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(root / "assets/levels/bench");

@@ -11,6 +11,7 @@
 #include "core/window/windowstyle.h"
 #include "world/minimap.h"
 #include "common/usersettings.h"
+#include "support/testfolders.h"
 #include "support/workbook.h"
 #include "world/world.h"
 
@@ -42,7 +43,7 @@ public:
             fs::create_directories(root / folder);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"terrain", "items", "config", "3d", "ui", "minimap", "fx", "fonts"})
             fs::copy(source / folder, root / "assets" / folder, fs::copy_options::recursive);
         testsupport::TSheetRows villagers = {{"Name"}};

@@ -1,6 +1,7 @@
 // Benchmarks of the pets' data and the loot in the world: reading a pet workbook of 20 species, and one
 // world tick of 100 loot objects of which half are in flight.
 #include "headlessgame.h"
+#include "support/testfolders.h"
 
 #include "animals/petlibrary.h"
 #include "economy/economy.h"
@@ -28,7 +29,7 @@ public:
             std::filesystem::create_directories(root / sub);
         std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
-        const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+        const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* sub : {"items", "pets", "config"})
             std::filesystem::copy(source / sub, root / "assets" / sub, std::filesystem::copy_options::recursive);
         std::filesystem::copy(source / "levels/grass/tiles.xml", root / "assets/levels/bench/tiles.xml");
@@ -55,7 +56,7 @@ private:
 // The sample workbook's globals, levels and loot sheets, and 20 species sheets made from the sample cat.
 std::string TwentySpeciesWorkbook()
 {
-    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets/config/pets.xml");
+    std::ifstream in(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/config/pets.xml");
     std::string book((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t start = book.find("<Worksheet ss:Name=\"cat\">");
     const size_t end = book.find("</Worksheet>", start) + std::string("</Worksheet>").size();

@@ -3,6 +3,7 @@
 #include "core/script/script.h"
 #include "quests/tutorialmanager.h"
 #include "common/tutorialtarget.h"
+#include "support/testfolders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ void TutorialUpdate(benchmark::State& state, bool drawn)
     std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
     std::ofstream(root / "assets/scripts/mainloop.lua") << "";
     // The tutorial's own effects and bubble pictures.
-    const std::filesystem::path assets = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+    const std::filesystem::path assets = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
     for (const auto& entry : std::filesystem::directory_iterator(assets / "fx"))
         if (entry.path().filename().string().rfind("tutorial_", 0) == 0 || entry.path().filename() == "spark.png")
             std::filesystem::copy_file(entry.path(), root / "assets/fx" / entry.path().filename());

@@ -17,6 +17,7 @@
 #include "platform/platformdata.h"
 #include "platform/window/framework.h"
 #include "common/usersettings.h"
+#include "support/testfolders.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +40,7 @@ namespace fs = std::filesystem;
 void CopyBundledContent(const fs::path& root)
 {
     fs::create_directories(root / "assets");
-    for (const auto& entry : fs::directory_iterator(fs::path(VT_SOURCE_DIR) / "assets"))
+    for (const auto& entry : fs::directory_iterator(fs::path(TS50::testsupport::SourceDir()) / "assets"))
         fs::copy(entry.path(), root / "assets" / entry.path().filename(), fs::copy_options::recursive);
     for (const char* folder : {"user", "common"})
         fs::create_directories(root / folder);

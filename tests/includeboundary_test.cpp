@@ -1,6 +1,8 @@
 // The include boundaries of the tree: core stays free of the platform and the system, the game sees the
 // engine only through core, the game's common floor includes nothing above it, and the game's areas reach
 // each other only through the start-up files, and the game's Lua glue keeps to its binding files.
+#include "support/testfolders.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +27,7 @@ struct TLine
 std::vector<TLine> ReadSources(const std::string& folder)
 {
     std::vector<TLine> lines;
-    const fs::path root(VT_SOURCE_DIR);
+    const fs::path root(TS50::testsupport::SourceDir());
     if (!fs::exists(root / folder))
         return lines;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder))

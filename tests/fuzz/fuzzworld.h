@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/app/engineapp.h"
+#include "core/asset/assetmanager.h"
 #include "core/base/thread.h"
 #include "core/files/fileindex.h"
 #include "core/gamestate/gamestate.h"
@@ -16,6 +17,7 @@
 #include "common/gamesettings.h"
 #include "common/usersettings.h"
 #include "support/programfolder.h"
+#include "support/testfolders.h"
 #include "world/world.h"
 
 #include <cstdlib>
@@ -62,7 +64,7 @@ private:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_folder.Enter();
         const std::filesystem::path root = m_folder.Root();
-        std::filesystem::create_directory_symlink(std::filesystem::path(VT_SOURCE_DIR) / "assets", root / "assets");
+        std::filesystem::create_directory_symlink(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", root / "assets");
         std::filesystem::current_path(root);
         ConfigureGameSettings();
         auto windows = std::make_unique<THeadlessWindowSystem>();
@@ -81,6 +83,9 @@ private:
         platform->RegisterFrameworkCallbacks();
         if (!vtInit(""))
             std::abort();
+        // The bundled pictures, models and sounds stay loaded between inputs: a visit lets go of all it
+        // used, and reading and decoding them again would take far longer than the files an input changes.
+        GetAssetManager()->SetKeepAll(true);
         renderer->PushViewport(renderer->GetViewport());
         TUserSettings::Get()->CreateNewUser("Fuzz");
         TUserSettings::Get()->SetIntPreference("need_setup", 0, false);

@@ -5,6 +5,7 @@
 #include "core/files/prefsdb.h"
 #include "support/childprocess.h"
 #include "support/programfolder.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,12 @@ protected:
         const fs::path program = m_folder.Root() / "program";
         fs::create_directories(program / "assets");
         // A link where the file system allows it: runs side by side would each hold a copy of the runner.
-        const fs::path built = fs::path(VT_TEST_BINARY_DIR) / "thistledown_scenario";
+        const fs::path built = fs::path(TS50::testsupport::BuildDir()) / "thistledown_scenario";
         std::error_code notLinked;
         fs::create_hard_link(built, Runner(), notLinked);
         if (notLinked)
             fs::copy_file(built, Runner());
-        for (const auto& entry : fs::directory_iterator(fs::path(VT_SOURCE_DIR) / "assets"))
+        for (const auto& entry : fs::directory_iterator(fs::path(TS50::testsupport::SourceDir()) / "assets"))
             if (entry.path().filename() != "settings.xml")
                 fs::copy(entry.path(), program / "assets" / entry.path().filename(), fs::copy_options::recursive);
         // The frame limit only guards against a scenario that never ends.
@@ -55,7 +56,7 @@ protected:
     {
         std::error_code ignored;
         fs::remove(LogPath(), ignored);
-        const fs::path file = fs::path(VT_SOURCE_DIR) / "tests" / "scenario" / "scenarios" / scenario;
+        const fs::path file = fs::path(TS50::testsupport::SourceDir()) / "tests" / "scenario" / "scenarios" / scenario;
         std::vector<std::string> args = {file.string()};
         args.insert(args.end(), switches.begin(), switches.end());
         const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), args, m_folder.Environment());
@@ -234,7 +235,7 @@ TEST_F(ScenarioTest, APictureAskedForIsOfTheFrameShown)
 TEST_F(ScenarioTest, APointUnderAHudButtonsLabelIsPressedOnTheButton)
 {
     const fs::path file = m_folder.Root() / "hudlabel.lua";
-    const fs::path village = fs::path(VT_SOURCE_DIR) / "tests" / "scenario" / "scenarios" / "village.lua";
+    const fs::path village = fs::path(TS50::testsupport::SourceDir()) / "tests" / "scenario" / "scenarios" / "village.lua";
     std::ofstream(file)
         << "dofile( \"" << village.string() << "\" )\n"
            "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"

@@ -1,6 +1,8 @@
 // Starts the local test HTTP server (httpstub.py) on 127.0.0.1, queues its answers and reads its records.
 #pragma once
 
+#include "support/testfolders.h"
+
 #include <curl/curl.h>
 #include <signal.h>
 #include <strings.h>
@@ -73,7 +75,7 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            const std::string script = std::string(VT_SOURCE_DIR) + "/tests/support/httpstub.py";
+            const std::string script = std::string(TS50::testsupport::SourceDir()) + "/tests/support/httpstub.py";
             execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -1,6 +1,7 @@
 // The egg menu and the pet's meters on the sample data: one slot per egg with its levels, the drag of an egg,
 // scrolling, and the HUD's animated meters, level texts and collar slots.
 #include "../shell/gametestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/animalstats.h"
 #include "animals/pet.h"
@@ -50,7 +51,7 @@ protected:
     void SetUp() override
     {
         TGameTest::SetUp();
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         const fs::path target = fs::path(m_root) / "assets";
         for (const char* folder : {"3d", "items", "pets"})
             fs::copy(source / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -1,6 +1,7 @@
 // Animal records in a loaded world: starting experience, happiness and its decay, feeding, experience gains
 // and level-ups, collars, incubation, and the saved keys.
 #include "../world/groundobjectstestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/animalstats.h"
 #include "economy/collarmodifier.h"
@@ -331,7 +332,7 @@ TEST_F(AnimalStatsTest, ACollarTakenOffStaysOffAfterTheNextLoad)
 
 TEST_F(AnimalStatsTest, TheSampleCollarsDialogSwapsAWornCollarForTheNewOne)
 {
-    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets/scripts/collars.lua");
+    std::ifstream in(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/scripts/collars.lua");
     std::stringstream text;
     text << in.rdbuf();
     OpenWithScripts();

@@ -4,6 +4,7 @@
 
 #include "../world/groundobjectstestsupport.h"
 #include "pettestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/animalstats.h"
 #include "animals/pet.h"
@@ -62,7 +63,7 @@ protected:
     void SetUp() override
     {
         TGroundObjectsTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "3d", Path("assets/3d"),
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
                               std::filesystem::copy_options::recursive);
         WriteSolid("ui/pet_meter_base.png", 64, 12, 0xFF000000u);
         WriteSolid("ui/wildpet_meter_base.png", 40, 14, 0xFF000000u);

@@ -2,6 +2,7 @@
 // texts and befriend loot.
 #include "../economy/economytestsupport.h"
 #include "pettestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/petlibrary.h"
 #include "economy/loot.h"
@@ -443,7 +444,7 @@ namespace
 TEST_F(PetLibraryTest, TheSamplePetsAreConsistentWithTheSampleItemTable)
 {
     auto copy = [this](const char* name) {
-        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
+        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/" + name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         WriteAsset(name, text.str());

@@ -1,5 +1,6 @@
 // Tests of the stable's buildings: which animals the pen shows, how they wander and are culled, and the stable's hit.
 #include "animalworldtestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/stablebuilding.h"
 #include "core/render/enginefunctions.h"
@@ -205,7 +206,7 @@ TEST_F(StableBuildingTest, APenPetWithAWanderRangeBelowOneStandsStill)
 // through the sample camera, each shows above its feet on the screen.
 TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
 {
-    std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "config" / "camera.xml",
+    std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "config" / "camera.xml",
                           Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(OpenWithPen());
     AddHatched(3);
@@ -241,7 +242,7 @@ TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
 // the spot, so the animals stroll there and never cross the fence.
 TEST_F(StableBuildingTest, ThePenAnimalsStrollInsideTheSamplePensFence)
 {
-    const std::filesystem::path assets = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+    const std::filesystem::path assets = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
     std::filesystem::copy(assets / "buildings" / "stable_pen.png", Path("assets/buildings/stable_pen.png"),
                           std::filesystem::copy_options::overwrite_existing);
     std::ifstream in(assets / "levels" / "grass" / "layout.xml");
@@ -301,7 +302,7 @@ TEST_F(StableBuildingTest, PenAnimalsAreDrawnOverTheBackFenceAndBehindTheFrontFe
         if (row[0] == "wanderrange")
             row[1] = "0";
     m_petsWorkbook = Workbook({}, cat);
-    std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "config" / "camera.xml",
+    std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "config" / "camera.xml",
                           Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
     // 200 x 100, its foot at y 560: the back fence on rows 0 to 11 (y 460 to 471), the front fence on rows 60
     // to 99 (y 520 to 559), both pure blue; the spot in the middle, at y 510.

@@ -2,6 +2,7 @@
 // incubation meters, nests, pet swaps and dismissal, scrolling, missing parts, and the sample dialog's road
 // from arriving at the stable to taking a hatched animal along.
 #include "../shell/gametestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/animalstats.h"
 #include "animals/eggmenu.h"
@@ -71,7 +72,7 @@ protected:
     void SetUp() override
     {
         TGameTest::SetUp();
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         const fs::path target = fs::path(m_root) / "assets";
         for (const char* folder : {"3d", "items", "pets", "levels", "terrain", "ui", "fonts"})
             fs::copy(source / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -1,5 +1,6 @@
 // The avatar creator and its confirmation on the sample character art: choices, pages, colours, saving and turning.
 #include "../shell/dialogtestsupport.h"
+#include "support/testfolders.h"
 
 #include "characters/avatarcreator.h"
 #include "characters/avatarlibrary.h"
@@ -55,7 +56,7 @@ protected:
     void SetUp() override
     {
         TDialogTest::SetUp();
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         fs::copy(source / "3d", fs::path(m_root) / "assets" / "3d", fs::copy_options::recursive);
         WriteAsset("config/avatar.xml", Sheet({{"eyes", "generic", "def", "1"},
                                                {"hair", "long", "def", "2"},

@@ -4,6 +4,7 @@
 #include "characters/avatarlibrary.h"
 #include "samplelook.h"
 #include "characters/human.h"
+#include "support/testfolders.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/modelcache.h"
 #include "world/tileengine.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         TWorldTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "3d", Path("assets/3d"),
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
                               std::filesystem::copy_options::recursive);
         StartGame();
         ScanAvatarArt();

@@ -1,6 +1,7 @@
 // The villagers in the world: the manager's layout, look-ups, visibility, script animation and developer
 // friendship; each villager's saved state, scale, clothing timers, strolls and speed override.
 #include "npctestsupport.h"
+#include "support/testfolders.h"
 
 #include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
@@ -262,7 +263,7 @@ protected:
     void SetUp() override
     {
         TWorldTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets", Path("assets"),
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", Path("assets"),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         StartGame();

@@ -2,6 +2,7 @@
 #include "../shell/shelltestsupport.h"
 #include "characters/npclibrary.h"
 #include "economy/economy.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(NPCLibraryTest, TheSampleWorkbookHoldsFourVillagersAndThreeLevels)
     // The rewards name recipes and patterns of the shipped item table.
     for (const char* file : {"config/npcs.xml", "config/economy.xml"})
     {
-        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/" + file, std::ios::binary);
+        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/" + file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         WriteAsset(file, text.str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../game/world/groundobjectstestsupport.h"
+#include "support/testfolders.h"
 
 #include "characters/npc.h"
 #include "characters/npclibrary.h"
@@ -26,12 +27,12 @@ protected:
     void SetUp() override
     {
         TGroundObjectsTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "3d", Path("assets/3d"),
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
                               std::filesystem::copy_options::recursive);
         WriteAsset("config/camera.xml", "<camera><x>0</x><y>-1.2</y><z>6</z><yaw>180</yaw><pitch>12</pitch>"
                                         "<roll>0</roll><fov>40</fov><near>5.729578</near><far>5729.578</far>"
                                         "<xoffset>0</xoffset><yoffset>0</yoffset></camera>");
-        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "config" / "inventory.xml",
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "config" / "inventory.xml",
                                    Path("assets/config/inventory.xml"));
         WriteSolid("ui/npc_meter_back.png", 100, 24, 0xFF553311u);
         WriteSolid("ui/npc_meter_front.png", 86, 16, 0xFF33CC33u);

@@ -5,6 +5,7 @@
 #include "characters/outfit.h"
 #include "characters/outfittable.h"
 #include "characters/palettetable.h"
+#include "support/testfolders.h"
 
 #include "core/files/fileindex.h"
 
@@ -163,7 +164,7 @@ TEST_F(OutfitTest, TheSampleWorkbooksHoldTheVillagersLooksAndTheirPalettes)
 {
     for (const char* name : {"palettes.xml", "outfits.xml"})
     {
-        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/3d/" + name, std::ios::binary);
+        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/3d/" + name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         WriteAsset(std::string("3d/") + name, text.str());

@@ -5,6 +5,7 @@
 #include "samplelook.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
+#include "support/testfolders.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         TWorldTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "3d", Path("assets/3d"),
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
                               std::filesystem::copy_options::recursive);
         WriteAsset("levels/glen/tiles.xml",
                    "<tiles><width>64</width><height>32</height><columns>20</columns><rows>40</rows></tiles>");
@@ -42,7 +43,7 @@ protected:
     // The shipped file of that name, under the test's assets.
     void UseSample(const std::string& name)
     {
-        std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets" / name);
+        std::ifstream in(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / name);
         std::stringstream text;
         text << in.rdbuf();
         WriteAsset(name, text.str());

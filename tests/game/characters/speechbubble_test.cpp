@@ -7,6 +7,7 @@
 #include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,9 @@ protected:
         WriteSolid("ui/speechbubble_middle.png", 40, 10, kMiddle);
         WriteSolid("ui/speechbubble_top.png", 40, 10, kTop);
         std::filesystem::create_directories(Path("assets/fonts"));
-        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets/fonts/default.mvec",
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/fonts/default.mvec",
                                    Path("assets/fonts/default.mvec"));
-        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets/scripts/speechbubble.lua",
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/scripts/speechbubble.lua",
                                    Path("assets/scripts/speechbubble.lua"));
         StartGame();
         m_game = new TWindow();

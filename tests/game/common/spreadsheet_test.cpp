@@ -4,6 +4,7 @@
 #include "core/files/zxml.h"
 #include "common/spreadsheet.h"
 #include "support/logcapture.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +260,7 @@ std::vector<std::pair<std::string, std::vector<std::vector<std::string>>>> AllSh
 
 std::string ReadSource(const std::string& relative)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The sample "config/economy.xml": every source, recipe kind and dig level present, loading cleanly, with pictures and labels.
 #include "economytestsupport.h"
+#include "support/testfolders.h"
 
 #include "core/files/stringtable.h"
 #include "common/gameutils.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         TEconomyTest::SetUp();
-        const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+        const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
         const std::filesystem::path target = std::filesystem::path(m_root) / "assets";
         for (const char* part : {"config/economy.xml", "config/npcs.xml", "quests", "items", "pets", "strings.xml", "3d/avatar"})
         {

@@ -1,5 +1,6 @@
 // Tests of a quest's script: when steps pay, replay after a restart, waits, deliveries, pre-give and loot.
 #include "questtestsupport.h"
+#include "support/testfolders.h"
 
 #include <filesystem>
 #include <fstream>
@@ -386,7 +387,7 @@ TEST_F(QuestScriptTest, LootRulesPickByLevelChanceAndCap)
 
 TEST_F(QuestScriptTest, TheSampleKeyQuestHandsTheKeyOverAndTakesItToBram)
 {
-    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets/quests/q_key.lua");
+    std::ifstream in(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/quests/q_key.lua");
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());

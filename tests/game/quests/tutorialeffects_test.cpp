@@ -1,6 +1,7 @@
 // The tutorial's ring effects from the sample content: a ring follows the point it is drawn at, so it moves
 // with the world when the view scrolls instead of trailing behind on the screen.
 #include "core/particles/fxsprite.h"
+#include "support/testfolders.h"
 #include "vtlib/core/particles/particletestsupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ class TutorialEffectsTest : public TParticleTestBase
 protected:
     std::string ReadSample(const std::string& name)
     {
-        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/" + name);
+        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/" + name);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

@@ -1,5 +1,6 @@
 // Tests of the tutorial manager: its script, tips, multi-target tips, finished tutorials and the button blocker.
 #include "../shell/gametestsupport.h"
+#include "support/testfolders.h"
 #include "tutorialtestsupport.h"
 
 #include "core/script/script.h"
@@ -383,7 +384,7 @@ TEST_F(TutorialTest, TheTipFontComesFromTheRolloverSettings)
 
 TEST_F(TutorialTest, TheShippedTutorialsVillageTipStepsAsideWhileAWindowCoversTheVillage)
 {
-    std::ifstream in(std::filesystem::path(VT_SOURCE_DIR) / "assets/scripts/tutorial.lua");
+    std::ifstream in(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/scripts/tutorial.lua");
     std::stringstream script;
     script << in.rdbuf();
     ASSERT_FALSE(script.str().empty());

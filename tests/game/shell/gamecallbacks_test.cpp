@@ -1,6 +1,7 @@
 // The game's start-up: fixed settings, the initialise callback, session metrics, events, the failure box,
 // global music and shut-down.
 #include "shelltestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/petlibrary.h"
 #include "characters/avatarlibrary.h"
@@ -54,7 +55,7 @@ protected:
     {
         const std::filesystem::path target = std::filesystem::path(m_root) / "assets" / to;
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets" / from, target);
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / from, target);
     }
     std::string Config(const char* key) { return GetConfig(key, "<absent>").CStr(); }
     std::vector<int> m_messages;

@@ -4,6 +4,7 @@
 #include "quests/rewardscene.h"
 #include "shelltestsupport.h"
 #include "../world/worldloadsupport.h"
+#include "support/testfolders.h"
 
 #include "core/sound/soundmanager.h"
 #include "core/window/modalwindow.h"
@@ -132,7 +133,7 @@ protected:
     {
         const std::filesystem::path to = std::filesystem::path(m_root) / "assets" / assetPath;
         std::filesystem::create_directories(to.parent_path());
-        std::filesystem::copy_file(std::string(VT_SOURCE_DIR) + "/tests/vtlib/core/sound/data/" + tone, to);
+        std::filesystem::copy_file(std::string(TS50::testsupport::SourceDir()) + "/tests/vtlib/core/sound/data/" + tone, to);
     }
     // One 20 ms frame: the mixer takes its frames, the sound thread's pass runs, the frame delivers the
     // notices and the game window ticks.

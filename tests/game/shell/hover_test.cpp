@@ -1,6 +1,7 @@
 // Hover texts and cursor modes: the text bubble, the rollover, rollover windows, the cursor manager, the
 // mouse watcher and the mouse-blocking bitmap, on the game shell with recording textures.
 #include "shelltestsupport.h"
+#include "support/testfolders.h"
 
 #include "core/asset/assetmanager.h"
 #include "core/files/fileindex.h"
@@ -123,7 +124,7 @@ protected:
         TShellTest::SetUp();
         WriteAsset("fonts/sans.mvec", "");
         // A real face, for the tests that need laid-out lines of different widths.
-        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets/fonts/default.mvec",
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/fonts/default.mvec",
                                    std::filesystem::path(m_root) / "assets/fonts/default.mvec",
                                    std::filesystem::copy_options::overwrite_existing);
         StartGame();

@@ -2,6 +2,7 @@
 #include "core/base/config.h"
 #include "core/window/modalwindow.h"
 #include "shell/fxwindow.h"
+#include "support/testfolders.h"
 #include "vtlib/core/window/windowscripttestsupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace
 {
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -6,6 +6,7 @@
 #include "quests/tutorialmanager.h"
 #include "quests/tutorialtip.h"
 #include "shelltestsupport.h"
+#include "support/testfolders.h"
 
 #include "core/sound/soundmanager.h"
 #include "core/window/button.h"
@@ -72,7 +73,7 @@ protected:
         TShellTest::SetUp();
         const std::filesystem::path assets = std::filesystem::path(m_root) / "assets";
         std::filesystem::remove_all(assets);
-        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets", assets,
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", assets,
                               std::filesystem::copy_options::recursive);
     }
     void Click(int x, int y)

@@ -1,5 +1,6 @@
 // The start-up window: its seven steps in order after the first draw, its log lines, the assets it keeps, the model and the bar.
 #include "shelltestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/petlibrary.h"
 #include "core/compat40/assetmap40.h"
@@ -58,7 +59,7 @@ protected:
         WriteAsset("config/pets.xml", PetsBook({"cat", "dog"}));
         WriteAsset("3d/cat/pet_cat_plain.p3d", "");
         // A real picture: the layer is composed with its untinted marker.
-        std::ifstream picture(std::string(VT_SOURCE_DIR) + "/assets/3d/cat/textures/pet_cat_tabby_coat_0_fur.png",
+        std::ifstream picture(std::string(TS50::testsupport::SourceDir()) + "/assets/3d/cat/textures/pet_cat_tabby_coat_0_fur.png",
                               std::ios::binary);
         WriteAsset("3d/cat/textures/pet_cat_plain_coat_0.png",
                    std::string(std::istreambuf_iterator<char>(picture), std::istreambuf_iterator<char>()));
@@ -236,7 +237,7 @@ TEST_F(StartupTest, ThePetPreLoaderTakesOneSpeciesACallAndKeepsItsAssets)
 // The sample workbook, as xlsxml wrote it from its CSV sheets, and its packed form read alike.
 TEST_F(StartupTest, TheSamplePetWorkbookHoldsItsSpeciesPlainAndPacked)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/config/pets.xml", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/config/pets.xml", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());

@@ -6,6 +6,7 @@
 #include "common/gameinfo.h"
 #include "support/childprocess.h"
 #include "support/programfolder.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
         root = m_folder.Root();
         fs::create_directories(root / "program" / "assets");
         // A copy, not a link: the program finds its folder through its own file.
-        fs::copy_file(fs::path(VT_TEST_BINARY_DIR) / "thistledown", Program());
+        fs::copy_file(fs::path(TS50::testsupport::BuildDir()) / "thistledown", Program());
         WriteSettings("<windowtitle>Run test</windowtitle><gfxnull>1</gfxnull>");
     }
     void TearDown() override
@@ -210,14 +211,14 @@ protected:
     {
         const fs::path target = root / "program" / "assets" / name;
         fs::create_directories(target.parent_path());
-        fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / name, target,
+        fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / name, target,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     void CopySampleScript(const std::string& name) { CopySample("scripts/" + name); }
     // The whole sample content but its settings file.
     void CopySampleContent()
     {
-        for (const auto& entry : fs::directory_iterator(fs::path(VT_SOURCE_DIR) / "assets"))
+        for (const auto& entry : fs::directory_iterator(fs::path(TS50::testsupport::SourceDir()) / "assets"))
             if (entry.path().filename() != "settings.xml")
                 CopySample(entry.path().filename().string());
     }
@@ -293,8 +294,8 @@ TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
     CopySampleScript("anim40demo.lua");
     CopySampleScript("demos.lua");
     CopySampleScript("preload.lua");
-    fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "anims40", root / "program" / "assets" / "anims40");
-    fs::copy(fs::path(VT_SOURCE_DIR) / "assets" / "fonts", root / "program" / "assets" / "fonts");
+    fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / "anims40", root / "program" / "assets" / "anims40");
+    fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / "fonts", root / "program" / "assets" / "fonts");
     // Frames for the page's real-time 0.15 s even when each takes a fifth of a millisecond, no more: each is
     // drawn in full by the software device.
     WriteSettings("<quitafterframes>800</quitafterframes><demoseconds>0.15</demoseconds>");

@@ -1,5 +1,6 @@
 // Dropping dragged things on the sample village: planting seeds, feeding the pet, the trash, nests and the avatar.
 #include "../shell/gametestsupport.h"
+#include "support/testfolders.h"
 
 #include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         TGameTest::SetUp();
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         const fs::path target = fs::path(m_root) / "assets";
         for (const char* folder : {"terrain", "levels", "fx", "anims", "3d", "items", "plants"})
             fs::copy(source / folder, target / folder,

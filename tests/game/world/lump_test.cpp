@@ -1,6 +1,7 @@
 // Tests of the lump manager and its lumps: lumps.xml, first visit, saved lumps, refills, time away, the
 // lump's hits, click and dig, and the sample meadow's town, trees and lumps.
 #include "groundobjectstestsupport.h"
+#include "support/testfolders.h"
 
 #include "economy/loot.h"
 #include "economy/shop.h"
@@ -226,7 +227,7 @@ TEST_F(LumpTest, ASavedLevelOutsideThePlaceIsClampedAndAnUndefinedLootIsLogged)
 TEST_F(LumpTest, TheSampleMeadowShowsItsShopPortalTreesAndLumps)
 {
     namespace fs = std::filesystem;
-    const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+    const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
     const fs::path target = fs::path(m_root) / "assets";
     for (const char* folder : {"terrain", "levels", "buildings", "trees", "items", "config"})
         fs::copy(source / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -5,6 +5,7 @@
 #include "core/render/renderer.h"
 #include "animals/zoo.h"
 #include "shell/fxmanager.h"
+#include "support/testfolders.h"
 #include "world/lumpmanager.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         TWorldTest::SetUp();
-        const fs::path source = fs::path(VT_SOURCE_DIR) / "assets";
+        const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         const fs::path target = fs::path(m_root) / "assets";
         for (const char* folder : {"terrain", "levels", "fx", "anims"})
             fs::copy(source / folder, target / folder,

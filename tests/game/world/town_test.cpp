@@ -1,5 +1,6 @@
 // Tests of the town: buildings' sprites, footprints, shadows, hits and approach points, and the portals.
 #include "groundobjectstestsupport.h"
+#include "support/testfolders.h"
 
 #include "economy/shop.h"
 #include "support/workbook.h"
@@ -200,7 +201,7 @@ TEST_F(TownTest, AStableWithoutATruePenHasTheRectangleFootprint)
 // foot, and the shadow never shows through the building's own picture (its roof above all).
 TEST_F(TownTest, TheSampleBuildingsCastTheirShadowsAtTheirFeetUnderTheirPictures)
 {
-    const std::filesystem::path art = std::filesystem::path(VT_SOURCE_DIR) / "assets" / "buildings";
+    const std::filesystem::path art = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "buildings";
     for (const char* name : {"shop_general", "stable", "portal_tropics_off"})
         for (const std::string suffix : {"", "_shadow"})
             std::filesystem::copy(art / (name + suffix + ".png"), Path("assets/buildings/" + (name + suffix) + ".png"),

@@ -1,6 +1,7 @@
 // Tests of the fruit trees, their fruit and the forest: sprites and footprint, growing, swinging, picking,
 // falling into loot, saved keys, offline ageing and the fruit switch.
 #include "groundobjectstestsupport.h"
+#include "support/testfolders.h"
 
 #include "core/gamestate/gamestate.h"
 #include "economy/loot.h"
@@ -303,7 +304,7 @@ TEST_F(TreeTest, TimeAwayAgesFruitKeepsThoseInTheirRotPartAndGrowsNewOnes)
 // in front of the leaves, not in the air above them.
 TEST_F(TreeTest, TheSampleAppleTreeGrowsItsApplesInsideItsCrownAndShowsItsTrunkBelow)
 {
-    const std::filesystem::path source = std::filesystem::path(VT_SOURCE_DIR) / "assets";
+    const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
     const std::filesystem::path target = std::filesystem::path(m_root) / "assets";
     for (const char* part : {"trees", "items/apple", "config/economy.xml"})
     {

@@ -4,6 +4,7 @@
 #include "characters/characterlink.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
+#include "support/testfolders.h"
 
 #include "characters/npcmanager.h"
 #include "characters/player.h"
@@ -108,7 +109,7 @@ protected:
 
 TEST_F(WorldTest, TheSampleSettingsLetThePlayerEaseIntoAndOutOfHisWalks)
 {
-    std::ifstream sample(std::filesystem::path(VT_SOURCE_DIR) / "assets/config/global.xml");
+    std::ifstream sample(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/config/global.xml");
     std::stringstream text;
     text << sample.rdbuf();
     WriteAsset("config/global.xml", text.str());

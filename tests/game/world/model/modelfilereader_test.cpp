@@ -3,6 +3,7 @@
 #include "../../../vtlib/core/files/filetestfolder.h"
 #include "modeltestsupport.h"
 #include "support/logcapture.h"
+#include "support/testfolders.h"
 #include "world/model/modelloader.h"
 #include "world/model/modelmeshlist.h"
 #include "world/model/modelskeleton.h"
@@ -187,7 +188,7 @@ TEST(Vt3dToolTest, ADumpWritesTheSameBytesAgain)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vt_vt3ddump_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    const std::string tool = std::string(VT_TEST_BINARY_DIR) + "/tools/vt3dtool/vt3dtool ";
+    const std::string tool = std::string(TS50::testsupport::BuildDir()) + "/tools/vt3dtool/vt3dtool ";
     for (const char* fixture : {"full", "damaged", "negative", "lateparent"})
     {
         const std::string original = modeltest::Vt3dFixture(fixture);

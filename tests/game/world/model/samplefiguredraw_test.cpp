@@ -1,6 +1,7 @@
 // The sample figures drawn through the sample camera: a dressed body and the cat stand on their anchor
 // point, upright and facing the viewer. Set VT_SAVE_FIGURE_FRAMES=<folder> to keep the frames as PNG files.
 #include "../worldtestsupport.h"
+#include "support/testfolders.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/camerasettings.h"
 #include "world/model/modelcache.h"
@@ -28,7 +29,7 @@ protected:
     {
         TWorldTest::SetUp();
         for (const char* folder : {"3d", "config"})
-            std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / folder,
+            std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / folder,
                                   std::filesystem::path(m_root) / "assets" / folder,
                                   std::filesystem::copy_options::recursive |
                                       std::filesystem::copy_options::overwrite_existing);

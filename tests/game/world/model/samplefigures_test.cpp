@@ -2,6 +2,7 @@
 // influence to a bone of the body's skeleton, and move under each baked action.
 #include "../../../vtlib/core/files/filetestfolder.h"
 #include "support/logcapture.h"
+#include "support/testfolders.h"
 #include "world/model/modelcache.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         TFileTestFolder::SetUp();
-        std::filesystem::copy(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "3d", Path("assets/3d"),
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
                               std::filesystem::copy_options::recursive);
         BuildFileIndex();
     }

@@ -1,5 +1,6 @@
 // Animated sprites: timeline playback, shared textures and bad animation names.
 #include "core/anim/animatedsprite.h"
+#include "support/testfolders.h"
 #include "vtlib/core/render/texturetestfixture.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,8 @@ TEST_F(AnimatedSpriteTest, TheSampleBannerAndSparklePlayTheirTimelines)
 {
     std::filesystem::create_directories(Path("assets/anims"));
     for (const char* name : {"flag.xml", "flag.png", "sparkle.anm", "sparkle.png"})
-        std::filesystem::copy_file(std::filesystem::path(VT_SOURCE_DIR) / "assets" / "anims" / name,
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" /
+                                       "anims" / name,
                                    Path(std::string("assets/anims/") + name));
     BuildFileIndex();
     SetConfig("animreadoldscript", "1");

@@ -83,6 +83,34 @@ TEST_F(AssetManagerTest, CacheHoldsOnlyWeakReferences)
     EXPECT_EQ(FactoryCalls().size(), 2u);
 }
 
+TEST_F(AssetManagerTest, KeepAllHoldsWhatIsCachedUntilTurnedOff)
+{
+    AddFile("k.png");
+    AddFile("gone.png");
+    m_manager->SetKeepAll(true);
+    std::weak_ptr<TAsset> kept = m_manager->LoadAsset("k.png?alpha");
+    std::weak_ptr<TAsset> removed = m_manager->LoadAsset("gone");
+    ASSERT_FALSE(kept.expired());
+    // Asked again with no user left between, the kept asset answers: nothing is made twice.
+    EXPECT_EQ(m_manager->LoadAsset("k.png?alpha"), kept.lock());
+    EXPECT_EQ(m_manager->LoadAsset("k"), kept.lock());
+    EXPECT_EQ(FactoryCalls().size(), 2u);
+    // An asset made in memory and only cached is not held: the process would keep every one it ever made.
+    std::weak_ptr<TAsset> made;
+    {
+        auto blank = std::make_shared<TTestFileAsset>("blank:1");
+        m_manager->CacheAsset("blank:1", blank);
+        made = blank;
+    }
+    EXPECT_TRUE(made.expired());
+    // A removed name lets go of its asset, and turning it off lets go of the rest.
+    m_manager->RemoveAsset("gone");
+    EXPECT_TRUE(removed.expired());
+    m_manager->SetKeepAll(false);
+    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(m_manager->FindAsset("k"), nullptr);
+}
+
 TEST_F(AssetManagerTest, NamesThatMakeNothingAnswerNullAndCacheNothing)
 {
     CaptureLog();

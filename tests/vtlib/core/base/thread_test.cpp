@@ -104,6 +104,36 @@ TEST(ThreadNumbers, UnregisteredThreadReadsZero)
     EXPECT_EQ(0, seen);
 }
 
+// A thread-local object made before the thread registers ends after the thread's own thread-locals: the main
+// thread's static objects end the same way at exit, and a mutex they lock reads the thread's number.
+TEST(ThreadNumbers, TheNumberStaysReadableWhileTheThreadsLastObjectsEnd)
+{
+    struct TLateReader
+    {
+        int* seen = nullptr;
+        ~TLateReader()
+        {
+            if (seen)
+                *seen = GetThreadIndex();
+        }
+    };
+    // One registration first, so the thread below reads a number other than an unregistered thread's 0.
+    std::thread([] { RegisterThread(); }).join();
+    int during = -1;
+    int atEnd = -1;
+    std::thread(
+        [&]
+        {
+            thread_local TLateReader reader;
+            reader.seen = &atEnd;
+            RegisterThread();
+            during = GetThreadIndex();
+        })
+        .join();
+    EXPECT_GT(during, 0);
+    EXPECT_EQ(during, atEnd);
+}
+
 TEST(Thread, WaitStopsTheWorkerAndAllowsARestart)
 {
     TProbeThread worker;

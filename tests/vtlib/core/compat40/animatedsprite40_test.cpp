@@ -7,6 +7,7 @@
 #include "core/script/script.h"
 #include "lauxlib.h"
 #include "lua.h"
+#include "support/testfolders.h"
 
 #include <deque>
 #include <fstream>
@@ -341,7 +342,8 @@ TEST_F(AnimatedSprite40Test, TheSampleAnimationsPlayTheirScripts)
 {
     for (const char* name : {"lantern.xml", "lantern.png", "bird.anm", "bird.png"})
     {
-        std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/anims40/" + name, std::ios::binary);
+        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/anims40/" + name,
+                         std::ios::binary);
         WriteAsset(std::string("anims40/") + name,
                    std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }

@@ -1,4 +1,5 @@
 #include "core/gamestate/dllgamestate.h"
+#include "support/testfolders.h"
 
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
@@ -69,8 +70,8 @@ protected:
         const std::string c = Path("src.c");
         std::ofstream(c) << source;
         std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
-        const std::string command = "cc -std=c99 -Wall -Werror -shared -fPIC -I'" VT_SOURCE_DIR
-                                    "/vtlib/src' -o '" +
+        const std::string command = "cc -std=c99 -Wall -Werror -shared -fPIC -I'" +
+                                    std::string(TS50::testsupport::SourceDir()) + "/vtlib/src' -o '" +
                                     Path(relative) + "' '" + c + "'";
         return std::system(command.c_str()) == 0;
     }

@@ -13,6 +13,7 @@
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 #include "platform/graphics/headlesspresenter.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST_F(ModelRenderTest, TheSkinnedToonShadedInkedSproutMatchesItsReferenceFrame)
     EXPECT_GT(shaded, 500);
 
     const std::string reference =
-        std::string(VT_SOURCE_DIR) + "/tests/vtlib/core/model/data/sprout_frame.png";
+        std::string(TS50::testsupport::SourceDir()) + "/tests/vtlib/core/model/data/sprout_frame.png";
     if (const char* update = std::getenv("VT_UPDATE_REFERENCE_FRAMES"); update && *update == '1')
     {
         TStringImageStream png;

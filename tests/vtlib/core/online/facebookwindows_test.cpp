@@ -10,6 +10,7 @@
 #include "core/window/slider.h"
 #include "core/window/text.h"
 #include "socialtestsupport.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -399,7 +400,7 @@ namespace
 {
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/httpstub.h"
 #include "support/logcapture.h"
 #include "support/programfolder.h"
+#include "support/testfolders.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -489,7 +490,7 @@ TEST_F(HiscoresTest, SettingsFileLocksTheLanguageAndNamesTheDefaultError)
 TEST_F(HiscoresTest, LocalModuleFromTheProgramFolderTakesTheRequests)
 {
     WriteSaved(kSavedState);
-    SetConfig("programdir", VT_HISCORE_MODULE_DIR);
+    SetConfig("programdir", TS50::testsupport::HiscoreModuleDir());
     SetConfig("vtgamemodename1", "tessera_gamemode1");
     SetConfig("vtgamemodename2", "tessera_gamemode2");
     auto hiscores = Make();
@@ -505,7 +506,8 @@ TEST_F(HiscoresTest, LocalModuleFromTheProgramFolderTakesTheRequests)
     ASSERT_EQ(Poll(*hiscores), 0);
     EXPECT_TRUE(m_stub.Requests().empty());
 
-    void* module = dlopen((std::string(VT_HISCORE_MODULE_DIR) + "vtservlet_stub.so").c_str(), RTLD_NOW);
+    void* module =
+        dlopen((std::string(TS50::testsupport::HiscoreModuleDir()) + "vtservlet_stub.so").c_str(), RTLD_NOW);
     ASSERT_NE(module, nullptr);
     auto calls = reinterpret_cast<const char* (*)()>(dlsym(module, "HiscoreServerTest_Calls"));
     EXPECT_EQ(

@@ -1,6 +1,8 @@
 // The 3D test fixtures: text descriptions under data/, written into P3D files by the p3dwrite tool.
 #pragma once
 
+#include "support/testfolders.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -22,7 +24,7 @@ inline std::string WriteP3d(const std::string& description)
         std::filesystem::temp_directory_path() / ("vt_p3d_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string out = (folder / "written.p3d").string();
-    const std::string command = std::string(VT_TEST_BINARY_DIR) + "/tools/p3dwrite/p3dwrite " + VT_SOURCE_DIR +
+    const std::string command = std::string(TS50::testsupport::BuildDir()) + "/tools/p3dwrite/p3dwrite " + TS50::testsupport::SourceDir() +
                                 "/" + description + " " + out;
     EXPECT_EQ(0, std::system(command.c_str())) << command;
     std::ifstream in(out, std::ios::binary);

@@ -3,6 +3,7 @@
 #include "core/p3d/p3dpacked.h"
 #include "core/p3d/p3dread.h"
 #include "core/render/effect3d.h"
+#include "support/testfolders.h"
 
 #include "../render/rendertestsupport.h"
 #include "p3dfixtures.h"
@@ -115,7 +116,7 @@ TEST(P3dWriteTest, TheSampleCrateIsCurrent)
 {
     // The committed sample is what its description writes.
     const std::string written = WriteP3d("tools/p3dwrite/content/crate.txt");
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/models/crate.p3d", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/crate.p3d", std::ios::binary);
     std::stringstream committed;
     committed << in.rdbuf();
     EXPECT_EQ(written, committed.str()) << "run tools/p3dwrite/regenerate.sh";

@@ -1,4 +1,5 @@
 #include "core/sound/sounddatasource.h"
+#include "support/testfolders.h"
 
 #include "core/sound/oggdatasource.h"
 #include "vtlib/core/sound/soundtestsupport.h"
@@ -193,7 +194,8 @@ TEST_F(SoundDataSourceTest, NotOggIsLoggedAndDamagedStreamEndsTheDataAtTheError)
     EXPECT_NE(Log().find("OGG file could not be opened"), std::string::npos);
 
     // Garbage over the middle of the audio pages: the reader answers a hole, which must not count as bytes.
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/tests/vtlib/core/sound/data/tone_22050_mono_1.5.ogg",
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) +
+                         "/tests/vtlib/core/sound/data/tone_22050_mono_1.5.ogg",
                      std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (size_t i = bytes.size() * 17 / 20; i < bytes.size() * 17 / 20 + 150; ++i)

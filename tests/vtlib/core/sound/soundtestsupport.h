@@ -9,6 +9,7 @@
 #include "core/sound/soundmanager.h"
 #include "platform/sound/sounddevice.h"
 #include "platform/soundmanagerdata.h"
+#include "support/testfolders.h"
 #include "vtlib/core/files/filetestfolder.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,8 @@ protected:
 
     void CopyFixture(const std::string& fixture, const std::string& name)
     {
-        std::ifstream in(std::string(VT_SOURCE_DIR) + "/tests/vtlib/core/sound/data/" + fixture,
+        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/tests/vtlib/core/sound/data/" +
+                             fixture,
                          std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(bytes.empty()) << fixture;

@@ -6,6 +6,7 @@
 #include "core/text/shapecommands.h"
 #include "core/text/vectorfontimage.h"
 #include "core/text/vectorfontwriter.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST(ConvertedFonts, SampleContentFontsReadBack)
 {
     for (const char* face : {"default", "spartan", "serif"})
     {
-        const std::string path = std::string(VT_SOURCE_DIR) + "/assets/fonts/" + face + ".mvec";
+        const std::string path = std::string(TS50::testsupport::SourceDir()) + "/assets/fonts/" + face + ".mvec";
         TVectorFontImage font;
         ASSERT_TRUE(font.Load(ReadFile(path))) << path;
         CheckFont(font, face);
@@ -166,7 +167,7 @@ class ConverterTool : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mTool = std::string(VT_TEST_BINARY_DIR) + "/tools/mvecfont/mvecfont";
+        mTool = std::string(TS50::testsupport::BuildDir()) + "/tools/mvecfont/mvecfont";
         mTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
         if (!FileExists(mTool) || !FileExists(mTtf))
             GTEST_SKIP() << "needs the mvecfont tool and DejaVu Sans";

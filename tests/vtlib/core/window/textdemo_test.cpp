@@ -2,6 +2,7 @@
 #include "core/text/textlayout.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
+#include "support/testfolders.h"
 
 #include "windowscripttestsupport.h"
 
@@ -18,7 +19,7 @@ namespace
 {
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

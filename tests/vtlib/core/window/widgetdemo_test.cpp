@@ -8,6 +8,7 @@
 #include "core/window/text.h"
 #include "core/window/textedit.h"
 #include "core/window/xsellwindow.h"
+#include "support/testfolders.h"
 
 #include "windowscripttestsupport.h"
 
@@ -23,7 +24,7 @@ namespace
 {
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -1,4 +1,5 @@
 #include "core/window/windowscript.h"
+#include "support/testfolders.h"
 
 #include "core/base/config.h"
 #include "core/script/luaobjectwrapper.h"
@@ -453,7 +454,7 @@ namespace
 {
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -100,9 +100,11 @@ TAssetManager::~TAssetManager()
     TAssetManager* self = this;
     g_assetManager.compare_exchange_strong(self, nullptr);
     std::map<TSharedString, std::weak_ptr<TAsset>> cache;
+    std::map<TSharedString, std::vector<TAssetPtr>> kept;
     {
         TMutexLock lock(GetAssetMutex());
         cache.swap(m_cache);
+        kept.swap(m_kept);
     }
 }
 
@@ -220,6 +222,8 @@ TAssetPtr TAssetManager::LoadAsset(const TSharedString& name, bool loadNow, bool
     const TAssetPtr& shortValue = item.NotEmpty() && shortKey.FindChar('<') < 0 ? asset : result;
     if (shortValue)
         CacheAsset(shortKey, shortValue);
+    // An item's container stays with it: the item lives in it.
+    KeepLoaded(request, {asset, result});
     return result;
 }
 
@@ -236,10 +240,38 @@ void TAssetManager::CacheAsset(const TSharedString& name, const TAssetPtr& asset
     m_cache[name] = asset;
 }
 
-void TAssetManager::RemoveAsset(const TSharedString& name)
+void TAssetManager::KeepLoaded(const TSharedString& name, std::vector<TAssetPtr> assets)
 {
     TMutexLock lock(GetAssetMutex());
+    if (m_keepAll)
+        m_kept[name].swap(assets);
+    // What was kept under the name before goes with assets, after the lock: an asset's end may come back
+    // to the cache.
+}
+
+void TAssetManager::RemoveAsset(const TSharedString& name)
+{
+    // Let go of after the lock: an asset's end may come back to the cache.
+    std::vector<TAssetPtr> kept;
+    TMutexLock lock(GetAssetMutex());
     m_cache.erase(name);
+    auto it = m_kept.find(name);
+    if (it != m_kept.end())
+    {
+        kept = std::move(it->second);
+        m_kept.erase(it);
+    }
+}
+
+void TAssetManager::SetKeepAll(bool keep)
+{
+    std::map<TSharedString, std::vector<TAssetPtr>> released;
+    {
+        TMutexLock lock(GetAssetMutex());
+        m_keepAll = keep;
+        if (!keep)
+            released.swap(m_kept);
+    }
 }
 
 void TAssetManager::Update()

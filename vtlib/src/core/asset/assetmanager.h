@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace TS50
 {
@@ -56,6 +57,12 @@ public:
     void CacheAsset(const TSharedString& name, const TAssetPtr& asset);
     void RemoveAsset(const TSharedString& name);
 
+    // While on, every asset LoadAsset makes from a file is also held here, so it stays loaded when its last
+    // user lets go: for a process that enters the same content over and over and would otherwise read and
+    // decode it each time. Assets made in memory and only cached (blank textures, atlases) still go with
+    // their users. Turning it off lets go of them all.
+    void SetKeepAll(bool keep);
+
     // Main thread: creates the loader (and its thread) on the first call, then drops the references of
     // every asset the loader has finished with.
     void Update();
@@ -75,7 +82,12 @@ public:
     static TMutex& GetAssetMutex();
 
 private:
+    // Holds what a request made (its container and its item) while keeping all is on.
+    void KeepLoaded(const TSharedString& name, std::vector<TAssetPtr> assets);
+
     std::map<TSharedString, std::weak_ptr<TAsset>> m_cache;
+    bool m_keepAll = false;
+    std::map<TSharedString, std::vector<TAssetPtr>> m_kept;
     std::unique_ptr<TLoader> m_loader;
 };
 

@@ -6,6 +6,7 @@
 #include "core/model/mesh.h"
 #include "core/model/skeletalanimation.h"
 #include "core/render/effect3d.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -66,7 +67,7 @@ std::string Scene(const std::string& nodes, const std::string& id = "Scene")
 
 std::string ReadSourceFile(const std::string& relative)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/" + relative, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

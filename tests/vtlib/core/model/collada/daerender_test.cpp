@@ -9,6 +9,7 @@
 #include "core/render/renderer.h"
 #include "core/render/surfacetexture.h"
 #include "platform/graphics/headlesspresenter.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ protected:
 
 TEST_F(DaeRenderTest, TheExportedArmDrawsAndBendsTowardsTheViewer)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/models/reach.dae", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/reach.dae", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     WriteFile("assets/models/reach.dae", text.str());
@@ -131,7 +132,7 @@ TEST_F(DaeRenderTest, TheExportedArmDrawsAndBendsTowardsTheViewer)
 
 TEST_F(DaeRenderTest, TheLitArmShowsItsClayColour)
 {
-    std::ifstream in(std::string(VT_SOURCE_DIR) + "/assets/models/reach.dae", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/reach.dae", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     WriteFile("assets/models/reach.dae", text.str());
