@@ -20,8 +20,8 @@
 #include <vector>
 
 class IRewardIcon;
-class TNPCTalk;
 class IVillagerQuest;
+class TNPCTalk;
 
 class TNPC;
 
