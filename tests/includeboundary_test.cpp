@@ -158,17 +158,6 @@ std::vector<std::string> LayerCrossings(const std::vector<TLine>& lines)
 // Crossings the game still has, each one file and what it includes: the world's objects and the villagers
 // still reach the areas above them directly. The list only shrinks; a new crossing fails.
 const char* const kNotYetLayered[] = {
-    "game/characters/avatarcreator.cpp economy/inventory.h",
-    "game/characters/clothingpreload.cpp economy/iconwindow.h",
-    "game/characters/npc.cpp economy/iconwindow.h",
-    "game/characters/npcarrival.cpp quests/questscript.h",
-    "game/characters/npcfriendship.cpp economy/economy.h",
-    "game/characters/npcfriendship.cpp economy/inventory.h",
-    "game/characters/npcfriendship.cpp quests/questscript.h",
-    "game/characters/npclibrary.cpp economy/economy.h",
-    "game/characters/npcoverlays.cpp economy/economy.h",
-    "game/characters/npcoverlays.cpp economy/iconwindow.h",
-    "game/characters/npcoverlays.cpp quests/questscript.h",
     "game/characters/player.cpp animals/animalstats.h",
     "game/characters/player.cpp animals/pet.h",
     "game/characters/player.cpp animals/stable.h",
@@ -178,10 +167,6 @@ const char* const kNotYetLayered[] = {
     "game/characters/player.cpp economy/inventory.h",
     "game/characters/player.cpp economy/loot.h",
     "game/characters/playerportrait.cpp animals/pet.h",
-    "game/characters/playerportrait.cpp animals/stable.h",
-    "game/characters/playerportrait.cpp economy/economy.h",
-    "game/characters/playerportrait.cpp economy/inventory.h",
-    "game/characters/playerportrait.cpp economy/loot.h",
     "game/world/dragitem.cpp animals/egglevel.h",
     "game/world/dragitem.cpp animals/eggmenu.h",
     "game/world/dragitem.cpp animals/pet.h",

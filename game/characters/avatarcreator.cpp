@@ -16,7 +16,6 @@
 #include "core/window/slider.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "economy/inventory.h"
 #include "common/gameutils.h"
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
@@ -32,8 +31,7 @@ namespace
 constexpr int kFrameMs = 16;
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kShown = kWinEnabled | kWinVisible;
-// A saved look has at most this many load calls to restore the bag before the save gives up waiting.
-constexpr int kMaxInventoryLoadCalls = 10000;
+TAvatarCreator::TClothingIdGiver g_giveClothingIds = nullptr;
 
 const char* Skeleton(int gender)
 {
@@ -397,17 +395,12 @@ void TAvatarCreator::NextChoicePage()
     ShowPage();
 }
 
+void TAvatarCreator::SetClothingIdGiver(TClothingIdGiver giver) { g_giveClothingIds = giver; }
+
 void TAvatarCreator::SaveAvatarChoices()
 {
-    // The short-lived bag of the current user hands out the clothing ids.
-    TInventory inventory(false);
-    int units = 0;
-    for (int calls = 0; calls < kMaxInventoryLoadCalls && !inventory.Load(units); ++calls)
-    {
-    }
-    for (int slot = 0; slot < kOutfitSlots; ++slot)
-        if (m_current.parts[slot].model.NotEmpty())
-            m_current.parts[slot].id = inventory.AddClothing(slot, m_current.parts[slot]);
+    if (g_giveClothingIds)
+        g_giveClothingIds(m_current);
     TAvatarLibrary::SaveOutfit("player", m_current, true);
 }
 

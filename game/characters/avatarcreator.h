@@ -55,6 +55,10 @@ public:
     // The script's six calls. An index outside the candidates and an unknown slot name are ignored.
     void DoChoice(int index);
     void SaveAvatarChoices();
+    // What saving asks of the current user's bag, which lives above the villagers: each worn piece of the look
+    // gets its clothing id there. The game hands it in when it registers its window types.
+    using TClothingIdGiver = void (*)(TOutfit& look);
+    static void SetClothingIdGiver(TClothingIdGiver giver);
     void NextChoicePage();
     void PreviousChoicePage();
     void SetChoiceMode(TS50::TSharedString slotName, bool colourMode);

@@ -4,9 +4,13 @@
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 
+#include <memory>
+
 class IClickable;
+class IRewardIcon;
 class TCameraSettings;
 class TClickMarker;
+struct TClothingPart;
 class TInventory;
 class TNPCManager;
 class TNPCTalk;
@@ -65,6 +69,26 @@ public:
     virtual float GetPlayerPetSpeed(float fallback) = 0;
     // The factor of the player's pet's friendship perk on a gift's points; 1 without a pet that has it.
     virtual float GetPetFriendshipScale() = 0;
+
+    // The player's bag, for the villagers' rewards and gifts; without a bag each does nothing and counts 0.
+    virtual void LearnRecipe(const TS50::TSharedString& name) = 0;
+    virtual void LearnPattern(const TS50::TSharedString& name) = 0;
+    virtual void AddMoney(int amount) = 0;
+    virtual int CountItem(const TS50::TSharedString& item) = 0;
+    // Worn pieces count too.
+    virtual int CountClothing(const TS50::TSharedString& name) = 0;
+    // One piece leaves the bag, from the given bag slot (-1 any).
+    virtual void TakeItem(const TS50::TSharedString& item, int source) = 0;
+    virtual void TakeClothing(int slot, const TClothingPart& piece, int source) = 0;
+
+    // The new player's start: the pet of that species becomes the stable's first and current animal (false
+    // without a stable); the bag's money is set; an item goes into the bag, an egg at its first levels.
+    virtual bool AddStartingPet(const TS50::TSharedString& species) = 0;
+    virtual void SetStartingMoney(int amount) = 0;
+    virtual void AddStartingItem(const TS50::TSharedString& item, int count) = 0;
+
+    // A picture for a villager's next friendship reward, its own to keep and redraw.
+    virtual std::unique_ptr<IRewardIcon> MakeRewardIcon() = 0;
 };
 
 // The level hands its link in when it is built and takes it back (null) when it is gone.

@@ -7,7 +7,7 @@
 #include "characters/npclibrary.h"
 #include "characters/npctalk.h"
 #include "characters/player.h"
-#include "economy/iconwindow.h"
+#include "characters/rewardicon.h"
 #include "core/app/engineapp.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
@@ -143,21 +143,21 @@ TVec2 TNPC::GetHeadPosition() const
     return TVec2(GetPosition().x, GetPosition().y + static_cast<float>(m_modelRect.top));
 }
 
-void TNPC::AddQuest(TQuestScript* quest)
+void TNPC::AddQuest(IVillagerQuest* quest)
 {
-    for (TQuestScript* known : m_quests)
+    for (IVillagerQuest* known : m_quests)
         if (known == quest)
             return;
     m_quests.push_back(quest);
 }
 
-void TNPC::AddQuestAndRefresh(TQuestScript* quest)
+void TNPC::AddQuestAndRefresh(IVillagerQuest* quest)
 {
     m_quests.push_back(quest);
     UpdateQuestMarkers();
 }
 
-void TNPC::RemoveQuest(TQuestScript* quest)
+void TNPC::RemoveQuest(IVillagerQuest* quest)
 {
     for (auto it = m_quests.begin(); it != m_quests.end();)
         it = *it == quest ? m_quests.erase(it) : it + 1;

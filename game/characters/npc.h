@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-class TIconWindow;
+class IRewardIcon;
+class IVillagerQuest;
 class TNPCTalk;
-class TQuestScript;
 
 class TNPC;
 
@@ -95,10 +95,10 @@ public:
     TNPCTalk* GetTalk() const { return m_talk.get(); }
 
     // Quests that involve this villager.
-    void AddQuest(TQuestScript* quest);
-    void AddQuestAndRefresh(TQuestScript* quest);
-    void RemoveQuest(TQuestScript* quest);
-    const std::vector<TQuestScript*>& GetQuests() const { return m_quests; }
+    void AddQuest(IVillagerQuest* quest);
+    void AddQuestAndRefresh(IVillagerQuest* quest);
+    void RemoveQuest(IVillagerQuest* quest);
+    const std::vector<IVillagerQuest*>& GetQuests() const { return m_quests; }
 
     // Quest moves and poses.
     void SetSpeedOverride(float speed) { m_speedOverride = speed; }
@@ -142,7 +142,7 @@ public:
     void Feed(const TS50::TSharedString& item);
     bool QueueItemGift(const TS50::TSharedString& item, int source);
     void QueueClothingGift(int slot, const TClothingPart& part, int source);
-    bool CompleteGift(int ticket, std::vector<TQuestScript*>& taken);
+    bool CompleteGift(int ticket, std::vector<IVillagerQuest*>& taken);
     const std::map<int, TNPCGift>& GetPendingGifts() const { return m_gifts; }
 
     // Overlays and markers.
@@ -197,7 +197,7 @@ private:
     TS50::TSpritePtr m_meterFront;
     TS50::TTextSpritePtr m_meterText;
     const TNPCInfo* m_info;
-    std::vector<TQuestScript*> m_quests;
+    std::vector<IVillagerQuest*> m_quests;
     int m_friendship = 0;
     int m_rewardLevel = 0;
     TS50::TRect m_modelRect;
@@ -211,7 +211,7 @@ private:
     bool m_facePlayer = false;
     bool m_speechFace = false;
     float m_meterFraction = 0.0f;
-    std::unique_ptr<TIconWindow> m_rewardIconWindow;
+    std::unique_ptr<IRewardIcon> m_rewardPicture;
     TS50::TSpritePtr m_rewardIcon;
     TS50::TSharedString m_rewardText;
     int m_pinTimer = 0;

@@ -4,10 +4,10 @@
 #include "characters/characterlink.h"
 #include "characters/npctalk.h"
 #include "characters/player.h"
+#include "characters/villagerquest.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/script/luaquote.h"
-#include "quests/questscript.h"
 #include "common/scriptstate.h"
 #include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
@@ -138,18 +138,18 @@ void TNPC::OnArrive()
                                     GetPosition().y - player->GetPosition().y));
     int ticket = -1;
     link->GetClickMarker().GetPlayerTarget(&ticket, nullptr, nullptr);
-    std::vector<TQuestScript*> taken;
+    std::vector<IVillagerQuest*> taken;
     const bool gave = CompleteGift(ticket, taken);
     m_gifts.clear();
     link->GetClickMarker().RemovePlayerTarget();
 
-    const auto wasTaken = [&taken](TQuestScript* quest) {
+    const auto wasTaken = [&taken](IVillagerQuest* quest) {
         return std::find(taken.begin(), taken.end(), quest) != taken.end();
     };
-    TQuestScript* found = nullptr;
+    IVillagerQuest* found = nullptr;
     int foundRoom = 0;
     bool delivered = false, talkPart = false, noRoom = false, missing = false;
-    for (TQuestScript* quest : m_quests)
+    for (IVillagerQuest* quest : m_quests)
     {
         const int state = quest->CheckDeliveries(m_info->name, true);
         if (state == 2)
@@ -227,7 +227,7 @@ void TNPC::OnArrive()
 
 bool TNPC::QuestNeedsItems(const TSharedString& quest) const
 {
-    for (TQuestScript* q : m_quests)
+    for (IVillagerQuest* q : m_quests)
         if (q->GetName() == quest && q->CheckDeliveries(m_info->name, true) == 1)
             return true;
     return false;
@@ -235,7 +235,7 @@ bool TNPC::QuestNeedsItems(const TSharedString& quest) const
 
 bool TNPC::QuestHasItems(const TSharedString& quest) const
 {
-    for (TQuestScript* q : m_quests)
+    for (IVillagerQuest* q : m_quests)
         if (q->GetName() == quest)
         {
             const int state = q->CheckDeliveries(m_info->name, true);
@@ -247,7 +247,7 @@ bool TNPC::QuestHasItems(const TSharedString& quest) const
 
 bool TNPC::QuestHasPart(const TSharedString& quest) const
 {
-    for (TQuestScript* q : m_quests)
+    for (IVillagerQuest* q : m_quests)
         if (q->GetName() == quest && q->CheckRewardRoom(m_info->name) != 0)
             return true;
     return false;

@@ -4,13 +4,12 @@
 #include "characters/characterlink.h"
 
 #include "characters/characterkeys.h"
+#include "characters/itemcatalog.h"
 #include "characters/npclibrary.h"
+#include "characters/villagerquest.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luaquote.h"
-#include "economy/economy.h"
-#include "economy/inventory.h"
-#include "quests/questscript.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "world/clickmarker.h"
@@ -28,11 +27,6 @@ float PetFriendshipScale()
     return link ? link->GetPetFriendshipScale() : 1.0f;
 }
 
-TInventory* Inventory()
-{
-    ICharacterLink* link = GetCharacterLink();
-    return link ? link->GetInventory() : nullptr;
-}
 
 void BumpCounter(const char* name)
 {
@@ -97,8 +91,8 @@ void TNPC::SetFriendship(int points)
 void TNPC::GrantFriendshipRewards()
 {
     ICharacterLink* link = GetCharacterLink();
-    TInventory* inventory = Inventory();
-    const TEconomy* economy = TEconomy::Peek();
+    const bool hasBag = link && link->GetInventory();
+    const IItemCatalog* catalog = GetItemCatalog();
     const std::vector<TRewardEntry>& rewards = m_info->rewards;
     const int level = GetFriendshipLevel();
     while (m_rewardLevel < static_cast<int>(rewards.size()) && m_rewardLevel < level)
@@ -112,17 +106,17 @@ void TNPC::GrantFriendshipRewards()
         }
         else if (entry.kind == TRewardEntry::kRecipe)
         {
-            const TRecipe* recipe = economy ? economy->FindRecipe(4, entry.name) : nullptr;
-            if (recipe && inventory)
+            const int type = catalog ? catalog->GetRecipeType(entry.name) : -1;
+            if (type >= 0 && hasBag)
             {
-                if (recipe->type == 0 || recipe->type == 2)
-                    inventory->LearnRecipe(entry.name, false);
+                if (type == 0 || type == 2)
+                    link->LearnRecipe(entry.name);
                 else
-                    inventory->LearnPattern(entry.name, false);
+                    link->LearnPattern(entry.name);
             }
         }
-        else if (entry.kind == TRewardEntry::kMoney && inventory)
-            inventory->AddMoney(entry.amount);
+        else if (entry.kind == TRewardEntry::kMoney && hasBag)
+            link->AddMoney(entry.amount);
         if (shown && link)
             link->ShowFriendshipReward(m_info->name, entry);
         ++m_rewardLevel;
@@ -157,12 +151,11 @@ void TNPC::Feed(const TSharedString& item)
 
 bool TNPC::QueueItemGift(const TSharedString& item, int source)
 {
-    const TEconomy* economy = TEconomy::Peek();
-    const TEconomyItem* record = economy ? economy->FindItem(item) : nullptr;
-    if (record && record->source == kSourceQuest)
+    const IItemCatalog* catalog = GetItemCatalog();
+    if (catalog && catalog->IsQuestItem(item))
     {
         bool wanted = false;
-        for (TQuestScript* quest : m_quests)
+        for (IVillagerQuest* quest : m_quests)
             wanted = wanted || quest->WantsItem(item);
         if (!wanted)
             return false;
@@ -192,43 +185,43 @@ void TNPC::QueueClothingGift(int slot, const TClothingPart& part, int source)
     m_gifts[ticket] = gift;
 }
 
-bool TNPC::CompleteGift(int ticket, std::vector<TQuestScript*>& taken)
+bool TNPC::CompleteGift(int ticket, std::vector<IVillagerQuest*>& taken)
 {
     const auto found = m_gifts.find(ticket);
     if (found == m_gifts.end())
         return false;
     const TNPCGift gift = found->second;
-    TInventory* inventory = Inventory();
-    if (!inventory)
+    ICharacterLink* link = GetCharacterLink();
+    if (!link || !link->GetInventory())
         return false;
     bool handed = false;
     if (gift.clothing)
     {
-        if (inventory->CountClothing(gift.part.name, true) >= 1)
+        if (link->CountClothing(gift.part.name) >= 1)
         {
             // One piece handed over counts for one quest only, the first that wants it.
-            for (TQuestScript* quest : m_quests)
+            for (IVillagerQuest* quest : m_quests)
                 if (quest->PreGiveClothing(gift.part.name, gift.part.tints[0], gift.part.tints[1],
                                            gift.part.tints[2], gift.part.tints[3]))
                 {
                     taken.push_back(quest);
                     break;
                 }
-            inventory->RemoveClothing(gift.slot, gift.part, gift.source);
+            link->TakeClothing(gift.slot, gift.part, gift.source);
             WearClothing(gift.slot, gift.part);
             handed = true;
         }
     }
-    else if (inventory->GetItemCount(TItemAmount(gift.item, -1)) >= 1)
+    else if (link->CountItem(gift.item) >= 1)
     {
         // One item handed over counts for one quest only, the first that wants it.
-        for (TQuestScript* quest : m_quests)
+        for (IVillagerQuest* quest : m_quests)
             if (quest->PreGiveItem(gift.item))
             {
                 taken.push_back(quest);
                 break;
             }
-        inventory->RemoveItem(TItemAmount(gift.item, -1), gift.source, 1, true);
+        link->TakeItem(gift.item, gift.source);
         handed = true;
     }
     if (!handed)

@@ -2,7 +2,7 @@
 #include "characters/npclibrary.h"
 
 #include "characters/characterkeys.h"
-#include "economy/economy.h"
+#include "characters/itemcatalog.h"
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
@@ -100,7 +100,7 @@ void TNPCLibrary::Read(const TSharedString& fileName)
             TRewardEntry entry;
             if (reward == "money")
                 entry.kind = 2;
-            else if (TEconomy* economy = TEconomy::Peek(); economy && economy->FindRecipe(4, reward))
+            else if (const IItemCatalog* catalog = GetItemCatalog(); catalog && catalog->GetRecipeType(reward) >= 0)
                 entry.kind = 1;
             else
             {
@@ -186,10 +186,10 @@ int TNPCLibrary::GetFeedPoints(const TNPCInfo& npc, const TSharedString& item, i
     int scratch = 0;
     int& out = reaction ? *reaction : scratch;
     out = 0;
-    TEconomy* economy = TEconomy::Peek();
-    if (!economy)
+    const IItemCatalog* catalog = GetItemCatalog();
+    if (!catalog)
         return 0;
-    return economy->GetFriendshipReward(item, npc.likes, npc.dislikes, npc.likeFactor, npc.dislikeFactor, out,
+    return catalog->GetFriendshipReward(item, npc.likes, npc.dislikes, npc.likeFactor, npc.dislikeFactor, out,
                                         factor);
 }
 

@@ -3,15 +3,15 @@
 
 #include "characters/avatarlibrary.h"
 #include "characters/characterlink.h"
+#include "characters/itemcatalog.h"
 #include "characters/npclibrary.h"
 #include "characters/player.h"
+#include "characters/rewardicon.h"
+#include "characters/villagerquest.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
-#include "economy/economy.h"
-#include "economy/iconwindow.h"
-#include "quests/questscript.h"
 #include "common/rollover.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
@@ -167,7 +167,7 @@ int TNPC::GetShownMarker() const
 void TNPC::UpdateQuestMarkers()
 {
     bool hasItems = false, hasQuest = false, needsItems = false;
-    for (TQuestScript* quest : m_quests)
+    for (IVillagerQuest* quest : m_quests)
     {
         const int state = quest->CheckDeliveries(m_info->name, true);
         if (state == 2)
@@ -245,11 +245,12 @@ void TNPC::UpdateFriendshipMeter(int elapsedMs, bool animate)
 
 void TNPC::RefreshRewardPreview()
 {
-    if (!m_rewardIconWindow)
-        m_rewardIconWindow = std::make_unique<TIconWindow>();
-    TIconWindow& window = *m_rewardIconWindow;
-    window.Clear();
-    window.SetSize(32, 32);
+    if (!m_rewardPicture)
+        if (ICharacterLink* link = GetCharacterLink())
+            m_rewardPicture = link->MakeRewardIcon();
+    IRewardIcon* icon = m_rewardPicture.get();
+    if (icon)
+        icon->Clear();
     m_rewardText = TSharedString();
     const std::vector<TRewardEntry>& rewards = m_info->rewards;
     const bool hasNext = m_rewardLevel >= 0 && m_rewardLevel < static_cast<int>(rewards.size());
@@ -258,19 +259,20 @@ void TNPC::RefreshRewardPreview()
         const TRewardEntry& entry = rewards[static_cast<size_t>(m_rewardLevel)];
         if (entry.kind == TRewardEntry::kRecipe)
         {
-            const TEconomy* economy = TEconomy::Peek();
-            const TRecipe* recipe = economy ? economy->FindRecipe(4, entry.name) : nullptr;
+            const IItemCatalog* catalog = GetItemCatalog();
+            const int type = catalog ? catalog->GetRecipeType(entry.name) : -1;
             const TSharedString name = Text(entry.name);
-            if (recipe && (recipe->type == 0 || recipe->type == 2))
+            if (type == 0 || type == 2)
             {
-                window.SetRecipe(entry.name);
-                m_rewardText = Text(recipe->type == 0 ? "reward_recipe" : "reward_collar_pattern", name);
+                if (icon)
+                    icon->SetRecipe(entry.name);
+                m_rewardText = Text(type == 0 ? "reward_recipe" : "reward_collar_pattern", name);
             }
-            else if (recipe)
+            else if (type >= 0)
             {
                 // A pattern shows only when the player's body has that clothing.
                 TSharedString slot, model, texture;
-                economy->GetClothingParts(entry.name, slot, model, texture);
+                catalog->GetClothingParts(entry.name, slot, model, texture);
                 ICharacterLink* link = GetCharacterLink();
                 const int gender = link && link->GetPlayer() ? link->GetPlayer()->GetGender() : 0;
                 TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
@@ -280,15 +282,17 @@ void TNPC::RefreshRewardPreview()
                     part.model = model;
                     part.texture = texture;
                     avatars->RandomizeTints(*found, part);
-                    window.SetPattern(entry.name, gender, GetOutfitSlotIndex(slot), part, false);
+                    if (icon)
+                        icon->SetPattern(entry.name, gender, GetOutfitSlotIndex(slot), part);
                     m_rewardText =
-                        Text(recipe->type == 1 ? "reward_clothing_pattern" : "reward_bouquet_pattern", name);
+                        Text(type == 1 ? "reward_clothing_pattern" : "reward_bouquet_pattern", name);
                 }
             }
         }
         else if (entry.kind == TRewardEntry::kMoney)
         {
-            window.SetMoney(entry.amount);
+            if (icon)
+                icon->SetMoney(entry.amount);
             m_rewardText = Text("friendship_reward_money", TSharedString::Printf("%d", entry.amount));
         }
     }
@@ -299,7 +303,7 @@ void TNPC::RefreshRewardPreview()
             parent->RemoveChild(m_meterBack);
     if (hasNext)
     {
-        m_rewardIcon = TSprite::Create(0, window.RenderToTexture());
+        m_rewardIcon = TSprite::Create(0, icon ? icon->RenderToTexture() : TTexturePtr());
         m_overlayRoot->AddChild(m_rewardIcon);
         m_overlayRoot->AddChild(m_meterBack);
         if (const TTexturePtr& back = m_meterBack->GetTexture())

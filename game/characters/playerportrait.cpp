@@ -3,7 +3,6 @@
 #include "characters/player.h"
 
 #include "animals/pet.h"
-#include "animals/stable.h"
 #include "characters/avatarlibrary.h"
 #include "characters/characterlink.h"
 #include "core/base/application.h"
@@ -11,9 +10,6 @@
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
-#include "economy/economy.h"
-#include "economy/loot.h"
-#include "economy/inventory.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/camerasettings.h"
 
@@ -128,36 +124,20 @@ bool TPlayer::SetUpNewPlayer()
         return false;
     }
     ICharacterLink* link = GetCharacterLink();
-    TStable* stable = link ? link->GetStable() : nullptr;
-    TInventory* inventory = link ? link->GetInventory() : nullptr;
+    if (!link)
+        return true;
     for (size_t i = 0; i < newUser->GetChildCount(); ++i)
     {
         const TXmlNode* child = newUser->GetChild(i);
         if (child->GetName() == "pet")
         {
-            if (!stable)
-                continue;
-            stable->AddAnimal(child->GetChildValue("species"), 0, 0, 0, false);
-            stable->SetCurrent(0);
-            CreatePet(stable);
+            if (link->AddStartingPet(child->GetChildValue("species")))
+                CreatePet(link->GetStable());
         }
         else if (child->GetName() == "money")
-        {
-            if (inventory)
-                inventory->SetMoney(child->GetValue().ToInt());
-        }
+            link->SetStartingMoney(child->GetValue().ToInt());
         else if (child->GetName() == "inventory")
-        {
-            if (!inventory)
-                continue;
-            // An egg's variant is its packed starting levels: a starting egg hatches at the first levels,
-            // where no variant would unpack to the top of every skill.
-            const TSharedString name = child->GetChildValue("item");
-            const TEconomy* economy = TEconomy::Peek();
-            const TEconomyItem* item = economy ? economy->FindItem(name) : nullptr;
-            inventory->AddItem(TItemAmount(name, item && item->source == kSourceEgg ? 0 : -1),
-                               child->GetChildValue("count").ToInt(), TVec2(-1.0f, -1.0f));
-        }
+            link->AddStartingItem(child->GetChildValue("item"), child->GetChildValue("count").ToInt());
     }
     return true;
 }

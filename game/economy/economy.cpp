@@ -75,16 +75,35 @@ bool TEconomyItem::HasTag(const TSharedString& tag) const { return Contains(tags
 TEconomy* TEconomy::Get()
 {
     if (!g_economy)
+    {
         g_economy = std::make_unique<TEconomy>();
+        SetItemCatalog(g_economy.get());
+    }
     return g_economy.get();
 }
 TEconomy* TEconomy::Peek() { return g_economy.get(); }
-void DestroyEconomy() { g_economy.reset(); }
+void DestroyEconomy()
+{
+    SetItemCatalog(nullptr);
+    g_economy.reset();
+}
 
 const TEconomyItem* TEconomy::FindItem(const TSharedString& name) const
 {
     auto found = m_items.find(name);
     return found == m_items.end() ? nullptr : &found->second;
+}
+
+int TEconomy::GetRecipeType(const TSharedString& name) const
+{
+    const TRecipe* recipe = FindRecipe(kRecipeAny, name);
+    return recipe ? recipe->type : -1;
+}
+
+bool TEconomy::IsQuestItem(const TSharedString& name) const
+{
+    const TEconomyItem* item = FindItem(name);
+    return item && item->source == kSourceQuest;
 }
 
 const TRecipe* TEconomy::FindRecipe(int type, const TSharedString& name) const

@@ -2,6 +2,7 @@
 // "config/economy.xml", and the questions about goods answered from it.
 #pragma once
 
+#include "characters/itemcatalog.h"
 #include "economy/collarmodifier.h"
 #include "core/base/sharedstring.h"
 #include "core/render/texture.h"
@@ -19,7 +20,7 @@ class TXmlSpreadsheet;
 // The one table of goods. It is a loading step of the start-up window (one call loads the whole workbook)
 // and is only read afterwards, so callers keep plain pointers to its records until DestroyEconomy.
 // Look-ups are by exact, case-sensitive name and answer null, empty or 0 for unknown names.
-class TEconomy : public ILoadingStep
+class TEconomy : public ILoadingStep, public IItemCatalog
 {
 public:
     static constexpr const char* kWorkbook = "config/economy.xml";
@@ -55,7 +56,7 @@ public:
     // The worth of a gift to someone with these likes and dislikes; reaction gets 1, -1 or 0.
     int GetFriendshipReward(const TS50::TSharedString& name, const std::vector<TS50::TSharedString>& likes,
                             const std::vector<TS50::TSharedString>& dislikes, float likeFactor,
-                            float dislikeFactor, int& reaction, float extraFactor) const;
+                            float dislikeFactor, int& reaction, float extraFactor) const override;
     int GetHappinessReward(const TS50::TSharedString& name, const std::vector<TS50::TSharedString>& likes,
                            const std::vector<TS50::TSharedString>& dislikes, float likeFactor,
                            float dislikeFactor, int& reaction) const;
@@ -70,7 +71,9 @@ public:
     TS50::TTexturePtr GetItemSprite(const TS50::TSharedString& name, bool noWorld, bool small) const;
     // The avatar slot, model and texture a clothing or bouquet name stands for.
     void GetClothingParts(const TS50::TSharedString& name, TS50::TSharedString& slot, TS50::TSharedString& model,
-                          TS50::TSharedString& texture) const;
+                          TS50::TSharedString& texture) const override;
+    int GetRecipeType(const TS50::TSharedString& name) const override;
+    bool IsQuestItem(const TS50::TSharedString& name) const override;
     // One dig's loot at the lump level: a name and count (empty and 0 for nothing) and the happiness the dig
     // costs. Recipes whose drop switch is off or that the inventory knows never come out.
     void RollDigLoot(int level, TS50::TSharedString& name, int& count, int& happinessCost,

@@ -16,7 +16,7 @@
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
 #include "characters/avatarlibrary.h"
-#include "characters/clothingpreload.h"
+#include "economy/clothingpreload.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "world/town.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "characters/rewardentry.h"
+#include "characters/villagerquest.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "quests/questdelivery.h"
@@ -16,14 +17,14 @@ class TScript;
 class TQuestManager;
 class TQuestNeighbours;
 
-class TQuestScript
+class TQuestScript : public IVillagerQuest
 {
 public:
     // Runs the quest file up to its first yield. Test mode starts the quest over; fast-forward runs it as in
     // replay while deliveries, rewards and overlay changes still take effect.
     TQuestScript(TQuestManager& manager, const TS50::TSharedString& path, int medalIndex, bool testMode,
                  bool fastForward);
-    ~TQuestScript();
+    ~TQuestScript() override;
     TQuestScript(const TQuestScript&) = delete;
     TQuestScript& operator=(const TQuestScript&) = delete;
 
@@ -37,7 +38,7 @@ public:
     bool HasFailed() const { return m_failed; }
     const TS50::TSharedString& GetErrorText() const { return m_errorText; }
     const TS50::TSharedString& GetPath() const { return m_path; }
-    TS50::TSharedString GetName() const;
+    TS50::TSharedString GetName() const override;
     TS50::TSharedString GetTitle() const;
     TS50::TSharedString GetDescription() const;
     bool InReplayMode() const;
@@ -58,16 +59,16 @@ public:
     int GetSpawnedAnimal() const { return m_spawnedAnimal; }
 
     // Called by the NPCs.
-    bool OnTalkTo(const TS50::TSharedString& npc);
-    bool TryCompleteDelivery(const TS50::TSharedString& npc);
+    bool OnTalkTo(const TS50::TSharedString& npc) override;
+    bool TryCompleteDelivery(const TS50::TSharedString& npc) override;
     // 0 no delivery applies, 1 an item is missing, 2 ready, 3 ready but the item rewards would not fit.
-    int CheckDeliveries(const TS50::TSharedString& npc, bool checkRoom);
+    int CheckDeliveries(const TS50::TSharedString& npc, bool checkRoom) override;
     // 0 not awaited by that NPC, 1 the item rewards fit, 2 they do not.
-    int CheckRewardRoom(const TS50::TSharedString& npc);
-    bool WantsItem(const TS50::TSharedString& item) const;
+    int CheckRewardRoom(const TS50::TSharedString& npc) override;
+    bool WantsItem(const TS50::TSharedString& item) const override;
     int CountQuestItem(const TS50::TSharedString& item);
-    bool PreGiveItem(const TS50::TSharedString& item);
-    bool PreGiveClothing(const TS50::TSharedString& item, int tint1, int tint2, int tint3, int tint4);
+    bool PreGiveItem(const TS50::TSharedString& item) override;
+    bool PreGiveClothing(const TS50::TSharedString& item, int tint1, int tint2, int tint3, int tint4) override;
     void PayRewards();
 
     // Called by the world when the quest's speech bubble closes, and by the reward scene when it closes.

@@ -3,8 +3,13 @@
 
 #include "animals/pet.h"
 #include "animals/petspecies.h"
+#include "animals/stable.h"
 #include "characters/player.h"
 #include "characters/rewardentry.h"
+#include "characters/rewardicon.h"
+#include "economy/economy.h"
+#include "economy/iconwindow.h"
+#include "economy/inventory.h"
 #include "quests/questmanager.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
@@ -13,6 +18,30 @@
 
 using namespace TS50;
 using TS34::TXmlNode;
+
+namespace
+{
+// A reward picture drawn by one icon window of its own.
+class TRewardIconWindow : public IRewardIcon
+{
+public:
+    void Clear() override
+    {
+        m_window.Clear();
+        m_window.SetSize(32, 32);
+    }
+    void SetRecipe(const TSharedString& name) override { m_window.SetRecipe(name); }
+    void SetPattern(const TSharedString& name, int gender, int slot, const TClothingPart& part) override
+    {
+        m_window.SetPattern(name, gender, slot, part, false);
+    }
+    void SetMoney(int amount) override { m_window.SetMoney(amount); }
+    TTexturePtr RenderToTexture() override { return m_window.RenderToTexture(); }
+
+private:
+    TIconWindow m_window;
+};
+} // namespace
 
 float TCharacterWorldLink::GetGlobalFloat(const TSharedString& key, float defaultValue)
 {
@@ -146,4 +175,80 @@ float TCharacterWorldLink::GetPlayerPetSpeed(float fallback)
 float TCharacterWorldLink::GetPetFriendshipScale()
 {
     return GetPlayerPetCharmPerk(kPerkFriendshipScale);
+}
+
+void TCharacterWorldLink::LearnRecipe(const TSharedString& name)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->LearnRecipe(name, false);
+}
+
+void TCharacterWorldLink::LearnPattern(const TSharedString& name)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->LearnPattern(name, false);
+}
+
+void TCharacterWorldLink::AddMoney(int amount)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->AddMoney(amount);
+}
+
+int TCharacterWorldLink::CountItem(const TSharedString& item)
+{
+    TInventory* inventory = m_world.GetInventory();
+    return inventory ? inventory->GetItemCount(TItemAmount(item, -1)) : 0;
+}
+
+int TCharacterWorldLink::CountClothing(const TSharedString& name)
+{
+    TInventory* inventory = m_world.GetInventory();
+    return inventory ? inventory->CountClothing(name, true) : 0;
+}
+
+void TCharacterWorldLink::TakeItem(const TSharedString& item, int source)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->RemoveItem(TItemAmount(item, -1), source, 1, true);
+}
+
+void TCharacterWorldLink::TakeClothing(int slot, const TClothingPart& piece, int source)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->RemoveClothing(slot, piece, source);
+}
+
+std::unique_ptr<IRewardIcon> TCharacterWorldLink::MakeRewardIcon()
+{
+    return std::make_unique<TRewardIconWindow>();
+}
+
+bool TCharacterWorldLink::AddStartingPet(const TSharedString& species)
+{
+    TStable* stable = m_world.GetStable();
+    if (!stable)
+        return false;
+    stable->AddAnimal(species, 0, 0, 0, false);
+    stable->SetCurrent(0);
+    return true;
+}
+
+void TCharacterWorldLink::SetStartingMoney(int amount)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        inventory->SetMoney(amount);
+}
+
+void TCharacterWorldLink::AddStartingItem(const TSharedString& item, int count)
+{
+    TInventory* inventory = m_world.GetInventory();
+    if (!inventory)
+        return;
+    // An egg's variant is its packed starting levels: a starting egg hatches at the first levels, where no
+    // variant would unpack to the top of every skill.
+    const TEconomy* economy = TEconomy::Peek();
+    const TEconomyItem* record = economy ? economy->FindItem(item) : nullptr;
+    inventory->AddItem(TItemAmount(item, record && record->source == kSourceEgg ? 0 : -1), count,
+                       TVec2(-1.0f, -1.0f));
 }

@@ -38,6 +38,17 @@ public:
     void ShowFriendshipReward(const TS50::TSharedString& giver, const TRewardEntry& reward) override;
     float GetPlayerPetSpeed(float fallback) override;
     float GetPetFriendshipScale() override;
+    void LearnRecipe(const TS50::TSharedString& name) override;
+    void LearnPattern(const TS50::TSharedString& name) override;
+    void AddMoney(int amount) override;
+    int CountItem(const TS50::TSharedString& item) override;
+    int CountClothing(const TS50::TSharedString& name) override;
+    void TakeItem(const TS50::TSharedString& item, int source) override;
+    void TakeClothing(int slot, const TClothingPart& piece, int source) override;
+    bool AddStartingPet(const TS50::TSharedString& species) override;
+    void SetStartingMoney(int amount) override;
+    void AddStartingItem(const TS50::TSharedString& item, int count) override;
+    std::unique_ptr<IRewardIcon> MakeRewardIcon() override;
 
 private:
     TWorld& m_world;

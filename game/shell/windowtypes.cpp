@@ -7,6 +7,7 @@
 #include "characters/avatarcreator.h"
 #include "characters/avatarlibrary.h"
 #include "core/window/windowmanager.h"
+#include "economy/clothingids.h"
 #include "economy/colorwindow.h"
 #include "economy/craftmenu.h"
 #include "economy/economy.h"
@@ -104,6 +105,7 @@ void RegisterGameWindowTypes(TWindowManager* manager)
 {
     if (!manager)
         return;
+    TAvatarCreator::SetClothingIdGiver(&GiveClothingIds);
     for (const TWindowTypeEntry& type : GetGameWindowTypes())
     {
         if (type.registerSelf)

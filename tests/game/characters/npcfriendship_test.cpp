@@ -153,7 +153,7 @@ TEST_F(TNPCTest, GiftsQueueAWalkAndQuestItemsOnlyWhenWanted)
     // Each gift spent its own ticket; the player's targets were cleared each time.
     EXPECT_EQ(marker.GetPlayerQueueLength() + (marker.HasPlayerTarget() ? 1u : 0u), 1u);
     // A ticket without a gift hands nothing over.
-    std::vector<TQuestScript*> taken;
+    std::vector<IVillagerQuest*> taken;
     EXPECT_FALSE(molly->CompleteGift(-5, taken));
     // The item left the bag before the walk ended: nothing is handed over or fed.
     const int ticket = molly->GetPendingGifts().rbegin()->first;
@@ -174,15 +174,15 @@ TEST_F(TNPCTest, OneGiftCountsForOneQuestOnly)
     ASSERT_EQ(molly->GetQuests().size(), 2u) << Log();
     world->GetInventory()->AddItem(TItemAmount("apple", -1), 1, TVec2(-1, -1));
     ASSERT_TRUE(molly->QueueItemGift("apple", 0));
-    std::vector<TQuestScript*> taken;
+    std::vector<IVillagerQuest*> taken;
     ASSERT_TRUE(molly->CompleteGift(molly->GetPendingGifts().begin()->first, taken));
     EXPECT_EQ(world->GetInventory()->GetItemCount(TItemAmount("apple", -1)), 0);
     ASSERT_EQ(taken.size(), 1u) << "one apple handed over";
     int given = 0;
-    for (TQuestScript* quest : molly->GetQuests())
-        given += quest->GetDeliveries()[0].GetGiven();
+    for (IVillagerQuest* quest : molly->GetQuests())
+        given += static_cast<TQuestScript*>(quest)->GetDeliveries()[0].GetGiven();
     EXPECT_EQ(given, 1) << "the apple counts once, for the first quest that wants it";
-    EXPECT_EQ(taken[0]->GetDeliveries()[0].GetGiven(), 1);
+    EXPECT_EQ(static_cast<TQuestScript*>(taken[0])->GetDeliveries()[0].GetGiven(), 1);
 }
 
 TEST_F(TNPCTest, TheMeterFillsEmptiesAndGrowsWhileTheRolloverStaysPinned)

@@ -1,5 +1,5 @@
 // Building a clothing piece's icon model ahead of time through the icon windows' model cache.
-#include "characters/clothingpreload.h"
+#include "economy/clothingpreload.h"
 
 #include "economy/iconwindow.h"
 
