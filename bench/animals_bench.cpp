@@ -38,7 +38,8 @@ public:
         const fs::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "assets/levels/bench", "user", "common"})
             fs::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"terrain", "items", "pets", "config", "3d", "ui", "fx"})
@@ -50,7 +51,8 @@ public:
             << "</maxspawns><spawntime>1</spawntime></animals></level>";
         std::string layout = "<layout><start><type>new_player</type><x>800</x><y>700</y></start><pets>";
         for (int i = 0; i < kWildAnimals; ++i)
-            layout += "<pet><x>" + std::to_string(400 + (i % 5) * 200) + "</x><y>" + std::to_string(500 + (i / 5) * 400) +
+            layout += "<pet><x>" + std::to_string(400 + (i % 5) * 200) + "</x><y>" +
+                      std::to_string(500 + (i / 5) * 400) +
                       "</y><type>meadow</type><minlevel>0</minlevel><maxlevel>1</maxlevel></pet>";
         std::ofstream(root / "assets/levels/bench/layout.xml") << layout + "</pets></layout>";
         m_game.Start(true);

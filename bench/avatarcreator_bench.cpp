@@ -36,15 +36,19 @@ public:
         const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"3d", "config"})
             fs::copy(source / folder, root / "assets" / folder, fs::copy_options::recursive);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
-        std::string sheet = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n<Row><Cell><Data>Label</Data></Cell>"
-                            "<Cell><Data>Slot</Data></Cell><Cell><Data>Model</Data></Cell><Cell><Data>Texture</Data>"
-                            "</Cell><Cell><Data>Tints</Data></Cell></Row>\n";
+        std::string sheet =
+            "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n<Row><Cell><Data>Label</Data></Cell>"
+            "<Cell><Data>Slot</Data></Cell><Cell><Data>Model</Data></Cell><Cell><Data>Texture</Data>"
+            "</Cell><Cell><Data>Tints</Data></Cell></Row>\n";
         for (int i = 0; i < 2 * kSlots; ++i)
-            sheet += std::string("<Row><Cell><Data>clothes</Data></Cell><Cell><Data>top</Data></Cell><Cell><Data>") +
-                     (i % 2 ? "tshirt</Data></Cell><Cell><Data>blue" : "shirt</Data></Cell><Cell><Data>basic") +
-                     "</Data></Cell><Cell><Data>" + std::to_string(1 + i / 2) + "</Data></Cell></Row>\n";
+            sheet +=
+                std::string(
+                    "<Row><Cell><Data>clothes</Data></Cell><Cell><Data>top</Data></Cell><Cell><Data>") +
+                (i % 2 ? "tshirt</Data></Cell><Cell><Data>blue" : "shirt</Data></Cell><Cell><Data>basic") +
+                "</Data></Cell><Cell><Data>" + std::to_string(1 + i / 2) + "</Data></Cell></Row>\n";
         fs::remove(root / "assets/config/avatar.xml");
         std::ofstream(root / "assets/config/avatar.xml") << sheet + "</Table></Worksheet></Workbook>\n";
         m_game.Start(true);
@@ -55,22 +59,25 @@ public:
     // The creator's window as its script lays it out: eight slot buttons of a choice each in two rows.
     TAvatarCreator* Build()
     {
-        std::string lua = "gCreator = { name = 'createavatar_win', x = 0, y = 0, w = 800, h = 600, avposx = 400, "
-                          "avposy = 560, avscale = 1.5, avanims = { { 0, 3 }, { 1 } } }\n"
-                          "gChoice = { name = 'choice', x = 0, y = 0, w = 120, h = 160 }\n";
+        std::string lua =
+            "gCreator = { name = 'createavatar_win', x = 0, y = 0, w = 800, h = 600, avposx = 400, "
+            "avposy = 560, avscale = 1.5, avanims = { { 0, 3 }, { 1 } } }\n"
+            "gChoice = { name = 'choice', x = 0, y = 0, w = 120, h = 160 }\n";
         for (int i = 0; i < kSlots; ++i)
-            lua += "gSlot" + std::to_string(i) + " = { name = 'slot" + std::to_string(i) + "', x = " +
-                   std::to_string(60 + (i % 4) * 130) + ", y = " + std::to_string(40 + (i / 4) * 170) +
-                   ", w = 120, h = 160 }\n";
+            lua += "gSlot" + std::to_string(i) + " = { name = 'slot" + std::to_string(i) +
+                   "', x = " + std::to_string(60 + (i % 4) * 130) +
+                   ", y = " + std::to_string(40 + (i / 4) * 170) + ", w = 120, h = 160 }\n";
         m_script.DoLuaString(lua.c_str());
         auto* creator = new TAvatarCreator();
         m_creator.reset(creator);
-        Init(creator, "gCreator", [&]()
+        Init(creator, "gCreator",
+             [&]()
              {
                  for (int i = 0; i < kSlots; ++i)
                  {
                      auto* slot = new TButton();
-                     Init(slot, ("gSlot" + std::to_string(i)).c_str(), [&]()
+                     Init(slot, ("gSlot" + std::to_string(i)).c_str(),
+                          [&]()
                           {
                               TWindow* choice = TAvatarCreatorChoice::Create();
                               Init(choice, "gChoice", []() {});

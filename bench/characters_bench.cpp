@@ -3,8 +3,8 @@
 #include "characters/avatarlibrary.h"
 #include "characters/human.h"
 #include "characters/player.h"
-#include "headlessgame.h"
 #include "common/usersettings.h"
+#include "headlessgame.h"
 #include "support/testfolders.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -30,8 +30,8 @@ public:
         const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "assets/levels/glen", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", root / "assets/3d",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d",
+                              root / "assets/3d", std::filesystem::copy_options::recursive);
         std::ofstream(root / "assets/strings.xml")
             << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";

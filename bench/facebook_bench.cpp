@@ -22,11 +22,16 @@ public:
     explicit TBenchUpload(int size)
     {
         m_multipart = true;
-        m_params = {{"method", "Photos.upload"}, {"session_key", "key"}, {"caption", "A day in the glen"},
-                    {"api_key", "0123456789abcdef0123456789abcdef"}, {"v", "1.0"}, {"call_id", "1"},
+        m_params = {{"method", "Photos.upload"},
+                    {"session_key", "key"},
+                    {"caption", "A day in the glen"},
+                    {"api_key", "0123456789abcdef0123456789abcdef"},
+                    {"v", "1.0"},
+                    {"call_id", "1"},
                     {"sig", "c22b310973958b3cdf26393d24921a65"}};
         TFacebookFilePart& part = FilePart("");
-        part.header = "Content-Disposition: form-data; filename=\"thistledownglen.jpg\"\r\nContent-Type: image/jpg";
+        part.header =
+            "Content-Disposition: form-data; filename=\"thistledownglen.jpg\"\r\nContent-Type: image/jpg";
         part.data.reset(new uint8_t[size_t(size)]);
         std::memset(part.data.get(), 0x5A, size_t(size));
         part.length = size;

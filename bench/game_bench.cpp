@@ -1,5 +1,6 @@
 // The game window: one tick and its frame without the world's own work, with the timing overlay off and on;
 // and a screenshot, its drawing into an 800 x 600 target plus the JPEG encoding.
+#include "common/gamesettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/files/fileindex.h"
@@ -15,7 +16,6 @@
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/game.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
 #include "support/programfolder.h"
 #include "support/testfolders.h"
 #include "world/world.h"
@@ -57,7 +57,8 @@ public:
             std::filesystem::create_directories(root / folder);
         std::filesystem::copy_file(std::string(TS50::testsupport::SourceDir()) + "/assets/fonts/default.mvec",
                                    root / "assets/fonts/default.mvec");
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         std::ofstream(root / "assets/scripts/game.lua") << kGameScript;
         m_oldCwd = std::filesystem::current_path();

@@ -144,8 +144,9 @@ std::string SkinnedGridDocument()
            "</v></vertex_weights></skin></controller></library_controllers><library_geometries>"
            "<geometry id=\"grid\"><mesh><source name=\"position\"><float_array count=\"" +
            std::to_string(corners * 3) + "\">" + positions +
-           "</float_array></source><source name=\"map1\"><float_array count=\"" + std::to_string(corners * 2) +
-           "\">" + uvs + "</float_array></source><triangles count=\"" + std::to_string(2 * n * n) +
+           "</float_array></source><source name=\"map1\"><float_array count=\"" +
+           std::to_string(corners * 2) + "\">" + uvs + "</float_array></source><triangles count=\"" +
+           std::to_string(2 * n * n) +
            "\"><input semantic=\"VERTEX\" offset=\"0\"/><input semantic=\"TEXCOORD\" offset=\"1\"/><p>" + p +
            "</p></triangles></mesh></geometry></library_geometries></COLLADA>";
 }
@@ -158,7 +159,8 @@ void BM_ReadSkinnedDocument10kTriangles(benchmark::State& state)
         TS34::TXmlNode document;
         ParseXmlString(text, document);
         std::unique_ptr<TModelSkeleton> skeleton = TModelLoader::ReadColladaSkeleton("grid", document);
-        std::unique_ptr<TModelMeshList> list = TModelLoader::ReadColladaMeshes(skeleton.get(), "grid.dae", document);
+        std::unique_ptr<TModelMeshList> list =
+            TModelLoader::ReadColladaMeshes(skeleton.get(), "grid.dae", document);
         benchmark::DoNotOptimize(list->GetMesh(0)->GetVertexCount());
     }
     state.SetLabel("parse and read, target <= 80 ms");
@@ -226,9 +228,11 @@ std::string AnimationDocument()
             out += std::to_string(std::cos(a)) + " " + std::to_string(-std::sin(a)) + " 0 0 " +
                    std::to_string(std::sin(a)) + " " + std::to_string(std::cos(a)) + " 0 10 0 0 1 0 0 0 0 1 ";
         }
-        animations += "<animation id=\"joint" + std::to_string(j) + ".matrix\"><sampler><input "
-                      "semantic=\"OUTPUT\" source=\"#o" + std::to_string(j) + "\"/></sampler><source id=\"o" +
-                      std::to_string(j) + "\"><float_array count=\"960\">" + out + "</float_array></source></animation>";
+        animations += "<animation id=\"joint" + std::to_string(j) +
+                      ".matrix\"><sampler><input "
+                      "semantic=\"OUTPUT\" source=\"#o" +
+                      std::to_string(j) + "\"/></sampler><source id=\"o" + std::to_string(j) +
+                      "\"><float_array count=\"960\">" + out + "</float_array></source></animation>";
     }
     return "<COLLADA><library_visual_scenes><visual_scene>" + joints +
            "</visual_scene></library_visual_scenes><library_animations>" + animations +

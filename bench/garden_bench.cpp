@@ -1,6 +1,8 @@
-// The garden and flowers: hit tests of 30 plots per mouse move, and one tick of 30 growing plots and 100 flowers with their saves.
-#include "headlessgame.h"
+// The garden and flowers: hit tests of 30 plots per mouse move, and one tick of 30 growing plots and 100
+// flowers with their saves.
 #include "characters/animwatcher.h"
+#include "common/gamesettings.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/files/xmlnode.h"
 #include "core/gamestate/gamestate.h"
@@ -12,14 +14,13 @@
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 #include "economy/gardenlink.h"
+#include "headlessgame.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/graphics/headlesspresenter.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
-#include "common/usersettings.h"
 #include "support/workbook.h"
 #include "world/tileengine.h"
 
@@ -96,10 +97,11 @@ public:
     TGardenBench() : m_game("vtgardenbench")
     {
         const std::filesystem::path root = m_game.Root();
-        for (const char* folder : {"assets/scripts", "assets/config", "assets/terrain", "assets/levels/b", "user",
-                                   "common"})
+        for (const char* folder :
+             {"assets/scripts", "assets/config", "assets/terrain", "assets/levels/b", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         const testsupport::TSheetRows items = {
             {"Lvl", "Comm", "Plant Source", "Source", "Min Qty", "Max Qty", "Min Time", "Max Time", "Min Rot",
@@ -115,8 +117,8 @@ public:
         GfxWritePng((root / "assets/terrain/earth.png").string(), earth.data(), 32, 16, 32, true);
         std::string dyntiles;
         for (int i = 0; i < kPlots; ++i)
-            dyntiles += "<d><type>1</type><r>" + std::to_string(4 + 2 * i) + "</r><c>" + std::to_string(3 + i % 5) +
-                        "</c><base>0</base></d>";
+            dyntiles += "<d><type>1</type><r>" + std::to_string(4 + 2 * i) + "</r><c>" +
+                        std::to_string(3 + i % 5) + "</c><base>0</base></d>";
         std::ofstream(root / "assets/levels/b/tiles.xml")
             << "<tiles><types><t>grass</t><t>farm</t></types><files><f>terrain/earth.png</f></files>"
                "<width>64</width><height>32</height><dynwidth>32</dynwidth><dynheight>16</dynheight>"
@@ -157,7 +159,8 @@ public:
         m_flowers->Load(units);
         for (int i = 0; i < kFlowers; ++i)
         {
-            m_flowers->PlantAt(TVec2(100.0f + static_cast<float>(i % 10) * 40.0f, 600.0f + static_cast<float>(i / 10) * 20.0f),
+            m_flowers->PlantAt(TVec2(100.0f + static_cast<float>(i % 10) * 40.0f,
+                                     600.0f + static_cast<float>(i / 10) * 20.0f),
                                "seed", -1);
             m_flowers->OnArrive();
             m_flowers->OnAnimDone();

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -59,7 +59,9 @@ GfxSystemOptions WithThreads(int64_t threads)
 
 std::string ThreadsLabel(int64_t threads)
 {
-    return threads == 0 ? "one thread per processor" : threads == 1 ? "one thread" : std::to_string(threads) + " threads";
+    return threads == 0   ? "one thread per processor"
+           : threads == 1 ? "one thread"
+                          : std::to_string(threads) + " threads";
 }
 
 struct DeviceScene

@@ -1,19 +1,19 @@
 // Benchmarks of what stands on the ground: one tick of the town, the forest and the lumps with 50 trees of
 // 10 fruit and 30 lumps, and a thirty-day catch-up of the trees and lumps.
-#include "headlessgame.h"
+#include "common/gamesettings.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
+#include "headlessgame.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
-#include "common/usersettings.h"
 #include "support/testfolders.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
@@ -42,11 +42,13 @@ public:
         const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"terrain", "trees", "items", "config"})
-            std::filesystem::copy(source / folder, root / "assets" / folder, std::filesystem::copy_options::recursive);
+            std::filesystem::copy(source / folder, root / "assets" / folder,
+                                  std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(root / "assets/levels/bench");
         std::filesystem::copy(source / "levels/grass/tiles.xml", root / "assets/levels/bench/tiles.xml");
         std::filesystem::copy(source / "levels/grass/lumps.xml", root / "assets/levels/bench/lumps.xml");
@@ -58,8 +60,9 @@ public:
                       std::to_string(300 + (i / 10) * 300) + "</y></tree>";
         layout += "</trees></terrain><lumps>";
         for (int i = 0; i < 30; ++i)
-            layout += "<lump><minlevel>1</minlevel><maxlevel>2</maxlevel><x>" + std::to_string(350 + (i % 10) * 300) +
-                      "</x><y>" + std::to_string(420 + (i / 10) * 300) + "</y></lump>";
+            layout += "<lump><minlevel>1</minlevel><maxlevel>2</maxlevel><x>" +
+                      std::to_string(350 + (i % 10) * 300) + "</x><y>" +
+                      std::to_string(420 + (i / 10) * 300) + "</y></lump>";
         std::ofstream(root / "assets/levels/bench/layout.xml") << layout + "</lumps></layout>";
         m_game.Start(true);
         int loaded = 0;
@@ -80,15 +83,11 @@ public:
             for (int i = 0; i < 10; ++i)
                 tree->SpawnFruit(1000.0f);
     }
-    ~TGroundObjectsBench()
-    {
-        TWorld::Destroy();
-    }
+    ~TGroundObjectsBench() { TWorld::Destroy(); }
 
 private:
     THeadlessGame m_game;
 };
-
 
 // One tick of the town, the forest and the lumps: 50 trees of 10 fruit and 30 lumps.
 void BM_GroundObjectsTick(benchmark::State& state)

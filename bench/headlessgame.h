@@ -1,6 +1,7 @@
 // The game's shell started on the headless window layer in a program folder of its own, for benchmarks.
 #pragma once
 
+#include "common/gamesettings.h"
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/sound/soundmanager.h"
@@ -10,7 +11,6 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
 #include "support/programfolder.h"
 
 #include <filesystem>

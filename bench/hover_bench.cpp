@@ -1,11 +1,11 @@
 // Hover texts: a frame of the rollover with 20 pinned bubbles, a mouse move through the watcher with a world
 // claim, and building the mask of a full-screen mouse-blocking bitmap.
-#include "core/asset/assetmanager.h"
-#include "core/render/texture.h"
 #include "common/cursormanager.h"
-#include "shell/mousewatcher.h"
 #include "common/rollover.h"
 #include "common/textbubble.h"
+#include "core/asset/assetmanager.h"
+#include "core/render/texture.h"
+#include "shell/mousewatcher.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
@@ -47,8 +47,8 @@ struct TBubbleArt
             for (const char* piece : {"top", "middle", "bottom"})
             {
                 auto texture = std::make_shared<TPlainTexture>(140, 10);
-                manager->CacheAsset(TSharedString(("ui/rollover_" + std::string(style) + "_" + piece).c_str()),
-                                    texture);
+                manager->CacheAsset(
+                    TSharedString(("ui/rollover_" + std::string(style) + "_" + piece).c_str()), texture);
                 textures.push_back(texture);
             }
     }

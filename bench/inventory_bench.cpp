@@ -1,5 +1,7 @@
-// The inventory on a full 32-slot bag: adding, the room test and a dry run; saving the whole bag into the preferences store; reading the saved state with 200 pieces of clothing.
-#include "headlessgame.h"
+// The inventory on a full 32-slot bag: adding, the room test and a dry run; saving the whole bag into the
+// preferences store; reading the saved state with 200 pieces of clothing.
+#include "common/gamesettings.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/renderer.h"
@@ -7,13 +9,12 @@
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
+#include "headlessgame.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
-#include "common/usersettings.h"
 #include "support/workbook.h"
 
 #include <benchmark/benchmark.h>
@@ -35,13 +36,15 @@ public:
         const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "assets/config", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         testsupport::TSheetRows items = {{"Lvl", "Comm"}};
         for (int i = 0; i < 40; ++i)
             items.push_back({"1", "item" + std::to_string(i)});
-        std::ofstream(root / "assets/config/economy.xml")
-            << testsupport::WorkbookXml({{"items", items}, {"recipes", {{"Name", "Type", "type", "count"}, {"cake", "Food", "item0", "3"}}}});
+        std::ofstream(root / "assets/config/economy.xml") << testsupport::WorkbookXml(
+            {{"items", items},
+             {"recipes", {{"Name", "Type", "type", "count"}, {"cake", "Food", "item0", "3"}}}});
         std::ofstream(root / "assets/config/inventory.xml")
             << testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "32", "10"}}}});
         m_game.Start(false);
@@ -54,10 +57,7 @@ public:
         for (int i = 0; i < 32; ++i)
             m_inventory->AddItem(TItemAmount(TSharedString::Printf("item%d", i), -1), 10, TVec2(-1.0f, 0.0f));
     }
-    ~TInventoryBench()
-    {
-        m_inventory.reset();
-    }
+    ~TInventoryBench() { m_inventory.reset(); }
     TInventory& Inventory() { return *m_inventory; }
 
 private:

@@ -1,18 +1,18 @@
 // Villager benchmarks: one tick of 30 villagers, each in 5 quests waiting for a delivery, with their markers,
 // meters, clothing timers and strolls (the quests' questions are native; no Lua runs in the tick), and the
 // mini map's markers rebuilt for them.
-#include "headlessgame.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
 #include "characters/npcmanager.h"
+#include "common/usersettings.h"
+#include "core/window/windowstyle.h"
 #include "economy/economy.h"
+#include "headlessgame.h"
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
-#include "core/window/windowstyle.h"
-#include "world/minimap.h"
-#include "common/usersettings.h"
 #include "support/testfolders.h"
 #include "support/workbook.h"
+#include "world/minimap.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +28,10 @@ namespace
 constexpr int kVillagers = 30;
 constexpr int kQuestsEach = 5;
 
-std::string Name(int i) { return "npc" + std::to_string(i); }
+std::string Name(int i)
+{
+    return "npc" + std::to_string(i);
+}
 
 // The sample content's bodies, pictures and item table, a level of 30 villagers of one look on the village's
 // ground, and 150 quests, each asking one villager for apples the bag does not hold.
@@ -41,7 +44,8 @@ public:
         const fs::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "assets/quests", "user", "common"})
             fs::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* folder : {"terrain", "items", "config", "3d", "ui", "minimap", "fx", "fonts"})
@@ -50,15 +54,15 @@ public:
         std::string layout = "<layout><npcs>";
         for (int i = 0; i < kVillagers; ++i)
         {
-            villagers.push_back({Name(i), "npc_molly", i % 2 ? "male" : "female", i % 2 ? "silas" : "molly", "0",
-                                 "60", "80", "2", "6", "24", "apple", "onion", "2", "0.5", "", "money", "25"});
+            villagers.push_back({Name(i), "npc_molly", i % 2 ? "male" : "female", i % 2 ? "silas" : "molly",
+                                 "0", "60", "80", "2", "6", "24", "apple", "onion", "2", "0.5", "", "money",
+                                 "25"});
             layout += "<npc><id>" + Name(i) + "</id><x>" + std::to_string(300 + (i % 6) * 250) + "</x><y>" +
                       std::to_string(300 + (i / 6) * 180) + "</y></npc>";
         }
         fs::remove(root / "assets/config/npcs.xml");
-        std::ofstream(root / "assets/config/npcs.xml")
-            << testsupport::WorkbookXml(
-                   {{"npcs", villagers}, {"levels", {{"label"}, {"a", "10"}, {"b", "30"}, {"c", "60"}}}});
+        std::ofstream(root / "assets/config/npcs.xml") << testsupport::WorkbookXml(
+            {{"npcs", villagers}, {"levels", {{"label"}, {"a", "10"}, {"b", "30"}, {"c", "60"}}}});
         testsupport::TSheetRows quests = {{"note", "name", "medal"}};
         for (int q = 0; q < kVillagers * kQuestsEach; ++q)
         {
@@ -116,7 +120,8 @@ void BM_NPCTick30Villagers5Quests(benchmark::State& state)
 {
     TNPCBench bench;
     TNPCManager* npcs = TWorld::Get()->GetNPCManager();
-    if (npcs->GetNPCs().size() != size_t(kVillagers) || bench.QuestsOnVillagers() != size_t(kVillagers * kQuestsEach))
+    if (npcs->GetNPCs().size() != size_t(kVillagers) ||
+        bench.QuestsOnVillagers() != size_t(kVillagers * kQuestsEach))
         state.SkipWithError("the villagers or their quests are missing");
     for (auto _ : state)
         npcs->Update(16);

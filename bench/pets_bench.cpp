@@ -27,11 +27,13 @@ public:
         const std::filesystem::path root = m_game.Root();
         for (const char* sub : {"assets/scripts", "assets/levels/bench", "user", "common"})
             std::filesystem::create_directories(root / sub);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
         for (const char* sub : {"items", "pets", "config"})
-            std::filesystem::copy(source / sub, root / "assets" / sub, std::filesystem::copy_options::recursive);
+            std::filesystem::copy(source / sub, root / "assets" / sub,
+                                  std::filesystem::copy_options::recursive);
         std::filesystem::copy(source / "levels/grass/tiles.xml", root / "assets/levels/bench/tiles.xml");
         std::ofstream(root / "assets/levels/bench/setup.xml") << "<level><name>bench</name></level>";
         std::ofstream(root / "assets/levels/bench/layout.xml")
@@ -103,7 +105,8 @@ void BM_LootTick(benchmark::State& state)
     }
     for (int i = 0; i < 100; ++i)
     {
-        const TVec2 at(300.0f + static_cast<float>(i % 10) * 40.0f, 300.0f + static_cast<float>(i / 10) * 40.0f);
+        const TVec2 at(300.0f + static_cast<float>(i % 10) * 40.0f,
+                       300.0f + static_cast<float>(i / 10) * 40.0f);
         const bool flying = i % 2 == 1;
         auto* loot = new TLoot(world->NextLootId(), TLoot::kItem, "apple", at, !flying, 0);
         world->AddLoot(loot);

@@ -1,7 +1,9 @@
-// The game's menus on a headless world: a craft-menu rebuild of 60 recipes, a quest-ticker refresh after a bag
-// change with 5 quests of 4 deliveries, and one tick of a reward window showing 4 deliveries and 4 rewards.
+// The game's menus on a headless world: a craft-menu rebuild of 60 recipes, a quest-ticker refresh after a
+// bag change with 5 quests of 4 deliveries, and one tick of a reward window showing 4 deliveries and 4
+// rewards.
 #include "headlessgame.h"
 
+#include "common/usersettings.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/craftmenu.h"
@@ -10,7 +12,6 @@
 #include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/rewardwindow.h"
-#include "common/usersettings.h"
 #include "support/workbook.h"
 #include "world/world.h"
 
@@ -77,14 +78,16 @@ std::string CraftLua()
 
 std::string RewardLua()
 {
-    std::string lua = "Window{ name = 'rewardwindow', x = 0, y = 0, w = 400, h = 400,"
-                      " RewardWindow{ name = 'reward_window', x = 0, y = 0, w = 400, h = 400, initialdelay = 0,"
-                      " Window{ name = 'delivery_holder', x = 0, y = 300, w = 10, h = 10 },"
-                      " Window{ name = 'reward_holder', x = 0, y = 300, w = 10, h = 10 },";
+    std::string lua =
+        "Window{ name = 'rewardwindow', x = 0, y = 0, w = 400, h = 400,"
+        " RewardWindow{ name = 'reward_window', x = 0, y = 0, w = 400, h = 400, initialdelay = 0,"
+        " Window{ name = 'delivery_holder', x = 0, y = 300, w = 10, h = 10 },"
+        " Window{ name = 'reward_holder', x = 0, y = 300, w = 10, h = 10 },";
     for (const char* kind : {"delivery", "reward"})
         for (int i = 0; i < 4; ++i)
-            lua += std::string(" Window{ name = '") + kind + std::to_string(i) + "', x = 0, y = " +
-                   std::to_string(40 * i) + ", w = 60, h = 40, IconWindow{ name = 'icon', x = 0, y = 0, w = 32, h = 32 },"
+            lua += std::string(" Window{ name = '") + kind + std::to_string(i) +
+                   "', x = 0, y = " + std::to_string(40 * i) +
+                   ", w = 60, h = 40, IconWindow{ name = 'icon', x = 0, y = 0, w = 32, h = 32 },"
                    " Text{ name = 'descrip', x = 0, y = 0, w = 100, h = 20, label = '#' } },";
     return lua + " } }()";
 }
@@ -99,7 +102,8 @@ public:
         const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "assets/config", "assets/quests", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << kMainLoop;
         std::ofstream(root / "assets/scripts/reward.lua") << RewardLua();
         testsupport::TSheetRows items = {{"Lvl", "Comm"}};
@@ -121,7 +125,8 @@ public:
             std::string body = "return function()\ncoroutine.yield()\n";
             for (int d = 0; d < 4; ++d)
                 body += "_AddDelivery('molly', 'item" + std::to_string(q * 4 + d) + "', 10, true)\n";
-            std::ofstream(root / ("assets/quests/" + name + ".lua")) << body + "_WaitForDelivery('molly')\ncoroutine.yield()\nend";
+            std::ofstream(root / ("assets/quests/" + name + ".lua"))
+                << body + "_WaitForDelivery('molly')\ncoroutine.yield()\nend";
         }
         std::ofstream(root / "assets/quests/quests.xml") << testsupport::WorkbookXml({{"quests", quests}});
         m_game.Start(true);
@@ -138,10 +143,7 @@ public:
         m_host->SetName("game_win");
         GetWindowManager()->GetRootWindow()->AddChild(m_host, false);
     }
-    ~TMenusBench()
-    {
-        TWorld::Destroy();
-    }
+    ~TMenusBench() { TWorld::Destroy(); }
     TWindow* Build(const std::string& lua)
     {
         GetWindowManager()->DoLuaStringInWindow(m_host, TSharedString(lua.c_str()));

@@ -6,10 +6,10 @@
 
 #include "core/render/devicetexture.h"
 #include "core/render/drawcache.h"
-#include "core/render/renderer.h"
 #include "core/render/gfxdevice.h"
-#include "platform/graphics/headlesspresenter.h"
+#include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "platform/graphics/headlesspresenter.h"
 
 #include "../tests/vtlib/core/render/countingdevice.h"
 #include "spritescene.h"
@@ -225,7 +225,9 @@ void BM_GameFrameThroughRendererSideBySide(benchmark::State& state)
     state.counters["cpu_speedup"] = ref > 0 ? cs / ref : 0;
     const int64_t t = state.range(1);
     state.SetLabel(std::string(scale == 1 ? "whole pixels, " : "scaled 1.5, linear, ") +
-                   (t == 0 ? "one thread per processor" : t == 1 ? "one thread" : std::to_string(t) + " threads"));
+                   (t == 0   ? "one thread per processor"
+                    : t == 1 ? "one thread"
+                             : std::to_string(t) + " threads"));
 }
 BENCHMARK(BM_GameFrameThroughRendererSideBySide)
     ->Args({10, 1})

@@ -2,6 +2,7 @@
 // inventory rebuild of 32 bag slots, and drawing 40 item icons on the software device.
 #include "headlessgame.h"
 
+#include "common/usersettings.h"
 #include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -12,7 +13,6 @@
 #include "economy/shop.h"
 #include "economy/shopmenu.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "common/usersettings.h"
 #include "support/workbook.h"
 #include "world/town.h"
 #include "world/world.h"
@@ -68,9 +68,11 @@ public:
     TShopsBench() : m_game("vtshopsbench")
     {
         const std::filesystem::path root = m_game.Root();
-        for (const char* folder : {"assets/scripts", "assets/config", "assets/levels/bench", "user", "common"})
+        for (const char* folder :
+             {"assets/scripts", "assets/config", "assets/levels/bench", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << kMainLoop;
         testsupport::TSheetRows items = {{"Lvl", "Comm", "Gold R"}};
         testsupport::TSheetRows general = {{"texture", "general"}, {"items"}};
@@ -81,12 +83,14 @@ public:
             items.push_back({"1", name, std::to_string(3 + i)});
             general.push_back({"", name, "1", "item"});
             std::filesystem::create_directories(root / "assets/items" / name);
-            GfxWritePng((root / "assets/items" / name / "inventory.png").string(), pixels.data(), 48, 48, 48, true);
+            GfxWritePng((root / "assets/items" / name / "inventory.png").string(), pixels.data(), 48, 48, 48,
+                        true);
         }
         std::ofstream(root / "assets/config/economy.xml") << testsupport::WorkbookXml({{"items", items}});
         std::ofstream(root / "assets/config/inventory.xml")
             << testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "32", "50"}}}});
-        std::ofstream(root / "assets/levels/bench/shops.xml") << testsupport::WorkbookXml({{"general", general}});
+        std::ofstream(root / "assets/levels/bench/shops.xml")
+            << testsupport::WorkbookXml({{"general", general}});
         m_game.Start(true);
         TUserSettings::Get()->CreateNewUser("Bench");
         int units = 0;
@@ -154,7 +158,8 @@ void BM_InventoryRebuild32Slots(benchmark::State& state)
     TShopsBench bench;
     for (int i = 0; i < 32; ++i)
         bench.Bag()->AddItem(TItemAmount(TSharedString::Printf("item%d", i), -1), 2, TVec2(-1.0f, 0.0f));
-    TInventoryWindow* window = TInventoryWindow::Cast(bench.Build(kInventory)->FindChild("inventorywindow", -1));
+    TInventoryWindow* window =
+        TInventoryWindow::Cast(bench.Build(kInventory)->FindChild("inventorywindow", -1));
     if (!window)
     {
         state.SkipWithError("no inventory window");

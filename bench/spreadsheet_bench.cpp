@@ -1,10 +1,11 @@
-// The game-table reader on a 5,000-row by 20-column workbook, plain and ZXML: read time and peak heap; and the start-up's item step over 500 pictures, its longest slice against the 50 ms budget.
-#include "core/files/fileindex.h"
-#include "core/files/zxml.h"
+// The game-table reader on a 5,000-row by 20-column workbook, plain and ZXML: read time and peak heap; and
+// the start-up's item step over 500 pictures, its longest slice against the 50 ms budget.
 #include "common/loadingstep.h"
 #include "common/spreadsheet.h"
-#include "shell/startup.h"
 #include "core/compat40/assetmap40.h"
+#include "core/files/fileindex.h"
+#include "core/files/zxml.h"
+#include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,8 +64,9 @@ struct TBenchFolder
     {
         root = std::filesystem::temp_directory_path() / ("vt_sheetbench_" + std::to_string(getpid()));
         std::filesystem::create_directories(root / "assets" / "items");
-        std::string book = "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
-                           "\n <Worksheet ss:Name=\"items\">\n  <Table>\n";
+        std::string book =
+            "<?xml version=\"1.0\"?>\n<Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+            "\n <Worksheet ss:Name=\"items\">\n  <Table>\n";
         for (int r = 0; r < 5000; ++r)
         {
             book += "   <Row>";
@@ -121,7 +123,8 @@ void ReadWorkbook(benchmark::State& state, const char* name)
     }
     state.counters["peak_heap_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
     state.counters["file_KB"] =
-        static_cast<double>(std::string(name) == "plain.xml" ? Folder().plainBytes : Folder().packedBytes) / 1024.0;
+        static_cast<double>(std::string(name) == "plain.xml" ? Folder().plainBytes : Folder().packedBytes) /
+        1024.0;
 }
 
 void BM_ReadWorkbookPlain(benchmark::State& state)
@@ -153,7 +156,8 @@ void BM_StartupItemSlices(benchmark::State& state)
         {
             const auto start = std::chrono::steady_clock::now();
             steps.RunSlice();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             longest = std::max(longest, ms);
             ++slices;
         }

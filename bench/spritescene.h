@@ -95,7 +95,8 @@ struct SdlScene
     std::vector<SpritePos> pos;
     float size = 32;
 
-    explicit SdlScene(bool wholePixels = false, float scale = 1) : pos(SpritePositions(wholePixels)), size(32 * scale)
+    explicit SdlScene(bool wholePixels = false, float scale = 1)
+        : pos(SpritePositions(wholePixels)), size(32 * scale)
     {
         target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(target);
@@ -112,7 +113,8 @@ struct SdlScene
     }
     SDL_Texture* Make(int w, int h, const std::vector<uint32_t>& texels)
     {
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
         SDL_UpdateTexture(t, nullptr, texels.data(), w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         return t;

@@ -3,9 +3,9 @@
 #include "core/text/textlayout.h"
 
 #include "core/render/gfxdevice.h"
-#include "platform/graphics/headlesspresenter.h"
 #include "core/text/vectorfont.h"
 #include "core/text/vtminivecdraw.h"
+#include "platform/graphics/headlesspresenter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,8 +99,9 @@ void BM_FiveHundredLabelsWarm(benchmark::State& state)
 }
 BENCHMARK(BM_FiveHundredLabelsWarm)->Unit(benchmark::kMicrosecond);
 
-// A frame of 12 outlined labels that do not change (about the lines of the village's labels), through the software device at 800 x 600 on one raster thread: the labels' own work and the
-// device's drawing of their spans.
+// A frame of 12 outlined labels that do not change (about the lines of the village's labels), through the
+// software device at 800 x 600 on one raster thread: the labels' own work and the device's drawing of their
+// spans.
 void BM_LabelsFrameThroughDevice(benchmark::State& state)
 {
     GfxSystemOptions options;
@@ -129,14 +130,14 @@ void BM_LabelsFrameThroughDevice(benchmark::State& state)
     draw.SetBatchSink(
         [&](const TTransformedVertex* vertices, int count)
         {
-            device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(count / 2), vertices, sizeof(TTransformedVertex));
+            device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(count / 2), vertices,
+                                    sizeof(TTransformedVertex));
             lines += uint64_t(count / 2);
         });
     std::vector<std::unique_ptr<TTextLayout>> labels;
     for (int i = 0; i < 12; ++i)
         labels.push_back(std::make_unique<TTextLayout>(
-            TSharedString::Printf("<outline size='1' color='000000'>Fern %d: <b>%d</b></outline>", i,
-                                  i * 7),
+            TSharedString::Printf("<outline size='1' color='000000'>Fern %d: <b>%d</b></outline>", i, i * 7),
             200, 20, 0, "__DEFAULT", 13, TColor(1, 0.95f, 0.7f, 1)));
     const auto frame = [&]
     {

@@ -1,10 +1,10 @@
+#include "core/render/gfxdevice.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/sprite.h"
 #include "core/render/textureatlas.h"
 #include "platform/dxtexturedata.h"
-#include "core/render/gfxdevice.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "core/render/rendererimpl.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The tutorial: one update with 10 tips on screen and a multi-target tip choosing among 200 candidates.
-#include "headlessgame.h"
-#include "core/script/script.h"
-#include "quests/tutorialmanager.h"
 #include "common/tutorialtarget.h"
+#include "core/script/script.h"
+#include "headlessgame.h"
+#include "quests/tutorialmanager.h"
 #include "support/testfolders.h"
 
 #include <benchmark/benchmark.h>
@@ -45,12 +45,14 @@ void TutorialUpdate(benchmark::State& state, bool drawn)
     const std::filesystem::path root = game.Root();
     for (const char* folder : {"assets/scripts", "assets/fx", "assets/ui", "user", "common"})
         std::filesystem::create_directories(root / folder);
-    std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+    std::ofstream(root / "assets/strings.xml")
+        << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
     std::ofstream(root / "assets/scripts/mainloop.lua") << "";
     // The tutorial's own effects and bubble pictures.
     const std::filesystem::path assets = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
     for (const auto& entry : std::filesystem::directory_iterator(assets / "fx"))
-        if (entry.path().filename().string().rfind("tutorial_", 0) == 0 || entry.path().filename() == "spark.png")
+        if (entry.path().filename().string().rfind("tutorial_", 0) == 0 ||
+            entry.path().filename() == "spark.png")
             std::filesystem::copy_file(entry.path(), root / "assets/fx" / entry.path().filename());
     for (const char* part : {"top", "middle", "bottom"})
         std::filesystem::copy_file(assets / "ui" / (std::string("tutorial_") + part + ".png"),
@@ -58,7 +60,9 @@ void TutorialUpdate(benchmark::State& state, bool drawn)
     // A script that waits on a few queries every tick, as the tutorial's steps do.
     std::ofstream(root / "assets/scripts/tutorial.lua")
         << "return function()\n"
-           "  for i = 1, " << kTips << " do DisplayTutorial{ text = 'tip', target = 11, textx = i * 20 } end\n"
+           "  for i = 1, "
+        << kTips
+        << " do DisplayTutorial{ text = 'tip', target = 11, textx = i * 20 } end\n"
            "  while true do\n"
            "    local e = GetTutorialEvent()\n"
            "    if TutorialEnabled() and e == 'never' and IsDone( 'walk' ) then break end\n"
@@ -75,10 +79,12 @@ void TutorialUpdate(benchmark::State& state, bool drawn)
     for (int i = 0; i < kCandidates; ++i)
         targets.push_back(std::make_unique<TBenchTarget>(i));
     // The world's objects, as fruit, loot or flowers would be collected.
-    manager.SetCandidateSource([&targets](const TTutorialTip&, std::vector<ITutorialTarget*>& out) {
-        for (const auto& target : targets)
-            out.push_back(target.get());
-    });
+    manager.SetCandidateSource(
+        [&targets](const TTutorialTip&, std::vector<ITutorialTarget*>& out)
+        {
+            for (const auto& target : targets)
+                out.push_back(target.get());
+        });
     manager.Update(16);
     if (drawn)
         manager.Draw(TDrawParams());
@@ -90,8 +96,14 @@ void TutorialUpdate(benchmark::State& state, bool drawn)
     if (!multi || multi->GetSubTips().empty())
         state.SkipWithError("the multi-target tip showed nothing");
 }
-void BM_TutorialUpdate10TipsAndMultiTarget200(benchmark::State& state) { TutorialUpdate(state, false); }
-void BM_TutorialUpdate10TipsAndMultiTarget200Drawn(benchmark::State& state) { TutorialUpdate(state, true); }
+void BM_TutorialUpdate10TipsAndMultiTarget200(benchmark::State& state)
+{
+    TutorialUpdate(state, false);
+}
+void BM_TutorialUpdate10TipsAndMultiTarget200Drawn(benchmark::State& state)
+{
+    TutorialUpdate(state, true);
+}
 BENCHMARK(BM_TutorialUpdate10TipsAndMultiTarget200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TutorialUpdate10TipsAndMultiTarget200Drawn)->Unit(benchmark::kMicrosecond);
 } // namespace

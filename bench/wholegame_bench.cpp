@@ -1,22 +1,22 @@
 // The whole game on its bundled content: the start up to the first frame, and a frame of the village with
 // the pet, three wild animals, the villagers (its four, or fifty), the garden and the HUD at 800 x 600, on
 // one raster thread or as many as the device takes.
-#include "headlessgame.h"
 #include "animals/zoo.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "common/usersettings.h"
 #include "core/base/formatstring.h"
+#include "core/base/log.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"
 #include "economy/gardenkeys.h"
 #include "economy/gardenplant.h"
-#include "core/base/log.h"
-#include "core/window/modalwindow.h"
-#include "core/window/windowmanager.h"
 #include "game/characters/samplelook.h"
+#include "headlessgame.h"
 #include "platform/platformdata.h"
 #include "platform/window/framework.h"
-#include "common/usersettings.h"
 #include "support/testfolders.h"
 #include "world/world.h"
 
@@ -89,9 +89,9 @@ end
 )";
 
 // The bundled game with a new player in the sample look, in the meadow with the first pet, its four
-// villagers and carrots on the field, the tutorial's first tip up; the meadow takes three wild animals at a time instead of two, each
-// tried every second, and its animals are on from the start. The view stands between the villagers' homes,
-// the field and the spawn points.
+// villagers and carrots on the field, the tutorial's first tip up; the meadow takes three wild animals at a
+// time instead of two, each tried every second, and its animals are on from the start. The view stands
+// between the villagers' homes, the field and the spawn points.
 class TVillageBench
 {
 public:
@@ -113,9 +113,11 @@ public:
             std::string more;
             const char* kinds[] = {"molly", "silas", "fern", "bram"};
             for (int i = 4; i < villagers; ++i)
-                more += "<npc><id>" + std::string(kinds[i % 4]) + "</id><x>" + std::to_string(700 + (i % 10) * 65) +
-                        "</x><y>" + std::to_string(330 + (i / 10) * 90) + "</y></npc>";
-            const std::string withMore = std::regex_replace(ReadText(layout), std::regex("</npcs>"), more + "</npcs>");
+                more += "<npc><id>" + std::string(kinds[i % 4]) + "</id><x>" +
+                        std::to_string(700 + (i % 10) * 65) + "</x><y>" +
+                        std::to_string(330 + (i / 10) * 90) + "</y></npc>";
+            const std::string withMore =
+                std::regex_replace(ReadText(layout), std::regex("</npcs>"), more + "</npcs>");
             std::ofstream(layout) << withMore;
         }
         // The game writes its log as the product does.
@@ -177,7 +179,8 @@ private:
             gardenkeys::WriteString(FormatString(economykeys::kPlantType, "grass", plot), "carrot");
             gardenkeys::WriteInt(FormatString(economykeys::kPlantState, "grass", plot),
                                  plot == 0 ? TGardenPlant::kGrowing : TGardenPlant::kReady);
-            gardenkeys::WriteInt(FormatString(economykeys::kPlantGrow, "grass", plot), plot == 0 ? 200000 : 0);
+            gardenkeys::WriteInt(FormatString(economykeys::kPlantGrow, "grass", plot),
+                                 plot == 0 ? 200000 : 0);
             gardenkeys::WriteInt(FormatString(economykeys::kPlantGrowStart, "grass", plot), 300000);
             gardenkeys::WriteInt(FormatString(economykeys::kPlantWater, "grass", plot), 200000);
         }
@@ -191,7 +194,10 @@ private:
 
 // A timed frame on its own, so a profiler can collect these frames and leave the way to the village out
 // (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedVillageFrame*').
-[[gnu::noinline]] void TimedVillageFrame(TVillageBench& bench) { bench.Frame(); }
+[[gnu::noinline]] void TimedVillageFrame(TVillageBench& bench)
+{
+    bench.Frame();
+}
 
 // One whole frame of the running game: its update (the world, the animals, the villagers, the garden, the
 // tutorial) and its drawing and presenting, the software device rasterising on one thread.
@@ -259,7 +265,8 @@ void BM_VillageMinuteInAWindow(benchmark::State& state)
             ++frames;
         }
         const double cpu = ProcessCpuSeconds() - cpuStart;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         state.SetIterationTime(cpu);
         state.counters["frames"] = double(frames);
         state.counters["cpu s per minute"] = cpu;

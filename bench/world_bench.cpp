@@ -1,18 +1,18 @@
 // The world: one update of an empty level (the baseline the level's objects add to), and the hit grid's
 // one-cell test and re-inserts among 3000 objects beside asking every object.
-#include "headlessgame.h"
+#include "common/clickable.h"
+#include "common/gamesettings.h"
 #include "core/app/engineapp.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/renderer.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
+#include "headlessgame.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
-#include "common/clickable.h"
 #include "world/hitgrid.h"
 #include "world/world.h"
 
@@ -37,7 +37,8 @@ public:
         const std::filesystem::path root = m_game.Root();
         for (const char* folder : {"assets/scripts", "user", "common"})
             std::filesystem::create_directories(root / folder);
-        std::ofstream(root / "assets/strings.xml") << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
+        std::ofstream(root / "assets/strings.xml")
+            << "<Workbook><Worksheet><Table></Table></Worksheet></Workbook>";
         std::ofstream(root / "assets/scripts/mainloop.lua") << "";
         m_game.Start(true);
         TWorld::Create("empty", "");
@@ -47,10 +48,7 @@ public:
         {
         }
     }
-    ~TWorldBench()
-    {
-        TWorld::Destroy();
-    }
+    ~TWorldBench() { TWorld::Destroy(); }
 
 private:
     THeadlessGame m_game;
@@ -127,7 +125,8 @@ void BM_HitTests(benchmark::State& state)
         }
         benchmark::DoNotOptimize(hits);
     }
-    static const char* const kLabels[] = {"hit grid", "every object", "hit grid, asking every object of the cell"};
+    static const char* const kLabels[] = {"hit grid", "every object",
+                                          "hit grid, asking every object of the cell"};
     state.SetLabel(kLabels[state.range(0)]);
 }
 BENCHMARK(BM_HitTests)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

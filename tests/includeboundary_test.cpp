@@ -128,7 +128,8 @@ std::vector<std::string> FloorCrossings(const std::vector<TLine>& lines)
 }
 // The game's layers, lowest first: a file may include its own layer's files and those of the layers before
 // it; what it needs from above is handed in through a link of its own (economy/gardenlink.h).
-const std::vector<std::string> kLayers = {"common", "world", "characters", "economy", "animals", "quests", "shell"};
+const std::vector<std::string> kLayers = {"common",  "world",  "characters", "economy",
+                                          "animals", "quests", "shell"};
 
 int LayerOf(const std::string& path)
 {
@@ -220,7 +221,6 @@ const char* const kNotYetLayered[] = {
     "game/world/world.cpp economy/worldgardenlink.h",
     "game/world/world.cpp quests/questscript.h",
     "game/world/world.cpp quests/questservices.h",
-    "game/world/world.cpp quests/questservices.h",
     "game/world/world.cpp quests/rewardscene.h",
     "game/world/world.cpp quests/tutorialmanager.h",
     "game/world/world.cpp shell/animalworldlink.h",
@@ -246,7 +246,6 @@ const char* const kNotYetLayered[] = {
     "game/world/worldload.cpp economy/loot.h",
     "game/world/worldload.cpp economy/worldgardenlink.h",
     "game/world/worldload.cpp quests/questscript.h",
-    "game/world/worldload.cpp quests/questservices.h",
     "game/world/worldload.cpp quests/questservices.h",
     "game/world/worldload.cpp quests/questticker.h",
     "game/world/worldload.cpp quests/rewardscene.h",
@@ -288,7 +287,6 @@ const char* const kNotYetLayered[] = {
     "game/world/worldupdate.cpp economy/worldgardenlink.h",
     "game/world/worldupdate.cpp quests/questscript.h",
     "game/world/worldupdate.cpp quests/questservices.h",
-    "game/world/worldupdate.cpp quests/questservices.h",
     "game/world/worldupdate.cpp quests/questticker.h",
     "game/world/worldupdate.cpp quests/rewardscene.h",
     "game/world/worldupdate.cpp quests/tutorialmanager.h",
@@ -307,10 +305,11 @@ bool IsLuaHeader(const std::string& path)
 bool IsLuaGlueFile(const std::string& file)
 {
     static const std::set<std::string> glue = {"game/shell/gameglobals.cpp", "game/quests/tutorialapi.cpp",
-                                               "game/quests/questcommands.cpp", "game/common/scriptstate.cpp"};
+                                               "game/quests/questcommands.cpp",
+                                               "game/common/scriptstate.cpp"};
     const std::string suffix = "lua.cpp";
-    return glue.count(file) != 0 ||
-           (file.size() >= suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0);
+    return glue.count(file) != 0 || (file.size() >= suffix.size() &&
+                                     file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0);
 }
 
 // The lines of the game that reach Lua around core/script: an include of Lua's own headers anywhere, or a
@@ -489,5 +488,6 @@ TEST(IncludeBoundaryTest, TheLuaCheckerFailsOnLuaHeadersAndOnCallsOutsideTheGlue
         {"game/shell/x.cpp", "#include \"shell/fxmanagerlua.h\"", false},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(LuaCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u) << c.file << ": " << c.text;
+        EXPECT_EQ(LuaCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)
+            << c.file << ": " << c.text;
 }

@@ -1,4 +1,5 @@
-// animalart: draws the animals' world pictures (the pet's and wild animals' meters, the target ring, the befriended heart) as PNG files.
+// animalart: draws the animals' world pictures (the pet's and wild animals' meters, the target ring, the
+// befriended heart) as PNG files.
 //
 //   animalart [assets folder]   (default "assets")
 //
@@ -117,7 +118,8 @@ int main(int argc, char** argv)
     const std::string ui = assets + "/ui/";
     const bool ok = MeterBase(64, 12).Write(ui + "pet_meter_base.png") &&
                     MeterBase(40, 14).Write(ui + "wildpet_meter_base.png") &&
-                    Bar(34, 6).Write(ui + "wildpet_meter_bar.png") && Lines(36, 8).Write(ui + "wildpet_meter_lines.png") &&
-                    Target().Write(ui + "target.png") && Heart().Write(ui + "befriended.png");
+                    Bar(34, 6).Write(ui + "wildpet_meter_bar.png") &&
+                    Lines(36, 8).Write(ui + "wildpet_meter_lines.png") && Target().Write(ui + "target.png") &&
+                    Heart().Write(ui + "befriended.png");
     return ok ? 0 : 1;
 }

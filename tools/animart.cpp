@@ -5,7 +5,6 @@
 //
 // The frames are computed from a few curves, so the sheets can be remade at any time with the same result.
 
-
 #include "common/pngsheet.h"
 
 #include <algorithm>

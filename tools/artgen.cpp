@@ -39,11 +39,14 @@ TShape Box(double x0, double y0, double x1, double y1, TColour c)
 }
 TShape Ellipse(double cx, double cy, double rx, double ry, TColour c)
 {
-    return {[=](double x, double y) { return std::pow((x - cx) / rx, 2) + std::pow((y - cy) / ry, 2) <= 1.0; }, c};
+    return {[=](double x, double y)
+            { return std::pow((x - cx) / rx, 2) + std::pow((y - cy) / ry, 2) <= 1.0; },
+            c};
 }
 TShape Triangle(double x0, double y0, double x1, double y1, double x2, double y2, TColour c)
 {
-    return {[=](double x, double y) {
+    return {[=](double x, double y)
+            {
                 const double d1 = (x - x1) * (y0 - y1) - (x0 - x1) * (y - y1);
                 const double d2 = (x - x2) * (y1 - y2) - (x1 - x2) * (y - y2);
                 const double d3 = (x - x0) * (y2 - y0) - (x2 - x0) * (y - y0);
@@ -110,19 +113,19 @@ TDrawing Shop()
 {
     const TColour wall{214, 190, 150, 255}, beam{110, 74, 44, 255}, roof{170, 60, 48, 255};
     const TColour glass{150, 200, 230, 255}, door{96, 60, 36, 255}, sign{240, 220, 120, 255};
-    return {Box(20, 70, 180, 150, wall),     Triangle(8, 74, 100, 10, 192, 74, roof),
-            Box(20, 70, 180, 76, beam),      Box(20, 144, 180, 150, beam),
-            Box(84, 100, 116, 150, door),    Box(34, 92, 70, 124, glass),
-            Box(130, 92, 166, 124, glass),   Box(70, 78, 130, 92, sign),
-            Box(50, 106, 54, 124, beam),     Box(146, 106, 150, 124, beam)};
+    return {Box(20, 70, 180, 150, wall),   Triangle(8, 74, 100, 10, 192, 74, roof),
+            Box(20, 70, 180, 76, beam),    Box(20, 144, 180, 150, beam),
+            Box(84, 100, 116, 150, door),  Box(34, 92, 70, 124, glass),
+            Box(130, 92, 166, 124, glass), Box(70, 78, 130, 92, sign),
+            Box(50, 106, 54, 124, beam),   Box(146, 106, 150, 124, beam)};
 }
 
 // The eave over the shop's right window, drawn over whoever stands in front of it.
 TDrawing ShopAwning()
 {
     const TColour red{200, 60, 50, 255}, white{245, 235, 220, 255}, pole{110, 74, 44, 255};
-    return {Box(0, 0, 60, 8, pole),    Box(0, 8, 12, 30, red),  Box(12, 8, 24, 30, white),
-            Box(24, 8, 36, 30, red),   Box(36, 8, 48, 30, white), Box(48, 8, 60, 30, red),
+    return {Box(0, 0, 60, 8, pole),   Box(0, 8, 12, 30, red),    Box(12, 8, 24, 30, white),
+            Box(24, 8, 36, 30, red),  Box(36, 8, 48, 30, white), Box(48, 8, 60, 30, red),
             Box(54, 30, 58, 40, pole)};
 }
 
@@ -131,10 +134,14 @@ TDrawing Stable()
 {
     const TColour wall{170, 60, 48, 255}, trim{245, 235, 220, 255}, roof{96, 70, 52, 255};
     const TColour door{120, 60, 40, 255}, hay{230, 200, 90, 255};
-    return {Box(20, 70, 200, 170, wall),    Triangle(6, 76, 110, 8, 214, 76, roof),
-            Box(80, 100, 140, 170, trim),   Box(86, 106, 134, 170, door),
-            Triangle(86, 106, 134, 170, 134, 106, trim), Box(96, 40, 124, 64, trim),
-            Box(100, 44, 120, 64, hay),     Box(20, 70, 200, 76, trim)};
+    return {Box(20, 70, 200, 170, wall),
+            Triangle(6, 76, 110, 8, 214, 76, roof),
+            Box(80, 100, 140, 170, trim),
+            Box(86, 106, 134, 170, door),
+            Triangle(86, 106, 134, 170, 134, 106, trim),
+            Box(96, 40, 124, 64, trim),
+            Box(100, 44, 120, 64, hay),
+            Box(20, 70, 200, 76, trim)};
 }
 
 // The pen: a wooden fence around a patch of grass, seen from the front: the back fence (darker, farther) at
@@ -181,7 +188,7 @@ TDrawing FarmPlot()
 {
     const TColour soil{120, 85, 50, 255}, leaf{80, 170, 60, 255};
     return {Triangle(2, 30, 24, 18, 46, 30, soil), Triangle(2, 30, 24, 42, 46, 30, soil),
-            Box(23, 14, 25, 30, leaf),           Ellipse(18, 18, 6, 3, leaf), Ellipse(30, 14, 6, 3, leaf)};
+            Box(23, 14, 25, 30, leaf), Ellipse(18, 18, 6, 3, leaf), Ellipse(30, 14, 6, 3, leaf)};
 }
 
 TDrawing Sack()
@@ -192,8 +199,8 @@ TDrawing Sack()
 
 TDrawing Drop()
 {
-    return {Triangle(24, 4, 11, 28, 37, 28, {70, 140, 230, 255}), Ellipse(24, 30, 13, 13, {70, 140, 230, 255}),
-            Ellipse(19, 29, 3, 5, {200, 230, 255, 255})};
+    return {Triangle(24, 4, 11, 28, 37, 28, {70, 140, 230, 255}),
+            Ellipse(24, 30, 13, 13, {70, 140, 230, 255}), Ellipse(19, 29, 3, 5, {200, 230, 255, 255})};
 }
 
 TDrawing Card(bool pattern)
@@ -212,8 +219,11 @@ TDrawing Card(bool pattern)
 TDrawing Shopkeeper()
 {
     const TColour hair{120, 70, 40, 255}, skin{240, 200, 170, 255}, apron{90, 140, 90, 255};
-    return {Ellipse(32, 26, 20, 22, hair), Ellipse(32, 30, 15, 17, skin), Ellipse(26, 28, 2, 2, {40, 30, 30, 255}),
-            Ellipse(38, 28, 2, 2, {40, 30, 30, 255}), Box(26, 38, 38, 40, {190, 90, 90, 255}),
+    return {Ellipse(32, 26, 20, 22, hair),
+            Ellipse(32, 30, 15, 17, skin),
+            Ellipse(26, 28, 2, 2, {40, 30, 30, 255}),
+            Ellipse(38, 28, 2, 2, {40, 30, 30, 255}),
+            Box(26, 38, 38, 40, {190, 90, 90, 255}),
             Box(12, 48, 52, 64, apron)};
 }
 
@@ -223,12 +233,10 @@ TDrawing Shopkeeper()
 TDrawing Villager(TColour skin, TColour hair, TColour shirt, bool longHair, int size)
 {
     const double k = size / 64.0;
-    auto ellipse = [k](double cx, double cy, double rx, double ry, TColour c) {
-        return Ellipse(cx * k, cy * k, rx * k, ry * k, c);
-    };
-    auto box = [k](double x0, double y0, double x1, double y1, TColour c) {
-        return Box(x0 * k, y0 * k, x1 * k, y1 * k, c);
-    };
+    auto ellipse = [k](double cx, double cy, double rx, double ry, TColour c)
+    { return Ellipse(cx * k, cy * k, rx * k, ry * k, c); };
+    auto box = [k](double x0, double y0, double x1, double y1, TColour c)
+    { return Box(x0 * k, y0 * k, x1 * k, y1 * k, c); };
     const TColour ring{120, 92, 60, 255}, backdrop{214, 232, 206, 255}, eye{40, 30, 30, 255};
     const TColour mouth{170, 70, 70, 255}, cheek{236, 150, 140, 150};
     TDrawing d = {ellipse(32, 32, 31.5, 31.5, ring), ellipse(32, 32, 28.5, 28.5, backdrop)};
@@ -255,36 +263,40 @@ TDrawing Portal(bool on)
 {
     const TColour stone{128, 124, 118, 255}, dark{86, 82, 78, 255};
     const TColour inner = on ? TColour{90, 200, 255, 230} : TColour{40, 40, 52, 255};
-    TDrawing d = {Ellipse(60, 70, 50, 62, stone), Ellipse(60, 74, 36, 48, inner), Box(10, 112, 110, 130, dark),
-                  Box(0, 124, 120, 132, stone)};
+    TDrawing d = {Ellipse(60, 70, 50, 62, stone), Ellipse(60, 74, 36, 48, inner),
+                  Box(10, 112, 110, 130, dark), Box(0, 124, 120, 132, stone)};
     if (on)
         d.push_back(Ellipse(60, 74, 18, 26, TColour{220, 250, 255, 200}));
     return d;
 }
 
-// The trunk forks under the crown. The leaf crown is drawn on a picture of the trunk's size, so that both stand
-// on the same foot: the crown covers the branches and the fruit area of the tree's row (x 22 to 98, y 24 to
-// 80), and the trunk shows below it between the two low clusters.
+// The trunk forks under the crown. The leaf crown is drawn on a picture of the trunk's size, so that both
+// stand on the same foot: the crown covers the branches and the fruit area of the tree's row (x 22 to 98, y
+// 24 to 80), and the trunk shows below it between the two low clusters.
 TDrawing AppleTrunk()
 {
     const TColour bark{112, 78, 46, 255}, dark{80, 54, 30, 255};
-    return {Box(53, 60, 67, 200, bark),          Triangle(40, 200, 60, 168, 80, 200, bark),
-            Box(58, 124, 62, 190, dark),         Triangle(54, 124, 24, 74, 58, 104, bark),
-            Triangle(66, 124, 96, 74, 62, 104, bark), Triangle(56, 64, 60, 30, 64, 64, bark)};
+    return {Box(53, 60, 67, 200, bark),
+            Triangle(40, 200, 60, 168, 80, 200, bark),
+            Box(58, 124, 62, 190, dark),
+            Triangle(54, 124, 24, 74, 58, 104, bark),
+            Triangle(66, 124, 96, 74, 62, 104, bark),
+            Triangle(56, 64, 60, 30, 64, 64, bark)};
 }
 
 TDrawing AppleLeaves()
 {
     const TColour leaf{70, 150, 60, 255}, light{110, 186, 80, 255}, deep{46, 112, 44, 255};
-    return {Ellipse(26, 96, 24, 18, deep),  Ellipse(94, 96, 24, 18, deep),  Ellipse(60, 52, 58, 46, deep),
-            Ellipse(60, 46, 50, 38, leaf),  Ellipse(28, 92, 18, 12, leaf),  Ellipse(92, 92, 18, 12, leaf),
-            Ellipse(48, 30, 24, 15, light), Ellipse(86, 56, 12, 9, light),  Ellipse(26, 62, 10, 8, light)};
+    return {Ellipse(26, 96, 24, 18, deep),  Ellipse(94, 96, 24, 18, deep), Ellipse(60, 52, 58, 46, deep),
+            Ellipse(60, 46, 50, 38, leaf),  Ellipse(28, 92, 18, 12, leaf), Ellipse(92, 92, 18, 12, leaf),
+            Ellipse(48, 30, 24, 15, light), Ellipse(86, 56, 12, 9, light), Ellipse(26, 62, 10, 8, light)};
 }
 
 TDrawing Mound(double rx, double ry, int w, int h)
 {
     const TColour earth{132, 96, 60, 255}, top{160, 122, 80, 255}, grass{96, 150, 70, 255};
-    return {Ellipse(w / 2.0, h - ry, rx, ry, earth), Ellipse(w / 2.0 - rx / 5, h - ry * 1.3, rx * 0.5, ry * 0.45, top),
+    return {Ellipse(w / 2.0, h - ry, rx, ry, earth),
+            Ellipse(w / 2.0 - rx / 5, h - ry * 1.3, rx * 0.5, ry * 0.45, top),
             Box(w / 2.0 - 2, h - ry * 2 - 4, w / 2.0 + 1, h - ry * 2 + 2, grass)};
 }
 } // namespace
@@ -316,10 +328,14 @@ int main(int argc, char** argv)
         {"ui/icon_recipe", 48, 48, Card(false)},
         {"ui/icon_pattern", 48, 48, Card(true)},
         {"npcs/hazel", 64, 64, Shopkeeper()},
-        {"npcs/molly", 40, 40, Villager({235, 190, 150, 255}, {200, 150, 80, 255}, {220, 190, 90, 255}, true, 40)},
-        {"npcs/silas", 40, 40, Villager({160, 110, 75, 255}, {60, 40, 25, 255}, {80, 140, 90, 255}, false, 40)},
-        {"npcs/fern", 40, 40, Villager({250, 215, 185, 255}, {170, 60, 30, 255}, {230, 230, 220, 255}, true, 40)},
-        {"npcs/bram", 40, 40, Villager({200, 150, 110, 255}, {40, 40, 45, 255}, {180, 70, 60, 255}, false, 40)},
+        {"npcs/molly", 40, 40,
+         Villager({235, 190, 150, 255}, {200, 150, 80, 255}, {220, 190, 90, 255}, true, 40)},
+        {"npcs/silas", 40, 40,
+         Villager({160, 110, 75, 255}, {60, 40, 25, 255}, {80, 140, 90, 255}, false, 40)},
+        {"npcs/fern", 40, 40,
+         Villager({250, 215, 185, 255}, {170, 60, 30, 255}, {230, 230, 220, 255}, true, 40)},
+        {"npcs/bram", 40, 40,
+         Villager({200, 150, 110, 255}, {40, 40, 45, 255}, {180, 70, 60, 255}, false, 40)},
         {"buildings/portal_tropics_off", 120, 132, Portal(false)},
         {"buildings/portal_tropics_on", 120, 132, Portal(true)},
         {"buildings/portal_tropics_off_shadow", 132, 144, FootShadow(132, 144, 24)},

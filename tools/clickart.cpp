@@ -1,4 +1,5 @@
-// clickart: draws the click feedback's pictures (the player's green check mark and the pet's paw print) as PNG files.
+// clickart: draws the click feedback's pictures (the player's green check mark and the pet's paw print) as
+// PNG files.
 //
 //   clickart [assets folder]   (default "assets")
 //
@@ -51,7 +52,8 @@ TPicture CheckMark()
         for (int x = 0; x < p.w; ++x)
         {
             const double cx = x + 0.5, cy = y + 0.5;
-            const double d = std::fmin(SegmentDistance(cx, cy, 6, 17, 13, 25), SegmentDistance(cx, cy, 13, 25, 27, 7));
+            const double d =
+                std::fmin(SegmentDistance(cx, cy, 6, 17, 13, 25), SegmentDistance(cx, cy, 13, 25, 27, 7));
             if (d < 3.0)
                 p.Set(x, y, 0xFF3CB843u);
             else if (d < 4.5)
@@ -80,6 +82,7 @@ TPicture PawPrint()
 int main(int argc, char** argv)
 {
     const std::string assets = argc > 1 ? argv[1] : "assets";
-    const bool ok = CheckMark().Write(assets + "/ui/checkmark.png") && PawPrint().Write(assets + "/fx/pawprint.png");
+    const bool ok =
+        CheckMark().Write(assets + "/ui/checkmark.png") && PawPrint().Write(assets + "/fx/pawprint.png");
     return ok ? 0 : 1;
 }

@@ -39,11 +39,14 @@ TShape Disc(double cx, double cy, double r, TColour c)
 }
 TShape Ellipse(double cx, double cy, double rx, double ry, TColour c)
 {
-    return {[=](double x, double y) { return std::pow((x - cx) / rx, 2) + std::pow((y - cy) / ry, 2) <= 1.0; }, c};
+    return {[=](double x, double y)
+            { return std::pow((x - cx) / rx, 2) + std::pow((y - cy) / ry, 2) <= 1.0; },
+            c};
 }
 TShape Ring(double cx, double cy, double r0, double r1, TColour c)
 {
-    return {[=](double x, double y) {
+    return {[=](double x, double y)
+            {
                 const double d = std::hypot(x - cx, y - cy);
                 return d >= r0 && d <= r1;
             },
@@ -55,7 +58,8 @@ TShape Box(double x0, double y0, double x1, double y1, TColour c)
 }
 TShape Polygon(std::vector<std::pair<double, double>> points, TColour c)
 {
-    return {[=](double x, double y) {
+    return {[=](double x, double y)
+            {
                 bool in = false;
                 for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
                 {
@@ -78,7 +82,8 @@ TDrawing WithOutline(const TDrawing& shapes)
     for (const TShape& shape : shapes)
     {
         auto inside = shape.inside;
-        out.push_back({[=](double x, double y) {
+        out.push_back({[=](double x, double y)
+                       {
                            for (double dx : {-0.03, 0.0, 0.03})
                                for (double dy : {-0.03, 0.0, 0.03})
                                    if (inside(x + dx, y + dy))
@@ -214,8 +219,8 @@ int main(int argc, char** argv)
           Polygon({{0.5, 0.3}, {0.35, 0.08}, {0.45, 0.1}, {0.5, 0.25}, {0.6, 0.06}, {0.65, 0.12}},
                   {80, 170, 60, 255})}},
         {"pumpkin",
-         {Ellipse(0.5, 0.6, 0.38, 0.3, {235, 130, 30, 255}), Ellipse(0.5, 0.6, 0.12, 0.3, {250, 160, 60, 255}),
-          Box(0.46, 0.2, 0.54, 0.34, {90, 120, 50, 255})}},
+         {Ellipse(0.5, 0.6, 0.38, 0.3, {235, 130, 30, 255}),
+          Ellipse(0.5, 0.6, 0.12, 0.3, {250, 160, 60, 255}), Box(0.46, 0.2, 0.54, 0.34, {90, 120, 50, 255})}},
         {"apple", Fruit({215, 40, 40, 255})},
         {"iron",
          {Polygon({{0.2, 0.6}, {0.3, 0.35}, {0.55, 0.25}, {0.8, 0.4}, {0.82, 0.68}, {0.55, 0.8}, {0.3, 0.78}},
@@ -239,13 +244,22 @@ int main(int argc, char** argv)
          {Ring(0.32, 0.5, 0.09, 0.18, {200, 170, 70, 255}), Box(0.48, 0.46, 0.88, 0.54, {200, 170, 70, 255}),
           Box(0.76, 0.54, 0.82, 0.66, {200, 170, 70, 255})}},
         {"applepie",
-         {Ellipse(0.5, 0.6, 0.4, 0.22, {210, 160, 90, 255}), Ellipse(0.5, 0.55, 0.34, 0.16, {230, 190, 120, 255}),
+         {Ellipse(0.5, 0.6, 0.4, 0.22, {210, 160, 90, 255}),
+          Ellipse(0.5, 0.55, 0.34, 0.16, {230, 190, 120, 255}),
           Box(0.3, 0.52, 0.7, 0.56, {170, 110, 60, 255})}},
         {"redcollar",
          {Ring(0.5, 0.5, 0.26, 0.36, {200, 40, 40, 255}), Disc(0.5, 0.86, 0.08, {240, 200, 60, 255})}},
         {"top_tshirt_blue",
-         {Polygon({{0.3, 0.15}, {0.7, 0.15}, {0.92, 0.35}, {0.8, 0.48}, {0.72, 0.4}, {0.72, 0.88}, {0.28, 0.88},
-                   {0.28, 0.4}, {0.2, 0.48}, {0.08, 0.35}},
+         {Polygon({{0.3, 0.15},
+                   {0.7, 0.15},
+                   {0.92, 0.35},
+                   {0.8, 0.48},
+                   {0.72, 0.4},
+                   {0.72, 0.88},
+                   {0.28, 0.88},
+                   {0.28, 0.4},
+                   {0.2, 0.48},
+                   {0.08, 0.35}},
                   {60, 110, 210, 255})}},
         {"held_bouquet_daisy",
          {Polygon({{0.38, 0.5}, {0.62, 0.5}, {0.54, 0.92}, {0.46, 0.92}}, {70, 140, 60, 255}),
@@ -290,8 +304,9 @@ int main(int argc, char** argv)
         {"tulip",
          {Ellipse(0.5, 0.85, 0.25, 0.1, {120, 85, 50, 255}), Disc(0.5, 0.7, 0.08, {220, 50, 70, 255})},
          {Box(0.47, 0.45, 0.53, 0.98, leaf),
-          Polygon({{0.3, 0.15}, {0.4, 0.27}, {0.5, 0.11}, {0.6, 0.27}, {0.7, 0.15}, {0.68, 0.45}, {0.32, 0.45}},
-                  {220, 50, 70, 255})}},
+          Polygon(
+              {{0.3, 0.15}, {0.4, 0.27}, {0.5, 0.11}, {0.6, 0.27}, {0.7, 0.15}, {0.68, 0.45}, {0.32, 0.45}},
+              {220, 50, 70, 255})}},
     };
     for (const TStages& plant : stages)
     {
@@ -305,7 +320,8 @@ int main(int argc, char** argv)
     ok = Draw({Ellipse(0.5, 0.7, 0.4, 0.22, {130, 95, 60, 255})}, 32, folder + "/plants/seedbump.png") && ok;
     // The plot highlight: the plot's diamond in a light wash.
     ok = Draw({Polygon({{0.0, 0.5}, {0.5, 0.25}, {1.0, 0.5}, {0.5, 0.75}}, {255, 255, 220, 110})}, 64,
-              folder + "/ui/farm_highlight.png") && ok;
+              folder + "/ui/farm_highlight.png") &&
+         ok;
     // Eggs are pictured under "pets/", one per species and the default for the others.
     ok = Draw(Egg({245, 235, 215, 255}, {200, 140, 90, 255}), 48, folder + "/pets/cat_egg.png") && ok;
     ok = Draw(Egg({250, 250, 245, 255}, {170, 190, 220, 255}), 48, folder + "/pets/rabbit_egg.png") && ok;

@@ -5,7 +5,6 @@
 // The toon path looks the ramp up by the two light terms: u = the first light's, v = the second's. The
 // ramp is three flat bands along u, lifted a little where the second light (a rim light) is strong.
 
-
 #include "common/pngsheet.h"
 
 #include <algorithm>

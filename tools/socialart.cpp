@@ -75,7 +75,8 @@ int main(int argc, char** argv)
         for (int y = top - 8; y <= top + 8; ++y)
             for (int x = x0 - 8; x <= x0 + 8; ++x)
                 if (std::hypot(float(x - x0), float(y - top)) <= 7.5f && x >= 0 && x < w && y >= 0)
-                    pixels[size_t(y * w + x)] = Pack(Mix(thistle, TColour{220, 150, 220}, float(top - y + 8) / 24.0f));
+                    pixels[size_t(y * w + x)] =
+                        Pack(Mix(thistle, TColour{220, 150, 220}, float(top - y + 8) / 24.0f));
     }
     return TS50::WritePngFile(folder + "/facebook_background.png", pixels.data(), w, h) ? 0 : 1;
 }

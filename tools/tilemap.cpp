@@ -480,7 +480,8 @@ int MiniMap(const std::string& mapPath, const std::string& outPath, int scale)
     for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px)
         {
-            const float x = (float(px) + 0.5f) * worldW / float(w), y = (float(py) + 0.5f) * worldH / float(h);
+            const float x = (float(px) + 0.5f) * worldW / float(w),
+                        y = (float(py) + 0.5f) * worldH / float(h);
             // The nearest tile centre in the diamond's own measure.
             int bestR = 0, bestC = 0;
             float best = 1e30f;
@@ -499,7 +500,8 @@ int MiniMap(const std::string& mapPath, const std::string& outPath, int scale)
             }
             const std::string& line = map.lines[size_t(bestR)];
             const int type = TypeOf(bestC < int(line.size()) ? line[size_t(bestC)] : '.');
-            const uint32_t colour = type == kFarm ? kEarth : ((px + py) % 7 == 0 ? kTypes[type].dark : kTypes[type].light);
+            const uint32_t colour =
+                type == kFarm ? kEarth : ((px + py) % 7 == 0 ? kTypes[type].dark : kTypes[type].light);
             const bool frame = px == 0 || py == 0 || px == w - 1 || py == h - 1;
             pixels[size_t(py) * size_t(w) + size_t(px)] = frame ? 0xFF2E2418u : colour;
         }

@@ -1,4 +1,5 @@
-// tutorialart: draws the tutorial tip bubble's pictures (its top, stretched middle and pointed bottom) as PNG files.
+// tutorialart: draws the tutorial tip bubble's pictures (its top, stretched middle and pointed bottom) as PNG
+// files.
 //
 //   tutorialart [assets folder]   (default "assets")
 //

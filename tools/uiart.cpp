@@ -1,15 +1,14 @@
 // uiart: draws the sample content's small interface pictures (button looks in several sizes, toggle and
 // radio looks, the slider's rail and thumb, two panel backdrops, the reward dialog's column trays, the splash
-// still, the mouse cursor, the hover bubbles' three pieces, the plant timer's quarter-circle pieces, two pairs
-// of irregular tabs, the avatar creator's choice frames, the bag's slot frame and a text field), the ten
-// colour-keyed cursor modes and the particle effects' pictures (a glint, a dust puff and the four-frame star
-// sheet), and writes them as PNG files.
+// still, the mouse cursor, the hover bubbles' three pieces, the plant timer's quarter-circle pieces, two
+// pairs of irregular tabs, the avatar creator's choice frames, the bag's slot frame and a text field), the
+// ten colour-keyed cursor modes and the particle effects' pictures (a glint, a dust puff and the four-frame
+// star sheet), and writes them as PNG files.
 //
 //   uiart [interface folder] [effects folder] [cursor folder]   (defaults "assets/ui", "assets/fx" and
 //                                                                "assets/cursor")
 //
 // The pictures are drawn from a few shapes so they can be remade at any time with the same result.
-
 
 #include "common/picture.h"
 
@@ -129,7 +128,8 @@ template <class F> TPicture KeyedCursor(F sign)
 void OpenHand(TPicture& p)
 {
     bool mask[32][32] = {};
-    auto fill = [&](double cx, double cy, double rx, double ry) {
+    auto fill = [&](double cx, double cy, double rx, double ry)
+    {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
             {
@@ -138,7 +138,8 @@ void OpenHand(TPicture& p)
                     mask[y][x] = true;
             }
     };
-    auto finger = [&](double x, double top, double bottom) {
+    auto finger = [&](double x, double top, double bottom)
+    {
         for (double y = top; y <= bottom; y += 0.5)
             fill(x, y, 1.8, 1.8);
     };
@@ -394,7 +395,8 @@ int main(int argc, char** argv)
         const char* style;
         int width;
         TColour fill;
-    } bubbles[] = {{"yes", 140, {255, 250, 225, 255}}, {"no", 140, {250, 205, 195, 255}},
+    } bubbles[] = {{"yes", 140, {255, 250, 225, 255}},
+                   {"no", 140, {250, 205, 195, 255}},
                    {"wide_yes", 240, {255, 250, 225, 255}}};
     const char* pieces[] = {"top", "middle", "bottom"};
     for (const auto& b : bubbles)
@@ -406,12 +408,14 @@ int main(int argc, char** argv)
 
     const std::string cursors = argc > 3 ? argv[3] : "assets/cursor";
     const TColour dark{20, 20, 20, 255};
-    auto box = [](TPicture& p, int x0, int y0, int x1, int y1, const TColour& c) {
+    auto box = [](TPicture& p, int x0, int y0, int x1, int y1, const TColour& c)
+    {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 p.Set(x, y, c);
     };
-    auto cross = [&](TPicture& p) {
+    auto cross = [&](TPicture& p)
+    {
         for (int i = 0; i < 12; ++i)
             for (int t = 0; t < 2; ++t)
             {
@@ -421,23 +425,63 @@ int main(int argc, char** argv)
     };
     TPicture arrow = KeyedCursor([](TPicture&) {});
     ok = arrow.Write(cursors + "/cursor.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { box(p, 14, 12, 28, 30, {200, 150, 60, 255}); box(p, 16, 16, 26, 22, {90, 160, 60, 255}); })
-             .Write(cursors + "/seedpacket.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { box(p, 12, 18, 26, 30, {70, 130, 210, 255}); box(p, 26, 14, 30, 20, {70, 130, 210, 255}); })
-             .Write(cursors + "/wateringcan.png") && ok;
+    ok = KeyedCursor(
+             [&](TPicture& p)
+             {
+                 box(p, 14, 12, 28, 30, {200, 150, 60, 255});
+                 box(p, 16, 16, 26, 22, {90, 160, 60, 255});
+             })
+             .Write(cursors + "/seedpacket.png") &&
+         ok;
+    ok = KeyedCursor(
+             [&](TPicture& p)
+             {
+                 box(p, 12, 18, 26, 30, {70, 130, 210, 255});
+                 box(p, 26, 14, 30, 20, {70, 130, 210, 255});
+             })
+             .Write(cursors + "/wateringcan.png") &&
+         ok;
     ok = KeyedCursor(OpenHand).Write(cursors + "/open.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { box(p, 19, 10, 22, 22, {130, 90, 50, 255}); box(p, 14, 22, 27, 31, {150, 150, 160, 255}); })
-             .Write(cursors + "/shovel.png") && ok;
+    ok = KeyedCursor(
+             [&](TPicture& p)
+             {
+                 box(p, 19, 10, 22, 22, {130, 90, 50, 255});
+                 box(p, 14, 22, 27, 31, {150, 150, 160, 255});
+             })
+             .Write(cursors + "/shovel.png") &&
+         ok;
     ok = KeyedCursor([&](TPicture& p) { p.Disc(21, 20, 9, kWhite, dark); })
-             .Write(cursors + "/talkbubble.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { p.Disc(21, 21, 9, {220, 60, 40, 255}, dark); })
-             .Write(cursors + "/attack.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { p.Disc(21, 21, 9, {240, 200, 40, 255}, {150, 110, 20, 255}); })
-             .Write(cursors + "/sell.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { box(p, 19, 10, 22, 22, {130, 90, 50, 255}); cross(p); })
-             .Write(cursors + "/nodig.png") && ok;
-    ok = KeyedCursor([&](TPicture& p) { box(p, 14, 12, 17, 30, {130, 90, 50, 255}); box(p, 25, 12, 28, 30, {130, 90, 50, 255}); cross(p); })
-             .Write(cursors + "/noclimb.png") && ok;
+             .Write(cursors + "/talkbubble.png") &&
+         ok;
+    ok = KeyedCursor(
+             [&](TPicture& p) {
+                 p.Disc(21, 21, 9, {220, 60, 40, 255}, dark);
+             })
+             .Write(cursors + "/attack.png") &&
+         ok;
+    ok = KeyedCursor(
+             [&](TPicture& p) {
+                 p.Disc(21, 21, 9, {240, 200, 40, 255}, {150, 110, 20, 255});
+             })
+             .Write(cursors + "/sell.png") &&
+         ok;
+    ok = KeyedCursor(
+             [&](TPicture& p)
+             {
+                 box(p, 19, 10, 22, 22, {130, 90, 50, 255});
+                 cross(p);
+             })
+             .Write(cursors + "/nodig.png") &&
+         ok;
+    ok = KeyedCursor(
+             [&](TPicture& p)
+             {
+                 box(p, 14, 12, 17, 30, {130, 90, 50, 255});
+                 box(p, 25, 12, 28, 30, {130, 90, 50, 255});
+                 cross(p);
+             })
+             .Write(cursors + "/noclimb.png") &&
+         ok;
 
     const std::string fx = argc > 2 ? argv[2] : "assets/fx";
     ok = Glow(16, 1.5).Write(fx + "/spark.png") && ok;

@@ -117,8 +117,8 @@ void WriteSheet(std::ostringstream& out, const std::string& name, const TRows& r
             if (cellGap)
                 out << " ss:Index=\"" << c + 1 << "\"";
             cellGap = false;
-            out << "><Data ss:Type=\"" << (IsNumber(cells[c]) ? "Number" : "String") << "\">" << Escape(cells[c])
-                << "</Data></Cell>";
+            out << "><Data ss:Type=\"" << (IsNumber(cells[c]) ? "Number" : "String") << "\">"
+                << Escape(cells[c]) << "</Data></Cell>";
         }
         out << "</Row>\n";
     }

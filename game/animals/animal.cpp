@@ -3,14 +3,14 @@
 
 #include "animals/animallink.h"
 #include "animals/animalstats.h"
-#include "economy/collarmodifier.h"
 #include "animals/pet.h"
 #include "animals/petlibrary.h"
 #include "animals/petspecies.h"
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
-#include "core/render/enginefunctions.h"
 #include "common/gameutils.h"
+#include "core/render/enginefunctions.h"
+#include "economy/collarmodifier.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/pathmover.h"
 #include "world/tileengine.h"
@@ -26,8 +26,8 @@ constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 
 const char* const kAnimFormats[TAnimal::kAnimCount] = {
-    "3d/%s/anims/pet_%s_idle1",       "3d/%s/anims/pet_%s_walk",  "3d/%s/anims/pet_%s_happy",
-    "3d/%s/anims/pet_%s_unhappy",     "3d/%s/anims/pet_%s_dig",   "3d/%s/anims/pet_%s_climb",
+    "3d/%s/anims/pet_%s_idle1",       "3d/%s/anims/pet_%s_walk",        "3d/%s/anims/pet_%s_happy",
+    "3d/%s/anims/pet_%s_unhappy",     "3d/%s/anims/pet_%s_dig",         "3d/%s/anims/pet_%s_climb",
     "3d/%s/anims/pet_%s_unhappywalk", "3d/%s/anims/pet_%s_unhappyidle", "3d/%s/anims/pet_%s_call"};
 
 TTileEngine* WorldTiles()
@@ -168,8 +168,8 @@ int TAnimal::Update(int dtMs)
     if (state == TPathMover::kWalking || state == TPathMover::kSearching)
     {
         const TVec2 old = m_position;
-        const int s = m_pathMover->Update(static_cast<unsigned>(dtMs > 0 ? dtMs : 0), GetSpeed(), m_position, 0.0f,
-                                          0.0f, 1.0f);
+        const int s = m_pathMover->Update(static_cast<unsigned>(dtMs > 0 ? dtMs : 0), GetSpeed(), m_position,
+                                          0.0f, 0.0f, 1.0f);
         if (s == TPathMover::kArrived)
         {
             result = kArrived;

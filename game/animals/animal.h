@@ -1,4 +1,5 @@
-// The walking animal base of the pet, the wild animals and the stable's animals: model, shadow, meter, walk, turn and animations.
+// The walking animal base of the pet, the wild animals and the stable's animals: model, shadow, meter, walk,
+// turn and animations.
 #pragma once
 
 #include "characters/animatedcharacter.h"

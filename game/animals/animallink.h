@@ -1,4 +1,5 @@
-// What the pets, wild animals, stable and their menus ask of the level being played: one narrow seam the level hands in.
+// What the pets, wild animals, stable and their menus ask of the level being played: one narrow seam the
+// level hands in.
 #pragma once
 
 #include "core/base/point.h"

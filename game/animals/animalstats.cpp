@@ -5,17 +5,17 @@
 #include "animals/animalkeys.h"
 #include "animals/animallink.h"
 #include "animals/pet.h"
-#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
 #include "characters/player.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
+#include "economy/collarmodifier.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 
 #include <algorithm>
 
@@ -74,8 +74,8 @@ std::unique_ptr<TAnimalStats> TAnimalStats::Load(int id)
     if (!Pets()->FindSpecies(name))
     {
         const TSharedString fallback = Pets()->GetFirstSpeciesName();
-        LogMessage("Saved %s = '%s' names no species: read as %s", FormatString(animalkeys::kSpecies, id).CStr(),
-                   name.CStr(), fallback.CStr());
+        LogMessage("Saved %s = '%s' names no species: read as %s",
+                   FormatString(animalkeys::kSpecies, id).CStr(), name.CStr(), fallback.CStr());
         name = fallback;
     }
     auto record = std::make_unique<TAnimalStats>(id, name, 0, 0, 0, false);
@@ -89,7 +89,8 @@ std::unique_ptr<TAnimalStats> TAnimalStats::Load(int id)
     const int slots = record->GetCollarSlots();
     for (int i = 0; settings && i < slots; ++i)
     {
-        const TSharedString collar = settings->GetStringPreference(FormatString(animalkeys::kCollar, id, i), "");
+        const TSharedString collar =
+            settings->GetStringPreference(FormatString(animalkeys::kCollar, id, i), "");
         if (collar.IsEmpty())
             continue;
         if (const TCollarModifier* modifier = GetEconomy()->FindCollarModifier(collar))
@@ -190,8 +191,8 @@ float TAnimalStats::GetCharmXpFraction() const
 
 int TAnimalStats::GetMaxHappiness() const
 {
-    return static_cast<int>(
-        ApplyCollars(kCollarStatMaxXp, static_cast<float>(Pets()->GetMaxHappiness(m_wild, m_species, GetCharmLevel()))));
+    return static_cast<int>(ApplyCollars(
+        kCollarStatMaxXp, static_cast<float>(Pets()->GetMaxHappiness(m_wild, m_species, GetCharmLevel()))));
 }
 
 float TAnimalStats::GetHappinessFraction() const
@@ -207,12 +208,14 @@ bool TAnimalStats::IsHappinessFull() const
 
 int TAnimalStats::GetDigSkill() const
 {
-    return TPetLibrary::LevelOf(static_cast<int>(ApplyCollars(kCollarStatDigXp, static_cast<float>(GetDigLevel()))));
+    return TPetLibrary::LevelOf(
+        static_cast<int>(ApplyCollars(kCollarStatDigXp, static_cast<float>(GetDigLevel()))));
 }
 
 int TAnimalStats::GetClimbHeight() const
 {
-    return Pets()->GetClimbHeight(static_cast<int>(ApplyCollars(kCollarStatClimb, static_cast<float>(GetClimbLevel()))));
+    return Pets()->GetClimbHeight(
+        static_cast<int>(ApplyCollars(kCollarStatClimb, static_cast<float>(GetClimbLevel()))));
 }
 
 int TAnimalStats::GetDigTime(int strength) const
@@ -323,7 +326,8 @@ bool TAnimalStats::AddDigXp(int strength)
     const int level = GetDigLevel();
     if (level < Pets()->GetMaxDigLevel())
     {
-        const int reward = Pets()->GetDigXpReward(Pets()->GetDigLevelForStrength(strength), GetHappinessFraction());
+        const int reward =
+            Pets()->GetDigXpReward(Pets()->GetDigLevelForStrength(strength), GetHappinessFraction());
         m_digXp += static_cast<int>(ApplyCollars(kCollarStatDigXp, static_cast<float>(reward)));
         if (GetDigLevel() > level)
         {
@@ -341,7 +345,8 @@ bool TAnimalStats::AddClimbXp(int height)
     const int level = GetClimbLevel();
     if (level < Pets()->GetMaxClimbLevel())
     {
-        const int reward = Pets()->GetClimbXpReward(Pets()->GetClimbLevelForHeight(height), GetHappinessFraction());
+        const int reward =
+            Pets()->GetClimbXpReward(Pets()->GetClimbLevelForHeight(height), GetHappinessFraction());
         m_climbXp += static_cast<int>(ApplyCollars(kCollarStatClimbXp, static_cast<float>(reward)));
         if (GetClimbLevel() > level)
         {
@@ -448,7 +453,8 @@ void TAnimalStats::OnLevelUp(bool dig, bool climb, bool charm)
         TPetLibrary* pets = Pets();
         const TEvent events[] = {
             {dig, "PetDigLevelUp", "OnDigLevelUp(%f, %f, %s);", GetDigLevel(), pets->GetMaxDigLevel()},
-            {climb, "PetClimbLevelUp", "OnClimbLevelUp(%f, %f, %s);", GetClimbLevel(), pets->GetMaxClimbLevel()},
+            {climb, "PetClimbLevelUp", "OnClimbLevelUp(%f, %f, %s);", GetClimbLevel(),
+             pets->GetMaxClimbLevel()},
             {charm, "PetCharmLevelUp", "OnHappinessLevelUp(%f, %f, %s);", GetCharmLevel(),
              pets->GetMaxHappinessLevel()}};
         const TVec2 at = pet->GetPosition();

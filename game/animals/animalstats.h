@@ -16,7 +16,8 @@ class TCollarModifier;
 class TAnimalStats
 {
 public:
-    TAnimalStats(int id, const TS50::TSharedString& species, int climbLevel, int digLevel, int charmLevel, bool wild);
+    TAnimalStats(int id, const TS50::TSharedString& species, int climbLevel, int digLevel, int charmLevel,
+                 bool wild);
     // Saves the record first.
     ~TAnimalStats();
     TAnimalStats(const TAnimalStats&) = delete;

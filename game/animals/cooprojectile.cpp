@@ -4,16 +4,16 @@
 #include "animals/animal.h"
 #include "animals/animallink.h"
 #include "animals/animalstats.h"
-#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
-#include "core/particles/fxsprite.h"
 #include "common/gameutils.h"
+#include "core/particles/fxsprite.h"
+#include "economy/collarmodifier.h"
 
 using namespace TS50;
 
 TCooProjectile::TCooProjectile(TAnimal* attacker, TAnimal* target, bool crit)
-    : m_effect(CreateFxSprite(0, "fx/coo_projectile.lua", true, 0.0f)), m_attacker(attacker), m_target(target),
-      m_position(attacker->GetPosition()), m_start(attacker->GetPosition()),
+    : m_effect(CreateFxSprite(0, "fx/coo_projectile.lua", true, 0.0f)), m_attacker(attacker),
+      m_target(target), m_position(attacker->GetPosition()), m_start(attacker->GetPosition()),
       m_speed(TPetLibrary::GetInstance()->GetAttackSpeed()), m_crit(crit)
 {
     m_effect->SetPosition(TVec3(m_position.x, m_position.y, 0.0f));
@@ -70,7 +70,8 @@ void TAnimal::ReceiveCoo(TAnimal* attacker, bool crit)
     TAnimalStats* aRecord = attacker->GetStats();
     // Levels beyond a species' table use its last row.
     const int aLevel = std::min<int>(aRecord->GetCharmLevel(), static_cast<int>(aSpecies->levels.size()) - 1);
-    const int dLevel = std::min<int>(m_record->GetCharmLevel(), static_cast<int>(dSpecies->levels.size()) - 1);
+    const int dLevel =
+        std::min<int>(m_record->GetCharmLevel(), static_cast<int>(dSpecies->levels.size()) - 1);
     const TPetSpeciesLevel& aRow = aSpecies->levels[size_t(std::max(0, aLevel))];
     const TPetSpeciesLevel& dRow = dSpecies->levels[size_t(std::max(0, dLevel))];
 

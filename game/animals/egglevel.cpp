@@ -31,5 +31,6 @@ void EggLevelToAnimalLevel(int eggLevel, int& climb, int& dig, int& happiness)
     const TPetLibrary* pets = TPetLibrary::GetInstance();
     climb = Clamp(eggLevel & 0xFF, pets->GetMaxClimbLevel(), "EggLevelToAnimalLevel: climb is %d");
     dig = Clamp(eggLevel >> 8 & 0xFF, pets->GetMaxDigLevel(), "EggLevelToAnimalLevel: dig is %d");
-    happiness = Clamp(eggLevel >> 16 & 0xFF, pets->GetMaxHappinessLevel(), "EggLevelToAnimalLevel: happiness is %d");
+    happiness =
+        Clamp(eggLevel >> 16 & 0xFF, pets->GetMaxHappinessLevel(), "EggLevelToAnimalLevel: happiness is %d");
 }

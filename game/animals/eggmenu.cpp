@@ -2,16 +2,16 @@
 #include "animals/eggmenu.h"
 
 #include "animals/animallink.h"
+#include "animals/egglevel.h"
 #include "animals/petlibrary.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
 #include "core/script/luabind.h"
 #include "core/window/message.h"
 #include "core/window/slider.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
-#include "animals/egglevel.h"
 #include "economy/inventory.h"
-#include "common/dialogparts.h"
-#include "common/scriptstate.h"
 #include "world/dragitem.h"
 
 #include <memory>
@@ -20,21 +20,36 @@ using namespace TS50;
 
 namespace
 {
-TSharedString Number(int value) { return TSharedString::Printf("%d", value); }
+TSharedString Number(int value)
+{
+    return TSharedString::Printf("%d", value);
+}
 } // namespace
 
-TWindow* TEggMenu::Create() { return new TEggMenu(); }
+TWindow* TEggMenu::Create()
+{
+    return new TEggMenu();
+}
 
-TClassId TEggMenu::ClassId() { return MakeClassId(&TEggMenu::Create); }
+TClassId TEggMenu::ClassId()
+{
+    return MakeClassId(&TEggMenu::Create);
+}
 
-bool TEggMenu::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TEggMenu::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TEggMenu::TEggMenu()
 {
     RegisterLuaApi();
 }
 
-TEggMenu::~TEggMenu() { ReleaseLuaBindings(this); }
+TEggMenu::~TEggMenu()
+{
+    ReleaseLuaBindings(this);
+}
 
 TSlotScroll TEggMenu::Scroll()
 {
@@ -118,13 +133,25 @@ bool TEggMenu::OnMessage(TMessage* message)
     return Scroll().OnSliderMessage(message, false);
 }
 
-void TEggMenu::AdjustEggScroll(int delta) { Scroll().Adjust(delta); }
+void TEggMenu::AdjustEggScroll(int delta)
+{
+    Scroll().Adjust(delta);
+}
 
-TWindow* TEggSlot::Create() { return new TEggSlot(); }
+TWindow* TEggSlot::Create()
+{
+    return new TEggSlot();
+}
 
-TClassId TEggSlot::ClassId() { return MakeClassId(&TEggSlot::Create); }
+TClassId TEggSlot::ClassId()
+{
+    return MakeClassId(&TEggSlot::Create);
+}
 
-bool TEggSlot::IsKindOf(TClassId id) const { return id == ClassId() || TIconWindow::IsKindOf(id); }
+bool TEggSlot::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TIconWindow::IsKindOf(id);
+}
 
 bool TEggSlot::OnMouseDown(const TPoint& point)
 {
@@ -132,9 +159,13 @@ bool TEggSlot::OnMouseDown(const TPoint& point)
     if (!link)
         return true;
     link->SetMousePosition(ClientToScreen(point));
-    link->StartDrag(std::make_unique<TDragItem>(GetSprite(), TItemAmount(GetName(), GetVariant()), m_bagSlot));
+    link->StartDrag(
+        std::make_unique<TDragItem>(GetSprite(), TItemAmount(GetName(), GetVariant()), m_bagSlot));
     DoWindowScriptString("OnEggInventoryClick();");
     return true;
 }
 
-bool TEggSlot::OnMouseMove(const TPoint&) { return true; }
+bool TEggSlot::OnMouseMove(const TPoint&)
+{
+    return true;
+}

@@ -1,4 +1,5 @@
-// The egg menu of the stable: one slot per egg in the bag with its starting levels, each dragged to a nest to hatch.
+// The egg menu of the stable: one slot per egg in the bag with its starting levels, each dragged to a nest to
+// hatch.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -2,8 +2,8 @@
 #include "animals/lootthrow.h"
 
 #include "animals/animallink.h"
-#include "economy/loot.h"
 #include "common/gameutils.h"
+#include "economy/loot.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,5 @@
-// The throw that sends an animal's loot flying away from it: distance, turn and speed drawn from config/global.xml.
+// The throw that sends an animal's loot flying away from it: distance, turn and speed drawn from
+// config/global.xml.
 #pragma once
 
 #include "core/base/vector.h"

@@ -1,25 +1,26 @@
-// The pet's tick: following the player and its click targets, digging, climbing, resting, cooing, feeding and its band.
+// The pet's tick: following the player and its click targets, digging, climbing, resting, cooing, feeding and
+// its band.
 #include "animals/pet.h"
 
 #include "animals/animallink.h"
 #include "animals/animalstats.h"
-#include "economy/collarmodifier.h"
 #include "animals/cooprojectile.h"
 #include "animals/lootthrow.h"
 #include "animals/petlibrary.h"
 #include "animals/wildanimal.h"
 #include "animals/zoo.h"
 #include "characters/player.h"
+#include "common/gameutils.h"
+#include "common/playercounters.h"
+#include "common/scriptstate.h"
 #include "core/base/application.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
+#include "economy/collarmodifier.h"
 #include "economy/economy.h"
 #include "economy/loot.h"
-#include "common/gameutils.h"
-#include "common/playercounters.h"
-#include "common/scriptstate.h"
 #include "world/clickmarker.h"
 #include "world/lump.h"
 #include "world/lumpmanager.h"
@@ -79,8 +80,8 @@ bool IsNearScreen(const TVec2& point)
     if (!link)
         return true;
     const TVec2 scroll = link->GetScrollPosition();
-    return scroll.x - 100.0f <= point.x && point.x <= scroll.x + 800.0f + 100.0f && scroll.y - 100.0f <= point.y &&
-           point.y <= scroll.y + 600.0f + 100.0f;
+    return scroll.x - 100.0f <= point.x && point.x <= scroll.x + 800.0f + 100.0f &&
+           scroll.y - 100.0f <= point.y && point.y <= scroll.y + 600.0f + 100.0f;
 }
 
 TStringTable* Strings()
@@ -157,9 +158,10 @@ int TPet::Update(int dtMs)
         else if (r == kWalking)
         {
             const bool anyTarget = link && (link->GetClickMarker().GetPetTarget(nullptr, nullptr, nullptr) ||
-                                             link->GetClickMarker().GetPetQueueLength() > 0);
+                                            link->GetClickMarker().GetPetQueueLength() > 0);
             if (!anyTarget && player &&
-                (player->GetPosition().x != m_lastPlayerPos.x || player->GetPosition().y != m_lastPlayerPos.y))
+                (player->GetPosition().x != m_lastPlayerPos.x ||
+                 player->GetPosition().y != m_lastPlayerPos.y))
                 FollowPlayer(false);
             TPetLibrary* pets = TPetLibrary::GetInstance();
             const float fraction = m_record->GetHappinessFraction();
@@ -174,7 +176,8 @@ int TPet::Update(int dtMs)
                     if (m_restTimer > 0)
                     {
                         SetResting(true);
-                        RunStatement(TSharedString::Printf("OnPetStartRest(%f, %f);", m_position.x, m_position.y));
+                        RunStatement(
+                            TSharedString::Printf("OnPetStartRest(%f, %f);", m_position.x, m_position.y));
                     }
                 }
             }
@@ -443,7 +446,8 @@ void TPet::ApproachTarget()
     const TVec2 g = m_target->IsMoving() ? m_target->GetPathDestination() : m_target->GetPosition();
     const float d = Distance(g, m_position);
     const float range = static_cast<float>(GetFightRange());
-    const float tile = link && link->GetTileEngine() ? static_cast<float>(link->GetTileEngine()->GetTileWidth()) : 0.0f;
+    const float tile =
+        link && link->GetTileEngine() ? static_cast<float>(link->GetTileEngine()->GetTileWidth()) : 0.0f;
     if (range + tile < d)
     {
         const TVec2 back = Unit(g, m_position);
@@ -473,7 +477,8 @@ void TPet::Attack()
             SetTarget(nullptr);
         return;
     }
-    const float tile = link && link->GetTileEngine() ? static_cast<float>(link->GetTileEngine()->GetTileWidth()) : 0.0f;
+    const float tile =
+        link && link->GetTileEngine() ? static_cast<float>(link->GetTileEngine()->GetTileWidth()) : 0.0f;
     if (static_cast<float>(GetFightRange()) + tile < Distance(m_target->GetPosition(), m_position))
         return;
     const TPetSpecies* species = GetSpecies();
@@ -483,19 +488,21 @@ void TPet::Attack()
     m_target->StopWalking();
     const int level = std::min<int>(m_record->GetCharmLevel(), static_cast<int>(species->levels.size()) - 1);
     const TPetSpeciesLevel& row = species->levels[size_t(std::max(0, level))];
-    const int critChance = static_cast<int>(m_record->ApplyCollars(kCollarStatCritChance, static_cast<float>(row.critChance)));
+    const int critChance =
+        static_cast<int>(m_record->ApplyCollars(kCollarStatCritChance, static_cast<float>(row.critChance)));
     const bool crit = static_cast<int>(RandomBelow(100)) < critChance;
     if (TZoo* zoo = WorldZoo())
         zoo->LaunchCoo(this, m_target, crit);
-    m_cooCooldown = static_cast<int>(m_record->ApplyCollars(kCollarStatCooSpeed, static_cast<float>(row.attackInterval)));
+    m_cooCooldown =
+        static_cast<int>(m_record->ApplyCollars(kCollarStatCooSpeed, static_cast<float>(row.attackInterval)));
     const TVec2 toward = Unit(m_position, m_target->GetPosition());
     FaceDirection(toward);
     const float heading = GetHeadingAngle(toward);
     m_record->AddHappiness(-row.cost);
     SetMeterValue(m_record->GetHappinessFraction(), true);
-    RunStatement(TSharedString::Printf("OnPetAttack(%f, %f, %f, %s, %s, %d, %d);", m_position.x, m_position.y, heading,
-                                       LuaQuote(species->name).CStr(), LuaQuote(species->skeleton).CStr(), row.cost,
-                                       crit ? 1 : 0));
+    RunStatement(TSharedString::Printf("OnPetAttack(%f, %f, %f, %s, %s, %d, %d);", m_position.x, m_position.y,
+                                       heading, LuaQuote(species->name).CStr(),
+                                       LuaQuote(species->skeleton).CStr(), row.cost, crit ? 1 : 0));
     ++m_cooCount;
     if (!LastClickedIsTarget())
         SetTarget(nullptr);
@@ -543,7 +550,8 @@ void TPet::StartDig(TLump* lump)
     FacePoint(m_lump->GetPosition());
     PlayAnim(kAnimDig, -1);
     const int t = m_record->GetDigTime(m_lump->GetLevel());
-    m_digDuration = m_activityTimer = static_cast<int>(m_record->ApplyCollars(kCollarStatDigSpeed, static_cast<float>(t)));
+    m_digDuration = m_activityTimer =
+        static_cast<int>(m_record->ApplyCollars(kCollarStatDigSpeed, static_cast<float>(t)));
     RunStatement(TSharedString::Printf("OnStartDig(%f, %f, %f);", m_position.x, m_position.y,
                                        static_cast<float>(m_digDuration) / 1000.0f));
 }
@@ -557,13 +565,15 @@ void TPet::UpdateDig(int dtMs)
     if (m_activityTimer > 0)
     {
         const float progress =
-            m_digDuration > 0 ? 1.0f - static_cast<float>(m_activityTimer) / static_cast<float>(m_digDuration) : 1.0f;
+            m_digDuration > 0 ? 1.0f - static_cast<float>(m_activityTimer) / static_cast<float>(m_digDuration)
+                              : 1.0f;
         const float lo = GlobalFloat("diglootmintimepercent", 0.0f);
         const float hi = GlobalFloat("diglootmaxtimepercent", 1.0f);
         if (lo <= progress)
         {
             const float q = hi == lo ? 1.0f : (progress - lo) / (hi - lo);
-            if (static_cast<int>(static_cast<float>(m_digLootCount) * q) >= static_cast<int>(m_digLoot.size()))
+            if (static_cast<int>(static_cast<float>(m_digLootCount) * q) >=
+                static_cast<int>(m_digLoot.size()))
                 ThrowDigLoot();
         }
         return;
@@ -574,7 +584,8 @@ void TPet::UpdateDig(int dtMs)
         link->GetClickMarker().ClearPetTarget();
     m_record->AddHappiness(-m_digCost);
     const TVec2 at = m_lump ? m_lump->GetPosition() : m_position;
-    RunStatement(TSharedString::Printf("OnDigDone(%f, %f, %d, %d);", at.x, at.y, m_digLootCount > 0 ? 1 : 0, m_digCost));
+    RunStatement(TSharedString::Printf("OnDigDone(%f, %f, %d, %d);", at.x, at.y, m_digLootCount > 0 ? 1 : 0,
+                                       m_digCost));
     IncrementPlayerStat(kStatLumpsDug);
     if (m_lump)
     {
@@ -749,8 +760,8 @@ void TPet::GetRollover(TRolloverInfo& info)
     if (!strings || !species)
         return;
     TPetLibrary* pets = TPetLibrary::GetInstance();
-    info.text = strings->GetString("pet_rollover", strings->GetString(species->name), pets->GetLikesText(species),
-                                   pets->GetDislikesText(species));
+    info.text = strings->GetString("pet_rollover", strings->GetString(species->name),
+                                   pets->GetLikesText(species), pets->GetDislikesText(species));
 }
 
 void TPet::OnClick(const TPoint&) {}

@@ -1,10 +1,11 @@
-// The player's pet in the world: follows, digs lumps, climbs trees, tires and rests, is fed, and coos at wild animals.
+// The player's pet in the world: follows, digs lumps, climbs trees, tires and rests, is fed, and coos at wild
+// animals.
 #pragma once
 
 #include "animals/animal.h"
 #include "animals/petspecies.h"
-#include "core/base/sharedstring.h"
 #include "common/clickable.h"
+#include "core/base/sharedstring.h"
 
 #include <memory>
 #include <vector>
@@ -148,5 +149,6 @@ private:
 // The climb height and dig skill the trees and lumps compare with; 0 without a pet.
 int GetPetClimbHeight(const TPet* pet);
 int GetPetDigSkill(const TPet* pet);
-// The charm-scaled perk (sell scale, friendship scale...) of the player's pet: 1.0 unless its species has that perk.
+// The charm-scaled perk (sell scale, friendship scale...) of the player's pet: 1.0 unless its species has
+// that perk.
 float GetPlayerPetCharmPerk(int perk);

@@ -2,15 +2,15 @@
 #include "animals/pethud.h"
 
 #include "animals/animallink.h"
-#include "animals/pet.h"
 #include "animals/animalstats.h"
-#include "economy/collarmodifier.h"
+#include "animals/pet.h"
 #include "characters/player.h"
-#include "core/window/text.h"
-#include "core/window/windowstyle.h"
-#include "economy/iconwindow.h"
 #include "common/dialogparts.h"
 #include "common/meterwindow.h"
+#include "core/window/text.h"
+#include "core/window/windowstyle.h"
+#include "economy/collarmodifier.h"
+#include "economy/iconwindow.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,11 +74,14 @@ void TPetStatusWindow::Update(unsigned elapsedMs, bool animate)
     StepMeter(1, record->GetClimbXpFraction(), elapsedMs, animate);
     StepMeter(2, record->GetCharmXpFraction(), elapsedMs, animate);
     if (m_levels[0])
-        m_levels[0]->SetText(LabelText("pet_hud_dig", TSharedString::Printf("%d", record->GetDigLevel() + 1)));
+        m_levels[0]->SetText(
+            LabelText("pet_hud_dig", TSharedString::Printf("%d", record->GetDigLevel() + 1)));
     if (m_levels[1])
-        m_levels[1]->SetText(LabelText("pet_hud_climb", TSharedString::Printf("%d", record->GetClimbHeight())));
+        m_levels[1]->SetText(
+            LabelText("pet_hud_climb", TSharedString::Printf("%d", record->GetClimbHeight())));
     if (m_levels[2])
-        m_levels[2]->SetText(LabelText("pet_hud_befriend", TSharedString::Printf("%d", record->GetCharmLevel() + 1)));
+        m_levels[2]->SetText(
+            LabelText("pet_hud_befriend", TSharedString::Printf("%d", record->GetCharmLevel() + 1)));
     const int open = record->GetCollarSlots();
     for (int k = 1; k <= kSkills; ++k)
         ShowPart(FindChild(TSharedString::Printf("collarslot%d", k), -1), k <= open);
@@ -95,14 +98,32 @@ void TPetStatusWindow::Update(unsigned elapsedMs, bool animate)
     }
 }
 
-TWindow* TPetHud::Create() { return new TPetHud(); }
+TWindow* TPetHud::Create()
+{
+    return new TPetHud();
+}
 
-TClassId TPetHud::ClassId() { return MakeClassId(&TPetHud::Create); }
+TClassId TPetHud::ClassId()
+{
+    return MakeClassId(&TPetHud::Create);
+}
 
-bool TPetHud::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TPetHud::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
-TWindow* TPetProfile::Create() { return new TPetProfile(); }
+TWindow* TPetProfile::Create()
+{
+    return new TPetProfile();
+}
 
-TClassId TPetProfile::ClassId() { return MakeClassId(&TPetProfile::Create); }
+TClassId TPetProfile::ClassId()
+{
+    return MakeClassId(&TPetProfile::Create);
+}
 
-bool TPetProfile::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TPetProfile::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}

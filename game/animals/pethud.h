@@ -1,4 +1,5 @@
-// The pet's meters: the HUD strip and the profile dialog, which show the current pet's skills and collars alike.
+// The pet's meters: the HUD strip and the profile dialog, which show the current pet's skills and collars
+// alike.
 #pragma once
 
 #include "core/window/window.h"
@@ -25,7 +26,10 @@ public:
     void Update(unsigned elapsedMs, bool animate);
 
     float GetMeterSpeed() const { return m_meterSpeed; }
-    TMeterWindow* GetMeter(int index) const { return index >= 0 && index < kSkills ? m_meters[index] : nullptr; }
+    TMeterWindow* GetMeter(int index) const
+    {
+        return index >= 0 && index < kSkills ? m_meters[index] : nullptr;
+    }
 
 private:
     void StepMeter(int index, float target, unsigned elapsedMs, bool animate);

@@ -3,16 +3,16 @@
 #include "animals/petlibrary.h"
 
 #include "animals/animallink.h"
+#include "animals/egglevel.h"
+#include "common/gameutils.h"
+#include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
-#include "animals/egglevel.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
-#include "common/gameutils.h"
-#include "common/usersettings.h"
 
 #include <algorithm>
 
@@ -400,7 +400,8 @@ void TPetLibrary::RollLoot(std::vector<TLoot*>& list, int lootLevel, int petDig,
         int weight = level->weights[i];
         const bool seed = name == "seed1" || name == "seed2";
         const bool gem = name == "gem1" || name == "gem2";
-        if ((seed && perk == kPerkFlowerSeed) || (gem && perk == kPerkGem) || (name == "egg" && perk == kPerkEgg))
+        if ((seed && perk == kPerkFlowerSeed) || (gem && perk == kPerkGem) ||
+            (name == "egg" && perk == kPerkEgg))
             weight = static_cast<int>(static_cast<float>(weight) * GetPerkValue(perk, petCharm, maxCharm));
         if (level->maxCounts[i] <= 0)
             continue;
@@ -424,11 +425,12 @@ void TPetLibrary::RollLoot(std::vector<TLoot*>& list, int lootLevel, int petDig,
         return;
     const size_t entry = entries[static_cast<size_t>(picked)];
     const int count = DrawBetween(level->minCounts[entry], level->maxCounts[entry]);
-    FillInLootList(list, count, level->names[entry], lootLevel, petDig, petClimb, petCharm, position, species);
+    FillInLootList(list, count, level->names[entry], lootLevel, petDig, petClimb, petCharm, position,
+                   species);
 }
 
-void TPetLibrary::FillInLootList(std::vector<TLoot*>& list, int count, const TSharedString& name, int baseLevel,
-                                 int dig, int climb, int charm, const TVec2& position,
+void TPetLibrary::FillInLootList(std::vector<TLoot*>& list, int count, const TSharedString& name,
+                                 int baseLevel, int dig, int climb, int charm, const TVec2& position,
                                  const TPetSpecies* species) const
 {
     TSharedString item = name;
@@ -461,16 +463,17 @@ void TPetLibrary::FillInLootList(std::vector<TLoot*>& list, int count, const TSh
                 int kind, highest, level;
                 const char* logLine;
             };
-            const TSkill skills[] = {{kSkillDig, GetMaxDigLevel(), dig, "FillInLootList: Dig: %d, %d %d %d"},
-                                     {kSkillClimb, GetMaxClimbLevel(), climb, "FillInLootList: Climb: %d, %d %d %d"},
-                                     {kSkillCharm, GetMaxHappinessLevel(), charm,
-                                      "FillInLootList: Happiness: %d, %d %d %d"}};
+            const TSkill skills[] = {
+                {kSkillDig, GetMaxDigLevel(), dig, "FillInLootList: Dig: %d, %d %d %d"},
+                {kSkillClimb, GetMaxClimbLevel(), climb, "FillInLootList: Climb: %d, %d %d %d"},
+                {kSkillCharm, GetMaxHappinessLevel(), charm, "FillInLootList: Happiness: %d, %d %d %d"}};
             int rolled[3] = {0, 0, 0};
             for (const TSkill& skill : skills)
             {
                 const int p = std::min(skill.highest, std::max(baseLevel, skill.level));
                 int lo = static_cast<int>(static_cast<float>(p) * m_eggMin[skill.kind]);
-                const int hi = std::min(skill.highest, static_cast<int>(static_cast<float>(p) * m_eggMax[skill.kind]));
+                const int hi =
+                    std::min(skill.highest, static_cast<int>(static_cast<float>(p) * m_eggMax[skill.kind]));
                 lo = DrawBetween(lo, hi);
                 if (lo > skill.highest)
                 {
@@ -486,7 +489,8 @@ void TPetLibrary::FillInLootList(std::vector<TLoot*>& list, int count, const TSh
         else if (const TRecipe* recipe = economy->FindRecipe(kRecipeAny, item))
         {
             const bool learnedAsRecipe = recipe->type == kRecipeItem || recipe->type == kRecipeCollar;
-            const bool known = inventory && (learnedAsRecipe ? inventory->HasRecipe(item) : inventory->HasPattern(item));
+            const bool known =
+                inventory && (learnedAsRecipe ? inventory->HasRecipe(item) : inventory->HasPattern(item));
             if (!known)
                 kind = learnedAsRecipe ? TLoot::kRecipe : TLoot::kPattern;
         }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "animals/petspecies.h"
+#include "common/loadingstep.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "common/loadingstep.h"
 
 #include <map>
 #include <memory>
@@ -93,8 +93,8 @@ public:
     TS50::TSharedString DescribeSpecies(const TPetSpecies* species) const;
 
     // Befriend loot: the new loot is the caller's.
-    void RollLoot(std::vector<TLoot*>& list, int lootLevel, int petDig, int petClimb, int petCharm, int maxCharm,
-                  int perk, const TS50::TVec2& position, const TPetSpecies* species,
+    void RollLoot(std::vector<TLoot*>& list, int lootLevel, int petDig, int petClimb, int petCharm,
+                  int maxCharm, int perk, const TS50::TVec2& position, const TPetSpecies* species,
                   const TInventory* inventory) const;
     void FillInLootList(std::vector<TLoot*>& list, int count, const TS50::TSharedString& name, int baseLevel,
                         int dig, int climb, int charm, const TS50::TVec2& position,

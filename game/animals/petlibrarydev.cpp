@@ -1,14 +1,14 @@
 // The pet library's developer operations: every species into the stable, and a picture of every species.
-#include "animals/stable.h"
 #include "animals/animallink.h"
-#include "animals/wildanimal.h"
 #include "animals/animalstats.h"
 #include "animals/petlibrary.h"
+#include "animals/stable.h"
+#include "animals/wildanimal.h"
+#include "common/usersettings.h"
 #include "core/base/color.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "economy/inventory.h"
-#include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 
 using namespace TS50;

@@ -1,10 +1,10 @@
 // Reading the pet workbook: globals, level tables, befriend loot, species sheets and the developer checks.
 #include "animals/petlibrary.h"
 
-#include "core/base/log.h"
-#include "economy/economy.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
+#include "core/base/log.h"
+#include "economy/economy.h"
 
 using namespace TS50;
 
@@ -183,12 +183,9 @@ void TPetLibrary::LoadGlobals(TXmlSpreadsheet& book)
         const char* key;
         std::vector<int>* list;
     };
-    const TIntListKey intLists[] = {{"mintiredtime", &m_minTiredTime},
-                                    {"maxtiredtime", &m_maxTiredTime},
-                                    {"tiredidletime", &m_tiredIdleTime},
-                                    {"collarlevels", &m_collarLevels},
-                                    {"charmlevels", &m_charmLevels},
-                                    {"energylevels", &m_energyLevels}};
+    const TIntListKey intLists[] = {{"mintiredtime", &m_minTiredTime},   {"maxtiredtime", &m_maxTiredTime},
+                                    {"tiredidletime", &m_tiredIdleTime}, {"collarlevels", &m_collarLevels},
+                                    {"charmlevels", &m_charmLevels},     {"energylevels", &m_energyLevels}};
     struct TFloatListKey
     {
         const char* key;
@@ -283,7 +280,8 @@ void TPetLibrary::LoadLoot(TXmlSpreadsheet& book)
         const int maxCount = CellAt(book, 4, "").ToInt();
         if (name.IsEmpty() || weight <= 0 || (minCount <= 0 && maxCount <= 0))
             continue;
-        const bool known = IsLootWord(name) || economy->FindItem(name) || economy->FindRecipe(kRecipeAny, name);
+        const bool known =
+            IsLootWord(name) || economy->FindItem(name) || economy->FindRecipe(kRecipeAny, name);
         // A row above the first level marker has no level to join.
         if (!known || m_loot.empty())
         {
@@ -379,18 +377,22 @@ void TPetLibrary::LoadSpecies(TXmlSpreadsheet& book)
         LoadSpeciesLevels(book, *species);
         if (developer)
         {
-            const std::pair<const char*, const TSharedString*> finds[] = {
-                {"seed1", &species->seed1}, {"seed2", &species->seed2}, {"gem1", &species->gem1}, {"gem2", &species->gem2}};
+            const std::pair<const char*, const TSharedString*> finds[] = {{"seed1", &species->seed1},
+                                                                          {"seed2", &species->seed2},
+                                                                          {"gem1", &species->gem1},
+                                                                          {"gem2", &species->gem2}};
             for (const auto& [word, value] : finds)
                 if (!economy->FindItem(*value))
-                    LogMessage(TSharedString("ERROR: Pet %s has invalid type for ") + word + ": %s", sheet, *value);
+                    LogMessage(TSharedString("ERROR: Pet %s has invalid type for ") + word + ": %s", sheet,
+                               *value);
         }
         // Such a species would divide by zero or never finish its decay loop; its meter stays put instead.
         bool drains = species->happinessDecay > 0 && !species->levels.empty();
         for (const TPetSpeciesLevel& row : species->levels)
             drains = drains && row.maxHappiness > 0;
         if (!drains)
-            LogMessage("Pet %s has a happiness decay time of 0 or below; its happiness does not decay", sheet);
+            LogMessage("Pet %s has a happiness decay time of 0 or below; its happiness does not decay",
+                       sheet);
         m_species[sheet] = std::move(species);
     }
 }

@@ -3,10 +3,10 @@
 
 #include "animals/animallua.h"
 #include "animals/animalstats.h"
-#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
-#include "core/script/luabind.h"
 #include "common/scriptstate.h"
+#include "core/script/luabind.h"
+#include "economy/collarmodifier.h"
 
 #include <vector>
 

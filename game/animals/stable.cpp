@@ -5,6 +5,8 @@
 #include "animals/animallua.h"
 #include "animals/animalstats.h"
 #include "animals/petlibrary.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -12,8 +14,6 @@
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 
 #include <map>
 #include <set>
@@ -37,10 +37,11 @@ int LoadInt(const char* key)
 // Whether record id has been saved: its species key exists (an unknown species is saved as empty text).
 bool IsRecordSaved(int id)
 {
-    static const char* const kAbsent = "\x01" "absent";
+    static const char* const kAbsent = "\x01"
+                                       "absent";
     TUserSettings* settings = TUserSettings::Get();
-    return settings &&
-           settings->GetStringPreference(FormatString(animalkeys::kSpecies, id), kAbsent) != TSharedString(kAbsent);
+    return settings && settings->GetStringPreference(FormatString(animalkeys::kSpecies, id), kAbsent) !=
+                           TSharedString(kAbsent);
 }
 } // namespace
 
@@ -101,9 +102,11 @@ void TStable::SaveSize() const
     SaveInt(animalkeys::kStableSize, GetAnimalCount());
 }
 
-void TStable::AddAnimal(const TSharedString& species, int climbLevel, int digLevel, int charmLevel, bool fromEgg)
+void TStable::AddAnimal(const TSharedString& species, int climbLevel, int digLevel, int charmLevel,
+                        bool fromEgg)
 {
-    auto record = std::make_unique<TAnimalStats>(GetAnimalCount() + 1, species, climbLevel, digLevel, charmLevel, false);
+    auto record = std::make_unique<TAnimalStats>(GetAnimalCount() + 1, species, climbLevel, digLevel,
+                                                 charmLevel, false);
     if (fromEgg)
         record->StartIncubation();
     TAnimalStats* added = record.get();
@@ -166,7 +169,8 @@ void TStable::Update(int dtMs)
             continue;
         if (TGameState* state = TGameState::Get())
             state->SetStateInt("++PetsHatched", 0);
-        DoWindowScriptString(TSharedString::Printf("OnPetHatched(%s);", LuaQuote(record->GetSpeciesName()).CStr()));
+        DoWindowScriptString(
+            TSharedString::Printf("OnPetHatched(%s);", LuaQuote(record->GetSpeciesName()).CStr()));
         DoWindowScriptString("CheckForMedal(kMedal_Eggie);");
     }
 }

@@ -1,8 +1,9 @@
-// The player's stable: every owned animal record in stable order, the current pet, egg incubation and the stable's Lua globals.
+// The player's stable: every owned animal record in stable order, the current pet, egg incubation and the
+// stable's Lua globals.
 #pragma once
 
-#include "core/base/sharedstring.h"
 #include "common/loadingstep.h"
+#include "core/base/sharedstring.h"
 
 #include <memory>
 #include <vector>
@@ -29,7 +30,8 @@ public:
     int GetCurrentIndex() const { return m_current; }
     int GetAnimalCount() const { return static_cast<int>(m_animals.size()); }
     void SetCurrent(int index);
-    void AddAnimal(const TS50::TSharedString& species, int climbLevel, int digLevel, int charmLevel, bool fromEgg);
+    void AddAnimal(const TS50::TSharedString& species, int climbLevel, int digLevel, int charmLevel,
+                   bool fromEgg);
     // The caller never removes the current pet.
     void RemoveAnimal(int index);
     int CountAvailable() const;

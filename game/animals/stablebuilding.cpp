@@ -1,12 +1,13 @@
-// The stable building's arrival, the pen's animals chosen from the stable and their wander about the pen spot.
+// The stable building's arrival, the pen's animals chosen from the stable and their wander about the pen
+// spot.
 #include "animals/stablebuilding.h"
 
 #include "animals/animallink.h"
 #include "animals/animalstats.h"
 #include "animals/stable.h"
-#include "core/render/texture.h"
 #include "common/dialogparts.h"
 #include "common/gameutils.h"
+#include "core/render/texture.h"
 #include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
 
@@ -39,8 +40,8 @@ int TStablePet::Update(int dtMs)
 
 TStableBuilding::TStableBuilding(const TVec2& position, const TS34::TXmlNode* levelSetup, bool pen,
                                  const TVec2& penSpot)
-    : TBuilding(position, levelSetup, pen ? "stable_pen" : "stable", pen), m_name(pen ? "stable_pen" : "stable"),
-      m_pen(pen), m_penSpot(penSpot)
+    : TBuilding(position, levelSetup, pen ? "stable_pen" : "stable", pen),
+      m_name(pen ? "stable_pen" : "stable"), m_pen(pen), m_penSpot(penSpot)
 {
     if (m_pen)
         AddFrontFence();
@@ -53,7 +54,8 @@ void TStableBuilding::AddFrontFence()
     if (!picture)
         return;
     const int32_t w = picture->GetWidth(), h = picture->GetHeight();
-    // The picture's bottom edge stands on the building's foot; the spot is penSpot.y from it, above when negative.
+    // The picture's bottom edge stands on the building's foot; the spot is penSpot.y from it, above when
+    // negative.
     const int32_t split = std::clamp(h + static_cast<int32_t>(m_penSpot.y), 0, h);
     if (split >= h)
         return;
@@ -68,7 +70,10 @@ void TStableBuilding::AddFrontFence()
     building->AddChild(m_frontFence);
 }
 
-TStableBuilding::~TStableBuilding() { m_penPets.clear(); }
+TStableBuilding::~TStableBuilding()
+{
+    m_penPets.clear();
+}
 
 int TStableBuilding::HitTest(const TPoint& point)
 {
@@ -104,13 +109,15 @@ bool TStableBuilding::ShowsRecord(const TAnimalStats* record) const
 void TStableBuilding::RemovePenPet(const TAnimalStats* record)
 {
     m_penPets.erase(std::remove_if(m_penPets.begin(), m_penPets.end(),
-                                   [record](const std::unique_ptr<TStablePet>& pet) { return pet->GetStats() == record; }),
+                                   [record](const std::unique_ptr<TStablePet>& pet)
+                                   { return pet->GetStats() == record; }),
                     m_penPets.end());
 }
 
 void TStableBuilding::AddPenPet(TAnimalStats* record)
 {
-    auto pet = std::make_unique<TStablePet>(record, TVec2(GetPosition().x + m_penSpot.x, GetPosition().y + m_penSpot.y));
+    auto pet = std::make_unique<TStablePet>(
+        record, TVec2(GetPosition().x + m_penSpot.x, GetPosition().y + m_penSpot.y));
     // Drawn with the pen, so the fence's own picture sorts it.
     if (const TSpritePtr building = GetSprite())
         if (const std::shared_ptr<TAnimatedModelSprite> model = pet->GetSprite())
@@ -134,7 +141,8 @@ void TStableBuilding::RefreshPen()
             hatched.push_back(record);
     // The pointers are only compared: a record the stable no longer holds must not be read.
     m_penPets.erase(std::remove_if(m_penPets.begin(), m_penPets.end(),
-                                   [&](const std::unique_ptr<TStablePet>& pet) {
+                                   [&](const std::unique_ptr<TStablePet>& pet)
+                                   {
                                        return pet->GetStats() == current ||
                                               std::find(hatched.begin(), hatched.end(), pet->GetStats()) ==
                                                   hatched.end();
@@ -166,8 +174,9 @@ void TStableBuilding::Update(unsigned dtMs)
     IAnimalLink* link = GetAnimalLink();
     const TVec2 view = link ? link->GetScrollPosition() : TVec2();
     const TSpritePtr building = GetSprite();
-    const TVec2 origin = building ? TVec2(building->GetDrawParams().transform[2].x, building->GetDrawParams().transform[2].y)
-                                  : TVec2();
+    const TVec2 origin =
+        building ? TVec2(building->GetDrawParams().transform[2].x, building->GetDrawParams().transform[2].y)
+                 : TVec2();
     for (const std::unique_ptr<TStablePet>& pet : m_penPets)
     {
         pet->SetVisible(IsInAnimalViewRect(pet->GetPosition(), view));

@@ -1,4 +1,5 @@
-// The stable's two buildings in the town, the stable itself and its pen, and the animals strolling in the pen.
+// The stable's two buildings in the town, the stable itself and its pen, and the animals strolling in the
+// pen.
 #pragma once
 
 #include "animals/animal.h"

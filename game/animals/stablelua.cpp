@@ -98,12 +98,13 @@ TSharedString TStable::LuaEnergyText(int index)
 TSharedString TStable::LuaBulletInfo(int index)
 {
     TAnimalStats* record = LuaAnimal(index);
-    return AnimalLuaText(record ? TPetLibrary::GetInstance()->DescribeSpecies(record->GetSpecies()) : TSharedString());
+    return AnimalLuaText(record ? TPetLibrary::GetInstance()->DescribeSpecies(record->GetSpecies())
+                                : TSharedString());
 }
 
 TSharedString TStable::LuaPerkInfo(int index)
 {
-    static const char* const kPerkLabels[] = {"perk_egg",      "perk_gem",   "perk_flowerseed",
+    static const char* const kPerkLabels[] = {"perk_egg",       "perk_gem",   "perk_flowerseed",
                                               "perk_sellscale", "perk_metal", "perk_friendshipscale"};
     TAnimalStats* record = LuaAnimal(index);
     const TPetSpecies* species = record ? record->GetSpecies() : nullptr;

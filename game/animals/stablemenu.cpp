@@ -1,4 +1,5 @@
-// The stable menu: its slots and incubation meters, scrolling, nests, pet swaps, dismissal and the profile dialog.
+// The stable menu: its slots and incubation meters, scrolling, nests, pet swaps, dismissal and the profile
+// dialog.
 #include "animals/stablemenu.h"
 
 #include "animals/animallink.h"
@@ -6,6 +7,9 @@
 #include "animals/stable.h"
 #include "animals/stablebuilding.h"
 #include "characters/player.h"
+#include "common/dialogparts.h"
+#include "common/meterwindow.h"
+#include "common/scriptstate.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
 #include "core/window/message.h"
@@ -15,9 +19,6 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/shop.h"
-#include "common/dialogparts.h"
-#include "common/meterwindow.h"
-#include "common/scriptstate.h"
 #include "world/town.h"
 
 using namespace TS50;
@@ -27,7 +28,10 @@ namespace
 constexpr int kMeterPeriodMs = 16;
 constexpr int kEveryPeriod = 1;
 
-TSharedString Number(int value) { return TSharedString::Printf("%d", value); }
+TSharedString Number(int value)
+{
+    return TSharedString::Printf("%d", value);
+}
 
 TStable* WorldStable()
 {
@@ -50,22 +54,35 @@ const std::vector<int>* StablePrices()
 }
 } // namespace
 
-TWindow* TStableMenu::Create() { return new TStableMenu(); }
+TWindow* TStableMenu::Create()
+{
+    return new TStableMenu();
+}
 
-TClassId TStableMenu::ClassId() { return MakeClassId(&TStableMenu::Create); }
+TClassId TStableMenu::ClassId()
+{
+    return MakeClassId(&TStableMenu::Create);
+}
 
-bool TStableMenu::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TStableMenu::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TStableMenu::TStableMenu()
 {
     RegisterLuaApi();
 }
 
-TStableMenu::~TStableMenu() { ReleaseLuaBindings(this); }
+TStableMenu::~TStableMenu()
+{
+    ReleaseLuaBindings(this);
+}
 
 TSlotScroll TStableMenu::Scroll()
 {
-    return TSlotScroll(this, "stableslotpane", "stableslotscroller", "stableslotscrollwindow", "stableslotscrollbar");
+    return TSlotScroll(this, "stableslotpane", "stableslotscroller", "stableslotscrollwindow",
+                       "stableslotscrollbar");
 }
 
 void TStableMenu::PostChildrenInit(TWindowStyle& style)
@@ -107,8 +124,8 @@ void TStableMenu::Refresh()
         const int others = stable ? std::max(0, stable->GetAnimalCount() - 1) : 0;
         const int nests = inventory ? inventory->GetNestCount() : 1;
         if (TWindowManager* manager = GetWindowManager())
-            manager->DoLuaStringInWindow(
-                scroller, TSharedString::Printf("MakeStableSlots(%d, %d);", others, std::max(0, nests - others)));
+            manager->DoLuaStringInWindow(scroller, TSharedString::Printf("MakeStableSlots(%d, %d);", others,
+                                                                         std::max(0, nests - others)));
         scroller->FitToChildren();
     }
     m_slotCount = 0;
@@ -127,7 +144,8 @@ void TStableMenu::Refresh()
         const bool more = prices && inventory && next >= 0 && next < static_cast<int>(prices->size());
         ShowPart(buy, more);
         if (more)
-            SetPartText(buy, "nestamount", LabelText("stablemenu_nestamount", Number((*prices)[size_t(next)])));
+            SetPartText(buy, "nestamount",
+                        LabelText("stablemenu_nestamount", Number((*prices)[size_t(next)])));
     }
 
     for (int i = 0; i < m_slotCount && i < static_cast<int>(m_animals.size()); ++i)
@@ -184,7 +202,10 @@ bool TStableMenu::OnMessage(TMessage* message)
     return Scroll().OnSliderMessage(message, false);
 }
 
-void TStableMenu::AdjustStableScroll(int pixels) { Scroll().Adjust(pixels); }
+void TStableMenu::AdjustStableScroll(int pixels)
+{
+    Scroll().Adjust(pixels);
+}
 
 void TStableMenu::DoStableChoice(int slot)
 {

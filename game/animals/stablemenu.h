@@ -1,4 +1,5 @@
-// The stable menu: one slot per animal other than the current pet, the free nests, buying nests and swapping pets.
+// The stable menu: one slot per animal other than the current pet, the free nests, buying nests and swapping
+// pets.
 #pragma once
 
 #include "core/base/sharedstring.h"
@@ -55,7 +56,8 @@ private:
     TSlotScroll Scroll();
     void FillSlot(TS50::TWindow* slot, const TAnimalStats& record);
     void UpdateMeters();
-    // Whether the stable still holds the record: the list is the stable's and may have changed behind the menu.
+    // Whether the stable still holds the record: the list is the stable's and may have changed behind the
+    // menu.
     static bool IsInStable(const TAnimalStats* record);
 
     int m_slotCount = 0;

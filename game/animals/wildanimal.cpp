@@ -8,14 +8,14 @@
 #include "animals/petlibrary.h"
 #include "animals/zoo.h"
 #include "characters/player.h"
-#include "core/base/application.h"
-#include "core/files/stringtable.h"
-#include "core/gamestate/gamestate.h"
-#include "core/render/enginefunctions.h"
 #include "common/gameutils.h"
 #include "common/playercounters.h"
 #include "common/rollover.h"
 #include "common/scriptstate.h"
+#include "core/base/application.h"
+#include "core/files/stringtable.h"
+#include "core/gamestate/gamestate.h"
+#include "core/render/enginefunctions.h"
 #include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
 
@@ -105,7 +105,8 @@ int TWildAnimal::Update(int dtMs)
     const TPetSpecies* species = GetSpecies();
     if (species && !species->levels.empty())
     {
-        const int level = std::min<int>(m_record->GetCharmLevel(), static_cast<int>(species->levels.size()) - 1);
+        const int level =
+            std::min<int>(m_record->GetCharmLevel(), static_cast<int>(species->levels.size()) - 1);
         const TPetSpeciesLevel& row = species->levels[size_t(std::max(0, level))];
         if (m_record->GetHappinessFraction() > 0.0f && row.happinessDecay > 0)
         {
@@ -137,8 +138,8 @@ void TWildAnimal::OnHit(int amount, bool crit, bool miss)
         return;
     StopWalking();
     TAnimal::OnHit(amount, crit, miss);
-    DoWindowScriptString(TSharedString::Printf("OnWildAnimalHit(%d,%f,%f,%d,%d,%d);", m_id, m_position.x, m_position.y,
-                                               amount, crit ? 1 : 0, miss ? 1 : 0));
+    DoWindowScriptString(TSharedString::Printf("OnWildAnimalHit(%d,%f,%f,%d,%d,%d);", m_id, m_position.x,
+                                               m_position.y, amount, crit ? 1 : 0, miss ? 1 : 0));
     if (m_record->IsHappinessFull())
         Befriend();
 }
@@ -158,7 +159,8 @@ void TWildAnimal::Befriend()
         zoo->OnBefriended(this);
     ShowTargetMarker(false);
     HideMeter(true);
-    DoWindowScriptString(TSharedString::Printf("OnWildAnimalBefriended(%d,%f,%f);", m_id, m_position.x, m_position.y));
+    DoWindowScriptString(
+        TSharedString::Printf("OnWildAnimalBefriended(%d,%f,%f);", m_id, m_position.x, m_position.y));
     if (pet && pet->GetStats())
         pet->GetStats()->AddCharmXp(m_record->GetCharmLevel());
     if (m_sprite)

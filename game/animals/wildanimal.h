@@ -1,9 +1,10 @@
-// A wild animal of the level: wanders about its home, is cooed at by the pet until befriended, then throws loot.
+// A wild animal of the level: wanders about its home, is cooed at by the pet until befriended, then throws
+// loot.
 #pragma once
 
 #include "animals/animal.h"
-#include "common/tutorialtarget.h"
 #include "common/clickable.h"
+#include "common/tutorialtarget.h"
 
 // Placed by the zoo or by a quest; it owns its record (wild, happiness from 0). State 0 wild, 1 just
 // befriended, 2 befriended and roaming once the model is back on "idle1".

@@ -1,4 +1,5 @@
-// The zoo: loading the spawn settings, types and points, spawning, ageing and culling wild animals, quest animals and coos.
+// The zoo: loading the spawn settings, types and points, spawning, ageing and culling wild animals, quest
+// animals and coos.
 #include "animals/zoo.h"
 
 #include "animals/animalkeys.h"
@@ -7,14 +8,14 @@
 #include "animals/cooprojectile.h"
 #include "animals/petlibrary.h"
 #include "animals/wildanimal.h"
-#include "core/base/application.h"
-#include "core/base/log.h"
-#include "core/files/xmlnode.h"
-#include "core/script/luabind.h"
 #include "common/gameutils.h"
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
+#include "core/base/application.h"
+#include "core/base/log.h"
+#include "core/files/xmlnode.h"
+#include "core/script/luabind.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -133,7 +134,8 @@ bool TZoo::SpawnOne()
     const TPetSpecies* species = TPetLibrary::GetInstance()->FindSpecies(name);
     if (!species)
     {
-        LogMessage("ERROR: Trying to spawn pet %s from spawn type %s but that type is not defined.", name, point.type);
+        LogMessage("ERROR: Trying to spawn pet %s from spawn type %s but that type is not defined.", name,
+                   point.type);
         return false;
     }
     int level = point.minLevel;
@@ -248,7 +250,8 @@ TWildAnimal* TZoo::FindSpawned(int id) const
 void TZoo::GetTutorialTargets(std::vector<ITutorialTarget*>& out, int level) const
 {
     for (const std::unique_ptr<TSpawnPoint>& point : m_activeSpawns)
-        if (point->animal && !point->animal->IsBefriended() && point->animal->GetStats()->GetCharmLevel() < level)
+        if (point->animal && !point->animal->IsBefriended() &&
+            point->animal->GetStats()->GetCharmLevel() < level)
             out.push_back(point->animal.get());
 }
 
@@ -280,4 +283,3 @@ void TZoo::RemoveAnimal(int id)
             return;
         }
 }
-

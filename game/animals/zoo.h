@@ -1,10 +1,11 @@
-// The level's wild-animal spawner: spawn types and points, the animals they keep alive, quest animals and the coos in flight.
+// The level's wild-animal spawner: spawn types and points, the animals they keep alive, quest animals and the
+// coos in flight.
 #pragma once
 
+#include "common/loadingstep.h"
 #include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "common/loadingstep.h"
 
 #include <list>
 #include <map>
@@ -84,7 +85,10 @@ public:
     int GetSpawnTimer() const { return m_spawnTimer; }
     const std::vector<std::unique_ptr<TSpawnPoint>>& GetFreePoints() const { return m_freePoints; }
     const std::vector<std::unique_ptr<TSpawnPoint>>& GetActiveSpawns() const { return m_activeSpawns; }
-    const std::map<TS50::TSharedString, std::unique_ptr<TSpawnType>>& GetSpawnTypes() const { return m_spawnTypes; }
+    const std::map<TS50::TSharedString, std::unique_ptr<TSpawnType>>& GetSpawnTypes() const
+    {
+        return m_spawnTypes;
+    }
     const std::list<std::unique_ptr<TWildAnimal>>& GetQuestAnimals() const { return m_questAnimals; }
     const std::list<std::unique_ptr<TCooProjectile>>& GetCoos() const { return m_coos; }
     int GetNextId() const { return m_nextId; }

@@ -1,9 +1,14 @@
-// The avatar creator: the new player picks gender, clothes and colours slot by slot on a turning model, and the confirmation shows the look.
+// The avatar creator: the new player picks gender, clothes and colours slot by slot on a turning model, and
+// the confirmation shows the look.
 #include "characters/avatarcreator.h"
 #include "common/dialogparts.h"
 
 #include "characters/avatarlibrary.h"
 #include "characters/human.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "core/base/log.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -16,10 +21,6 @@
 #include "core/window/slider.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "common/gameutils.h"
-#include "common/scriptstate.h"
-#include "common/spreadsheet.h"
-#include "common/usersettings.h"
 #include "world/model/animatedmodelsprite.h"
 
 #include <cmath>
@@ -75,7 +76,8 @@ void ParseTints(const TSharedString& cell, int* tints)
     for (int layer = 0; layer < 4 && start <= text.size(); ++layer)
     {
         const size_t dash = text.find('-', start);
-        const std::string number = text.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
+        const std::string number =
+            text.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
         tints[layer] = std::atoi(number.c_str()) - 1;
         if (dash == std::string::npos)
             break;
@@ -115,9 +117,18 @@ void CopyLinkedTints(TOutfit& outfit)
 
 // ---- the choice window ----
 
-TWindow* TAvatarCreatorChoice::Create() { return new TAvatarCreatorChoice; }
-TClassId TAvatarCreatorChoice::ClassId() { return MakeClassId(&TAvatarCreatorChoice::Create); }
-bool TAvatarCreatorChoice::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TAvatarCreatorChoice::Create()
+{
+    return new TAvatarCreatorChoice;
+}
+TClassId TAvatarCreatorChoice::ClassId()
+{
+    return MakeClassId(&TAvatarCreatorChoice::Create);
+}
+bool TAvatarCreatorChoice::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 TAvatarCreatorChoice::~TAvatarCreatorChoice() = default;
 
 void TAvatarCreatorChoice::Draw()
@@ -127,9 +138,18 @@ void TAvatarCreatorChoice::Draw()
 
 // ---- the creator ----
 
-TWindow* TAvatarCreator::Create() { return new TAvatarCreator; }
-TClassId TAvatarCreator::ClassId() { return MakeClassId(&TAvatarCreator::Create); }
-bool TAvatarCreator::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TAvatarCreator::Create()
+{
+    return new TAvatarCreator;
+}
+TClassId TAvatarCreator::ClassId()
+{
+    return MakeClassId(&TAvatarCreator::Create);
+}
+bool TAvatarCreator::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TAvatarCreator::TAvatarCreator()
 {
@@ -138,7 +158,10 @@ TAvatarCreator::TAvatarCreator()
     RegisterLuaApi();
 }
 
-TAvatarCreator::~TAvatarCreator() { ReleaseLuaBindings(this); }
+TAvatarCreator::~TAvatarCreator()
+{
+    ReleaseLuaBindings(this);
+}
 
 const std::vector<TClothingPart>& TAvatarCreator::GetChoices(int gender, int slot) const
 {
@@ -298,7 +321,8 @@ void TAvatarCreator::BuildCandidates()
         if (layer >= 0 && layer < 4)
         {
             m_colourLayer = layer;
-            const int colours = library->GetPalettes().GetColorCount(texture->layers[size_t(layer)].palette, true);
+            const int colours =
+                library->GetPalettes().GetColorCount(texture->layers[size_t(layer)].palette, true);
             for (int i = 0; i < colours; ++i)
             {
                 m_candidates.push_back(m_current);
@@ -395,7 +419,10 @@ void TAvatarCreator::NextChoicePage()
     ShowPage();
 }
 
-void TAvatarCreator::SetClothingIdGiver(TClothingIdGiver giver) { g_giveClothingIds = giver; }
+void TAvatarCreator::SetClothingIdGiver(TClothingIdGiver giver)
+{
+    g_giveClothingIds = giver;
+}
 
 void TAvatarCreator::SaveAvatarChoices()
 {
@@ -448,9 +475,18 @@ void TAvatarCreator::Draw()
 
 // ---- the confirmation ----
 
-TWindow* TAvatarConfirm::Create() { return new TAvatarConfirm; }
-TClassId TAvatarConfirm::ClassId() { return MakeClassId(&TAvatarConfirm::Create); }
-bool TAvatarConfirm::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TAvatarConfirm::Create()
+{
+    return new TAvatarConfirm;
+}
+TClassId TAvatarConfirm::ClassId()
+{
+    return MakeClassId(&TAvatarConfirm::Create);
+}
+bool TAvatarConfirm::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 TAvatarConfirm::~TAvatarConfirm() = default;
 
 void TAvatarConfirm::PostChildrenInit(TWindowStyle& style)

@@ -1,4 +1,5 @@
-// The avatar creator: the new player picks gender, clothes and colours slot by slot on a turning model, and the confirmation shows the look.
+// The avatar creator: the new player picks gender, clothes and colours slot by slot on a turning model, and
+// the confirmation shows the look.
 #pragma once
 
 #include "characters/outfit.h"
@@ -55,8 +56,8 @@ public:
     // The script's six calls. An index outside the candidates and an unknown slot name are ignored.
     void DoChoice(int index);
     void SaveAvatarChoices();
-    // What saving asks of the current user's bag, which lives above the villagers: each worn piece of the look
-    // gets its clothing id there. The game hands it in when it registers its window types.
+    // What saving asks of the current user's bag, which lives above the villagers: each worn piece of the
+    // look gets its clothing id there. The game hands it in when it registers its window types.
     using TClothingIdGiver = void (*)(TOutfit& look);
     static void SetClothingIdGiver(TClothingIdGiver giver);
     void NextChoicePage();

@@ -1,11 +1,12 @@
-// The avatar library's scan of "3d": palettes, clothing and animal textures, blink timing, clothing set-up, rates.
+// The avatar library's scan of "3d": palettes, clothing and animal textures, blink timing, clothing set-up,
+// rates.
 #include "characters/avatarlibrary.h"
 
+#include "common/gameutils.h"
+#include "common/spreadsheet.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
-#include "common/gameutils.h"
-#include "common/spreadsheet.h"
 #include "world/model/modelcache.h"
 
 #include <algorithm>
@@ -94,8 +95,14 @@ TAvatarLibrary* TAvatarLibrary::GetInstance()
         g_avatars = std::make_unique<TAvatarLibrary>();
     return g_avatars.get();
 }
-TAvatarLibrary* TAvatarLibrary::Peek() { return g_avatars.get(); }
-void TAvatarLibrary::DeleteInstance() { g_avatars.reset(); }
+TAvatarLibrary* TAvatarLibrary::Peek()
+{
+    return g_avatars.get();
+}
+void TAvatarLibrary::DeleteInstance()
+{
+    g_avatars.reset();
+}
 
 int TAvatarLibrary::GetWeight()
 {
@@ -141,8 +148,9 @@ void TAvatarLibrary::LoadAll()
     m_outfits.Load("3d/outfits.xml");
 }
 
-void TAvatarLibrary::Register(int index, const TSharedString& slot, const TSharedString& key, const TSharedString& mesh,
-                              int layer, const TSharedString& file, const TSharedString& palette)
+void TAvatarLibrary::Register(int index, const TSharedString& slot, const TSharedString& key,
+                              const TSharedString& mesh, int layer, const TSharedString& file,
+                              const TSharedString& palette)
 {
     TTextureMap& items = m_textures[index][slot];
     auto found = items.find(key);
@@ -176,7 +184,8 @@ void TAvatarLibrary::ScanAvatars()
         const TSharedString& gender = name.parts[0];
         const TSharedString& set = name.parts[3];
         if (!set.IsEmpty() && set.CStr()[0] >= '0' && set.CStr()[0] <= '9')
-            LogMessage("Error: Avatar texture %s is named incorrectly - probably missing texture set (4th parameter)!",
+            LogMessage("Error: Avatar texture %s is named incorrectly - probably missing texture set (4th "
+                       "parameter)!",
                        path);
         // The body's own geometry, else the shared one ("all" falls back to the body's, the body's to "all").
         TSharedString meshes[2];
@@ -192,7 +201,8 @@ void TAvatarLibrary::ScanAvatars()
                 meshes[body] = first;
             else if (gender.CStr()[0] == 'a' || gender.CStr()[0] == own[0])
             {
-                const TSharedString second = TSharedString("3d/avatar/") + (gender.CStr()[0] == 'a' ? own : "all") + item;
+                const TSharedString second =
+                    TSharedString("3d/avatar/") + (gender.CStr()[0] == 'a' ? own : "all") + item;
                 if (geometry.count(second))
                     meshes[body] = second;
             }
@@ -213,7 +223,8 @@ void TAvatarLibrary::ScanAvatars()
         for (int body : {1, 0})
             if (!meshes[body].IsEmpty())
             {
-                Register(body, name.parts[1], name.parts[2] + ":" + set, meshes[body], name.layer, path, name.palette);
+                Register(body, name.parts[1], name.parts[2] + ":" + set, meshes[body], name.layer, path,
+                         name.palette);
                 dressed.insert(meshes[body]);
             }
     }
@@ -234,8 +245,8 @@ void TAvatarLibrary::ScanAvatars()
                     const int colon = entry.first.FindChar(':');
                     const TSharedString itemName =
                         FileName(entry.second.mesh) + "_" + entry.first.Substring(colon + 1);
-                    LogMessage("Error: there is a %s version of %s, but not a %s version", TSharedString(words[body]),
-                               itemName, TSharedString(words[1 - body]));
+                    LogMessage("Error: there is a %s version of %s, but not a %s version",
+                               TSharedString(words[body]), itemName, TSharedString(words[1 - body]));
                 }
         }
 }
@@ -277,14 +288,16 @@ void TAvatarLibrary::ScanSpecies()
             if (name.parts[0] != "pet")
                 LogMessage("Error: Pet textures should be begin with \"pet_\" %s!", file);
             else if (name.parts[1] != species)
-                LogMessage("Error: Improperly named pet texture (2nd parameter should be pet type): %s", file);
+                LogMessage("Error: Improperly named pet texture (2nd parameter should be pet type): %s",
+                           file);
             else if (name.layer > 3 || name.layer < 0)
                 LogMessage("Error: Pet texture %s has too many layers (only 4 layers are supported)!", file);
             else if (!geometry.count(mesh))
                 LogMessage("Error: Pet texture %s doesn't have matching geometry file!", file);
             else
             {
-                Register(2, species, name.parts[2] + ":" + name.parts[3], mesh, name.layer, file, name.palette);
+                Register(2, species, name.parts[2] + ":" + name.parts[3], mesh, name.layer, file,
+                         name.palette);
                 dressed.insert(mesh);
             }
         }
@@ -337,7 +350,8 @@ void TAvatarLibrary::LoadClothingSetup()
             continue;
         if (m_clothingSetup.count(model))
         {
-            LogMessage("ERROR: in clothingsetup.xml, model %s is listed more than once. only the first listing will be used",
+            LogMessage("ERROR: in clothingsetup.xml, model %s is listed more than once. only the first "
+                       "listing will be used",
                        model);
             continue;
         }
@@ -403,7 +417,8 @@ bool TAvatarLibrary::PreloadAvatars(int& units)
     return true;
 }
 
-const TAvatarTexture* TAvatarLibrary::FindTexture(int index, const TSharedString& slot, const TSharedString& model,
+const TAvatarTexture* TAvatarLibrary::FindTexture(int index, const TSharedString& slot,
+                                                  const TSharedString& model,
                                                   const TSharedString& texture) const
 {
     if (index < 0 || index > 2)
@@ -435,8 +450,14 @@ float TAvatarLibrary::GetAnimationFps(const TSharedString& animation) const
     return found == m_rates.end() ? m_defaultRate : found->second;
 }
 
-int TAvatarLibrary::GetEyeOpenTime() const { return RandomBetween(m_minEyeOpen, m_maxEyeOpen); }
-int TAvatarLibrary::GetEyeClosedTime() const { return RandomBetween(m_minEyeClosed, m_maxEyeClosed); }
+int TAvatarLibrary::GetEyeOpenTime() const
+{
+    return RandomBetween(m_minEyeOpen, m_maxEyeOpen);
+}
+int TAvatarLibrary::GetEyeClosedTime() const
+{
+    return RandomBetween(m_minEyeClosed, m_maxEyeClosed);
+}
 
 void TAvatarLibrary::RandomTints(const TAvatarTexture& texture, int* tints) const
 {

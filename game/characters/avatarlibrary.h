@@ -1,11 +1,12 @@
-// The avatar library: the catalogue of character art scanned from "3d" at start-up, and dressing models from it.
+// The avatar library: the catalogue of character art scanned from "3d" at start-up, and dressing models from
+// it.
 #pragma once
 
 #include "characters/outfit.h"
 #include "characters/outfittable.h"
 #include "characters/palettetable.h"
-#include "core/base/sharedstring.h"
 #include "common/loadingstep.h"
+#include "core/base/sharedstring.h"
 
 #include <map>
 #include <memory>
@@ -47,7 +48,8 @@ public:
     const TOutfitTable& GetOutfitTable() const { return m_outfits; }
 
     // Index 0 female, 1 male, 2 animals (slot is then the species).
-    const TAvatarTexture* FindTexture(int index, const TS50::TSharedString& slot, const TS50::TSharedString& model,
+    const TAvatarTexture* FindTexture(int index, const TS50::TSharedString& slot,
+                                      const TS50::TSharedString& model,
                                       const TS50::TSharedString& texture) const;
     // Every item of the slot, or null when it has none.
     const TTextureMap* GetSlotTextures(int index, int slot) const;
@@ -65,7 +67,8 @@ public:
 
     // Dressing (characters/dressing.cpp). Index as above; mesh ids 0 for a slot not dressed.
     void DressModel(TModelInstance* instance, const TOutfit& outfit, int* meshIds);
-    int ApplyLayeredTexture(const TAvatarTexture* texture, TModelInstance* instance, const int* tints, int count);
+    int ApplyLayeredTexture(const TAvatarTexture* texture, TModelInstance* instance, const int* tints,
+                            int count);
     int ApplyPart(TModelInstance* instance, int index, int slot, const TClothingPart& part);
     int ApplySinglePart(TModelInstance* instance, int index, int slot, const TClothingPart& part);
     int AddBlinkMesh(TModelInstance* instance, int index, int skinTint);
@@ -74,7 +77,8 @@ public:
 
     // The saved look (characters/savedlook.cpp): the gender key (default 0) and a part per slot, where a
     // missing or empty slot key only clears that part's model; without a current user's store nothing
-    // changes. Saving writes every slot (the gender only for "player"), unworn ones too, and commits once when asked.
+    // changes. Saving writes every slot (the gender only for "player"), unworn ones too, and commits once
+    // when asked.
     static void LoadOutfit(const TS50::TSharedString& characterName, TOutfit& outfit);
     static void SaveOutfit(const TS50::TSharedString& characterName, const TOutfit& outfit, bool commit);
     // True when the current user has a look saved under the name: the creator always gives the skin a

@@ -1,4 +1,5 @@
-// What the player, the villagers and their bubbles ask of the level being played: one narrow seam the level hands in.
+// What the player, the villagers and their bubbles ask of the level being played: one narrow seam the level
+// hands in.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,4 +1,5 @@
-// The holder of a character's 3D model sprite and its blinking eyes, shared by people, shops, animals and the loading screen.
+// The holder of a character's 3D model sprite and its blinking eyes, shared by people, shops, animals and the
+// loading screen.
 #pragma once
 
 #include "core/base/sharedstring.h"

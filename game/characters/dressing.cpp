@@ -29,7 +29,8 @@ void TAvatarLibrary::DressModel(TModelInstance* instance, const TOutfit& outfit,
         const TClothingPart& part = outfit.parts[slot];
         if (part.model.IsEmpty() || part.texture.IsEmpty())
             continue;
-        if (const TAvatarTexture* texture = FindTexture(gender, GetOutfitSlotName(slot), part.model, part.texture))
+        if (const TAvatarTexture* texture =
+                FindTexture(gender, GetOutfitSlotName(slot), part.model, part.texture))
         {
             const int id = ApplyLayeredTexture(texture, instance, part.tints, 4);
             if (meshIds)
@@ -38,8 +39,8 @@ void TAvatarLibrary::DressModel(TModelInstance* instance, const TOutfit& outfit,
     }
 }
 
-int TAvatarLibrary::ApplyLayeredTexture(const TAvatarTexture* texture, TModelInstance* instance, const int* tints,
-                                        int count)
+int TAvatarLibrary::ApplyLayeredTexture(const TAvatarTexture* texture, TModelInstance* instance,
+                                        const int* tints, int count)
 {
     if (!texture || !instance)
         return 0;
@@ -86,7 +87,8 @@ int TAvatarLibrary::AddBlinkMesh(TModelInstance* instance, int index, int skinTi
     const TAvatarTexture* eyes = FindTexture(index, "eyes", "generic", "def");
     if (!instance || !eyes)
         return 0;
-    const TSharedString layer = TSharedString("3d/avatar/textures/") + eyes->mesh.Substring(10) + "_blink_0_skin";
+    const TSharedString layer =
+        TSharedString("3d/avatar/textures/") + eyes->mesh.Substring(10) + "_blink_0_skin";
     // The palette answers white for an index outside it.
     const TColor tint = m_palettes.GetColor("skin", skinTint);
     return instance->AddMesh(eyes->mesh, &layer, &tint, 1);

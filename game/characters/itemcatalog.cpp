@@ -6,6 +6,12 @@ namespace
 const IItemCatalog* g_catalog = nullptr;
 }
 
-void SetItemCatalog(const IItemCatalog* catalog) { g_catalog = catalog; }
+void SetItemCatalog(const IItemCatalog* catalog)
+{
+    g_catalog = catalog;
+}
 
-const IItemCatalog* GetItemCatalog() { return g_catalog; }
+const IItemCatalog* GetItemCatalog()
+{
+    return g_catalog;
+}

@@ -15,7 +15,8 @@ public:
     // Whether the item is one of the quests' own (it goes only to a villager whose quest wants it).
     virtual bool IsQuestItem(const TS50::TSharedString& name) const = 0;
     // The worth of a gift to someone with these likes and dislikes; reaction gets 1, -1 or 0.
-    virtual int GetFriendshipReward(const TS50::TSharedString& name, const std::vector<TS50::TSharedString>& likes,
+    virtual int GetFriendshipReward(const TS50::TSharedString& name,
+                                    const std::vector<TS50::TSharedString>& likes,
                                     const std::vector<TS50::TSharedString>& dislikes, float likeFactor,
                                     float dislikeFactor, int& reaction, float extraFactor) const = 0;
     // The avatar slot, model and texture a clothing or bouquet name stands for.

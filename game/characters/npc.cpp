@@ -1,4 +1,5 @@
-// A villager in the world: its construction and destruction, tick, strolls, facing, scale and worn-clothing timers.
+// A villager in the world: its construction and destruction, tick, strolls, facing, scale and worn-clothing
+// timers.
 #include "characters/npc.h"
 
 #include "characters/avatarlibrary.h"
@@ -8,12 +9,12 @@
 #include "characters/npctalk.h"
 #include "characters/player.h"
 #include "characters/rewardicon.h"
-#include "core/app/engineapp.h"
-#include "core/base/log.h"
-#include "core/files/stringtable.h"
 #include "common/gameutils.h"
 #include "common/rollover.h"
 #include "common/usersettings.h"
+#include "core/app/engineapp.h"
+#include "core/base/log.h"
+#include "core/files/stringtable.h"
 #include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
@@ -63,14 +64,16 @@ TNPC::TNPC(const TNPCInfo* info, const TVec2& position) : THuman(WorldTiles()), 
                                                               uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
             }
     }
-    m_scale = settings ? settings->GetStringPreference(Key(characterkeys::kScale, name), "1").ToFloat() : 1.0f;
+    m_scale =
+        settings ? settings->GetStringPreference(Key(characterkeys::kScale, name), "1").ToFloat() : 1.0f;
     m_targetScale = m_scale;
 
     m_markers[kMarkerQuest] = CreateMarker("fx/npc_hasquest.lua");
     m_markers[kMarkerHasItems] = CreateMarker("fx/npc_hasitems.lua");
     m_markers[kMarkerNeedsItems] = CreateMarker("fx/npc_needitems.lua");
 
-    // Every villager needs a body for its rectangle, overlays and plate; an unknown gender gets the female one.
+    // Every villager needs a body for its rectangle, overlays and plate; an unknown gender gets the female
+    // one.
     const bool male = m_info->gender == "male";
     if (!male && m_info->gender != "female")
         LogMessage("ERROR: NPC %s has the gender \"%s\", neither male nor female; the female body is used.",
@@ -179,8 +182,8 @@ void TNPC::SetScale(float target, float rate)
         ApplyScale();
     }
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetStringPreference(Key(characterkeys::kScale, m_info->name), TSharedString::Printf("%f", target),
-                                      false);
+        settings->SetStringPreference(Key(characterkeys::kScale, m_info->name),
+                                      TSharedString::Printf("%f", target), false);
 }
 
 void TNPC::Redress()
@@ -199,7 +202,10 @@ void TNPC::Redress()
     PlayAction(kActionIdle, -1);
 }
 
-void TNPC::SaveOutfit() const { TAvatarLibrary::SaveOutfit(m_info->name, m_outfit, false); }
+void TNPC::SaveOutfit() const
+{
+    TAvatarLibrary::SaveOutfit(m_info->name, m_outfit, false);
+}
 
 void TNPC::WearClothing(int slot, const TClothingPart& part)
 {
@@ -298,7 +304,8 @@ int TNPC::Update(int elapsedMs)
         TPlayer* player = link ? link->GetPlayer() : nullptr;
         if ((m_facePlayer || m_speechFace) && player)
         {
-            TVec2 toward(player->GetPosition().x - GetPosition().x, player->GetPosition().y - GetPosition().y);
+            TVec2 toward(player->GetPosition().x - GetPosition().x,
+                         player->GetPosition().y - GetPosition().y);
             const float length = std::sqrt(toward.x * toward.x + toward.y * toward.y);
             if (length > 0.0f)
                 FaceDirection(TVec2(toward.x / length, toward.y / length));
@@ -325,8 +332,8 @@ int TNPC::Update(int elapsedMs)
 bool TNPC::MayWander() const
 {
     ICharacterLink* link = GetCharacterLink();
-    const bool targeted =
-        link && link->GetClickMarker().HasPlayerTargetFor(const_cast<IDestination*>(static_cast<const IDestination*>(this)));
+    const bool targeted = link && link->GetClickMarker().HasPlayerTargetFor(
+                                      const_cast<IDestination*>(static_cast<const IDestination*>(this)));
     return m_freeRoam && !targeted && !HasSomethingToSay(false);
 }
 

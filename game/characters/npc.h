@@ -4,15 +4,15 @@
 #include "characters/human.h"
 #include "characters/npcinfo.h"
 #include "characters/outfit.h"
+#include "common/clickable.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/base/task.h"
 #include "core/base/vector.h"
+#include "core/particles/fxsprite.h"
 #include "core/render/sprite.h"
 #include "core/render/textsprite.h"
 #include "core/render/texture.h"
-#include "core/particles/fxsprite.h"
-#include "common/clickable.h"
 #include "world/refreshregistration.h"
 
 #include <map>

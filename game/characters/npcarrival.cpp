@@ -1,14 +1,15 @@
-// A villager under the mouse and as a walk target: hit test, rollover, click, where the player stops, and arrival.
+// A villager under the mouse and as a walk target: hit test, rollover, click, where the player stops, and
+// arrival.
 #include "characters/npc.h"
 
 #include "characters/characterlink.h"
 #include "characters/npctalk.h"
 #include "characters/player.h"
 #include "characters/villagerquest.h"
+#include "common/scriptstate.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/script/luaquote.h"
-#include "common/scriptstate.h"
 #include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
@@ -62,7 +63,10 @@ int TNPC::HitTest(const TPoint& point)
     return talkable ? 1 : 0;
 }
 
-int TNPC::GetCursorMode(bool rolloverOnly) { return rolloverOnly ? 0 : 5; }
+int TNPC::GetCursorMode(bool rolloverOnly)
+{
+    return rolloverOnly ? 0 : 5;
+}
 
 void TNPC::GetRollover(TRolloverInfo& info)
 {
@@ -88,8 +92,8 @@ void TNPC::OnClick(const TPoint& point)
 {
     StopWander();
     if (ICharacterLink* link = GetCharacterLink())
-        link->GetClickMarker().AddTarget(this, TVec2(static_cast<float>(point.x), static_cast<float>(point.y)), 5,
-                                          false);
+        link->GetClickMarker().AddTarget(
+            this, TVec2(static_cast<float>(point.x), static_cast<float>(point.y)), 5, false);
 }
 
 void TNPC::GetScreenRect(TRect& rect)
@@ -134,8 +138,8 @@ void TNPC::OnArrive()
     if (!link)
         return;
     if (TPlayer* player = link->GetPlayer())
-        player->FaceDirection(TVec2(GetPosition().x - player->GetPosition().x,
-                                    GetPosition().y - player->GetPosition().y));
+        player->FaceDirection(
+            TVec2(GetPosition().x - player->GetPosition().x, GetPosition().y - player->GetPosition().y));
     int ticket = -1;
     link->GetClickMarker().GetPlayerTarget(&ticket, nullptr, nullptr);
     std::vector<IVillagerQuest*> taken;
@@ -143,9 +147,8 @@ void TNPC::OnArrive()
     m_gifts.clear();
     link->GetClickMarker().RemovePlayerTarget();
 
-    const auto wasTaken = [&taken](IVillagerQuest* quest) {
-        return std::find(taken.begin(), taken.end(), quest) != taken.end();
-    };
+    const auto wasTaken = [&taken](IVillagerQuest* quest)
+    { return std::find(taken.begin(), taken.end(), quest) != taken.end(); };
     IVillagerQuest* found = nullptr;
     int foundRoom = 0;
     bool delivered = false, talkPart = false, noRoom = false, missing = false;
@@ -219,8 +222,8 @@ void TNPC::OnArrive()
     if (result == kArrivedNothing && !gave && m_talk)
         m_talk->StartTalk();
 
-    DoWindowScriptString(TSharedString::Printf("OnArrivedAtNPC(%f, %f, %s, %d);", GetPosition().x, GetPosition().y,
-                                               LuaQuote(m_info->name).CStr(), result));
+    DoWindowScriptString(TSharedString::Printf("OnArrivedAtNPC(%f, %f, %s, %d);", GetPosition().x,
+                                               GetPosition().y, LuaQuote(m_info->name).CStr(), result));
     if (link->GetSpeechBubble())
         DoWindowScriptString(TSharedString::Printf("OnNPCSpeechStart(%s);", LuaQuote(m_info->name).CStr()));
 }

@@ -7,18 +7,21 @@
 #include "characters/itemcatalog.h"
 #include "characters/npclibrary.h"
 #include "characters/villagerquest.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luaquote.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 #include "world/clickmarker.h"
 
 using namespace TS50;
 
 namespace
 {
-TNPCLibrary& Library() { return *TNPCLibrary::GetInstance(); }
+TNPCLibrary& Library()
+{
+    return *TNPCLibrary::GetInstance();
+}
 
 // The player's pet's friendship perk; 1 without a pet that has it.
 float PetFriendshipScale()
@@ -27,7 +30,6 @@ float PetFriendshipScale()
     return link ? link->GetPetFriendshipScale() : 1.0f;
 }
 
-
 void BumpCounter(const char* name)
 {
     if (TGameState* state = TGameState::Get())
@@ -35,11 +37,20 @@ void BumpCounter(const char* name)
 }
 } // namespace
 
-void TNPC::RunStatement(const TSharedString& statement) const { DoWindowScriptString(statement); }
+void TNPC::RunStatement(const TSharedString& statement) const
+{
+    DoWindowScriptString(statement);
+}
 
-int TNPC::GetFriendshipLevel() const { return Library().GetLevel(m_friendship); }
+int TNPC::GetFriendshipLevel() const
+{
+    return Library().GetLevel(m_friendship);
+}
 
-bool TNPC::IsFriendshipMaxed() const { return GetFriendshipLevel() >= Library().GetLevelCount(); }
+bool TNPC::IsFriendshipMaxed() const
+{
+    return GetFriendshipLevel() >= Library().GetLevelCount();
+}
 
 void TNPC::SaveFriendship() const
 {
@@ -65,7 +76,8 @@ int TNPC::AddFriendship(int points)
         SaveFriendship();
         if (GetFriendshipLevel() > old)
         {
-            RunStatement(TSharedString::Printf("OnNPCFriendshipLevelUp(%f, %f);", GetPosition().x, GetPosition().y));
+            RunStatement(
+                TSharedString::Printf("OnNPCFriendshipLevelUp(%f, %f);", GetPosition().x, GetPosition().y));
             GrantFriendshipRewards();
         }
     }
@@ -82,7 +94,8 @@ void TNPC::SetFriendship(int points)
     RunStatement(characterkeys::kMedalStatement);
     if (GetFriendshipLevel() > old)
     {
-        RunStatement(TSharedString::Printf("OnNPCFriendshipLevelUp(%f, %f);", GetPosition().x, GetPosition().y));
+        RunStatement(
+            TSharedString::Printf("OnNPCFriendshipLevelUp(%f, %f);", GetPosition().x, GetPosition().y));
         GrantFriendshipRewards();
     }
     SetFriendshipState();
@@ -122,8 +135,9 @@ void TNPC::GrantFriendshipRewards()
         ++m_rewardLevel;
     }
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference(TSharedString::Printf(characterkeys::kFriendshipReward, m_info->name.CStr()),
-                                   m_rewardLevel, false);
+        settings->SetIntPreference(
+            TSharedString::Printf(characterkeys::kFriendshipReward, m_info->name.CStr()), m_rewardLevel,
+            false);
     RefreshRewardPreview();
 }
 

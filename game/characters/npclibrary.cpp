@@ -100,13 +100,15 @@ void TNPCLibrary::Read(const TSharedString& fileName)
             TRewardEntry entry;
             if (reward == "money")
                 entry.kind = 2;
-            else if (const IItemCatalog* catalog = GetItemCatalog(); catalog && catalog->GetRecipeType(reward) >= 0)
+            else if (const IItemCatalog* catalog = GetItemCatalog();
+                     catalog && catalog->GetRecipeType(reward) >= 0)
                 entry.kind = 1;
             else
             {
-                LogMessage("ERROR: Illegal NPC reward %s given for NPC %s. NPC Rewards can only be money, patterns, "
-                           "or recipes.",
-                           reward, info->name);
+                LogMessage(
+                    "ERROR: Illegal NPC reward %s given for NPC %s. NPC Rewards can only be money, patterns, "
+                    "or recipes.",
+                    reward, info->name);
                 continue;
             }
             entry.name = reward;
@@ -203,4 +205,3 @@ std::vector<int> TNPCLibrary::SavedPoints() const
                                   : 0);
     return points;
 }
-

@@ -44,7 +44,8 @@ public:
     // "friendship_done" past the last level's text; empty without texts.
     TS50::TSharedString GetLevelText(int level) const;
     // The points an item given to the villager is worth; reaction gets 1 liked, -1 disliked, 0 neither.
-    static int GetFeedPoints(const TNPCInfo& npc, const TS50::TSharedString& item, int* reaction, float factor);
+    static int GetFeedPoints(const TNPCInfo& npc, const TS50::TSharedString& item, int* reaction,
+                             float factor);
 
     // Lua: whether some villager has reached level 1, and the share of villagers at the last level.
     int LuaAtLeastOneFriendshipLevelUp(lua_State* L);

@@ -1,13 +1,14 @@
-// The villagers of the current level: building them from the layout, their tick, look-ups, visibility and gifts.
+// The villagers of the current level: building them from the layout, their tick, look-ups, visibility and
+// gifts.
 #include "characters/npcmanager.h"
 
+#include "characters/characterkeys.h"
 #include "characters/characterlink.h"
 #include "characters/npclibrary.h"
-#include "characters/characterkeys.h"
-#include "core/files/xmlnode.h"
-#include "core/script/luabind.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
+#include "core/files/xmlnode.h"
+#include "core/script/luabind.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
@@ -127,7 +128,8 @@ bool TNPCManager::SetFriendshipLevel(const TSharedString& name, int level)
     if (!library->GetInfo(name))
         return false;
     if (TUserSettings* settings = TUserSettings::Get())
-        settings->SetIntPreference(TSharedString::Printf(characterkeys::kFriendship, name.CStr()), points, false);
+        settings->SetIntPreference(TSharedString::Printf(characterkeys::kFriendship, name.CStr()), points,
+                                   false);
     DoWindowScriptString(characterkeys::kMedalStatement);
     return true;
 }

@@ -1,11 +1,12 @@
-// The villagers of the current level: built from the layout's "npcs", ticked, found by name, shown near the view.
+// The villagers of the current level: built from the layout's "npcs", ticked, found by name, shown near the
+// view.
 #pragma once
 
 #include "characters/npc.h"
+#include "common/loadingstep.h"
 #include "core/base/point.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "common/loadingstep.h"
 
 #include <memory>
 #include <vector>

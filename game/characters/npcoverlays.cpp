@@ -1,4 +1,5 @@
-// A villager's overlays: the name plate, the friendship meter, the next reward's preview, quest markers and map entry.
+// A villager's overlays: the name plate, the friendship meter, the next reward's preview, quest markers and
+// map entry.
 #include "characters/npc.h"
 
 #include "characters/avatarlibrary.h"
@@ -8,11 +9,11 @@
 #include "characters/player.h"
 #include "characters/rewardicon.h"
 #include "characters/villagerquest.h"
+#include "common/rollover.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
-#include "common/rollover.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
 
@@ -36,7 +37,8 @@ float WorldFloat(const char* key, float defaultValue)
 
 TColor ReadColour(const TXmlNode& element)
 {
-    return TColor(element.GetChildValue("r").ToFloat() / 255.0f, element.GetChildValue("g").ToFloat() / 255.0f,
+    return TColor(element.GetChildValue("r").ToFloat() / 255.0f,
+                  element.GetChildValue("g").ToFloat() / 255.0f,
                   element.GetChildValue("b").ToFloat() / 255.0f, 1.0f);
 }
 } // namespace
@@ -55,7 +57,8 @@ TNPCMarker TNPC::CreateMarker(const TSharedString& script)
     {
         TDrawParams& params = marker.bubble->GetDrawParams();
         params.flags |= kDrawRegistration;
-        params.registration = TVec2(static_cast<float>(texture->GetWidth() / 2), static_cast<float>(texture->GetHeight()));
+        params.registration =
+            TVec2(static_cast<float>(texture->GetWidth() / 2), static_cast<float>(texture->GetHeight()));
     }
     marker.effect = CreateFxSprite(0, script, true, 0.0f);
     if (marker.effect)
@@ -90,9 +93,9 @@ void TNPC::BuildOverlays()
     const TXmlNode* meterSettings = settings ? settings->FindChild("npcfriendship") : nullptr;
     // Without its settings or the bar's picture the meter simply has no level text.
     if (meterSettings && frontTexture)
-        m_meterText = TTextSprite::Create(frontTexture->GetWidth(), frontTexture->GetHeight(), 5,
-                                          meterSettings->GetChildValue("font"),
-                                          meterSettings->GetChildValue("size").ToInt(), ReadColour(*meterSettings), 0);
+        m_meterText = TTextSprite::Create(
+            frontTexture->GetWidth(), frontTexture->GetHeight(), 5, meterSettings->GetChildValue("font"),
+            meterSettings->GetChildValue("size").ToInt(), ReadColour(*meterSettings), 0);
     m_meterBack->AddChild(m_meterFront);
     if (m_meterText)
         m_meterBack->AddChild(m_meterText);
@@ -104,9 +107,10 @@ void TNPC::BuildOverlays()
     const TXmlNode* plate = settings ? settings->FindChild("npcname") : nullptr;
     if (plate && m_sprite)
     {
-        auto name = TTextSprite::Create(plate->GetChildValue("width").ToInt(), plate->GetChildValue("height").ToInt(),
-                                        1, TSharedString("fonts/") + plate->GetChildValue("font") + ".mvec",
-                                        plate->GetChildValue("size").ToInt(), ReadColour(*plate), 1);
+        auto name =
+            TTextSprite::Create(plate->GetChildValue("width").ToInt(), plate->GetChildValue("height").ToInt(),
+                                1, TSharedString("fonts/") + plate->GetChildValue("font") + ".mvec",
+                                plate->GetChildValue("size").ToInt(), ReadColour(*plate), 1);
         name->SetText(Text("name_under_person", GetNPCDisplayName(*m_info)));
         name->GetDrawParams().transform[2].y = plate->GetChildValue("yoffset").ToFloat();
         m_sprite->AddChild(name);
@@ -126,8 +130,8 @@ void TNPC::PlaceMarkers()
     {
         if (!marker.bubble)
             continue;
-        SetSpritePosition(marker.bubble.get(),
-                          TVec2(GetPosition().x + 30.0f, GetPosition().y + static_cast<float>(m_modelRect.top)));
+        SetSpritePosition(marker.bubble.get(), TVec2(GetPosition().x + 30.0f,
+                                                     GetPosition().y + static_cast<float>(m_modelRect.top)));
         marker.bubble->SetLayer(static_cast<int>(GetPosition().y));
         if (marker.effect)
             marker.effect->SetPosition(TVec3(iconX, iconY, 0.0f));
@@ -186,7 +190,10 @@ void TNPC::UpdateQuestMarkers()
         hasQuest = needsItems = false;
     else if (hasQuest)
         needsItems = false;
-    ShowMarker(needsItems ? kMarkerNeedsItems : hasItems ? kMarkerHasItems : hasQuest ? kMarkerQuest : kMarkerNone);
+    ShowMarker(needsItems ? kMarkerNeedsItems
+               : hasItems ? kMarkerHasItems
+               : hasQuest ? kMarkerQuest
+                          : kMarkerNone);
     ICharacterLink* link = GetCharacterLink();
     const bool visible = !(link && link->IsScreenDimmed());
     for (TNPCMarker& marker : m_markers)
@@ -202,8 +209,9 @@ void TNPC::UpdateFriendshipMeter(int elapsedMs, bool animate)
     if (level < library.GetLevelCount())
     {
         const int span = library.GetLevelSpan(level);
-        target = span > 0 ? static_cast<float>(library.GetPointsIntoLevel(m_friendship)) / static_cast<float>(span)
-                          : 1.0f;
+        target = span > 0
+                     ? static_cast<float>(library.GetPointsIntoLevel(m_friendship)) / static_cast<float>(span)
+                     : 1.0f;
     }
     bool changing = false;
     const float step = static_cast<float>(elapsedMs) * 1.0f / 1000.0f;

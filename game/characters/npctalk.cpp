@@ -4,9 +4,9 @@
 #include "characters/characterlink.h"
 #include "characters/npc.h"
 #include "characters/npcmanager.h"
+#include "common/gameutils.h"
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
-#include "common/gameutils.h"
 
 #include <cstring>
 
@@ -107,6 +107,6 @@ void TNPCTalk::SayNextLine()
     ++m_next;
     if (ICharacterLink* link = GetCharacterLink())
         link->OpenTalkSpeechBubble(line.byPlayer ? TSharedString("player") : m_npcName, m_npcName, line.text,
-                                    this);
+                                   this);
     SetNPCFacing(true);
 }

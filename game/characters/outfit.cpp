@@ -24,8 +24,8 @@ TSharedString GetOutfitSlotName(int index)
 
 bool IsOptionalSlot(int index)
 {
-    return index == kOutfitFacialHair || index == kOutfitGlasses || index == kOutfitHat || index == kOutfitJacket ||
-           index == kOutfitHeld;
+    return index == kOutfitFacialHair || index == kOutfitGlasses || index == kOutfitHat ||
+           index == kOutfitJacket || index == kOutfitHeld;
 }
 
 void SplitAvatarItemName(const TSharedString& itemName, TSharedString& slot, TSharedString& model,

@@ -48,5 +48,5 @@ TS50::TSharedString GetOutfitSlotName(int index);
 bool IsOptionalSlot(int index);
 // An item named slot_model[_more]_texture: hat_cap_big_red gives hat, cap and red; hat alone gives hat three
 // times.
-void SplitAvatarItemName(const TS50::TSharedString& itemName, TS50::TSharedString& slot, TS50::TSharedString& model,
-                         TS50::TSharedString& texture);
+void SplitAvatarItemName(const TS50::TSharedString& itemName, TS50::TSharedString& slot,
+                         TS50::TSharedString& model, TS50::TSharedString& texture);

@@ -12,8 +12,9 @@ using namespace TS50;
 namespace
 {
 // The workbook's header names, in the slot table's order.
-const char* const kHeaders[kOutfitSlots] = {"Skin", "Eyes",   "Eyebrows", "Mouth",  "FacialHair", "Glasses",
-                                                "Hat",  "Bottom", "Top",      "Jacket", "Hair",       "Accessory"};
+const char* const kHeaders[kOutfitSlots] = {"Skin",       "Eyes",    "Eyebrows", "Mouth",
+                                            "FacialHair", "Glasses", "Hat",      "Bottom",
+                                            "Top",        "Jacket",  "Hair",     "Accessory"};
 } // namespace
 
 void TOutfitTable::Load(const TSharedString& fileName)

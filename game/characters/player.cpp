@@ -1,13 +1,17 @@
 // The player: the walk to each clicked target, the action queue, crafting, the pet and the saved position.
 #include "characters/player.h"
 
-#include "characters/avatarlibrary.h"
-#include "animals/pet.h"
 #include "animals/animalstats.h"
+#include "animals/pet.h"
 #include "animals/stable.h"
 #include "animals/wildanimal.h"
+#include "characters/avatarlibrary.h"
 #include "characters/characterlink.h"
 #include "characters/playericonrefreshlistener.h"
+#include "common/clickable.h"
+#include "common/playercounters.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
@@ -18,10 +22,6 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
-#include "common/playercounters.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
-#include "common/clickable.h"
 #include "world/clickmarker.h"
 #include "world/minimap.h"
 #include "world/model/animatedmodelsprite.h"
@@ -372,8 +372,9 @@ void TPlayer::OnAnimDone()
             break;
         }
         m_lastCraftIcon = icon->RenderToTexture();
-        RunStatement(TSharedString::Printf("OnCraftDone(%f, %f, %d, %s, %d);", GetPosition().x, GetPosition().y,
-                                           made, LuaQuote(recipe->GetItemName()).CStr(), kind));
+        RunStatement(TSharedString::Printf("OnCraftDone(%f, %f, %d, %s, %d);", GetPosition().x,
+                                           GetPosition().y, made, LuaQuote(recipe->GetItemName()).CStr(),
+                                           kind));
     }
     if (!m_crafts.empty())
         QueueAction(kActionCraft, this, TVec2(GetPosition().x, GetPosition().y + 1.0f));
@@ -388,8 +389,8 @@ void TPlayer::GiveBackIngredients(TInventory& inventory, const TRecipe& recipe, 
         const int count = units * ingredient.count;
         const int added = inventory.AddItem(TItemAmount(ingredient.name, -1), count, TVec2(-1.0f, -1.0f));
         if (added < count)
-            LogMessage("Error: %d of %d %s given back from crafting %s did not fit into the bag", count - added,
-                       count, ingredient.name, recipe.GetItemName());
+            LogMessage("Error: %d of %d %s given back from crafting %s did not fit into the bag",
+                       count - added, count, ingredient.name, recipe.GetItemName());
     }
 }
 
@@ -398,7 +399,8 @@ void TPlayer::ReturnUnfinishedCrafts(TInventory& inventory)
     for (const TCraftOrder& order : m_crafts)
         if (order.recipe)
             for (const TIngredient& ingredient : order.recipe->ingredients)
-                inventory.AddItem(TItemAmount(ingredient.name, -1), ingredient.count * order.count, TVec2(-1.0f, -1.0f));
+                inventory.AddItem(TItemAmount(ingredient.name, -1), ingredient.count * order.count,
+                                  TVec2(-1.0f, -1.0f));
     m_crafts.clear();
 }
 

@@ -1,11 +1,12 @@
-// The player's avatar: turns clicks into walks and queued actions, crafts, owns the pet and saves where he stands.
+// The player's avatar: turns clicks into walks and queued actions, crafts, owns the pet and saves where he
+// stands.
 #pragma once
 
 #include "characters/animwatcher.h"
 #include "characters/human.h"
+#include "common/loadingstep.h"
 #include "core/base/rect.h"
 #include "core/render/texture.h"
-#include "common/loadingstep.h"
 #include "world/refreshregistration.h"
 
 #include <list>

@@ -30,7 +30,8 @@ namespace
 // Posing for a picture: the idle pose facing the viewer, through the camera at the point; the animation
 // state, yaw, transform and camera are kept in the pose.
 void PoseSprite(const std::shared_ptr<TAnimatedModelSprite>& sprite, const TSharedString& idle, float speed,
-                TCameraSettings* camera, const TVec2& at, TMat3& transform, float& yaw, TCameraSettings*& saved)
+                TCameraSettings* camera, const TVec2& at, TMat3& transform, float& yaw,
+                TCameraSettings*& saved)
 {
     sprite->GetModel()->StoreAnimation();
     if (!idle.IsEmpty())
@@ -100,8 +101,8 @@ void TPlayer::Pose(TPose& pose, TCameraSettings* camera, const TVec2& at)
     if (!m_sprite)
         return;
     SetEyesOpen(true);
-    PoseSprite(m_sprite, GetActionAnimationName(GetGender(), kActionIdle), 1.0f, camera, at, pose.transform, pose.yaw,
-               pose.camera);
+    PoseSprite(m_sprite, GetActionAnimationName(GetGender(), kActionIdle), 1.0f, camera, at, pose.transform,
+               pose.yaw, pose.camera);
 }
 
 void TPlayer::Unpose(const TPose& pose)
@@ -120,7 +121,8 @@ bool TPlayer::SetUpNewPlayer()
         newUser = document.GetChild(i)->FindChild("newuser");
     if (!newUser)
     {
-        LogMessage("Error: config/newcharacter.xml has no \"newuser\" element; the new player's set-up waits");
+        LogMessage(
+            "Error: config/newcharacter.xml has no \"newuser\" element; the new player's set-up waits");
         return false;
     }
     ICharacterLink* link = GetCharacterLink();
@@ -167,10 +169,12 @@ void TPlayer::RenderPlayerIcon()
          TVec2(kIconWorkSize / 2.0f, static_cast<float>(kIconWorkSize)));
     FillRenderTarget(work, TColor(0.0f, 0.0f, 0.0f, 0.0f));
     const std::shared_ptr<TAnimatedModelSprite> sprite = m_sprite;
-    if (!DrawInto(work, 3, [&](TRenderer*) {
-            if (sprite)
-                sprite->Draw(TDrawParams(), -1);
-        }))
+    if (!DrawInto(work, 3,
+                  [&](TRenderer*)
+                  {
+                      if (sprite)
+                          sprite->Draw(TDrawParams(), -1);
+                  }))
         work.reset();
     Unpose(pose);
     if (!work)
@@ -180,10 +184,12 @@ void TPlayer::RenderPlayerIcon()
     if (!m_iconTexture)
         return;
     FillRenderTarget(m_iconTexture, TColor(0.0f, 0.0f, 0.0f, 0.0f));
-    if (!DrawInto(m_iconTexture, 3, [&](TRenderer* renderer) {
-            TRender2dScope scope(renderer);
-            work->DrawAt(0.0f, 0.0f, 1.0f, 0.5f, 0.0f, kDrawRegistration);
-        }))
+    if (!DrawInto(m_iconTexture, 3,
+                  [&](TRenderer* renderer)
+                  {
+                      TRender2dScope scope(renderer);
+                      work->DrawAt(0.0f, 0.0f, 1.0f, 0.5f, 0.0f, kDrawRegistration);
+                  }))
         m_iconTexture.reset();
 }
 
@@ -207,18 +213,20 @@ bool TPlayer::CreateSocialPhoto()
     {
         const TSharedString idle = m_pet->GetAnimName(TAnimal::kAnimIdle1);
         const TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
-        PoseSprite(petSprite, idle, avatars ? avatars->GetAnimationFps(idle) : 1.0f, &camera, TVec2(100.0f, 600.0f),
-                   petTransform, petYaw, petCamera);
+        PoseSprite(petSprite, idle, avatars ? avatars->GetAnimationFps(idle) : 1.0f, &camera,
+                   TVec2(100.0f, 600.0f), petTransform, petYaw, petCamera);
     }
     FillRenderTarget(work, TColor(0.0f, 0.0f, 0.0f, 0.0f));
     const std::shared_ptr<TAnimatedModelSprite> sprite = m_sprite;
-    if (!DrawInto(work, 3, [&](TRenderer* renderer) {
-            TRender2dScope scope(renderer);
-            if (sprite)
-                sprite->Draw(TDrawParams(), -1);
-            if (petSprite)
-                petSprite->Draw(TDrawParams(), -1);
-        }))
+    if (!DrawInto(work, 3,
+                  [&](TRenderer* renderer)
+                  {
+                      TRender2dScope scope(renderer);
+                      if (sprite)
+                          sprite->Draw(TDrawParams(), -1);
+                      if (petSprite)
+                          petSprite->Draw(TDrawParams(), -1);
+                  }))
         work.reset();
     Unpose(pose);
     if (petSprite)
@@ -228,8 +236,9 @@ bool TPlayer::CreateSocialPhoto()
     // A camera that sees nothing of the figures would post the bare background.
     if (!ShowsAnything(work))
     {
-        LogMessage("The social photo shows nothing of the player or the pet; facebook/extra/facebookcamera.xml "
-                   "frames nothing: no photo saved.");
+        LogMessage(
+            "The social photo shows nothing of the player or the pet; facebook/extra/facebookcamera.xml "
+            "frames nothing: no photo saved.");
         return false;
     }
     TTexturePtr photo = CreateTexture(400, 300, true, 1);
@@ -237,12 +246,14 @@ bool TPlayer::CreateSocialPhoto()
         return false;
     FillRenderTarget(photo, TColor(0.0f, 0.0f, 0.0f, 1.0f));
     const TTexturePtr background = LoadTexture("facebook/game/facebook_background");
-    if (!DrawInto(photo, 1, [&](TRenderer* renderer) {
-            TRender2dScope scope(renderer);
-            if (background && EnsureAssetLoaded(background))
-                background->DrawAt(200.0f, 150.0f, 1.0f, 1.0f, 0.0f, 0);
-            work->DrawAt(0.0f, 0.0f, 1.0f, 0.5f, 0.0f, kDrawRegistration);
-        }))
+    if (!DrawInto(photo, 1,
+                  [&](TRenderer* renderer)
+                  {
+                      TRender2dScope scope(renderer);
+                      if (background && EnsureAssetLoaded(background))
+                          background->DrawAt(200.0f, 150.0f, 1.0f, 1.0f, 0.0f, 0);
+                      work->DrawAt(0.0f, 0.0f, 1.0f, 0.5f, 0.0f, kDrawRegistration);
+                  }))
         return false;
     return photo->Save("user:facebook.jpg", 1.0f);
 }

@@ -1,7 +1,7 @@
 // The saved look: outfits written to and read from the current user's preferences, under a character's
 // name ("player" for the player's avatar).
-#include "characters/characterkeys.h"
 #include "characters/avatarlibrary.h"
+#include "characters/characterkeys.h"
 #include "characters/outfit.h"
 #include "common/usersettings.h"
 
@@ -65,8 +65,9 @@ void TAvatarLibrary::SaveOutfit(const TSharedString& characterName, const TOutfi
         const TClothingPart& part = outfit.parts[slot];
         settings->SetStringPreference(LookKey(characterName, slot),
                                       TSharedString::Printf(characterkeys::kLookValue, part.name.CStr(),
-                                                            part.model.CStr(), part.texture.CStr(), part.tints[0],
-                                                            part.tints[1], part.tints[2], part.tints[3], part.id),
+                                                            part.model.CStr(), part.texture.CStr(),
+                                                            part.tints[0], part.tints[1], part.tints[2],
+                                                            part.tints[3], part.id),
                                       false);
     }
     if (commit)

@@ -40,7 +40,8 @@ int TSpeechBubble::GetTotalOpenMs()
     return g_totalMs;
 }
 
-TSpeechBubble::TSpeechBubble(int x, int y, const TSharedString& text, bool facing) : m_facing(facing), m_text(text)
+TSpeechBubble::TSpeechBubble(int x, int y, const TSharedString& text, bool facing)
+    : m_facing(facing), m_text(text)
 {
     m_refresh.Add(new TSpeechBubbleRefreshListener(this));
     TWindowManager* manager = GetWindowManager();

@@ -18,5 +18,6 @@ public:
     virtual int CheckRewardRoom(const TS50::TSharedString& npc) = 0;
     virtual bool WantsItem(const TS50::TSharedString& item) const = 0;
     virtual bool PreGiveItem(const TS50::TSharedString& item) = 0;
-    virtual bool PreGiveClothing(const TS50::TSharedString& item, int tint1, int tint2, int tint3, int tint4) = 0;
+    virtual bool PreGiveClothing(const TS50::TSharedString& item, int tint1, int tint2, int tint3,
+                                 int tint4) = 0;
 };

@@ -27,7 +27,8 @@ TDrawParams QuarterParams(const TDrawParams& params, const TTexturePtr& texture)
 void TCircleTimer::ClassId() {}
 
 TCircleTimer::TCircleTimer(int32_t layer, const TTexturePtr& background, const TTexturePtr& fill,
-                           const TTexturePtr& hand, const TTexturePtr& fillAlternate, const TTexturePtr& overlay)
+                           const TTexturePtr& hand, const TTexturePtr& fillAlternate,
+                           const TTexturePtr& overlay)
     : TSprite(layer), m_background(background), m_fill(fill), m_fillAlternate(fillAlternate), m_hand(hand),
       m_overlay(overlay)
 {
@@ -36,7 +37,8 @@ TCircleTimer::TCircleTimer(int32_t layer, const TTexturePtr& background, const T
 TCircleTimer::~TCircleTimer() = default;
 
 TSpritePtr CreateCircleTimer(int32_t layer, const TTexturePtr& background, const TTexturePtr& fill,
-                             const TTexturePtr& hand, const TTexturePtr& fillAlternate, const TTexturePtr& overlay)
+                             const TTexturePtr& hand, const TTexturePtr& fillAlternate,
+                             const TTexturePtr& overlay)
 {
     return std::make_shared<TCircleTimer>(layer, background, fill, hand, fillAlternate, overlay);
 }

@@ -6,13 +6,17 @@
 
 // The dial is built of quarter-circle images whose bottom-left corner is the dial's centre (the sprite's
 // position): four background quarters make the ring, the fill quarters follow the progress clockwise from
-// the top, and the hand turns once around. The alternate fill quarter is drawn in place of the fill while the warning is on.
+// the top, and the hand turns once around. The alternate fill quarter is drawn in place of the fill while the
+// warning is on.
 class TCircleTimer : public TS50::TSprite
 {
 public:
     static void ClassId();
     TS50::TSharedString GetClassName() const override { return "TCircleTimer"; }
-    bool IsKindOf(TClassId id) const override { return id == &TCircleTimer::ClassId || TSprite::IsKindOf(id); }
+    bool IsKindOf(TClassId id) const override
+    {
+        return id == &TCircleTimer::ClassId || TSprite::IsKindOf(id);
+    }
 
     TCircleTimer(int32_t layer, const TS50::TTexturePtr& background, const TS50::TTexturePtr& fill,
                  const TS50::TTexturePtr& hand, const TS50::TTexturePtr& fillAlternate,

@@ -66,7 +66,7 @@ void TClippingSprite::Draw(const TDrawParams& parentParams, int32_t depth)
         TColoredVertex quad[4];
         for (int i = 0; i < 4; ++i)
             quad[i] = {m_vertices[i].position.x, m_vertices[i].position.y, m_vertices[i].position.z,
-                       m_vertices[i].color.argb, m_vertices[i].uv.x, m_vertices[i].uv.y};
+                       m_vertices[i].color.argb, m_vertices[i].uv.x,       m_vertices[i].uv.y};
         SetDefaultColourWrite(false);
         renderer->DrawVertices(kPrimTriangleFan, TVertexSet(quad, 4));
         SetDefaultColourWrite(true);

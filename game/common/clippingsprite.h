@@ -19,7 +19,10 @@ public:
 
     static void ClassId();
     TS50::TSharedString GetClassName() const override { return "TClippingSprite"; }
-    bool IsKindOf(TClassId id) const override { return id == &TClippingSprite::ClassId || TSprite::IsKindOf(id); }
+    bool IsKindOf(TClassId id) const override
+    {
+        return id == &TClippingSprite::ClassId || TSprite::IsKindOf(id);
+    }
 
     TClippingSprite(int32_t layer, const TS50::TTexturePtr& texture);
 

@@ -16,9 +16,9 @@ namespace
 std::unique_ptr<TCursorManager> g_cursors;
 
 const char* const kModeTextures[TCursorManager::kModeCount] = {
-    "cursor/cursor?colorkeyed",     "cursor/seedpacket?colorkeyed", "cursor/wateringcan?colorkeyed",
-    "cursor/open?colorkeyed",       "cursor/shovel?colorkeyed",     "cursor/talkbubble?colorkeyed",
-    "cursor/attack?colorkeyed",     "cursor/sell?colorkeyed",       "cursor/nodig?colorkeyed",
+    "cursor/cursor?colorkeyed",  "cursor/seedpacket?colorkeyed", "cursor/wateringcan?colorkeyed",
+    "cursor/open?colorkeyed",    "cursor/shovel?colorkeyed",     "cursor/talkbubble?colorkeyed",
+    "cursor/attack?colorkeyed",  "cursor/sell?colorkeyed",       "cursor/nodig?colorkeyed",
     "cursor/noclimb?colorkeyed",
 };
 

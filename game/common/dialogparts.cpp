@@ -3,9 +3,9 @@
 
 #include "core/app/engineapp.h"
 #include "core/files/stringtable.h"
-#include "core/window/slider.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
+#include "core/window/slider.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 
@@ -107,8 +107,8 @@ TSharedString LabelText(const TSharedString& label, const TSharedString& a1, con
 
 TSlotScroll::TSlotScroll(TWindow* menu, const char* paneName, const char* scrollerName, const char* frameName,
                          const char* sliderName)
-    : pane(FindPart(menu, paneName)), scroller(FindPart(menu, scrollerName)), frame(FindPart(menu, frameName)),
-      slider(FindPartAs<TSlider>(menu, sliderName)), sliderName(sliderName)
+    : pane(FindPart(menu, paneName)), scroller(FindPart(menu, scrollerName)),
+      frame(FindPart(menu, frameName)), slider(FindPartAs<TSlider>(menu, sliderName)), sliderName(sliderName)
 {
 }
 

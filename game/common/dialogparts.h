@@ -9,7 +9,7 @@ namespace TS50
 {
 class TMessage;
 class TSlider;
-}
+} // namespace TS50
 
 // The window of that name anywhere below parent; null when either is missing.
 TS50::TWindow* FindPart(TS50::TWindow* parent, const TS50::TSharedString& name);
@@ -39,15 +39,16 @@ void FitAndCentre(TS50::TWindow* window);
 // looks for.
 TS50::TWindow* OpenCentredDialog(const TS50::TSharedString& name, const TS50::TSharedString& script);
 // The string-table text of the label with its arguments; the label itself without a string table.
-TS50::TSharedString LabelText(const TS50::TSharedString& label, const TS50::TSharedString& a1 = TS50::TSharedString(),
+TS50::TSharedString LabelText(const TS50::TSharedString& label,
+                              const TS50::TSharedString& a1 = TS50::TSharedString(),
                               const TS50::TSharedString& a2 = TS50::TSharedString(),
                               const TS50::TSharedString& a3 = TS50::TSharedString(),
                               const TS50::TSharedString& a4 = TS50::TSharedString(),
                               const TS50::TSharedString& a5 = TS50::TSharedString());
 // Moves the scrolled column so that the slot's bottom edge is not below the limit's, one slot height at a
 // time through the scroll operation; stops as soon as a step moves nothing.
-template <class TScroll> void ScrollSlotIntoView(TS50::TWindow* slot, TS50::TWindow* limit, TS50::TWindow* column,
-                                                 TScroll&& scroll)
+template <class TScroll>
+void ScrollSlotIntoView(TS50::TWindow* slot, TS50::TWindow* limit, TS50::TWindow* column, TScroll&& scroll)
 {
     if (!slot || !limit || !column)
         return;

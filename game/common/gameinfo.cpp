@@ -3,6 +3,12 @@
 
 #include "core/base/engineversion.h"
 
-const char* GameTitle() { return "Thistledown Glen"; }
+const char* GameTitle()
+{
+    return "Thistledown Glen";
+}
 
-const char* GameVersion() { return TS50::GetEngineVersion(); }
+const char* GameVersion()
+{
+    return TS50::GetEngineVersion();
+}

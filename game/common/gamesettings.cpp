@@ -10,10 +10,10 @@ using namespace TS50;
 namespace
 {
 const char* const kMedalIds[kNumMedals] = {
-    "thistledown-glen_bff",        "thistledown-glen_pettrainer",   "thistledown-glen_biologist",
+    "thistledown-glen_bff",          "thistledown-glen_pettrainer",   "thistledown-glen_biologist",
     "thistledown-glen_mastertailor", "thistledown-glen_mastercollar", "thistledown-glen_masterballoonist",
-    "thistledown-glen_detail",     "thistledown-glen_entrepreneur", "thistledown-glen_social",
-    "thistledown-glen_eggie",      "thistledown-glen_acquaintance", "thistledown-glen_tropics",
+    "thistledown-glen_detail",       "thistledown-glen_entrepreneur", "thistledown-glen_social",
+    "thistledown-glen_eggie",        "thistledown-glen_acquaintance", "thistledown-glen_tropics",
 };
 const char* const kGameModeIds[kNumGameModes] = {"tessera_gamemode1", "tessera_gamemode2"};
 } // namespace

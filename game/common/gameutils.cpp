@@ -183,4 +183,3 @@ int RandomInt(TMersenneTwister& generator, int lo, int hi)
     const uint32_t b = generator.Next();
     return lo + static_cast<int>(RandomReal53(a, b) * (hi - lo + 1));
 }
-

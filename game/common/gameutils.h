@@ -38,4 +38,3 @@ double RandomReal53();
 int RandomInt(int lo, int hi);
 // The same from a generator of the caller's own.
 int RandomInt(TS50::TMersenneTwister& generator, int lo, int hi);
-

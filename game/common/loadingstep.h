@@ -1,4 +1,5 @@
-// Loading in steps: the step interface, and the slices, weights, progress and eased bar the loading windows share.
+// Loading in steps: the step interface, and the slices, weights, progress and eased bar the loading windows
+// share.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The meter window: its style, its gradient tint and its clipped front image.
 #include "common/meterwindow.h"
 
+#include "common/gameutils.h"
 #include "core/base/drawparams.h"
 #include "core/render/renderer.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/window/windowstyle.h"
-#include "common/gameutils.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
-// The fill gauge: a back image with a front image over it, cut to a fraction of its width and tinted from a gradient.
+// The fill gauge: a back image with a front image over it, cut to a fraction of its width and tinted from a
+// gradient.
 #pragma once
 
 #include "core/base/color.h"

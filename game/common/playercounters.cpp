@@ -31,7 +31,8 @@ void IncrementPlayerStat(int index)
 {
     TUserSettings* settings = TUserSettings::Get();
     if (IsStat(index) && settings)
-        settings->SetIntPreference(kStatNames[index], settings->GetIntPreference(kStatNames[index], 0) + 1, false);
+        settings->SetIntPreference(kStatNames[index], settings->GetIntPreference(kStatNames[index], 0) + 1,
+                                   false);
 }
 
 const char* GetPlayerStatName(int index)

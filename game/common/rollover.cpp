@@ -1,13 +1,13 @@
 // The hover-text service: a bubble that fades in beside the object under the mouse, plus pinned bubbles.
 #include "common/rollover.h"
 
+#include "common/levellink.h"
 #include "core/app/engineapp.h"
 #include "core/base/application.h"
 #include "core/files/stringtable.h"
 #include "core/files/xmlnode.h"
 #include "core/render/renderer.h"
 #include "core/window/windowmanager.h"
-#include "common/levellink.h"
 
 #include <cstdlib>
 #include <string>
@@ -194,7 +194,8 @@ void TRollover::AddPinned(IClickable* owner)
 
 void TRollover::RemovePinnedFor(IClickable* owner)
 {
-    m_pinned.remove_if([owner](const std::unique_ptr<TRolloverEntry>& entry) { return entry->owner == owner; });
+    m_pinned.remove_if([owner](const std::unique_ptr<TRolloverEntry>& entry)
+                       { return entry->owner == owner; });
 }
 
 void TRollover::Update(unsigned elapsedMs)

@@ -1,13 +1,13 @@
 // The hover-text service: a bubble that fades in beside the object under the mouse, plus pinned bubbles.
 #pragma once
 
+#include "common/clickable.h"
+#include "common/textbubble.h"
 #include "core/base/color.h"
 #include "core/base/sharedstring.h"
 #include "core/base/task.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "common/textbubble.h"
-#include "common/clickable.h"
 
 #include <list>
 #include <memory>

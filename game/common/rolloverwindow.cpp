@@ -3,6 +3,7 @@
 #include "common/rolloverwindow.h"
 #include "common/dialogparts.h"
 
+#include "common/levellink.h"
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -11,7 +12,6 @@
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "common/levellink.h"
 
 using namespace TS50;
 
@@ -22,9 +22,18 @@ TRolloverWatcher::TRolloverWatcher()
     m_rollover = std::make_unique<TRollover>(settings);
 }
 
-TWindow* TRolloverWatcher::Create() { return new TRolloverWatcher(); }
-TClassId TRolloverWatcher::ClassId() { return MakeClassId(&TRolloverWatcher::Create); }
-bool TRolloverWatcher::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TRolloverWatcher::Create()
+{
+    return new TRolloverWatcher();
+}
+TClassId TRolloverWatcher::ClassId()
+{
+    return MakeClassId(&TRolloverWatcher::Create);
+}
+bool TRolloverWatcher::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 void TRolloverWatcher::PostDraw()
 {
@@ -38,9 +47,18 @@ void TRolloverWatcher::PostDraw()
     renderer->PopViewport();
 }
 
-TWindow* TRolloverWindow::Create() { return new TRolloverWindow(); }
-TClassId TRolloverWindow::ClassId() { return MakeClassId(&TRolloverWindow::Create); }
-bool TRolloverWindow::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TRolloverWindow::Create()
+{
+    return new TRolloverWindow();
+}
+TClassId TRolloverWindow::ClassId()
+{
+    return MakeClassId(&TRolloverWindow::Create);
+}
+bool TRolloverWindow::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TRolloverWindow::~TRolloverWindow()
 {
@@ -73,11 +91,18 @@ void TRolloverWindow::PostChildrenInit(TWindowStyle& style)
         m_placement = 2;
     else if (position == "bottomcenter")
         m_placement = 0;
-    m_offset = TVec2(float(style.GetNumber("positionoffsetx", 0.0)), float(style.GetNumber("positionoffsety", 0.0)));
+    m_offset =
+        TVec2(float(style.GetNumber("positionoffsetx", 0.0)), float(style.GetNumber("positionoffsety", 0.0)));
 }
 
-int TRolloverWindow::HitTest(const TPoint&) { return 4; }
-int TRolloverWindow::GetCursorMode(bool) { return 0; }
+int TRolloverWindow::HitTest(const TPoint&)
+{
+    return 4;
+}
+int TRolloverWindow::GetCursorMode(bool)
+{
+    return 0;
+}
 
 void TRolloverWindow::GetRollover(TRolloverInfo& info)
 {
@@ -106,7 +131,10 @@ void TRolloverWindow::GetRollover(TRolloverInfo& info)
     info.text = m_text;
 }
 
-void TRolloverWindow::GetScreenRect(TRect& rect) { rect = TWindow::GetScreenRect(); }
+void TRolloverWindow::GetScreenRect(TRect& rect)
+{
+    rect = TWindow::GetScreenRect();
+}
 
 bool TRolloverWindow::OnMouseMove(const TPoint& point)
 {

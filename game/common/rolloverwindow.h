@@ -2,10 +2,10 @@
 // watcher that owns a rollover for dialogs shown without a world.
 #pragma once
 
+#include "common/clickable.h"
+#include "common/rollover.h"
 #include "core/base/vector.h"
 #include "core/window/window.h"
-#include "common/rollover.h"
-#include "common/clickable.h"
 
 #include <memory>
 

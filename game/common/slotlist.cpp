@@ -1,11 +1,11 @@
 // The menus' slot lists and their scrolling.
 #include "common/slotlist.h"
 
+#include "common/dialogparts.h"
 #include "core/base/formatstring.h"
 #include "core/window/slider.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
-#include "common/dialogparts.h"
 
 #include <algorithm>
 
@@ -90,6 +90,7 @@ void TScrollParts::SyncBar() const
     const int range = Range();
     if (range <= 0 || !bar)
         return;
-    bar->SetValue(std::clamp(-static_cast<float>(scroller->GetRect().top) / static_cast<float>(range), 0.0f, 1.0f),
-                  true);
+    bar->SetValue(
+        std::clamp(-static_cast<float>(scroller->GetRect().top) / static_cast<float>(range), 0.0f, 1.0f),
+        true);
 }

@@ -1,4 +1,5 @@
-// The menus' slot lists: numbered slot windows made by a script function inside a scroller, and the scroller moved in its pane by a slider.
+// The menus' slot lists: numbered slot windows made by a script function inside a scroller, and the scroller
+// moved in its pane by a slider.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,12 +1,12 @@
 // The three-part speech bubble around a laid-out text, and its shared table of padded textures.
 #include "common/textbubble.h"
 
+#include "common/levellink.h"
 #include "core/app/engineapp.h"
 #include "core/base/drawparams.h"
 #include "core/base/task.h"
 #include "core/render/enginefunctions.h"
 #include "core/text/textlayout.h"
-#include "common/levellink.h"
 
 using namespace TS50;
 
@@ -121,8 +121,8 @@ TTextBubble::TTextBubble(const TSharedString& topName, const TSharedString& midd
     if (m_top)
     {
         const int boxWidth = m_top->GetWidth() - 12;
-        m_layout = std::make_unique<TTextLayout>(TSharedString(), boxWidth, 600, TTextLayout::kCentre, fontPath,
-                                                 fontSize, colour);
+        m_layout = std::make_unique<TTextLayout>(TSharedString(), boxWidth, 600, TTextLayout::kCentre,
+                                                 fontPath, fontSize, colour);
         m_textBox = TRect(6, 0, 6 + boxWidth, 600);
     }
 }
@@ -211,7 +211,8 @@ TVec2 TTextBubble::TextOrigin(const TVec2& tip, int iconHeight) const
 {
     // The layout centres each line in the text box itself, so only the box's inset places it across.
     const float x = float(m_textBox.left) + tip.x - float(m_bottom->GetWidth() / 2);
-    const float y = float(m_textBounds.top) + tip.y - float(m_textBounds.Height()) - float(m_bottom->GetHeight());
+    const float y =
+        float(m_textBounds.top) + tip.y - float(m_textBounds.Height()) - float(m_bottom->GetHeight());
     return TVec2(x, y - float(iconHeight));
 }
 

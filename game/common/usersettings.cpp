@@ -1,6 +1,10 @@
 // The players' profiles: users and the current user, preferences, volumes, full screen and medals.
 #include "common/usersettings.h"
 
+#include "common/commonkeys.h"
+#include "common/gameinfo.h"
+#include "common/gamesettings.h"
+#include "common/scriptstate.h"
 #include "core/app/engineapp.h"
 #include "core/base/clock.h"
 #include "core/base/config.h"
@@ -14,10 +18,6 @@
 #include "core/sound/soundmanager.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "common/gameinfo.h"
-#include "common/gamesettings.h"
-#include "common/scriptstate.h"
-#include "common/commonkeys.h"
 
 using namespace TS50;
 
@@ -80,7 +80,8 @@ bool TUserSettings::IsVersionAtMost(const TSharedString& version, int a, int b, 
     for (int i = 0; i < 4 && start <= text.size(); ++i)
     {
         const size_t dot = i < 3 ? text.find('.', start) : std::string::npos;
-        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string part =
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         components[i] = TSharedString(part.c_str()).ToInt();
         if (dot == std::string::npos)
             break;
@@ -170,8 +171,10 @@ void TUserSettings::CreateNewUser(TSharedString name)
         version = GameVersion();
     m_prefs->SetString(commonkeys::kVersion, version, n, false);
     const int current = GetCurrentUser();
-    m_prefs->SetInt(commonkeys::kSoundLevel, m_prefs->GetInt(commonkeys::kSoundLevel, kDefaultLevel, current), n, false);
-    m_prefs->SetInt(commonkeys::kMusicLevel, m_prefs->GetInt(commonkeys::kMusicLevel, kDefaultLevel, current), n, false);
+    m_prefs->SetInt(commonkeys::kSoundLevel, m_prefs->GetInt(commonkeys::kSoundLevel, kDefaultLevel, current),
+                    n, false);
+    m_prefs->SetInt(commonkeys::kMusicLevel, m_prefs->GetInt(commonkeys::kMusicLevel, kDefaultLevel, current),
+                    n, false);
     m_prefs->SetInt(commonkeys::kSoundOff, m_prefs->GetInt(commonkeys::kSoundOff, 0, current), n, false);
     SetCurrentUser(n);
 }
@@ -218,12 +221,14 @@ void TUserSettings::SetBinaryPreference(const TSharedString& key, const void* da
     m_prefs->SetBinary(key, data, size, GetCurrentUser(), commit);
 }
 
-TSharedString TUserSettings::GetGlobalStringPreference(const TSharedString& key, const TSharedString& defaultValue)
+TSharedString TUserSettings::GetGlobalStringPreference(const TSharedString& key,
+                                                       const TSharedString& defaultValue)
 {
     return m_prefs->GetString(key, defaultValue, kInstallWide);
 }
 
-void TUserSettings::SetGlobalStringPreference(const TSharedString& key, const TSharedString& value, bool commit)
+void TUserSettings::SetGlobalStringPreference(const TSharedString& key, const TSharedString& value,
+                                              bool commit)
 {
     m_prefs->SetString(key, value, kInstallWide, commit);
 }
@@ -293,13 +298,14 @@ void TUserSettings::WriteFlashVolume()
 {
     TGameState* state = TGameState::Get();
     const bool muted = state && state->QueryMuteGame();
-    const int volume = muted ? 0 : m_prefs->GetInt(commonkeys::kMusicLevel, kDefaultLevel, GetCurrentUser()) / 10;
-    const TSharedString text = TSharedString::Printf(
-        "<Row>\n"
-        "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
-        "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">%d</Data></Cell>\n"
-        "</Row>",
-        volume);
+    const int volume =
+        muted ? 0 : m_prefs->GetInt(commonkeys::kMusicLevel, kDefaultLevel, GetCurrentUser()) / 10;
+    const TSharedString text =
+        TSharedString::Printf("<Row>\n"
+                              "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
+                              "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">%d</Data></Cell>\n"
+                              "</Row>",
+                              volume);
     if (TFile* file = OpenFile("user:flashvolume.xml", 1))
     {
         FileWrite(file, text.CStr(), text.ByteLength());

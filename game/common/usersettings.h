@@ -52,7 +52,8 @@ public:
     void SetGlobalIntPreference(TS50::TSharedString key, int value, bool commit);
     TS50::TSharedString GetGlobalStringPreference(const TS50::TSharedString& key,
                                                   const TS50::TSharedString& defaultValue);
-    void SetGlobalStringPreference(const TS50::TSharedString& key, const TS50::TSharedString& value, bool commit);
+    void SetGlobalStringPreference(const TS50::TSharedString& key, const TS50::TSharedString& value,
+                                   bool commit);
     TS50::TSharedString GetCurrentLevel();
     void SetCurrentLevel(TS50::TSharedString level);
     void CommitQueuedSaves();

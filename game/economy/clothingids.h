@@ -3,5 +3,6 @@
 
 #include "characters/outfit.h"
 
-// Each worn piece of the look goes into a short-lived bag of the current user, which saves it and answers its id.
+// Each worn piece of the look goes into a short-lived bag of the current user, which saves it and answers its
+// id.
 void GiveClothingIds(TOutfit& look);

@@ -1,4 +1,5 @@
-// The player's gender and the clothing pieces the avatar library draws for a name: for the menus that show them.
+// The player's gender and the clothing pieces the avatar library draws for a name: for the menus that show
+// them.
 #pragma once
 
 #include "core/base/sharedstring.h"

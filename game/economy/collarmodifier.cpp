@@ -16,9 +16,9 @@ struct TCollarTag
     bool multiplier;
 };
 constexpr TCollarTag kTags[] = {
-    {"digxp", 1, true},     {"maxxp", 2, false},     {"coopower", 3, false}, {"critchance", 4, false},
-    {"climb", 5, false},    {"critpower", 6, false}, {"climbxp", 7, true},   {"energyxp", 8, true},
-    {"dig", 9, false},      {"coospeed", 10, false}, {"feed", 11, true},     {"move", 0, true},
+    {"digxp", 1, true},        {"maxxp", 2, false},     {"coopower", 3, false}, {"critchance", 4, false},
+    {"climb", 5, false},       {"critpower", 6, false}, {"climbxp", 7, true},   {"energyxp", 8, true},
+    {"dig", 9, false},         {"coospeed", 10, false}, {"feed", 11, true},     {"move", 0, true},
     {"climbspeed", 13, false}, {"digspeed", 12, true},
 };
 } // namespace

@@ -1,8 +1,11 @@
-// The crafting menu: listing by mode, ingredient rows, colour choices and palette, the dressed preview, cooking.
+// The crafting menu: listing by mode, ingredient rows, colour choices and palette, the dressed preview,
+// cooking.
 #include "economy/craftmenu.h"
 
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
 #include "core/script/luaobjectwrapper.h"
@@ -12,14 +15,12 @@
 #include "core/window/slider.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
+#include "economy/clothingpiece.h"
 #include "economy/colorwindow.h"
 #include "economy/economy.h"
-#include "economy/iconwindow.h"
-#include "common/dialogparts.h"
-#include "economy/clothingpiece.h"
-#include "common/scriptstate.h"
-#include "world/model/animatedmodelsprite.h"
 #include "economy/economylink.h"
+#include "economy/iconwindow.h"
+#include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -62,9 +63,15 @@ const TPaletteTable* Palettes()
     return avatars ? &avatars->GetPalettes() : nullptr;
 }
 
-TSharedString Numbered(const char* format, int index) { return TSharedString::Printf(format, index); }
+TSharedString Numbered(const char* format, int index)
+{
+    return TSharedString::Printf(format, index);
+}
 
-TSharedString Number(int value) { return TSharedString::Printf("%d", value); }
+TSharedString Number(int value)
+{
+    return TSharedString::Printf("%d", value);
+}
 
 bool HasFixedColour(const TRecipe* recipe, int index)
 {
@@ -72,11 +79,20 @@ bool HasFixedColour(const TRecipe* recipe, int index)
 }
 } // namespace
 
-TWindow* TCraftMenu::Create() { return new TCraftMenu(); }
+TWindow* TCraftMenu::Create()
+{
+    return new TCraftMenu();
+}
 
-TClassId TCraftMenu::ClassId() { return MakeClassId(&TCraftMenu::Create); }
+TClassId TCraftMenu::ClassId()
+{
+    return MakeClassId(&TCraftMenu::Create);
+}
 
-bool TCraftMenu::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TCraftMenu::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TCraftMenu::TCraftMenu()
 {
@@ -137,7 +153,10 @@ int TCraftMenu::RecipeType() const
     return m_mode >= 0 && m_mode < 4 ? kTypes[m_mode] : kRecipeItem;
 }
 
-void TCraftMenu::OnInventoryUpdate() { RebuildRecipeList(m_selectedSlot); }
+void TCraftMenu::OnInventoryUpdate()
+{
+    RebuildRecipeList(m_selectedSlot);
+}
 
 void TCraftMenu::SetMode(int mode, TSharedString slotName, int slotToSelect)
 {
@@ -185,8 +204,8 @@ void TCraftMenu::RebuildRecipeList(int slotToSelect)
         scroller->DeleteChildren();
         scroller->SetSize(0, 0);
         if (TWindowManager* manager = GetWindowManager())
-            manager->DoLuaStringInWindow(scroller,
-                                         TSharedString::Printf("MakeCraftSlots(%d);", static_cast<int>(m_names.size())));
+            manager->DoLuaStringInWindow(
+                scroller, TSharedString::Printf("MakeCraftSlots(%d);", static_cast<int>(m_names.size())));
         scroller->FitToChildren();
     }
     m_slotCount = 0;
@@ -253,8 +272,9 @@ void TCraftMenu::FillRecipeSlots(int slotToSelect)
 void TCraftMenu::DoChoice(int slot)
 {
     m_selectedSlot = slot;
-    SelectRecipe(slot >= 0 && slot < static_cast<int>(m_names.size()) ? FindRecipe(RecipeType(), m_names[size_t(slot)])
-                                                                        : nullptr);
+    SelectRecipe(slot >= 0 && slot < static_cast<int>(m_names.size())
+                     ? FindRecipe(RecipeType(), m_names[size_t(slot)])
+                     : nullptr);
 }
 
 void TCraftMenu::ForceSelectRecipe(int slot)
@@ -269,12 +289,16 @@ void TCraftMenu::ForceSelectRecipe(int slot)
             scroll.slider->SetValue(0.0f, true);
         if (scroll.scroller)
             scroll.scroller->SetPosition(scroll.scroller->GetRect().left, 0);
-        ScrollSlotIntoView(window, scroll.pane, scroll.scroller, [this](int pixels) { AdjustCraftScroll(pixels); });
+        ScrollSlotIntoView(window, scroll.pane, scroll.scroller,
+                           [this](int pixels) { AdjustCraftScroll(pixels); });
     }
     DoChoice(slot);
 }
 
-bool TCraftMenu::PreviewShown() const { return m_preview && m_preview->IsVisible(); }
+bool TCraftMenu::PreviewShown() const
+{
+    return m_preview && m_preview->IsVisible();
+}
 
 void TCraftMenu::ShowPreview(bool show)
 {
@@ -306,8 +330,9 @@ void TCraftMenu::SelectRecipe(const TRecipe* recipe)
                 TSharedString slotName;
                 SplitAvatarItemName(recipe->GetTextureOrName(), slotName, m_pieceModel, m_pieceTexture);
                 TAvatarLibrary* avatars = TAvatarLibrary::Peek();
-                m_layered = avatars ? avatars->FindTexture(GetPlayerGender(), slotName, m_pieceModel, m_pieceTexture)
-                                    : nullptr;
+                m_layered =
+                    avatars ? avatars->FindTexture(GetPlayerGender(), slotName, m_pieceModel, m_pieceTexture)
+                            : nullptr;
                 if (m_mode == 2)
                 {
                     SetupColorLayers();
@@ -389,7 +414,8 @@ void TCraftMenu::SelectRecipe(const TRecipe* recipe)
             ShowPart(FindPart(row, "count"), !enough);
             ShowPart(FindPart(row, "checkmark"), enough);
             ShowPart(FindPart(row, "ingfull"), enough);
-            SetPartText(row, "need", enough ? TSharedString("") : LabelText("craft_need", Number(need - have)));
+            SetPartText(row, "need",
+                        enough ? TSharedString("") : LabelText("craft_need", Number(need - have)));
             const int used = std::min(have, need);
             SetPartText(row, enough ? "countdone" : "count",
                         LabelText("craft_ingredientcount", Number(need), Number(used), Number(have),
@@ -521,7 +547,10 @@ void TCraftMenu::SetCurTints(int t0, int t1, int t2, int t3)
     UpdatePreview();
 }
 
-int TCraftMenu::GetCurTint(int choice) { return choice >= 0 && choice < kChoices ? m_tints[choice] : 0; }
+int TCraftMenu::GetCurTint(int choice)
+{
+    return choice >= 0 && choice < kChoices ? m_tints[choice] : 0;
+}
 
 void TCraftMenu::GetFinalTints(int* tints) const
 {
@@ -596,7 +625,10 @@ int TCraftMenu::Cook()
     return -1;
 }
 
-void TCraftMenu::AdjustCraftScroll(int pixels) { Scroll().Adjust(pixels); }
+void TCraftMenu::AdjustCraftScroll(int pixels)
+{
+    Scroll().Adjust(pixels);
+}
 
 bool TCraftMenu::OnMessage(TMessage* message)
 {
@@ -633,9 +665,15 @@ int TCraftMenu::GetMaxCraftAmount() const
     return most < 0 ? 0 : most;
 }
 
-int TCraftMenu::GetCraftAmount() { return std::atoi(GetPartText(this, "craftamount").CStr()); }
+int TCraftMenu::GetCraftAmount()
+{
+    return std::atoi(GetPartText(this, "craftamount").CStr());
+}
 
-void TCraftMenu::SetCraftAmountText(int amount) { SetPartText(this, "craftamount", Number(amount)); }
+void TCraftMenu::SetCraftAmountText(int amount)
+{
+    SetPartText(this, "craftamount", Number(amount));
+}
 
 void TCraftMenu::ChangeCraftAmount(int change)
 {
@@ -669,7 +707,10 @@ int TCraftMenu::FindRecipeSlot(const TSharedString& name) const
     return at == m_names.end() ? -1 : static_cast<int>(at - m_names.begin());
 }
 
-int TCraftMenu::GetSlotFromRecipe(TSharedString name) { return std::max(0, FindRecipeSlot(name)); }
+int TCraftMenu::GetSlotFromRecipe(TSharedString name)
+{
+    return std::max(0, FindRecipeSlot(name));
+}
 
 TSharedString TCraftMenu::GetClothingSlotFromRecipe(TSharedString name)
 {

@@ -1,4 +1,5 @@
-// The crafting menu: learned recipes and patterns by kind, their ingredients, tints on a palette, and cooking.
+// The crafting menu: learned recipes and patterns by kind, their ingredients, tints on a palette, and
+// cooking.
 #pragma once
 
 #include "characters/outfit.h"
@@ -21,7 +22,8 @@ struct TSlotScroll;
 // "MakeCraftSlots(n)" builds the slots "slot%d" inside "slotscroller"; the selected recipe shows in
 // "mainslot" (a dressed preview model for clothing, else "recipeicon"), its ingredients in the rows "ing%d",
 // its colour choices "color%d" with the palette "pal%d", and the amount in "craftamount". Style keys:
-// "palettechoicepos" (x1, y1, x2, y2, ...), "avscale", "avx", "avy". Its Lua globals reach the menu built last.
+// "palettechoicepos" (x1, y1, x2, y2, ...), "avscale", "avx", "avy". Its Lua globals reach the menu built
+// last.
 class TCraftMenu : public TS50::TWindow, public IInventoryUpdate
 {
 public:
@@ -63,7 +65,8 @@ public:
     int GetMaxCraftAmount() const;
     int GetCraftAmount();
     void SetCraftAmountText(int amount);
-    // The four layer tints a craft is made with: the choices' tints on their layers, then the recipe's fixed colours.
+    // The four layer tints a craft is made with: the choices' tints on their layers, then the recipe's fixed
+    // colours.
     void GetFinalTints(int* tints) const;
 
     int GetMode() const { return m_mode; }

@@ -3,10 +3,10 @@
 #include "economy/inventory.h"
 
 #include "characters/avatarlibrary.h"
+#include "common/gameutils.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "common/gameutils.h"
 #include "economy/economylink.h"
 
 #include <algorithm>
@@ -70,7 +70,10 @@ bool IsFeatureOn(const char* feature)
 }
 } // namespace
 
-bool TEconomyItem::HasTag(const TSharedString& tag) const { return Contains(tags, tag); }
+bool TEconomyItem::HasTag(const TSharedString& tag) const
+{
+    return Contains(tags, tag);
+}
 
 TEconomy* TEconomy::Get()
 {
@@ -81,7 +84,10 @@ TEconomy* TEconomy::Get()
     }
     return g_economy.get();
 }
-TEconomy* TEconomy::Peek() { return g_economy.get(); }
+TEconomy* TEconomy::Peek()
+{
+    return g_economy.get();
+}
 void DestroyEconomy()
 {
     SetItemCatalog(nullptr);
@@ -139,7 +145,10 @@ const TCollarModifier* TEconomy::FindCollarModifier(const TSharedString& name) c
     return found == m_collarModifiers.end() ? nullptr : &found->second;
 }
 
-bool TEconomy::IsFlowerSeed(const TSharedString& name) const { return m_flowers.count(name) != 0; }
+bool TEconomy::IsFlowerSeed(const TSharedString& name) const
+{
+    return m_flowers.count(name) != 0;
+}
 
 TSharedString TEconomy::PickFlower(const TSharedString& seed) const
 {
@@ -194,7 +203,8 @@ int TEconomy::RollLumpRegrowTime(int level) const
     return loot ? RollRange(loot->minRegrowTime, loot->maxRegrowTime) : 0;
 }
 
-int TEconomy::GetSellPrice(const TSharedString& name, int count, const TSharedString& zone, float factor) const
+int TEconomy::GetSellPrice(const TSharedString& name, int count, const TSharedString& zone,
+                           float factor) const
 {
     std::set<TSharedString> visited;
     return GetSellPrice(name, count, zone, factor, visited);
@@ -235,8 +245,9 @@ float TEconomy::GetSellValue(const TSharedString& name, const TSharedString& zon
 }
 
 int TEconomy::AdjustForTaste(int value, const TSharedString& name, const std::vector<TSharedString>* tags,
-                             const std::vector<TSharedString>& likes, const std::vector<TSharedString>& dislikes,
-                             float likeFactor, float dislikeFactor, int& reaction) const
+                             const std::vector<TSharedString>& likes,
+                             const std::vector<TSharedString>& dislikes, float likeFactor,
+                             float dislikeFactor, int& reaction) const
 {
     reaction = 0;
     if (!tags)
@@ -255,8 +266,8 @@ int TEconomy::AdjustForTaste(int value, const TSharedString& name, const std::ve
 }
 
 int TEconomy::GetFriendshipReward(const TSharedString& name, const std::vector<TSharedString>& likes,
-                                  const std::vector<TSharedString>& dislikes, float likeFactor, float dislikeFactor,
-                                  int& reaction, float extraFactor) const
+                                  const std::vector<TSharedString>& dislikes, float likeFactor,
+                                  float dislikeFactor, int& reaction, float extraFactor) const
 {
     int value = 0;
     const std::vector<TSharedString>* tags = nullptr;
@@ -270,13 +281,14 @@ int TEconomy::GetFriendshipReward(const TSharedString& name, const std::vector<T
         value = item->friendshipReward;
         tags = &item->tags;
     }
-    const int adjusted = AdjustForTaste(value, name, tags, likes, dislikes, likeFactor, dislikeFactor, reaction);
+    const int adjusted =
+        AdjustForTaste(value, name, tags, likes, dislikes, likeFactor, dislikeFactor, reaction);
     return static_cast<int>(static_cast<float>(adjusted) * extraFactor);
 }
 
 int TEconomy::GetHappinessReward(const TSharedString& name, const std::vector<TSharedString>& likes,
-                                 const std::vector<TSharedString>& dislikes, float likeFactor, float dislikeFactor,
-                                 int& reaction) const
+                                 const std::vector<TSharedString>& dislikes, float likeFactor,
+                                 float dislikeFactor, int& reaction) const
 {
     int value = 0;
     const std::vector<TSharedString>* tags = nullptr;
@@ -330,7 +342,8 @@ void TEconomy::GetClothingParts(const TSharedString& name, TSharedString& slot, 
                                 TSharedString& texture) const
 {
     const TRecipe* recipe = FindRecipe(kRecipeAny, name);
-    const TSharedString source = recipe && !recipe->GetTextureOrName().IsEmpty() ? recipe->GetTextureOrName() : name;
+    const TSharedString source =
+        recipe && !recipe->GetTextureOrName().IsEmpty() ? recipe->GetTextureOrName() : name;
     SplitAvatarItemName(source, slot, model, texture);
 }
 

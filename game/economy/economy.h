@@ -3,11 +3,11 @@
 #pragma once
 
 #include "characters/itemcatalog.h"
-#include "economy/collarmodifier.h"
+#include "common/loadingstep.h"
 #include "core/base/sharedstring.h"
 #include "core/render/texture.h"
+#include "economy/collarmodifier.h"
 #include "economy/economytypes.h"
-#include "common/loadingstep.h"
 
 #include <map>
 #include <memory>
@@ -61,17 +61,18 @@ public:
                            const std::vector<TS50::TSharedString>& dislikes, float likeFactor,
                            float dislikeFactor, int& reaction) const;
     // The common step of both: disliked beats liked; an unknown name (no tags) keeps its value.
-    int AdjustForTaste(int value, const TS50::TSharedString& name, const std::vector<TS50::TSharedString>* tags,
+    int AdjustForTaste(int value, const TS50::TSharedString& name,
+                       const std::vector<TS50::TSharedString>* tags,
                        const std::vector<TS50::TSharedString>& likes,
-                       const std::vector<TS50::TSharedString>& dislikes, float likeFactor, float dislikeFactor,
-                       int& reaction) const;
+                       const std::vector<TS50::TSharedString>& dislikes, float likeFactor,
+                       float dislikeFactor, int& reaction) const;
     // The item's picture ("items/<name>/small|world|inventory", an egg's "pets/" picture, a recipe's
     // texture), falling back to "items/unknown/inventory".
     TS50::TSharedString GetItemSpritePath(const TS50::TSharedString& name, bool noWorld, bool small) const;
     TS50::TTexturePtr GetItemSprite(const TS50::TSharedString& name, bool noWorld, bool small) const;
     // The avatar slot, model and texture a clothing or bouquet name stands for.
-    void GetClothingParts(const TS50::TSharedString& name, TS50::TSharedString& slot, TS50::TSharedString& model,
-                          TS50::TSharedString& texture) const override;
+    void GetClothingParts(const TS50::TSharedString& name, TS50::TSharedString& slot,
+                          TS50::TSharedString& model, TS50::TSharedString& texture) const override;
     int GetRecipeType(const TS50::TSharedString& name) const override;
     bool IsQuestItem(const TS50::TSharedString& name) const override;
     // One dig's loot at the lump level: a name and count (empty and 0 for nothing) and the happiness the dig
@@ -105,8 +106,8 @@ private:
     void CheckAvatarItems() const;
     float GetSellValue(const TS50::TSharedString& name, const TS50::TSharedString& zone,
                        std::set<TS50::TSharedString>& visited) const;
-    int GetSellPrice(const TS50::TSharedString& name, int count, const TS50::TSharedString& zone, float factor,
-                     std::set<TS50::TSharedString>& visited) const;
+    int GetSellPrice(const TS50::TSharedString& name, int count, const TS50::TSharedString& zone,
+                     float factor, std::set<TS50::TSharedString>& visited) const;
     const TDigLootLevel* GetDigLootLevel(int level) const;
 
     std::map<TS50::TSharedString, TEconomyItem> m_items;
@@ -121,6 +122,9 @@ private:
 };
 
 // The economy, made (empty) on the first call.
-inline TEconomy* GetEconomy() { return TEconomy::Get(); }
+inline TEconomy* GetEconomy()
+{
+    return TEconomy::Get();
+}
 // Deletes the economy; a later GetEconomy makes a new, empty one.
 void DestroyEconomy();

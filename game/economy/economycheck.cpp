@@ -3,15 +3,15 @@
 
 #include "characters/avatarlibrary.h"
 #include "characters/outfit.h"
+#include "common/gameutils.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "core/files/stringtable.h"
-#include "economy/inventory.h"
-#include "common/gameutils.h"
-#include "common/usersettings.h"
 #include "economy/economylink.h"
+#include "economy/inventory.h"
 
 using namespace TS50;
 
@@ -52,16 +52,18 @@ void TEconomy::Validate()
         if (item.textureOverride.IsEmpty())
         {
             if (item.source != kSourceEgg && !ImageFileExists(TSharedString("items/") + name + "/inventory"))
-                LogMessage("ERROR: Item %s does not have an icon - the unknown icon will be used instead.", name);
+                LogMessage("ERROR: Item %s does not have an icon - the unknown icon will be used instead.",
+                           name);
         }
         else if (!ImageFileExists(TSharedString("items/") + item.textureOverride + "/inventory"))
-            LogMessage("ERROR: Item %s is using unknown override %s - the unknown icon will be used instead.", name,
-                       item.textureOverride);
+            LogMessage("ERROR: Item %s is using unknown override %s - the unknown icon will be used instead.",
+                       name, item.textureOverride);
     }
     for (const auto& [name, recipe] : m_recipes[kRecipeItem])
         if (!ImageFileExists(TSharedString("items/") + name + "/inventory") &&
             !ImageFileExists(TSharedString("items/") + recipe.GetTextureOrName() + "/inventory"))
-            LogMessage("ERROR: Recipe %s does not have an icon - the unknown icon will be used instead.", name);
+            LogMessage("ERROR: Recipe %s does not have an icon - the unknown icon will be used instead.",
+                       name);
     TSharedString cursor;
     while (NextFileInFolder("items", cursor, true))
     {
@@ -79,9 +81,10 @@ void TEconomy::Validate()
         for (const auto& [recipeName, recipe] : m_recipes[kRecipeItem])
             known = known || recipe.GetTextureOrName() == name;
         if (!known)
-            LogMessage("ERROR: There is an inventory icon for %s, but that item is never defined in economy.xml. "
-                       "Maybe that asset should be deleted?",
-                       name);
+            LogMessage(
+                "ERROR: There is an inventory icon for %s, but that item is never defined in economy.xml. "
+                "Maybe that asset should be deleted?",
+                name);
     }
     CheckAvatarItems();
 }
@@ -104,7 +107,8 @@ void TEconomy::CheckAvatarItems() const
     for (int gender : {0, 1})
         for (const char* slot : {"top", "bot", "jacket", "held", "hat", "glasses"})
         {
-            const TAvatarLibrary::TTextureMap* textures = avatars->GetSlotTextures(gender, GetOutfitSlotIndex(slot));
+            const TAvatarLibrary::TTextureMap* textures =
+                avatars->GetSlotTextures(gender, GetOutfitSlotIndex(slot));
             if (!textures)
                 continue;
             // Keyed model + ":" + texture set.
@@ -116,7 +120,8 @@ void TEconomy::CheckAvatarItems() const
                 const TSharedString name =
                     TSharedString(slot) + "_" + key.Substring(0, colon) + "_" + key.Substring(colon + 1);
                 if (!IsRecipeItemOrTexture(name))
-                    LogMessage("ERROR: There is an avatar item for %s, but it is not defined in economy.xml. Maybe it "
+                    LogMessage("ERROR: There is an avatar item for %s, but it is not defined in economy.xml. "
+                               "Maybe it "
                                "should be deleted?",
                                name);
             }

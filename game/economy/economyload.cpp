@@ -2,10 +2,10 @@
 #include "economy/economy.h"
 
 #include "characters/avatarlibrary.h"
-#include "core/base/formatstring.h"
-#include "core/base/log.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
+#include "core/base/formatstring.h"
+#include "core/base/log.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,8 +18,14 @@ using namespace TS50;
 namespace
 {
 // "number + 0.5, truncated toward zero".
-int RoundedNumber(const TSharedString& text) { return static_cast<int>(text.ToFloat() + 0.5f); }
-int Seconds(const TSharedString& text) { return text.ToInt() * 1000; }
+int RoundedNumber(const TSharedString& text)
+{
+    return static_cast<int>(text.ToFloat() + 0.5f);
+}
+int Seconds(const TSharedString& text)
+{
+    return text.ToInt() * 1000;
+}
 
 // Reads the header row under the cursor, first column to last.
 std::vector<TSharedString> ReadHeader(TXmlSpreadsheet& book)
@@ -46,7 +52,8 @@ void StoreItemField(TEconomyItem& item, const TSharedString& column, const TShar
         item.plantSource = text;
     else if (column == "Source")
     {
-        static const char* const kSources[] = {"Garden", "Tree", "Lump", "Animal", "Shop", "Flower", "Egg", "Quest"};
+        static const char* const kSources[] = {"Garden", "Tree",   "Lump", "Animal",
+                                               "Shop",   "Flower", "Egg",  "Quest"};
         item.source = kSourceGarden;
         for (int code = 0; code < 8; ++code)
             if (text == kSources[code])
@@ -119,13 +126,15 @@ void SplitTagList(const TSharedString& text, std::vector<TSharedString>& parts)
 
 void SplitColourList(const TSharedString& text, std::vector<int>& colours)
 {
-    SplitList(text, [&](const std::string& part) {
-        // An unsigned decimal number: a part that does not start with a digit reads as 0.
-        unsigned long value = 0;
-        if (!part.empty() && std::isdigit(static_cast<unsigned char>(part[0])))
-            value = std::strtoul(part.c_str(), nullptr, 10);
-        colours.push_back(static_cast<int>(static_cast<unsigned>(value) - 1u));
-    });
+    SplitList(text,
+              [&](const std::string& part)
+              {
+                  // An unsigned decimal number: a part that does not start with a digit reads as 0.
+                  unsigned long value = 0;
+                  if (!part.empty() && std::isdigit(static_cast<unsigned char>(part[0])))
+                      value = std::strtoul(part.c_str(), nullptr, 10);
+                  colours.push_back(static_cast<int>(static_cast<unsigned>(value) - 1u));
+              });
 }
 
 void SplitTileInfo(const TSharedString& text, std::vector<TTileInfo>& entries)
@@ -321,12 +330,14 @@ void TEconomy::LoadRecipes(TXmlSpreadsheet& book)
             bool dressed = true;
             if (!avatars->FindTexture(1, slot, model, texture))
             {
-                LogMessage("ERROR: Recipe for %s exists, but the male version does not exist", recipe.itemName);
+                LogMessage("ERROR: Recipe for %s exists, but the male version does not exist",
+                           recipe.itemName);
                 dressed = false;
             }
             if (!avatars->FindTexture(0, slot, model, texture))
             {
-                LogMessage("ERROR: Recipe for %s exists, but the female version does not exist", recipe.itemName);
+                LogMessage("ERROR: Recipe for %s exists, but the female version does not exist",
+                           recipe.itemName);
                 dressed = false;
             }
             if (!dressed)

@@ -1,4 +1,5 @@
-// The records of the item and recipe table: items, recipes with their ingredients, tree types, dig-loot levels.
+// The records of the item and recipe table: items, recipes with their ingredients, tree types, dig-loot
+// levels.
 #pragma once
 
 #include "core/base/rect.h"

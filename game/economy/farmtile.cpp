@@ -48,8 +48,8 @@ TVec2 TFarmTile::GetPlantPoint() const
 
 TSharedString TFarmTile::PlantStatement(const char* format) const
 {
-    return FormatString(format, m_position.x, m_position.y, LuaQuote(m_plant ? m_plant->GetItemName() : "").CStr(),
-                        m_index);
+    return FormatString(format, m_position.x, m_position.y,
+                        LuaQuote(m_plant ? m_plant->GetItemName() : "").CStr(), m_index);
 }
 
 bool TFarmTile::ContainsPoint(const TVec2& point) const
@@ -210,13 +210,15 @@ void TFarmTile::Update(int ms, bool quiet)
     {
         m_waterAnnounced = true;
         link.RunStatement(FormatString("OnPlantNeedsWater(%f, %f,%s,%d,%d);", m_position.x, m_position.y,
-                                       LuaQuote(m_plant->GetItemName()).CStr(), m_index, m_firstUpdate ? 1 : 0));
+                                       LuaQuote(m_plant->GetItemName()).CStr(), m_index,
+                                       m_firstUpdate ? 1 : 0));
     }
     if (!quiet && !m_readyAnnounced && IsPlantReady())
     {
         m_readyAnnounced = true;
         link.RunStatement(FormatString("OnPlantReady(%f, %f,%s,%d,%d);", m_position.x, m_position.y,
-                                       LuaQuote(m_plant->GetItemName()).CStr(), m_index, m_firstUpdate ? 1 : 0));
+                                       LuaQuote(m_plant->GetItemName()).CStr(), m_index,
+                                       m_firstUpdate ? 1 : 0));
         if (link.IsRolloverShownFor(this))
             link.SetCursorMode(3);
     }

@@ -1,6 +1,8 @@
 // One flower on open ground: grows from a seed, ripens, is picked or rots.
 #include "economy/flower.h"
 
+#include "common/circletimer.h"
+#include "common/playercounters.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
@@ -12,8 +14,6 @@
 #include "economy/gardenkeys.h"
 #include "economy/gardenlink.h"
 #include "economy/gardenplant.h"
-#include "common/circletimer.h"
-#include "common/playercounters.h"
 #include "world/tileengine.h"
 
 using namespace TS50;
@@ -90,8 +90,8 @@ void TFlower::SetupSprites()
     m_seedSprite = StageSprite(StagePicture(m_flower, "/seed"));
     const TTexturePtr shadow = GetTexture(TSharedString("items/") + m_flower + "/shadow");
     m_shadowSprite = TSprite::Create(0, shadow);
-    m_shadowSprite->GetDrawParams() =
-        TDrawParams(TVec2(m_position.x, m_position.y - (shadow ? static_cast<float>(shadow->GetHeight()) / 2.0f : 0.0f)));
+    m_shadowSprite->GetDrawParams() = TDrawParams(
+        TVec2(m_position.x, m_position.y - (shadow ? static_cast<float>(shadow->GetHeight()) / 2.0f : 0.0f)));
     const int32_t layer = static_cast<int32_t>(m_position.y);
     m_root = TSprite::Create(layer);
     m_root->GetDrawParams() = TDrawParams(m_position);
@@ -146,7 +146,8 @@ bool TFlower::Update(int ms, bool quiet)
             m_root->AddChild(m_countdown);
         if (m_countdown)
             m_countdown->SetProgress(m_growTotal == 0 ? 1.0f
-                                                      : 1.0f - static_cast<float>(m_timer) / static_cast<float>(m_growTotal));
+                                                      : 1.0f - static_cast<float>(m_timer) /
+                                                                   static_cast<float>(m_growTotal));
         if (m_timer < 1)
         {
             DetachSprite(m_countdown);
@@ -208,8 +209,9 @@ std::unique_ptr<TFlower> TFlower::Load(TFlowerManager& manager, int index)
     flower->m_growTotal = gardenkeys::ReadInt(FormatString(economykeys::kFlowerGrowTimer, z, index), 0);
     flower->m_type = gardenkeys::ReadString(FormatString(economykeys::kFlowerType, z, index), "");
     flower->m_flower = gardenkeys::ReadString(FormatString(economykeys::kFlowerFlower, z, index), "");
-    flower->m_position = TVec2(static_cast<float>(gardenkeys::ReadInt(FormatString(economykeys::kFlowerX, z, index), 0)),
-                               static_cast<float>(gardenkeys::ReadInt(FormatString(economykeys::kFlowerY, z, index), 0)));
+    flower->m_position =
+        TVec2(static_cast<float>(gardenkeys::ReadInt(FormatString(economykeys::kFlowerX, z, index), 0)),
+              static_cast<float>(gardenkeys::ReadInt(FormatString(economykeys::kFlowerY, z, index), 0)));
     flower->SetupSprites();
     return flower;
 }
@@ -240,7 +242,9 @@ void TFlower::GetRollover(TRolloverInfo& info)
     if (strings)
         info.text = strings->GetString("flower_rollover", strings->GetString(m_flower));
     const bool ready = m_state == kReady;
-    info.anchor = TVec2(m_position.x, m_position.y - static_cast<float>(PictureHeight(ready ? m_harvestSprite : m_sproutSprite)));
+    info.anchor =
+        TVec2(m_position.x,
+              m_position.y - static_cast<float>(PictureHeight(ready ? m_harvestSprite : m_sproutSprite)));
     info.kind = ready ? 0 : 1;
 }
 
@@ -287,7 +291,8 @@ void TFlower::OnAnimDone()
                     upper = static_cast<int>(entry.value * static_cast<float>(upper));
         }
         if (flower->minCount < upper)
-            count += static_cast<int>(GetApplication()->Random() % static_cast<uint32_t>(upper - flower->minCount));
+            count += static_cast<int>(GetApplication()->Random() %
+                                      static_cast<uint32_t>(upper - flower->minCount));
         added = count > 0 ? link.AddItem(m_flower, count, m_position) : 0;
     }
     const TSharedString name = m_flower;

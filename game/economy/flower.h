@@ -2,11 +2,11 @@
 #pragma once
 
 #include "characters/animwatcher.h"
+#include "common/clickable.h"
+#include "common/tutorialtarget.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "common/tutorialtarget.h"
-#include "common/clickable.h"
 
 #include <memory>
 

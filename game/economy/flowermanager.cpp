@@ -24,7 +24,8 @@ TFlowerManager::~TFlowerManager()
 bool TFlowerManager::Load(int& units)
 {
     units = 1;
-    const int count = gardenkeys::ReadInt(FormatString(economykeys::kFlowerCount, m_link.GetZone().CStr()), 0);
+    const int count =
+        gardenkeys::ReadInt(FormatString(economykeys::kFlowerCount, m_link.GetZone().CStr()), 0);
     for (int index = 0; index < count; ++index)
     {
         ++m_counter;
@@ -104,7 +105,8 @@ void TFlowerManager::Update(unsigned msIn, bool quiet)
             it = m_flowers.erase(it);
     }
     const TSharedString zone = m_link.GetZone();
-    gardenkeys::WriteInt(FormatString(economykeys::kFlowerCount, zone.CStr()), static_cast<int>(m_flowers.size()));
+    gardenkeys::WriteInt(FormatString(economykeys::kFlowerCount, zone.CStr()),
+                         static_cast<int>(m_flowers.size()));
     for (size_t i = 0; i < m_flowers.size(); ++i)
         m_flowers[i]->Save(static_cast<int>(i));
 }
@@ -112,8 +114,9 @@ void TFlowerManager::Update(unsigned msIn, bool quiet)
 void TFlowerManager::RemoveFlower(TFlower* flower)
 {
     m_lastPick = static_cast<unsigned>(GetTimer());
-    const auto found = std::find_if(m_flowers.begin(), m_flowers.end(),
-                                    [flower](const std::unique_ptr<TFlower>& f) { return f.get() == flower; });
+    const auto found =
+        std::find_if(m_flowers.begin(), m_flowers.end(),
+                     [flower](const std::unique_ptr<TFlower>& f) { return f.get() == flower; });
     if (found == m_flowers.end())
         return;
     m_dead.push_back(std::move(*found));

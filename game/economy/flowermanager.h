@@ -2,10 +2,10 @@
 #pragma once
 
 #include "characters/animwatcher.h"
+#include "common/clickable.h"
+#include "common/loadingstep.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "common/loadingstep.h"
-#include "common/clickable.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,7 @@
 // The garden of the current level: its farm plots, water and garden levels and growth factors.
 #include "economy/garden.h"
 
+#include "common/spreadsheet.h"
 #include "core/base/formatstring.h"
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
@@ -8,7 +9,6 @@
 #include "economy/farmtile.h"
 #include "economy/gardenkeys.h"
 #include "economy/gardenlink.h"
-#include "common/spreadsheet.h"
 #include "world/tileengine.h"
 
 #include <algorithm>
@@ -104,7 +104,8 @@ void TGarden::CreateFarms()
         TDynamicTile::TDynamicTilePtr tile = tiles->GetDynamicTileAt(point);
         if (!tile)
             continue;
-        m_farms.push_back(std::make_unique<TFarmTile>(*this, position, tile, farm->GetChildValue("level").ToInt()));
+        m_farms.push_back(
+            std::make_unique<TFarmTile>(*this, position, tile, farm->GetChildValue("level").ToInt()));
     }
     std::stable_sort(m_farms.begin(), m_farms.end(),
                      [](const std::unique_ptr<TFarmTile>& a, const std::unique_ptr<TFarmTile>& b)
@@ -132,7 +133,8 @@ float TGarden::GetGrowthFactor() const
         return 0.0f;
     if (m_waterLevel < 0)
         return m_factors.front();
-    return static_cast<size_t>(m_waterLevel) < m_factors.size() ? m_factors[size_t(m_waterLevel)] : m_factors.back();
+    return static_cast<size_t>(m_waterLevel) < m_factors.size() ? m_factors[size_t(m_waterLevel)]
+                                                                : m_factors.back();
 }
 
 bool TGarden::CanUpgradeWater() const

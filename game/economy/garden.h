@@ -1,10 +1,10 @@
 // The garden of the current level: its farm plots, water and garden levels and growth factors.
 #pragma once
 
+#include "common/loadingstep.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "common/loadingstep.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,8 @@
 // The crop on one farm plot: watering, growth while wet, its pictures and countdown dial, harvest.
 #include "economy/gardenplant.h"
 
+#include "common/circletimer.h"
+#include "common/playercounters.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/script/luaquote.h"
@@ -8,8 +10,6 @@
 #include "economy/garden.h"
 #include "economy/gardenkeys.h"
 #include "economy/gardenlink.h"
-#include "common/circletimer.h"
-#include "common/playercounters.h"
 #include "world/tileengine.h"
 
 using namespace TS50;
@@ -81,9 +81,9 @@ TGardenPlant::TGardenPlant(TGarden& garden, const TEconomyItem* item, const TVec
     {
         int time = m_item->minTime;
         if (m_item->minTime < m_item->maxTime)
-            time = m_item->minTime +
-                   static_cast<int>(GetApplication()->Random() %
-                                    static_cast<uint32_t>(m_item->maxTime - m_item->minTime));
+            time =
+                m_item->minTime + static_cast<int>(GetApplication()->Random() %
+                                                   static_cast<uint32_t>(m_item->maxTime - m_item->minTime));
         m_growTotal = static_cast<int>(static_cast<float>(time) * garden.GetGrowthFactor());
         m_growLeft = m_growTotal;
     }
@@ -111,14 +111,16 @@ int TGardenPlant::HalfMinTime() const
 std::unique_ptr<TGardenPlant> TGardenPlant::Load(TGarden& garden, int plot, const TVec2& position)
 {
     const TSharedString zone = garden.GetLink().GetZone();
-    const TSharedString name = gardenkeys::ReadString(FormatString(economykeys::kPlantType, zone.CStr(), plot), "");
+    const TSharedString name =
+        gardenkeys::ReadString(FormatString(economykeys::kPlantType, zone.CStr(), plot), "");
     const TEconomyItem* item = name.IsEmpty() ? nullptr : GetEconomy()->FindItem(name);
     if (!item)
         return nullptr;
     auto plant = std::make_unique<TGardenPlant>(garden, item, position);
     plant->m_state = gardenkeys::ReadInt(FormatString(economykeys::kPlantState, zone.CStr(), plot), 0);
     plant->m_growLeft = gardenkeys::ReadInt(FormatString(economykeys::kPlantGrow, zone.CStr(), plot), 0);
-    plant->m_growTotal = gardenkeys::ReadInt(FormatString(economykeys::kPlantGrowStart, zone.CStr(), plot), 0);
+    plant->m_growTotal =
+        gardenkeys::ReadInt(FormatString(economykeys::kPlantGrowStart, zone.CStr(), plot), 0);
     plant->m_waterLeft = gardenkeys::ReadInt(FormatString(economykeys::kPlantWater, zone.CStr(), plot), 0);
     if (plant->m_state < kPlanted || plant->m_state > kReady)
         plant->m_state = kPlanted;
@@ -162,7 +164,8 @@ bool TGardenPlant::Update(int ms, bool quiet)
             {
                 SetPlantTexture(m_sprout);
                 if (old >= half && !quiet)
-                    m_garden.GetLink().RunStatement(FormatString("OnPlantSprout(%f,%f);", m_position.x, m_position.y));
+                    m_garden.GetLink().RunStatement(
+                        FormatString("OnPlantSprout(%f,%f);", m_position.x, m_position.y));
             }
             else
                 SetPlantTexture(m_seed);
@@ -260,5 +263,6 @@ void TGardenPlant::SetGroundTexture(const TTexturePtr& texture)
         return;
     m_groundSprite->SetTexture(texture);
     if (texture)
-        SetTranslation(*m_groundSprite, m_position.x, m_position.y - static_cast<float>(texture->GetHeight()) / 2.0f);
+        SetTranslation(*m_groundSprite, m_position.x,
+                       m_position.y - static_cast<float>(texture->GetHeight()) / 2.0f);
 }

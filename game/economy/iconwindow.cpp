@@ -1,9 +1,13 @@
-// The icon window: its setters, the clothing model cache, drawing, rendering into a texture and the hover text.
+// The icon window: its setters, the clothing model cache, drawing, rendering into a texture and the hover
+// text.
 #include "economy/iconwindow.h"
 #include "common/dialogparts.h"
 
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
+#include "common/gameutils.h"
+#include "common/rollover.h"
+#include "common/rolloverwindow.h"
 #include "core/base/formatstring.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -11,11 +15,8 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
 #include "economy/economy.h"
-#include "common/gameutils.h"
-#include "common/rollover.h"
-#include "common/rolloverwindow.h"
-#include "world/model/animatedmodelsprite.h"
 #include "economy/economylink.h"
+#include "world/model/animatedmodelsprite.h"
 
 #include <cstdlib>
 #include <map>
@@ -56,7 +57,8 @@ void DrawTextureAtOrigin(const TTexturePtr& texture)
     if (!texture || !renderer)
         return;
     TRender2dScope scope(renderer);
-    TDrawParams params(TVec2(static_cast<float>(texture->GetWidth() / 2), static_cast<float>(texture->GetHeight() / 2)));
+    TDrawParams params(
+        TVec2(static_cast<float>(texture->GetWidth() / 2), static_cast<float>(texture->GetHeight() / 2)));
     texture->Draw(params);
 }
 } // namespace
@@ -70,7 +72,8 @@ TIconWindow::~TIconWindow()
     if (own && own->IsShownFor(this))
         own->Hide(this);
     if (IEconomyLink* link = GetEconomyLink())
-        if (TRollover* rollover = link->GetRollover(); rollover && rollover != own && rollover->IsShownFor(this))
+        if (TRollover* rollover = link->GetRollover();
+            rollover && rollover != own && rollover->IsShownFor(this))
             rollover->Hide(this);
 }
 
@@ -126,7 +129,8 @@ void TIconWindow::PostChildrenInit(TWindowStyle& style)
 
 void TIconWindow::ResetParams()
 {
-    m_params = TDrawParams(TVec2(static_cast<float>(GetWidth()) / 2.0f, static_cast<float>(GetHeight()) / 2.0f));
+    m_params =
+        TDrawParams(TVec2(static_cast<float>(GetWidth()) / 2.0f, static_cast<float>(GetHeight()) / 2.0f));
 }
 
 void TIconWindow::SetPicture(const TTexturePtr& texture)
@@ -163,7 +167,8 @@ void TIconWindow::SetCollar(const TSharedString& name)
     m_name = name;
     m_model.reset();
     SetPicture(GetEconomy()->GetItemSprite(name, true, GetWidth() < 25));
-    if (const TTexturePtr texture = m_picture->GetTexture(); texture && texture->GetWidth() > 0 && texture->GetHeight() > 0)
+    if (const TTexturePtr texture = m_picture->GetTexture();
+        texture && texture->GetWidth() > 0 && texture->GetHeight() > 0)
     {
         // The collar fills the window exactly.
         m_params.transform[0].x *= static_cast<float>(GetWidth()) / static_cast<float>(texture->GetWidth());
@@ -190,7 +195,8 @@ void TIconWindow::SetRecipe(const TSharedString& name)
     m_picture->AddChild(TSprite::Create(0, GetEconomy()->GetItemSprite(name, true, false)));
 }
 
-void TIconWindow::SetPattern(const TSharedString& name, int gender, int slot, const TClothingPart& part, bool recolour)
+void TIconWindow::SetPattern(const TSharedString& name, int gender, int slot, const TClothingPart& part,
+                             bool recolour)
 {
     m_kind = kIconPattern;
     m_slot = slot;
@@ -299,10 +305,11 @@ int TIconWindow::GetClothing(TClothingPart* part) const
 // ---------------------------------------------------------------------------------------------------------
 // The model cache
 
-std::shared_ptr<TAnimatedModelSprite> TIconWindow::GetClothingModel(int slot, const TClothingPart& part, bool shared)
+std::shared_ptr<TAnimatedModelSprite> TIconWindow::GetClothingModel(int slot, const TClothingPart& part,
+                                                                    bool shared)
 {
-    const TSharedString tinted = FormatString("%d-%s-%s-%d-%d-%d-%d", slot, part.model, part.texture, part.tints[0],
-                                              part.tints[1], part.tints[2], part.tints[3]);
+    const TSharedString tinted = FormatString("%d-%s-%s-%d-%d-%d-%d", slot, part.model, part.texture,
+                                              part.tints[0], part.tints[1], part.tints[2], part.tints[3]);
     const TSharedString plain = FormatString("%d-%s-%s", slot, part.model, part.texture);
     TModelCache& cache = ModelCache();
     const auto found = cache.find(shared ? plain : tinted);
@@ -311,7 +318,8 @@ std::shared_ptr<TAnimatedModelSprite> TIconWindow::GetClothingModel(int slot, co
     IEconomyLink* link = GetEconomyLink();
     const TPlayer* player = link ? link->GetPlayer() : nullptr;
     const int gender = player && player->GetGender() == 1 ? 1 : 0;
-    auto model = TAnimatedModelSprite::Create(0, gender == 1 ? "3d/avatar/m_skin_naked" : "3d/avatar/f_skin_naked");
+    auto model =
+        TAnimatedModelSprite::Create(0, gender == 1 ? "3d/avatar/m_skin_naked" : "3d/avatar/f_skin_naked");
     if (TAvatarLibrary* library = TAvatarLibrary::Peek())
         library->ApplySinglePart(model->GetModel(), gender, slot, part);
     else
@@ -322,13 +330,14 @@ std::shared_ptr<TAnimatedModelSprite> TIconWindow::GetClothingModel(int slot, co
     return model;
 }
 
-bool TIconWindow::ColourPatternPiece(const TSharedString& name, int gender, int slot, TClothingPart& part, bool* found)
+bool TIconWindow::ColourPatternPiece(const TSharedString& name, int gender, int slot, TClothingPart& part,
+                                     bool* found)
 {
     TAvatarLibrary* library = TAvatarLibrary::Peek();
-    const TAvatarTexture* texture = library && slot >= 0 && slot < kOutfitSlots
-                                        ? library->FindTexture(gender == 1 ? 1 : 0, GetOutfitSlotName(slot), part.model,
-                                                               part.texture)
-                                        : nullptr;
+    const TAvatarTexture* texture =
+        library && slot >= 0 && slot < kOutfitSlots
+            ? library->FindTexture(gender == 1 ? 1 : 0, GetOutfitSlotName(slot), part.model, part.texture)
+            : nullptr;
     if (found)
         *found = texture != nullptr;
     if (!texture)
@@ -431,9 +440,9 @@ TSharedString TIconWindow::ItemRolloverText() const
         const char* hint = nullptr;
         if (const TEconomyItem* item = economy->FindItem(m_name))
         {
-            static const char* const kBySource[] = {"findhint_item_grow",     "findhint_item_pick",
-                                                    "findhint_item_dig",      "findhint_item_befriend",
-                                                    "findhint_item_buy",      "findhint_item_flower"};
+            static const char* const kBySource[] = {"findhint_item_grow", "findhint_item_pick",
+                                                    "findhint_item_dig",  "findhint_item_befriend",
+                                                    "findhint_item_buy",  "findhint_item_flower"};
             if (item->source >= 0 && item->source < 6)
                 hint = kBySource[item->source];
         }
@@ -464,7 +473,8 @@ void TIconWindow::GetRollover(TRolloverInfo& info)
     }
     else if (m_rolloverPosition == 3)
     {
-        info.anchor = TVec2(static_cast<float>(rect.left + rect.Width() / 2), static_cast<float>(rect.bottom));
+        info.anchor =
+            TVec2(static_cast<float>(rect.left + rect.Width() / 2), static_cast<float>(rect.bottom));
         info.placement = 3;
     }
     else

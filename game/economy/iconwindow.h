@@ -1,13 +1,14 @@
-// The icon window: one item, clothing piece, collar, recipe, pattern, amount or portrait shown as a picture with a hover text.
+// The icon window: one item, clothing piece, collar, recipe, pattern, amount or portrait shown as a picture
+// with a hover text.
 #pragma once
 
 #include "characters/outfit.h"
+#include "common/clickable.h"
 #include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "core/render/sprite.h"
 #include "core/window/window.h"
 #include "economy/inventory.h"
-#include "common/clickable.h"
 #include "world/model/camerasettings.h"
 
 #include <memory>
@@ -62,7 +63,8 @@ public:
     void SetNpc(const TS50::TSharedString& name);
     void SetRecipe(const TS50::TSharedString& name);
     // With recolour the piece gets random tints, overridden by the pattern recipe's colours.
-    void SetPattern(const TS50::TSharedString& name, int gender, int slot, const TClothingPart& part, bool recolour);
+    void SetPattern(const TS50::TSharedString& name, int gender, int slot, const TClothingPart& part,
+                    bool recolour);
     void SetMoney(int amount);
     void SetFriendship(const TS50::TSharedString& name, int value);
     void SetPet(const TS50::TSharedString& species);
@@ -100,7 +102,8 @@ public:
     TS50::TTexturePtr RenderToTexture();
 
     // The dressed model of a clothing piece, from the cache shared by every icon.
-    static std::shared_ptr<TAnimatedModelSprite> GetClothingModel(int slot, const TClothingPart& part, bool shared);
+    static std::shared_ptr<TAnimatedModelSprite> GetClothingModel(int slot, const TClothingPart& part,
+                                                                  bool shared);
     // A pattern's piece of art coloured as its icon shows it: random tints from the art's palettes, then the
     // recipe's own colours. False when a recipe colour replaced a tint (the model is then not shared) or the
     // library has no such art (the part is left as it was).

@@ -1,26 +1,26 @@
 // The player's inventory: bag, money, learning, levels, saved keys and listeners.
 #include "economy/inventory.h"
 
+#include "characters/avatarlibrary.h"
+#include "characters/npcmanager.h"
+#include "characters/player.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
+#include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
 #include "core/window/text.h"
-#include "core/app/engineapp.h"
+#include "economy/clothingpreload.h"
 #include "economy/economy.h"
 #include "economy/economykeys.h"
+#include "economy/economylink.h"
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
-#include "common/scriptstate.h"
-#include "common/spreadsheet.h"
-#include "common/usersettings.h"
-#include "characters/avatarlibrary.h"
-#include "economy/clothingpreload.h"
-#include "characters/npcmanager.h"
-#include "characters/player.h"
 #include "world/town.h"
-#include "economy/economylink.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -38,7 +38,10 @@ void SaveText(const TSharedString& key, const TSharedString& value)
         settings->SetStringPreference(key, value, false);
 }
 
-void SaveInt(const TSharedString& key, int value) { SaveText(key, FormatString("%d", value)); }
+void SaveInt(const TSharedString& key, int value)
+{
+    SaveText(key, FormatString("%d", value));
+}
 
 TSharedString LoadText(const TSharedString& key, const TSharedString& absent = TSharedString())
 {
@@ -46,7 +49,10 @@ TSharedString LoadText(const TSharedString& key, const TSharedString& absent = T
     return settings ? settings->GetStringPreference(key, absent) : absent;
 }
 
-int LoadInt(const TSharedString& key) { return LoadText(key).ToInt(); }
+int LoadInt(const TSharedString& key)
+{
+    return LoadText(key).ToInt();
+}
 
 // Saved numbers edited by hand or damaged are refused outside what the game can hold: the value is read back
 // as the nearest bound, with one line naming the key.
@@ -57,7 +63,8 @@ int LoadIntWithin(const TSharedString& key, int lowest, int highest)
     if (value >= lowest && value <= highest)
         return value;
     const int kept = value < lowest ? lowest : highest;
-    LogMessage("Saved %s = %s is outside %d to %d: read as %d", key.CStr(), text.CStr(), lowest, highest, kept);
+    LogMessage("Saved %s = %s is outside %d to %d: read as %d", key.CStr(), text.CStr(), lowest, highest,
+               kept);
     return kept;
 }
 
@@ -67,12 +74,12 @@ auto ListEntryKey(const char* format)
     return [format](int i) { return FormatString(format, i); };
 }
 
-// How many entries of a saved list to read: its count within 0 and highest, and no more than the entries saved,
-// so that a damaged count ends at the first entry missing (entryKey(i) names entry i's key).
-template <typename EntryKey>
-int LoadListCount(const TSharedString& countKey, EntryKey entryKey, int highest)
+// How many entries of a saved list to read: its count within 0 and highest, and no more than the entries
+// saved, so that a damaged count ends at the first entry missing (entryKey(i) names entry i's key).
+template <typename EntryKey> int LoadListCount(const TSharedString& countKey, EntryKey entryKey, int highest)
 {
-    static const char* const kAbsent = "\x01" "absent";
+    static const char* const kAbsent = "\x01"
+                                       "absent";
     const int n = LoadIntWithin(countKey, 0, highest);
     for (int i = 0; i < n; ++i)
         if (LoadText(entryKey(i), kAbsent) == TSharedString(kAbsent))
@@ -151,7 +158,10 @@ TInventory::TInventory(bool worldInventory) : m_worldInventory(worldInventory)
         RegisterLuaApi();
 }
 
-TInventory::~TInventory() { ReleaseLuaBindings(this); }
+TInventory::~TInventory()
+{
+    ReleaseLuaBindings(this);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Loading and saving
@@ -196,8 +206,10 @@ void TInventory::LoadSaved()
     TEconomy* economy = GetEconomy();
     m_level = LoadIntWithin(economykeys::kLevel, 0, std::max(0, static_cast<int>(m_levels.size()) - 1));
     const TSharedString level = CurrentLevelName();
-    m_seedLevel = level.IsEmpty() ? 0 : LoadIntWithin(FormatString(economykeys::kSeedLevel, level), 0, kMaxSavedLevel);
-    m_seedExperience = level.IsEmpty() ? 0 : LoadIntWithin(FormatString(economykeys::kSeedXp, level), 0, 0x7FFFFFFF);
+    m_seedLevel =
+        level.IsEmpty() ? 0 : LoadIntWithin(FormatString(economykeys::kSeedLevel, level), 0, kMaxSavedLevel);
+    m_seedExperience =
+        level.IsEmpty() ? 0 : LoadIntWithin(FormatString(economykeys::kSeedXp, level), 0, 0x7FFFFFFF);
     m_stableLevel = LoadIntWithin(economykeys::kStableLevel, 0, kMaxSavedLevel);
     m_money = LoadIntWithin(economykeys::kMoney, 0, kMaxMoney);
     m_pendingMoney = 0;
@@ -211,7 +223,8 @@ void TInventory::LoadSaved()
         const TSharedString itemKey = FormatString(economykeys::kBagItem, i);
         const TSharedString text = LoadText(itemKey);
         const int colon = text.FindChar(':');
-        TItemAmount item(colon < 0 ? text : text.Substring(0, colon), colon < 0 ? 0 : text.Substring(colon + 1).ToInt());
+        TItemAmount item(colon < 0 ? text : text.Substring(0, colon),
+                         colon < 0 ? 0 : text.Substring(colon + 1).ToInt());
         if (!economy->FindItem(item.name) && !economy->FindRecipe(kRecipeAny, item.name))
         {
             LogMessage("Saved %s = '%s' names no item: the slot is dropped", itemKey.CStr(), text.CStr());
@@ -221,7 +234,8 @@ void TInventory::LoadSaved()
         const int saved = LoadText(countKey).ToInt();
         if (saved < 1)
         {
-            LogMessage("Saved %s = %d is no count: the slot of %s is dropped", countKey.CStr(), saved, text.CStr());
+            LogMessage("Saved %s = %d is no count: the slot of %s is dropped", countKey.CStr(), saved,
+                       text.CStr());
             continue;
         }
         if (saved > stack)
@@ -241,7 +255,8 @@ void TInventory::LoadSaved()
             LogMessage("Saved %s = '%s' names no item: dropped", key.CStr(), name.CStr());
     }
     m_recipes.clear();
-    const int recipes = LoadListCount(economykeys::kRecipes, ListEntryKey(economykeys::kRecipe), kMaxSavedList);
+    const int recipes =
+        LoadListCount(economykeys::kRecipes, ListEntryKey(economykeys::kRecipe), kMaxSavedList);
     for (int i = 0; i < recipes; ++i)
     {
         const TSharedString key = FormatString(economykeys::kRecipe, i);
@@ -269,7 +284,8 @@ void TInventory::LoadSaved()
         }
     }
     m_patterns.clear();
-    const int patterns = LoadListCount(economykeys::kPatterns, ListEntryKey(economykeys::kPattern), kMaxSavedList);
+    const int patterns =
+        LoadListCount(economykeys::kPatterns, ListEntryKey(economykeys::kPattern), kMaxSavedList);
     for (int i = 0; i < patterns; ++i)
     {
         const TSharedString key = FormatString(economykeys::kPattern, i);
@@ -303,8 +319,14 @@ void TInventory::SaveBag()
     }
 }
 
-void TInventory::SaveRecipes() { SaveList(economykeys::kRecipes, economykeys::kRecipe, m_recipes); }
-void TInventory::SavePatterns() { SaveList(economykeys::kPatterns, economykeys::kPattern, m_patterns); }
+void TInventory::SaveRecipes()
+{
+    SaveList(economykeys::kRecipes, economykeys::kRecipe, m_recipes);
+}
+void TInventory::SavePatterns()
+{
+    SaveList(economykeys::kPatterns, economykeys::kPattern, m_patterns);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Money
@@ -352,7 +374,8 @@ void TInventory::AddMoneyDisplay(TText* window)
 
 void TInventory::RemoveMoneyDisplay(TText* window)
 {
-    m_moneyDisplays.erase(std::remove(m_moneyDisplays.begin(), m_moneyDisplays.end(), window), m_moneyDisplays.end());
+    m_moneyDisplays.erase(std::remove(m_moneyDisplays.begin(), m_moneyDisplays.end(), window),
+                          m_moneyDisplays.end());
 }
 
 void TInventory::AddMoneyListener(IMoneyUpdate* listener)
@@ -392,8 +415,9 @@ void TInventory::AddInventoryListener(IInventoryUpdate* listener)
 
 void TInventory::RemoveInventoryListener(IInventoryUpdate* listener)
 {
-    m_inventoryListeners.erase(std::remove(m_inventoryListeners.begin(), m_inventoryListeners.end(), listener),
-                               m_inventoryListeners.end());
+    m_inventoryListeners.erase(
+        std::remove(m_inventoryListeners.begin(), m_inventoryListeners.end(), listener),
+        m_inventoryListeners.end());
 }
 
 void TInventory::NotifyInventoryUpdate()
@@ -419,7 +443,8 @@ int TInventory::GetStackLimit() const
 {
     if (m_levels.empty())
         return 0;
-    return m_levels[static_cast<size_t>(std::clamp(m_level, 0, static_cast<int>(m_levels.size()) - 1))].stackLimit;
+    return m_levels[static_cast<size_t>(std::clamp(m_level, 0, static_cast<int>(m_levels.size()) - 1))]
+        .stackLimit;
 }
 
 void TInventory::UpgradeBag()
@@ -502,15 +527,17 @@ void TInventory::ShowPickupEffect(const TSharedString& name, const TVec2& positi
 void TInventory::RemoveItem(const TItemAmount& item, int slot, int count, bool notify)
 {
     int remaining = count;
-    const auto take = [&](size_t index) {
+    const auto take = [&](size_t index)
+    {
         const int taken = std::min(remaining, m_bag[index].count);
         m_bag[index].count -= taken;
         remaining -= taken;
         if (m_bag[index].count <= 0)
             m_bag.erase(m_bag.begin() + static_cast<long>(index));
     };
-    if (slot >= 0 && slot < static_cast<int>(m_bag.size()) && m_bag[static_cast<size_t>(slot)].item.Matches(item) &&
-        m_bag[static_cast<size_t>(slot)].count > 0 && remaining > 0)
+    if (slot >= 0 && slot < static_cast<int>(m_bag.size()) &&
+        m_bag[static_cast<size_t>(slot)].item.Matches(item) && m_bag[static_cast<size_t>(slot)].count > 0 &&
+        remaining > 0)
         take(static_cast<size_t>(slot));
     bool found = true;
     while (remaining > 0 && found)
@@ -593,8 +620,14 @@ int TInventory::FindOrAddItemSlot(const TItemAmount& item, bool add)
 // ---------------------------------------------------------------------------------------------------------
 // Recipes and patterns
 
-bool TInventory::HasRecipe(const TSharedString& name) const { return Contains(m_recipes, name); }
-bool TInventory::HasPattern(const TSharedString& name) const { return Contains(m_patterns, name); }
+bool TInventory::HasRecipe(const TSharedString& name) const
+{
+    return Contains(m_recipes, name);
+}
+bool TInventory::HasPattern(const TSharedString& name) const
+{
+    return Contains(m_patterns, name);
+}
 
 void TInventory::LearnRecipe(const TSharedString& name, bool announce)
 {
@@ -726,7 +759,8 @@ TClothingPart TInventory::TakeClothing(int slot, const TSharedString& model, con
     TOutfit look = SavedLook();
     const TClothingPart& worn = look.parts[slot];
     std::vector<TClothingPart>& pieces = m_clothing[slot];
-    const auto isWorn = [&](const TClothingPart& piece) { return SamePiece(piece, worn) && piece.id == worn.id; };
+    const auto isWorn = [&](const TClothingPart& piece)
+    { return SamePiece(piece, worn) && piece.id == worn.id; };
     int found = -1;
     for (size_t i = 0; i < pieces.size() && found < 0; ++i)
         if (pieces[i].model == model && pieces[i].texture == texture && !isWorn(pieces[i]))
@@ -755,7 +789,8 @@ void TInventory::RemoveClothing(int slot, const TClothingPart& piece, int index)
     TOutfit look = SavedLook();
     std::vector<TClothingPart>& pieces = m_clothing[slot];
     int found = -1;
-    if (index >= 0 && index < static_cast<int>(pieces.size()) && SamePiece(pieces[static_cast<size_t>(index)], piece))
+    if (index >= 0 && index < static_cast<int>(pieces.size()) &&
+        SamePiece(pieces[static_cast<size_t>(index)], piece))
         found = index;
     int lastEqual = -1;
     for (size_t i = 0; i < pieces.size() && found < 0; ++i)

@@ -1,11 +1,11 @@
-// The player's inventory: money, the bag of stacks, learned recipes and patterns, bag, stable and seed levels,
-// saved per user at each change, with listeners and six Lua globals.
+// The player's inventory: money, the bag of stacks, learned recipes and patterns, bag, stable and seed
+// levels, saved per user at each change, with listeners and six Lua globals.
 #pragma once
 
 #include "characters/outfit.h"
+#include "common/loadingstep.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
-#include "common/loadingstep.h"
 
 #include <vector>
 
@@ -131,7 +131,8 @@ public:
     // The new piece's id.
     int AddClothing(int slot, const TClothingPart& piece);
     // Takes a piece of that model and texture, an unworn one first; an empty piece when none.
-    TClothingPart TakeClothing(int slot, const TS50::TSharedString& model, const TS50::TSharedString& texture);
+    TClothingPart TakeClothing(int slot, const TS50::TSharedString& model,
+                               const TS50::TSharedString& texture);
     void RemoveClothing(int slot, const TClothingPart& piece, int index);
     void TakeOffClothing(int slot);
     bool IsWorn(int slot, const TClothingPart& piece, bool checkId) const;

@@ -1,6 +1,10 @@
-// The inventory window's rebuild, slots and scrolling; its slots' selling, dragging and hover; the trash marker.
+// The inventory window's rebuild, slots and scrolling; its slots' selling, dragging and hover; the trash
+// marker.
 #include "economy/inventorywindow.h"
+#include "common/cursormanager.h"
 #include "common/dialogparts.h"
+#include "common/scriptstate.h"
+#include "common/slotlist.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
@@ -9,18 +13,15 @@
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
-#include "core/window/windowstyle.h"
 #include "core/window/windowmanager.h"
+#include "core/window/windowstyle.h"
 #include "economy/economy.h"
+#include "economy/economylink.h"
 #include "economy/shop.h"
 #include "economy/shopmenu.h"
-#include "common/cursormanager.h"
-#include "common/scriptstate.h"
-#include "common/slotlist.h"
-#include "economy/economylink.h"
-#include "world/world.h"
 #include "world/dragitem.h"
 #include "world/town.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +32,9 @@ using namespace TS50;
 namespace
 {
 // The quest-item refusal, as the OK dialog script expects its table.
-const char* const kQuestItemDialog = "DisplayDialog {\t\t\t\t\t\t\t\t\t'scripts/ok.lua',\t\t\t\t\t\t\t\t\tbody "
-                                     "='shop_questitem',\t\t\t\t\t\t\t\t\ttitle = ''\t\t\t\t\t\t\t\t};";
+const char* const kQuestItemDialog =
+    "DisplayDialog {\t\t\t\t\t\t\t\t\t'scripts/ok.lua',\t\t\t\t\t\t\t\t\tbody "
+    "='shop_questitem',\t\t\t\t\t\t\t\t\ttitle = ''\t\t\t\t\t\t\t\t};";
 
 TInventory* WorldInventory()
 {
@@ -123,10 +125,11 @@ void TInventoryWindow::Rebuild()
         return;
     if (TWindow* scroller = FindBelow(this, "slotscroller"))
     {
-        const int count = m_clothingMode ? (m_clothingSlot < kOutfitSlots
-                                                ? static_cast<int>(inventory->GetClothingList(m_clothingSlot).size())
-                                                : 0)
-                                         : inventory->MaxInventorySlots();
+        const int count = m_clothingMode
+                              ? (m_clothingSlot < kOutfitSlots
+                                     ? static_cast<int>(inventory->GetClothingList(m_clothingSlot).size())
+                                     : 0)
+                              : inventory->MaxInventorySlots();
         MakeSlots(scroller, "MakeInvSlots", count);
     }
     m_slotCount = CountSlots(this, "slot%d");
@@ -189,7 +192,8 @@ void TInventoryWindow::RefreshClothing()
             continue;
         const bool used = i < static_cast<int>(pieces.size());
         const TClothingPart* piece = used ? &pieces[static_cast<size_t>(i)] : nullptr;
-        ShowWindow(FindBelow(window, "remove"), piece && !m_sellMode && inventory->IsWorn(m_clothingSlot, *piece, true));
+        ShowWindow(FindBelow(window, "remove"),
+                   piece && !m_sellMode && inventory->IsWorn(m_clothingSlot, *piece, true));
         TWindow* count = FindBelow(window, "count");
         ShowWindow(count, true);
         SetText(count, TSharedString());
@@ -351,8 +355,8 @@ bool TInventorySlot::OnMouseDown(const TPoint& point)
         if (outfitSlot < kOutfitSlots)
             link->StartDrag(std::make_unique<TDragItem>(GetSprite(), outfitSlot, piece, GetSlotNumber()));
         else
-            link->StartDrag(
-                std::make_unique<TDragItem>(GetSprite(), TItemAmount(TIconWindow::GetName(), GetVariant()), GetSlotNumber()));
+            link->StartDrag(std::make_unique<TDragItem>(
+                GetSprite(), TItemAmount(TIconWindow::GetName(), GetVariant()), GetSlotNumber()));
     }
     m_hover = kDragged;
     return true;

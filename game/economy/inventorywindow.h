@@ -1,4 +1,5 @@
-// The inventory windows: the bag or clothing column with its slots, selling to the shop, dragging out, and the trash marker.
+// The inventory windows: the bag or clothing column with its slots, selling to the shop, dragging out, and
+// the trash marker.
 #pragma once
 
 #include "characters/outfit.h"
@@ -18,7 +19,10 @@ public:
 
     static TS50::TWindow* Create();
     static TS50::TClassId ClassId();
-    static TInventoryWindow* Cast(TS50::TWindow* window) { return TS50::WindowCast<TInventoryWindow>(window); }
+    static TInventoryWindow* Cast(TS50::TWindow* window)
+    {
+        return TS50::WindowCast<TInventoryWindow>(window);
+    }
     const char* GetClassName() const override { return "TInventoryWindow"; }
     bool IsKindOf(TS50::TClassId id) const override;
     void PostChildrenInit(TS50::TWindowStyle& style) override;
@@ -96,7 +100,10 @@ class TInventoryTrashWindow : public TS50::TWindow
 public:
     static TS50::TWindow* Create();
     static TS50::TClassId ClassId();
-    static TInventoryTrashWindow* Cast(TS50::TWindow* window) { return TS50::WindowCast<TInventoryTrashWindow>(window); }
+    static TInventoryTrashWindow* Cast(TS50::TWindow* window)
+    {
+        return TS50::WindowCast<TInventoryTrashWindow>(window);
+    }
     const char* GetClassName() const override { return "TInventoryTrashWindow"; }
     bool IsKindOf(TS50::TClassId id) const override;
 };

@@ -4,6 +4,8 @@
 
 #include "characters/human.h"
 #include "characters/player.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
@@ -11,11 +13,9 @@
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
-#include "economy/inventory.h"
-#include "common/gameutils.h"
-#include "common/scriptstate.h"
-#include "world/tileengine.h"
 #include "economy/economylink.h"
+#include "economy/inventory.h"
+#include "world/tileengine.h"
 
 #include <cmath>
 
@@ -173,7 +173,8 @@ void TLoot::Land()
         m_inGrid = true;
     }
     const TVec2 at = SpritePosition();
-    RunStatement(FormatString("OnLootReady(%d, %f, %f, %d, %s);", m_id, at.x, at.y, m_kind, LuaQuote(m_name).CStr()));
+    RunStatement(
+        FormatString("OnLootReady(%d, %f, %f, %d, %s);", m_id, at.x, at.y, m_kind, LuaQuote(m_name).CStr()));
 }
 
 void TLoot::Remove()
@@ -216,7 +217,8 @@ void TLoot::GetRollover(TRolloverInfo& info)
     if (strings && m_kind >= kEgg && m_kind <= kPattern)
         info.text = strings->GetString(kLabels[m_kind], strings->GetString(m_name));
     const TTexturePtr picture = m_sprite->GetTexture();
-    info.anchor = TVec2(m_position.x, m_position.y - (picture ? static_cast<float>(picture->GetHeight()) : 0.0f));
+    info.anchor =
+        TVec2(m_position.x, m_position.y - (picture ? static_cast<float>(picture->GetHeight()) : 0.0f));
     info.kind = 0;
 }
 
@@ -256,7 +258,8 @@ void TLoot::OnArrive()
 TSharedString TLoot::PickupStatement(bool taken) const
 {
     const TVec2 at = SpritePosition();
-    return FormatString(taken ? "OnLootPickup(%d, %f, %f, %d, %s, 1);" : "OnLootPickup(%d, %f, %f, %d, %s, 0);",
+    return FormatString(taken ? "OnLootPickup(%d, %f, %f, %d, %s, 1);"
+                              : "OnLootPickup(%d, %f, %f, %d, %s, 0);",
                         m_id, at.x, at.y, m_kind, LuaQuote(m_name).CStr());
 }
 
@@ -280,7 +283,8 @@ void TLoot::OnAnimDone()
                 Bump("++EggsRecieved");
             else if (GetEconomy()->IsFlowerSeed(m_name))
                 Bump("++FlowerseedReceived");
-            else if (const TEconomyItem* found = GetEconomy()->FindItem(m_name); found && found->HasTag("gems"))
+            else if (const TEconomyItem* found = GetEconomy()->FindItem(m_name);
+                     found && found->HasTag("gems"))
                 Bump("++GemsReceived");
         }
         RunStatement(PickupStatement(taken));

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "characters/animwatcher.h"
+#include "common/clickable.h"
+#include "common/tutorialtarget.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "common/tutorialtarget.h"
-#include "common/clickable.h"
 
 // The world's loot lists own it; removing it hands it to the list the next world update deletes.
 class TLoot : public IClickable, public IDestination, public IAnimWatcher, public ITutorialTarget
@@ -29,7 +29,8 @@ public:
     TLoot& operator=(const TLoot&) = delete;
 
     // Speed in world units a second; the factors shape the arc (rise) and the growth towards mid-flight.
-    void Throw(const TS50::TVec2& from, const TS50::TVec2& to, float speed, float scaleFactor, float arcFactor);
+    void Throw(const TS50::TVec2& from, const TS50::TVec2& to, float speed, float scaleFactor,
+               float arcFactor);
     virtual void Update(unsigned dtMs);
     void Land();
     void Remove();

@@ -1,20 +1,21 @@
-// The seed menu: its offer from the seed shop, the slots with prices and marks, the seed level meter and the choice.
+// The seed menu: its offer from the seed shop, the slots with prices and marks, the seed level meter and the
+// choice.
 #include "economy/seedmenu.h"
 #include "common/dialogparts.h"
 
-#include "core/base/formatstring.h"
-#include "core/script/luabind.h"
-#include "core/window/text.h"
-#include "economy/economy.h"
-#include "economy/farmtile.h"
-#include "economy/iconwindow.h"
-#include "economy/shop.h"
 #include "common/gameutils.h"
 #include "common/meterwindow.h"
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
-#include "world/town.h"
+#include "core/base/formatstring.h"
+#include "core/script/luabind.h"
+#include "core/window/text.h"
+#include "economy/economy.h"
 #include "economy/economylink.h"
+#include "economy/farmtile.h"
+#include "economy/iconwindow.h"
+#include "economy/shop.h"
+#include "world/town.h"
 
 using namespace TS50;
 
@@ -110,7 +111,8 @@ void TSeedMenu::FillSlot(TWindow* slot, int index)
     TInventory* inventory = WorldInventory();
     SetText(FindBelow(slot, "item"), LabelText(name));
     ShowWindow(FindBelow(slot, "unavailable"), !inventory || inventory->GetMoney() < price);
-    SetText(FindBelow(slot, "cost"), item ? LabelText("seedcost", FormatString("%d", price)) : TSharedString());
+    SetText(FindBelow(slot, "cost"),
+            item ? LabelText("seedcost", FormatString("%d", price)) : TSharedString());
     if (TIconWindow* icon = TIconWindow::Cast(FindBelow(slot, "icon")))
         icon->SetItem(TItemAmount(name, -1));
 }

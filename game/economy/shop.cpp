@@ -2,6 +2,12 @@
 #include "economy/shop.h"
 
 #include "characters/avatarlibrary.h"
+#include "common/clippingsprite.h"
+#include "common/dialogparts.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/render/texture.h"
@@ -9,15 +15,9 @@
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
 #include "economy/economykeys.h"
-#include "economy/shopmenu.h"
-#include "common/clippingsprite.h"
-#include "common/dialogparts.h"
-#include "common/gameutils.h"
-#include "common/scriptstate.h"
-#include "common/spreadsheet.h"
-#include "common/usersettings.h"
-#include "world/model/animatedmodelsprite.h"
 #include "economy/economylink.h"
+#include "economy/shopmenu.h"
+#include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 #include "world/zoomwindow.h"
 
@@ -40,8 +40,9 @@ int ItemKind(const TSharedString& name, const TSharedString& kindText)
     if (kindText == "farm")
         return kShopFarm;
     if (kindText == "pattern")
-        return economy->FindRecipe(kRecipeClothing, name) || economy->FindRecipe(kRecipeBouquet, name) ? kShopPattern
-                                                                                                         : -1;
+        return economy->FindRecipe(kRecipeClothing, name) || economy->FindRecipe(kRecipeBouquet, name)
+                   ? kShopPattern
+                   : -1;
     if (kindText == "inventory")
         return kShopInventory;
     if (kindText == "water")
@@ -129,9 +130,9 @@ TShopTable::TShopTable(const TSharedString& zone)
     for (int s = 0; s < book.GetSheetCount(); ++s)
     {
         const TSharedString name = book.GetSheetName(s);
-        std::vector<int>* prices = name == "farmprices"    ? &m_farmPrices
-                                   : name == "bagprices"   ? &m_bagPrices
-                                   : name == "waterprices" ? &m_waterPrices
+        std::vector<int>* prices = name == "farmprices"     ? &m_farmPrices
+                                   : name == "bagprices"    ? &m_bagPrices
+                                   : name == "waterprices"  ? &m_waterPrices
                                    : name == "stableprices" ? &m_stablePrices
                                                             : nullptr;
         if (prices)
@@ -252,7 +253,8 @@ void TShop::BuildShopkeeper()
     m_shopkeeper.SetEyeMeshes(meshIds[kOutfitEyes], closedEyes);
     if (IEconomyLink* link = GetEconomyLink())
         sprite->SetCamera(link->GetCharacterCamera());
-    const TSharedString idle = gender == 1 ? "3d/avatar/anims/m_skin_naked_idle1" : "3d/avatar/anims/f_skin_naked_idle1";
+    const TSharedString idle =
+        gender == 1 ? "3d/avatar/anims/m_skin_naked_idle1" : "3d/avatar/anims/f_skin_naked_idle1";
     model->PlayAnimation(idle, avatars->GetAnimationFps(idle));
     TDrawParams& params = sprite->GetDrawParams();
     const TSpritePtr building = GetSprite();
@@ -283,7 +285,8 @@ TSharedString TShop::GetRolloverText()
 
 int TShop::GetNextLevelXP() const
 {
-    return m_level < static_cast<int>(m_type.levelXP.size()) ? m_type.levelXP[static_cast<size_t>(m_level)] : 0;
+    return m_level < static_cast<int>(m_type.levelXP.size()) ? m_type.levelXP[static_cast<size_t>(m_level)]
+                                                             : 0;
 }
 
 float TShop::GetLevelProgress() const

@@ -3,6 +3,10 @@
 #include "common/dialogparts.h"
 
 #include "characters/player.h"
+#include "common/gameutils.h"
+#include "common/meterwindow.h"
+#include "common/scriptstate.h"
+#include "common/slotlist.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
@@ -10,15 +14,11 @@
 #include "core/window/message.h"
 #include "core/window/text.h"
 #include "economy/economy.h"
+#include "economy/economylink.h"
 #include "economy/garden.h"
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
-#include "common/gameutils.h"
-#include "common/meterwindow.h"
-#include "common/scriptstate.h"
-#include "common/slotlist.h"
 #include "world/town.h"
-#include "economy/economylink.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -59,7 +59,8 @@ void SetText(TWindow* window, const TSharedString& text)
 
 TScrollParts ShopScroll(TWindow* menu)
 {
-    return TScrollParts::Find(menu, "shopslotpane", "shopslotscroller", "shopslotscrollbar", "shopslotscrollwindow");
+    return TScrollParts::Find(menu, "shopslotpane", "shopslotscroller", "shopslotscrollbar",
+                              "shopslotscrollwindow");
 }
 
 TVec2 PlayerPosition()
@@ -70,7 +71,8 @@ TVec2 PlayerPosition()
 
 // One more of the entry among the bought-back goods: a held entry of the same kind, name and price that also
 // passes same is counted up, else the entry joins the list as the first of its kind.
-template <class TSame> void AddOneToBuyback(std::vector<TShopStockEntry>& buyback, TShopStockEntry entry, TSame same)
+template <class TSame>
+void AddOneToBuyback(std::vector<TShopStockEntry>& buyback, TShopStockEntry entry, TSame same)
 {
     for (TShopStockEntry& held : buyback)
         if (held.kind == entry.kind && held.name == entry.name && held.price == entry.price && same(held))
@@ -433,11 +435,14 @@ void TShopMenu::AddBuybackClothing(int slot, const TClothingPart& part, int pric
     entry.part = part;
     entry.clothingSlot = slot;
     entry.kind = kShopClothing;
-    AddOneToBuyback(m_buyback, entry, [&](const TShopStockEntry& held) {
-        const TClothingPart& other = held.part;
-        return other.name == part.name && other.model == part.model && other.texture == part.texture &&
-               std::equal(part.tints, part.tints + 4, other.tints);
-    });
+    AddOneToBuyback(m_buyback, entry,
+                    [&](const TShopStockEntry& held)
+                    {
+                        const TClothingPart& other = held.part;
+                        return other.name == part.name && other.model == part.model &&
+                               other.texture == part.texture &&
+                               std::equal(part.tints, part.tints + 4, other.tints);
+                    });
     Refresh();
 }
 

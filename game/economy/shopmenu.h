@@ -1,4 +1,5 @@
-// The shop menu: what the shop the player stands at offers, buying it, and buying back what was sold this visit.
+// The shop menu: what the shop the player stands at offers, buying it, and buying back what was sold this
+// visit.
 #pragma once
 
 #include "characters/outfit.h"

@@ -1,4 +1,5 @@
-// The garden's and flowers' link to the level's world: its tiles, layout, scripts, bag, click marker, hit grid and rollover.
+// The garden's and flowers' link to the level's world: its tiles, layout, scripts, bag, click marker, hit
+// grid and rollover.
 #pragma once
 
 #include "economy/gardenlink.h"

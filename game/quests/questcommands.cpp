@@ -1,4 +1,5 @@
 // The quest script's 46 commands: their Lua globals and what each records, closes or starts.
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
@@ -8,7 +9,6 @@
 #include "quests/questmanager.h"
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
-#include "common/usersettings.h"
 
 using namespace TS50;
 
@@ -111,7 +111,10 @@ void TQuestScript::CmdSpeech(TSharedString npc, TSharedString label)
     m_talked = true;
 }
 
-void TQuestScript::CmdSetStartNPC(TSharedString npc) { m_startNPC = npc; }
+void TQuestScript::CmdSetStartNPC(TSharedString npc)
+{
+    m_startNPC = npc;
+}
 
 void TQuestScript::CmdAddDelivery(TSharedString npc, TSharedString item, int amount, bool take)
 {
@@ -184,7 +187,8 @@ void TQuestScript::CmdAddItemReward(TSharedString item, int count, bool hidden)
     PromiseReward(entry);
 }
 
-void TQuestScript::CmdAddClothingReward(TSharedString item, int tint1, int tint2, int tint3, int tint4, bool hidden)
+void TQuestScript::CmdAddClothingReward(TSharedString item, int tint1, int tint2, int tint3, int tint4,
+                                        bool hidden)
 {
     TRewardEntry entry;
     entry.kind = TRewardEntry::kClothing;
@@ -209,9 +213,15 @@ void TQuestScript::CmdSetMoneyFormula(float factor, int bonus)
     m_moneyBonus = bonus;
 }
 
-void TQuestScript::CmdEnable(TSharedString name) { m_neighbours.Enable(name); }
+void TQuestScript::CmdEnable(TSharedString name)
+{
+    m_neighbours.Enable(name);
+}
 
-void TQuestScript::CmdEnablePortal(TSharedString name) { m_neighbours.EnablePortal(name); }
+void TQuestScript::CmdEnablePortal(TSharedString name)
+{
+    m_neighbours.EnablePortal(name);
+}
 
 namespace
 {
@@ -236,7 +246,10 @@ void TQuestScript::CmdEnableLumpLoot(TSharedString item, int lowest, int highest
     m_lumpLoot.push_back(MakeLootRule(item, lowest, highest, chance, lowCount, highCount, cap));
 }
 
-void TQuestScript::CmdDisableLumpLoot() { m_lumpLoot.clear(); }
+void TQuestScript::CmdDisableLumpLoot()
+{
+    m_lumpLoot.clear();
+}
 
 void TQuestScript::CmdEnableCharmLoot(TSharedString item, int lowest, int highest, int chance, int lowCount,
                                       int highCount, int cap)
@@ -244,11 +257,20 @@ void TQuestScript::CmdEnableCharmLoot(TSharedString item, int lowest, int highes
     m_charmLoot.push_back(MakeLootRule(item, lowest, highest, chance, lowCount, highCount, cap));
 }
 
-void TQuestScript::CmdDisableCharmLoot() { m_charmLoot.clear(); }
+void TQuestScript::CmdDisableCharmLoot()
+{
+    m_charmLoot.clear();
+}
 
-void TQuestScript::CmdShowOverlay(int id, TSharedString zone) { m_neighbours.ShowOverlay(id, zone); }
+void TQuestScript::CmdShowOverlay(int id, TSharedString zone)
+{
+    m_neighbours.ShowOverlay(id, zone);
+}
 
-void TQuestScript::CmdHideOverlay(int id, TSharedString zone) { m_neighbours.HideOverlay(id, zone); }
+void TQuestScript::CmdHideOverlay(int id, TSharedString zone)
+{
+    m_neighbours.HideOverlay(id, zone);
+}
 
 void TQuestScript::CmdChangeOverlay(int id, TSharedString texture, TSharedString zone)
 {
@@ -257,9 +279,15 @@ void TQuestScript::CmdChangeOverlay(int id, TSharedString texture, TSharedString
         m_neighbours.ChangeOverlay(id, TSharedString("terrain/overlays/") + texture, zone);
 }
 
-void TQuestScript::CmdPlayAnimation(int id, TSharedString zone) { m_neighbours.PlayAnimation(id, zone); }
+void TQuestScript::CmdPlayAnimation(int id, TSharedString zone)
+{
+    m_neighbours.PlayAnimation(id, zone);
+}
 
-void TQuestScript::CmdStopAnimation(int id, TSharedString zone) { m_neighbours.StopAnimation(id, zone); }
+void TQuestScript::CmdStopAnimation(int id, TSharedString zone)
+{
+    m_neighbours.StopAnimation(id, zone);
+}
 
 void TQuestScript::CmdWaitForAnimation(int id)
 {
@@ -268,9 +296,15 @@ void TQuestScript::CmdWaitForAnimation(int id)
         m_animationWait = id;
 }
 
-void TQuestScript::CmdPlayFX(int id, TSharedString zone, bool remember) { m_neighbours.PlayFX(id, zone, remember); }
+void TQuestScript::CmdPlayFX(int id, TSharedString zone, bool remember)
+{
+    m_neighbours.PlayFX(id, zone, remember);
+}
 
-void TQuestScript::CmdStopFX(int id, TSharedString zone) { m_neighbours.StopFX(id, zone); }
+void TQuestScript::CmdStopFX(int id, TSharedString zone)
+{
+    m_neighbours.StopFX(id, zone);
+}
 
 void TQuestScript::CmdWaitForFX(int id)
 {
@@ -286,9 +320,15 @@ void TQuestScript::CmdWaitForTime(float seconds)
         m_timeLeft = static_cast<int>(seconds * 1000.0f);
 }
 
-void TQuestScript::CmdMoveCameraTo(float x, float y, float speed) { StartCameraMove(TVec2(x, y), speed); }
+void TQuestScript::CmdMoveCameraTo(float x, float y, float speed)
+{
+    StartCameraMove(TVec2(x, y), speed);
+}
 
-void TQuestScript::CmdResetCamera(float speed) { StartCameraMove(m_neighbours.GetPlayerPosition(), speed); }
+void TQuestScript::CmdResetCamera(float speed)
+{
+    StartCameraMove(m_neighbours.GetPlayerPosition(), speed);
+}
 
 void TQuestScript::CmdSetNPCScale(TSharedString npc, float scale, float time)
 {
@@ -331,7 +371,10 @@ void TQuestScript::CmdSpawnAnimal(TSharedString species, float x, float y)
     m_spawnedAnimal = m_neighbours.SpawnAnimal(species, TVec2(x, y));
 }
 
-void TQuestScript::CmdKillAnimal() { RemoveSpawnedAnimal(); }
+void TQuestScript::CmdKillAnimal()
+{
+    RemoveSpawnedAnimal();
+}
 
 void TQuestScript::CmdMoveAnimal(float x, float y)
 {
@@ -339,16 +382,37 @@ void TQuestScript::CmdMoveAnimal(float x, float y)
         m_neighbours.WalkAnimal(m_spawnedAnimal, TVec2(x, y));
 }
 
-void TQuestScript::CmdWaitForAnimalMove() { m_animalMoveWait = true; }
+void TQuestScript::CmdWaitForAnimalMove()
+{
+    m_animalMoveWait = true;
+}
 
-bool TQuestScript::CmdTutorialComplete(TSharedString name) { return m_neighbours.IsTutorialDone(name); }
+bool TQuestScript::CmdTutorialComplete(TSharedString name)
+{
+    return m_neighbours.IsTutorialDone(name);
+}
 
-void TQuestScript::CmdWaitForTutorial(TSharedString name) { m_tutorialWait = name; }
+void TQuestScript::CmdWaitForTutorial(TSharedString name)
+{
+    m_tutorialWait = name;
+}
 
-bool TQuestScript::CmdInReplayMode() { return InReplayMode(); }
+bool TQuestScript::CmdInReplayMode()
+{
+    return InReplayMode();
+}
 
-bool TQuestScript::CmdInTestMode() { return m_testMode; }
+bool TQuestScript::CmdInTestMode()
+{
+    return m_testMode;
+}
 
-void TQuestScript::CmdLuaError(TSharedString text) { m_errorText = text; }
+void TQuestScript::CmdLuaError(TSharedString text)
+{
+    m_errorText = text;
+}
 
-TSharedString TQuestScript::CmdGetCurrentZone() { return m_neighbours.GetCurrentZone(); }
+TSharedString TQuestScript::CmdGetCurrentZone()
+{
+    return m_neighbours.GetCurrentZone();
+}

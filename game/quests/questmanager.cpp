@@ -1,6 +1,11 @@
-// The quest manager: reading the quest list, unlocking and ending quests, medals and the developer operations.
+// The quest manager: reading the quest list, unlocking and ending quests, medals and the developer
+// operations.
 #include "quests/questmanager.h"
 
+#include "common/playercounters.h"
+#include "common/scriptstate.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -12,10 +17,6 @@
 #include "quests/questkeys.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "common/playercounters.h"
-#include "common/scriptstate.h"
-#include "common/spreadsheet.h"
-#include "common/usersettings.h"
 
 #include <algorithm>
 
@@ -88,7 +89,10 @@ TQuestManager::~TQuestManager()
     m_active.clear();
 }
 
-TSharedString TQuestManager::QuestPath(const TSharedString& name) { return TSharedString("quests/") + name + ".lua"; }
+TSharedString TQuestManager::QuestPath(const TSharedString& name)
+{
+    return TSharedString("quests/") + name + ".lua";
+}
 
 bool TQuestManager::Load(int& units)
 {
@@ -127,7 +131,8 @@ void TQuestManager::LoadQuests()
         const TSharedString path = QuestPath(name);
         if (!FileExists(path))
         {
-            DevLog(FormatString("ERROR: Quest %s mentioned in quests.xml does not exist. Skipping it.", path));
+            DevLog(
+                FormatString("ERROR: Quest %s mentioned in quests.xml does not exist. Skipping it.", path));
             continue;
         }
         accepted.insert(path);
@@ -155,12 +160,13 @@ void TQuestManager::LoadQuests()
             const TSharedString prereqPath = QuestPath(cell);
             if (!FileExists(prereqPath))
                 DevLog(FormatString(
-                    "ERROR: Prereq quest %s mentioned for quest %s does not exist. Skipping the prereq.", prereqPath,
-                    path));
+                    "ERROR: Prereq quest %s mentioned for quest %s does not exist. Skipping the prereq.",
+                    prereqPath, path));
             else if (!accepted.count(prereqPath))
-                DevLog(FormatString("ERROR: Quest %s uses prereq %s, but that quest is not completed first. Quests "
-                                    "must be ordered in quests.xml in order of competion. Skipping the prereq.",
-                                    path, prereqPath));
+                DevLog(FormatString(
+                    "ERROR: Quest %s uses prereq %s, but that quest is not completed first. Quests "
+                    "must be ordered in quests.xml in order of competion. Skipping the prereq.",
+                    path, prereqPath));
             else if (prereqPath == path)
                 DevLog(FormatString("ERROR: Quest %s lists itself as a pre-req. Skipping the prereq.", path));
             else
@@ -327,7 +333,10 @@ void TQuestManager::AwardProgressMedal(int n, bool notify)
         DoWindowScriptString(FormatString("OnProgressMedal(%d);", n));
 }
 
-void TQuestManager::SetTasksCompletedStat() { SetPlayerStat(kStatTasksCompleted, GetCompletedCount()); }
+void TQuestManager::SetTasksCompletedStat()
+{
+    SetPlayerStat(kStatTasksCompleted, GetCompletedCount());
+}
 
 void TQuestManager::PublishActiveQuestList()
 {
@@ -350,7 +359,8 @@ void TQuestManager::ReannounceTicker()
 
 bool TQuestManager::IsBusy() const
 {
-    return std::any_of(m_active.begin(), m_active.end(), [](const std::unique_ptr<TQuestScript>& q) { return q->IsBusy(); });
+    return std::any_of(m_active.begin(), m_active.end(),
+                       [](const std::unique_ptr<TQuestScript>& q) { return q->IsBusy(); });
 }
 
 TQuestScript* TQuestManager::FindActiveQuest(const TSharedString& name) const
@@ -361,7 +371,10 @@ TQuestScript* TQuestManager::FindActiveQuest(const TSharedString& name) const
     return nullptr;
 }
 
-bool TQuestManager::IsQuestActive(const TSharedString& name) const { return FindActiveQuest(name) != nullptr; }
+bool TQuestManager::IsQuestActive(const TSharedString& name) const
+{
+    return FindActiveQuest(name) != nullptr;
+}
 
 void TQuestManager::GetDeliveryQuests(std::vector<TQuestScript*>& quests) const
 {
@@ -392,9 +405,15 @@ void TQuestManager::RegisterFXFunctions()
         quest->RegisterFXFunctions();
 }
 
-int TQuestManager::NumIncompleteQuests() { return static_cast<int>(m_incomplete.size() + m_active.size()); }
+int TQuestManager::NumIncompleteQuests()
+{
+    return static_cast<int>(m_incomplete.size() + m_active.size());
+}
 
-int TQuestManager::NumCompleteQuests() { return GetCompletedCount(); }
+int TQuestManager::NumCompleteQuests()
+{
+    return GetCompletedCount();
+}
 
 std::unique_ptr<TQuestScript> TQuestManager::TakeActive(const TSharedString& name)
 {
@@ -413,7 +432,8 @@ void TQuestManager::ShowActiveQuests()
     TSharedString names;
     for (const auto& quest : m_active)
         names = names.IsEmpty() ? quest->GetName() : names + ", " + quest->GetName();
-    m_neighbours->QueueScript(OkDialogStatement(TSharedString("#") + StringText("activequests_cheat", names)));
+    m_neighbours->QueueScript(
+        OkDialogStatement(TSharedString("#") + StringText("activequests_cheat", names)));
 }
 
 void TQuestManager::ResetQuests()
@@ -446,7 +466,8 @@ void TQuestManager::ReplayQuest(const TSharedString& path, bool clearAll)
         m_active.clear();
         m_incomplete.clear();
     }
-    m_active.push_back(std::make_unique<TQuestScript>(*this, path, FindProgressMedalIndex(path), true, false));
+    m_active.push_back(
+        std::make_unique<TQuestScript>(*this, path, FindProgressMedalIndex(path), true, false));
 }
 
 void TQuestManager::CompleteUpTo(const TSharedString& name, const TSharedString& path, bool start)
@@ -495,7 +516,8 @@ void TQuestManager::JumpToQuest(const TSharedString& name, bool completeEarlier)
         }
     }
     if (IsQuestComplete(name))
-        m_active.push_back(std::make_unique<TQuestScript>(*this, path, FindProgressMedalIndex(path), true, false));
+        m_active.push_back(
+            std::make_unique<TQuestScript>(*this, path, FindProgressMedalIndex(path), true, false));
     else
         CompleteUpTo(name, path, true);
     m_jumping = false;

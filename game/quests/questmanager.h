@@ -1,9 +1,10 @@
-// The quest manager: the quest list of quests/quests.xml, unlocking, the active quests, completion and medals.
+// The quest manager: the quest list of quests/quests.xml, unlocking, the active quests, completion and
+// medals.
 #pragma once
 
+#include "common/loadingstep.h"
 #include "core/base/sharedstring.h"
 #include "quests/questneighbours.h"
-#include "common/loadingstep.h"
 
 #include <memory>
 #include <set>
@@ -80,7 +81,8 @@ private:
     int NumIncompleteQuests();
     int NumCompleteQuests();
     void PlaceMedal(const TQuestRecord& record, int number);
-    void CollectMedalPrerequisites(const TS50::TSharedString& name, std::set<TS50::TSharedString>& found) const;
+    void CollectMedalPrerequisites(const TS50::TSharedString& name,
+                                   std::set<TS50::TSharedString>& found) const;
     void SetTasksCompletedStat();
     std::unique_ptr<TQuestScript> TakeActive(const TS50::TSharedString& name);
 

@@ -30,7 +30,10 @@ public:
     virtual void RemoveQuestMarker(const TS50::TSharedString& /*npc*/, TQuestScript* /*quest*/) {}
     virtual void SetFacePlayer(const TS50::TSharedString& /*npc*/, bool /*face*/) {}
     // Friendship one such item gives as a gift.
-    virtual int GetGiftFriendship(const TS50::TSharedString& /*npc*/, const TS50::TSharedString& /*item*/) { return 0; }
+    virtual int GetGiftFriendship(const TS50::TSharedString& /*npc*/, const TS50::TSharedString& /*item*/)
+    {
+        return 0;
+    }
     // False when the NPC is not in the level.
     virtual bool AddFriendship(const TS50::TSharedString& /*npc*/, int /*points*/) { return false; }
     virtual void WearClothing(const TS50::TSharedString& /*npc*/, const TS50::TSharedString& /*item*/,
@@ -45,7 +48,9 @@ public:
     {
         return false;
     }
-    virtual void ReturnNPC(const TS50::TSharedString& /*npc*/, const TS50::TVec2& /*home*/, float /*speed*/) {}
+    virtual void ReturnNPC(const TS50::TSharedString& /*npc*/, const TS50::TVec2& /*home*/, float /*speed*/)
+    {
+    }
     virtual bool IsNPCWalking(const TS50::TSharedString& /*npc*/) { return false; }
     // Drops the speed override and puts the NPC onto its goal at once.
     virtual void PlaceNPC(const TS50::TSharedString& /*npc*/, const TS50::TVec2& /*goal*/) {}
@@ -88,7 +93,10 @@ public:
     virtual void SetSuppressSounds(bool /*suppress*/) {}
     virtual void ShowOverlay(int /*id*/, const TS50::TSharedString& /*zone*/) {}
     virtual void HideOverlay(int /*id*/, const TS50::TSharedString& /*zone*/) {}
-    virtual void ChangeOverlay(int /*id*/, const TS50::TSharedString& /*image*/, const TS50::TSharedString& /*zone*/) {}
+    virtual void ChangeOverlay(int /*id*/, const TS50::TSharedString& /*image*/,
+                               const TS50::TSharedString& /*zone*/)
+    {
+    }
     virtual void PlayAnimation(int /*id*/, const TS50::TSharedString& /*zone*/) {}
     virtual void StopAnimation(int /*id*/, const TS50::TSharedString& /*zone*/) {}
     virtual bool IsAnimationPlaying(int /*id*/) { return false; }

@@ -1,4 +1,5 @@
 // An active quest's economy: its deliveries and their settlement, paying rewards, pre-give and quest loot.
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -7,7 +8,6 @@
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "common/usersettings.h"
 
 #include <map>
 
@@ -341,7 +341,8 @@ void TQuestScript::PayRewards()
         {
             if (!m_neighbours.HasNPC(npc))
             {
-                LogMessage("Quest %s: %s is not in this level; %d friendship not given", GetName(), npc, total);
+                LogMessage("Quest %s: %s is not in this level; %d friendship not given", GetName(), npc,
+                           total);
                 continue;
             }
             if (total > 0)
@@ -372,8 +373,8 @@ void TQuestScript::PayRewards()
     m_rewards.clear();
 }
 
-bool TQuestScript::ChooseLoot(const std::vector<TQuestLootRule>& rules, int level, TSharedString& item, int& count,
-                              int& happinessCost)
+bool TQuestScript::ChooseLoot(const std::vector<TQuestLootRule>& rules, int level, TSharedString& item,
+                              int& count, int& happinessCost)
 {
     for (const TQuestLootRule& rule : rules)
     {
@@ -396,7 +397,8 @@ bool TQuestScript::ChooseLoot(const std::vector<TQuestLootRule>& rules, int leve
         item = rule.item;
         count = rule.lowestCount;
         if (rule.highestCount > rule.lowestCount)
-            count += static_cast<int>(Random() % static_cast<uint32_t>(rule.highestCount - rule.lowestCount + 1));
+            count +=
+                static_cast<int>(Random() % static_cast<uint32_t>(rule.highestCount - rule.lowestCount + 1));
         happinessCost = m_neighbours.GetDigHappinessCost(level);
         return true;
     }

@@ -1,6 +1,7 @@
 // An active quest: building it, resuming its coroutine, its waits and its steps.
 #include "quests/questscript.h"
 
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -10,7 +11,6 @@
 #include "quests/questmanager.h"
 #include "quests/questneighbours.h"
 #include "quests/rewardscene.h"
-#include "common/usersettings.h"
 
 #include <cmath>
 
@@ -25,7 +25,10 @@ TSharedString StringText(const TSharedString& label, const TSharedString& a1 = T
     return strings ? strings->GetString(label, a1) : TSharedString("#") + label;
 }
 
-bool Between(float value, float a, float b) { return (value >= a && value <= b) || (value >= b && value <= a); }
+bool Between(float value, float a, float b)
+{
+    return (value >= a && value <= b) || (value >= b && value <= a);
+}
 } // namespace
 
 TQuestScript::TQuestScript(TQuestManager& manager, const TSharedString& path, int medalIndex, bool testMode,
@@ -176,11 +179,14 @@ void TQuestScript::Tick(int dtMs)
 
 bool TQuestScript::IsBusy() const
 {
-    return m_animationWait >= 0 || m_effectWait >= 0 || m_cameraMoving || m_timeLeft >= 0 || m_animalMoveWait ||
-           m_npcMoveWait;
+    return m_animationWait >= 0 || m_effectWait >= 0 || m_cameraMoving || m_timeLeft >= 0 ||
+           m_animalMoveWait || m_npcMoveWait;
 }
 
-bool TQuestScript::IsFinished() const { return !m_script->IsSuspended() && !IsBusy(); }
+bool TQuestScript::IsFinished() const
+{
+    return !m_script->IsSuspended() && !IsBusy();
+}
 
 bool TQuestScript::InReplayMode() const
 {
@@ -237,7 +243,10 @@ void TQuestScript::DetachFromNPCs()
             m_neighbours.RemoveQuestMarker(delivery.npc, this);
 }
 
-void TQuestScript::RegisterFXFunctions() { m_neighbours.RegisterFXFunctions(*m_script); }
+void TQuestScript::RegisterFXFunctions()
+{
+    m_neighbours.RegisterFXFunctions(*m_script);
+}
 
 bool TQuestScript::OnTalkTo(const TSharedString& npc)
 {

@@ -1,4 +1,5 @@
-// One active quest: its script's coroutine in a Lua state of its own, its steps, waits, deliveries and rewards.
+// One active quest: its script's coroutine in a Lua state of its own, its steps, waits, deliveries and
+// rewards.
 #pragma once
 
 #include "characters/rewardentry.h"
@@ -68,7 +69,8 @@ public:
     bool WantsItem(const TS50::TSharedString& item) const override;
     int CountQuestItem(const TS50::TSharedString& item);
     bool PreGiveItem(const TS50::TSharedString& item) override;
-    bool PreGiveClothing(const TS50::TSharedString& item, int tint1, int tint2, int tint3, int tint4) override;
+    bool PreGiveClothing(const TS50::TSharedString& item, int tint1, int tint2, int tint3,
+                         int tint4) override;
     void PayRewards();
 
     // Called by the world when the quest's speech bubble closes, and by the reward scene when it closes.
@@ -77,8 +79,8 @@ public:
     // Developer completion of the current step.
     void ForceStep();
 
-    bool ChooseLoot(const std::vector<TQuestLootRule>& rules, int level, TS50::TSharedString& item, int& count,
-                    int& happinessCost);
+    bool ChooseLoot(const std::vector<TQuestLootRule>& rules, int level, TS50::TSharedString& item,
+                    int& count, int& happinessCost);
     const std::vector<TQuestLootRule>& GetLumpLootRules() const { return m_lumpLoot; }
     const std::vector<TQuestLootRule>& GetCharmLootRules() const { return m_charmLoot; }
 
@@ -103,7 +105,8 @@ private:
     void CmdAddFriendshipReward(TS50::TSharedString npc, int points);
     void CmdAddRecipeReward(TS50::TSharedString name);
     void CmdAddItemReward(TS50::TSharedString item, int count, bool hidden);
-    void CmdAddClothingReward(TS50::TSharedString item, int tint1, int tint2, int tint3, int tint4, bool hidden);
+    void CmdAddClothingReward(TS50::TSharedString item, int tint1, int tint2, int tint3, int tint4,
+                              bool hidden);
     void CmdSetFriendshipFormula(float factor, int bonus);
     void CmdSetMoneyFormula(float factor, int bonus);
     void CmdEnable(TS50::TSharedString name);

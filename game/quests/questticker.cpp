@@ -3,17 +3,17 @@
 
 #include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
 #include "core/window/windowstyle.h"
+#include "economy/clothingpiece.h"
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
+#include "quests/questlink.h"
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
-#include "common/dialogparts.h"
-#include "economy/clothingpiece.h"
-#include "common/scriptstate.h"
-#include "quests/questlink.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,14 +45,26 @@ bool NPCDisplayText(const TSharedString& npc, TSharedString& text)
     return true;
 }
 
-TSharedString IconName(int index) { return TSharedString::Printf("qticon%d", index); }
+TSharedString IconName(int index)
+{
+    return TSharedString::Printf("qticon%d", index);
+}
 } // namespace
 
-TWindow* TQuestTicker::Create() { return new TQuestTicker(); }
+TWindow* TQuestTicker::Create()
+{
+    return new TQuestTicker();
+}
 
-TClassId TQuestTicker::ClassId() { return MakeClassId(&TQuestTicker::Create); }
+TClassId TQuestTicker::ClassId()
+{
+    return MakeClassId(&TQuestTicker::Create);
+}
 
-bool TQuestTicker::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TQuestTicker::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TQuestTicker::TQuestTicker()
 {
@@ -88,7 +100,10 @@ void TQuestTicker::PostChildrenInit(TWindowStyle& style)
     CheckItemsObtained(false);
 }
 
-TWindow* TQuestTicker::Panel(int panel) { return FindChild(TSharedString::Printf("qtpanel%d", panel), -1); }
+TWindow* TQuestTicker::Panel(int panel)
+{
+    return FindChild(TSharedString::Printf("qtpanel%d", panel), -1);
+}
 
 void TQuestTicker::UpdateArrows()
 {
@@ -175,7 +190,8 @@ void TQuestTicker::FillPanel(TQuestScript* quest, int panel)
     {
         ShowPart(ready, false);
         ShowPart(wants, true);
-        SetPartText(window, "quest_ticker_who_wants", known ? LabelText("questticker_npc_wants", display) : "");
+        SetPartText(window, "quest_ticker_who_wants",
+                    known ? LabelText("questticker_npc_wants", display) : "");
     }
     else
     {
@@ -364,8 +380,8 @@ void TQuestTicker::OnInventoryUpdate()
         if (!IsPartShown(slot))
             continue;
         TIconWindow* icon = FindPartAs<TIconWindow>(slot, "qtitem");
-        before.push_back({icon ? icon->GetName() : TSharedString(), std::atoi(GetPartText(slot, "qtamount").CStr()),
-                          GetScreenCentre(slot)});
+        before.push_back({icon ? icon->GetName() : TSharedString(),
+                          std::atoi(GetPartText(slot, "qtamount").CStr()), GetScreenCentre(slot)});
     }
     FillPanel(m_current, 0);
     FillPanel(m_previous, 1);
@@ -383,8 +399,8 @@ void TQuestTicker::OnInventoryUpdate()
                        std::atoi(GetPartText(slot, "qtamount").CStr()) >= shown.count;
             }
             if (!kept)
-                DoWindowScriptString(TSharedString::Printf("OnQuestTickerItemDecrement(%d, %d);", shown.centre.x,
-                                                           shown.centre.y));
+                DoWindowScriptString(TSharedString::Printf("OnQuestTickerItemDecrement(%d, %d);",
+                                                           shown.centre.x, shown.centre.y));
         }
     CheckItemsObtained(true);
 }

@@ -1,4 +1,5 @@
-// The quest ticker: the game screen's strip that shows, one delivery quest at a time, what is still to be brought.
+// The quest ticker: the game screen's strip that shows, one delivery quest at a time, what is still to be
+// brought.
 #pragma once
 
 #include "core/base/sharedstring.h"

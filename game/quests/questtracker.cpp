@@ -2,19 +2,19 @@
 #include "quests/questtracker.h"
 
 #include "characters/npclibrary.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
 #include "core/script/luabind.h"
 #include "core/window/button.h"
 #include "core/window/message.h"
 #include "core/window/slider.h"
 #include "core/window/windowmanager.h"
+#include "economy/clothingpiece.h"
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
+#include "quests/questlink.h"
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
-#include "common/dialogparts.h"
-#include "economy/clothingpiece.h"
-#include "common/scriptstate.h"
-#include "quests/questlink.h"
 
 #include <algorithm>
 
@@ -43,16 +43,31 @@ const TNPCInfo* NPCInfo(const TSharedString& npc)
     return library && npc.NotEmpty() ? library->GetInfo(npc) : nullptr;
 }
 
-TSharedString Slot(int index) { return TSharedString::Printf("slot%d", index); }
+TSharedString Slot(int index)
+{
+    return TSharedString::Printf("slot%d", index);
+}
 
-TSharedString Number(int value) { return TSharedString::Printf("%d", value); }
+TSharedString Number(int value)
+{
+    return TSharedString::Printf("%d", value);
+}
 } // namespace
 
-TWindow* TQuestTracker::Create() { return new TQuestTracker(); }
+TWindow* TQuestTracker::Create()
+{
+    return new TQuestTracker();
+}
 
-TClassId TQuestTracker::ClassId() { return MakeClassId(&TQuestTracker::Create); }
+TClassId TQuestTracker::ClassId()
+{
+    return MakeClassId(&TQuestTracker::Create);
+}
 
-bool TQuestTracker::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TQuestTracker::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TQuestTracker::TQuestTracker()
 {
@@ -85,8 +100,8 @@ void TQuestTracker::Rebuild()
         scroller->DeleteChildren();
         scroller->SetSize(0, 0);
         if (TWindowManager* manager = GetWindowManager())
-            manager->DoLuaStringInWindow(
-                scroller, TSharedString::Printf("MakeQuestTrackerSlots(%d);", static_cast<int>(m_quests.size())));
+            manager->DoLuaStringInWindow(scroller, TSharedString::Printf("MakeQuestTrackerSlots(%d);",
+                                                                         static_cast<int>(m_quests.size())));
         scroller->FitToChildren();
     }
     m_slotCount = 0;
@@ -171,8 +186,9 @@ void TQuestTracker::ShowDeliveries(TWindow* results, TQuestScript* quest, TShare
     for (int j = 0; j < 4; ++j)
     {
         const TQuestDelivery* delivery =
-            j < static_cast<int>(deliveries.size()) && deliveries[size_t(j)].item.NotEmpty() ? &deliveries[size_t(j)]
-                                                                                              : nullptr;
+            j < static_cast<int>(deliveries.size()) && deliveries[size_t(j)].item.NotEmpty()
+                ? &deliveries[size_t(j)]
+                : nullptr;
         int need = 0, have = 0;
         if (delivery)
         {
@@ -208,7 +224,8 @@ void TQuestTracker::ShowDeliveries(TWindow* results, TQuestScript* quest, TShare
         TWindow* todo = FindPart(results, TSharedString::Printf("deliverytext%d", j));
         ShowPart(todo, need > 0 && have < need);
         if (need > 0 && have < need)
-            SetPartText(results, TSharedString::Printf("deliverytext%d", j), LabelText("todo_status", Number(have), Number(need)));
+            SetPartText(results, TSharedString::Printf("deliverytext%d", j),
+                        LabelText("todo_status", Number(have), Number(need)));
         ShowPart(FindPart(results, TSharedString::Printf("deliverydonetext%d", j)), complete);
         if (complete)
             SetPartText(results, TSharedString::Printf("deliverydonetext%d", j),
@@ -305,7 +322,10 @@ bool TQuestTracker::OnMessage(TMessage* message)
     return Scroll().OnSliderMessage(message, false);
 }
 
-void TQuestTracker::AdjustScroll(int delta) { Scroll().Adjust(delta); }
+void TQuestTracker::AdjustScroll(int delta)
+{
+    Scroll().Adjust(delta);
+}
 
 void TQuestTracker::SelectQuest(const TSharedString& name)
 {

@@ -2,6 +2,7 @@
 #include "quests/rewardscene.h"
 #include "common/dialogparts.h"
 
+#include "common/scriptstate.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
 #include "core/window/modalwindow.h"
@@ -10,7 +11,6 @@
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
 #include "quests/rewardwindow.h"
-#include "common/scriptstate.h"
 
 #include <iterator>
 
@@ -32,10 +32,14 @@ TRewardScene::TRewardScene(std::shared_ptr<TQuestNeighbours> neighbours) : m_nei
     RegisterLuaApi();
 }
 
-TRewardScene::~TRewardScene() { ReleaseLuaBindings(this); }
+TRewardScene::~TRewardScene()
+{
+    ReleaseLuaBindings(this);
+}
 
 void TRewardScene::AddRewards(const TSharedString& giver, bool questReward, int goal,
-                              const std::vector<TRewardEntry>& rewards, const std::vector<TQuestDelivery>& deliveries)
+                              const std::vector<TRewardEntry>& rewards,
+                              const std::vector<TQuestDelivery>& deliveries)
 {
     const bool start = !m_hold && m_queue.empty();
     TRewardSceneEntry entry;
@@ -81,8 +85,8 @@ bool TRewardScene::StartNext()
     if (TWindow* game = FindUnderRoot("game_win"))
     {
         auto* dialog = new TWindow();
-        // Named so that closing removes the host with the dialog: left behind, the empty host would still take
-        // the drops over the screen it spans.
+        // Named so that closing removes the host with the dialog: left behind, the empty host would still
+        // take the drops over the screen it spans.
         dialog->SetName(kHostName);
         if (game->AddChild(dialog, false))
         {
@@ -147,7 +151,10 @@ std::vector<TQuestDelivery> TRewardScene::GetCurrentDeliveries() const
     return m_queue.empty() ? std::vector<TQuestDelivery>() : m_queue.front().deliveries;
 }
 
-bool TRewardScene::IsQuestReward() { return !m_queue.empty() && m_queue.front().questReward; }
+bool TRewardScene::IsQuestReward()
+{
+    return !m_queue.empty() && m_queue.front().questReward;
+}
 
 bool TRewardScene::IsFriendshipMaxedReward()
 {
@@ -157,9 +164,15 @@ bool TRewardScene::IsFriendshipMaxedReward()
     return m_neighbours->HasNPC(giver) && m_neighbours->IsFriendshipMaxed(giver);
 }
 
-int TRewardScene::GetRewardGoal() { return m_queue.empty() ? -1 : m_queue.front().goal; }
+int TRewardScene::GetRewardGoal()
+{
+    return m_queue.empty() ? -1 : m_queue.front().goal;
+}
 
-int TRewardScene::GetNumPopupRewards() { return m_queue.empty() ? 0 : static_cast<int>(m_queue.front().rewards.size()); }
+int TRewardScene::GetNumPopupRewards()
+{
+    return m_queue.empty() ? 0 : static_cast<int>(m_queue.front().rewards.size());
+}
 
 int TRewardScene::GetNumPopupDeliveries()
 {

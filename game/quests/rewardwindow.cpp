@@ -1,20 +1,21 @@
-// The reward window: its slots filled from the reward scene's front batch and revealed over time; the stretched tray.
+// The reward window: its slots filled from the reward scene's front batch and revealed over time; the
+// stretched tray.
 #include "quests/rewardwindow.h"
 
 #include "characters/outfit.h"
+#include "common/dialogparts.h"
+#include "common/rollover.h"
+#include "common/scriptstate.h"
 #include "core/base/drawparams.h"
 #include "core/render/renderer.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
+#include "economy/clothingpiece.h"
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
-#include "quests/rewardscene.h"
-#include "common/dialogparts.h"
-#include "economy/clothingpiece.h"
-#include "common/rollover.h"
-#include "common/scriptstate.h"
 #include "quests/questlink.h"
+#include "quests/rewardscene.h"
 
 using namespace TS50;
 
@@ -26,16 +27,31 @@ TRewardScene* Scene()
     return link ? link->GetRewardScene() : nullptr;
 }
 
-TSharedString SlotName(const char* format, int index) { return TSharedString::Printf(format, index); }
+TSharedString SlotName(const char* format, int index)
+{
+    return TSharedString::Printf(format, index);
+}
 
-TSharedString Count(int value) { return TSharedString::Printf("%d", value); }
+TSharedString Count(int value)
+{
+    return TSharedString::Printf("%d", value);
+}
 } // namespace
 
-TWindow* TRewardWindow::Create() { return new TRewardWindow(); }
+TWindow* TRewardWindow::Create()
+{
+    return new TRewardWindow();
+}
 
-TClassId TRewardWindow::ClassId() { return MakeClassId(&TRewardWindow::Create); }
+TClassId TRewardWindow::ClassId()
+{
+    return MakeClassId(&TRewardWindow::Create);
+}
 
-bool TRewardWindow::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TRewardWindow::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TRewardWindow::~TRewardWindow()
 {
@@ -145,12 +161,14 @@ void TRewardWindow::FillReward(int index, const TRewardEntry& reward, const TSha
         const TSharedString name = LabelText(reward.name);
         if (recipe->type == kRecipeItem || recipe->type == kRecipeCollar)
         {
-            caption = LabelText(recipe->type == kRecipeItem ? "reward_recipe" : "reward_collar_pattern", name);
+            caption =
+                LabelText(recipe->type == kRecipeItem ? "reward_recipe" : "reward_collar_pattern", name);
             if (icon)
                 icon->SetRecipe(reward.name);
             break;
         }
-        caption = LabelText(recipe->type == kRecipeBouquet ? "reward_bouquet_pattern" : "reward_clothing_pattern", name);
+        caption = LabelText(
+            recipe->type == kRecipeBouquet ? "reward_bouquet_pattern" : "reward_clothing_pattern", name);
         int outfitSlot = 12;
         TClothingPart part;
         if (!icon)
@@ -246,11 +264,20 @@ void TRewardWindow::Update(int elapsedMs)
     }
 }
 
-TWindow* TRewardWindowTray::Create() { return new TRewardWindowTray(); }
+TWindow* TRewardWindowTray::Create()
+{
+    return new TRewardWindowTray();
+}
 
-TClassId TRewardWindowTray::ClassId() { return MakeClassId(&TRewardWindowTray::Create); }
+TClassId TRewardWindowTray::ClassId()
+{
+    return MakeClassId(&TRewardWindowTray::Create);
+}
 
-bool TRewardWindowTray::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+bool TRewardWindowTray::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 void TRewardWindowTray::Init(TWindowStyle& style)
 {

@@ -1,4 +1,5 @@
-// The reward dialog's native parts: the window that pops the batch's deliveries and rewards up one by one, and its tray.
+// The reward dialog's native parts: the window that pops the batch's deliveries and rewards up one by one,
+// and its tray.
 #pragma once
 
 #include "core/render/texture.h"
@@ -13,7 +14,8 @@ struct TRewardEntry;
 // its slots "delivery%d" and "reward%d" (each with an "icon" and a "descrip") from the reward scene's front
 // batch and hides them; Update then reveals the deliveries, a pause, and the rewards, running
 // "OnDeliveryPopup(i, x, y);" or "OnRewardPopup(j, x, y);" once per slot. Style keys, in milliseconds:
-// "initialdelay", "rewarddelay" (between deliveries), "deliverytorewardpause", "deliverydelay" (between rewards).
+// "initialdelay", "rewarddelay" (between deliveries), "deliverytorewardpause", "deliverydelay" (between
+// rewards).
 class TRewardWindow : public TS50::TWindow
 {
 public:

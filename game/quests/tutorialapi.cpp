@@ -1,14 +1,17 @@
 // The tutorial script's functions: its control, tips, input restrictions and its queries over the whole game.
-#include "quests/tutorialmanager.h"
 #include "common/dialogparts.h"
+#include "quests/tutorialmanager.h"
 
 #include "animals/animalstats.h"
-#include "animals/petlibrary.h"
-#include "characters/npcmanager.h"
 #include "animals/pet.h"
+#include "animals/petlibrary.h"
 #include "animals/stable.h"
 #include "animals/zoo.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "common/rollover.h"
+#include "common/scriptstate.h"
+#include "common/tutorialtarget.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/script/luabind.h"
@@ -17,26 +20,23 @@
 #include "core/window/button.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "economy/economy.h"
 #include "economy/craftmenu.h"
-#include "economy/inventorywindow.h"
-#include "economy/loot.h"
-#include "economy/shopmenu.h"
+#include "economy/economy.h"
 #include "economy/farmtile.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 #include "economy/gardenplant.h"
 #include "economy/inventory.h"
+#include "economy/inventorywindow.h"
+#include "economy/loot.h"
+#include "economy/shopmenu.h"
+#include "quests/questlink.h"
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
 #include "quests/questticker.h"
 #include "quests/tutorialbuttonblocker.h"
-#include "common/tutorialtarget.h"
-#include "common/rollover.h"
-#include "common/scriptstate.h"
 #include "world/portal.h"
 #include "world/town.h"
-#include "quests/questlink.h"
 
 #include <cctype>
 
@@ -45,7 +45,10 @@ using namespace TS50;
 namespace
 {
 // The script sees "" rather than nil for an empty answer.
-TSharedString ScriptString(const TSharedString& text) { return text.Data() ? text : TSharedString(""); }
+TSharedString ScriptString(const TSharedString& text)
+{
+    return text.Data() ? text : TSharedString("");
+}
 
 TInventory* Inventory()
 {
@@ -217,9 +220,15 @@ bool TTutorialManager::CanTriggerNextTutorial()
     return !link || !link->IsScreenDimmed();
 }
 
-TSharedString TTutorialManager::GetTutorialEvent() { return ScriptString(GetPendingEvent()); }
+TSharedString TTutorialManager::GetTutorialEvent()
+{
+    return ScriptString(GetPendingEvent());
+}
 
-void TTutorialManager::TutorialErrorWrite(TSharedString text) { LogMessage("%s", text); }
+void TTutorialManager::TutorialErrorWrite(TSharedString text)
+{
+    LogMessage("%s", text);
+}
 
 // ---- input restrictions ----
 
@@ -366,7 +375,10 @@ void TTutorialManager::UnlockTicker()
 
 // ---- windows ----
 
-bool TTutorialManager::WindowOpen(TSharedString name) { return FindUnderRoot(name) != nullptr; }
+bool TTutorialManager::WindowOpen(TSharedString name)
+{
+    return FindUnderRoot(name) != nullptr;
+}
 
 bool TTutorialManager::ButtonOn(TSharedString name)
 {
@@ -501,16 +513,23 @@ bool TTutorialManager::HasAnimalEgg()
 {
     TEconomy* economy = TEconomy::Peek();
     return economy && FindBagSlot(
-                          [economy](const TSharedString& name) {
+                          [economy](const TSharedString& name)
+                          {
                               const TEconomyItem* item = economy->FindItem(name);
                               return item && item->source == kSourceEgg;
                           },
                           -1) >= 0;
 }
 
-bool TTutorialManager::HasFlowerSeed() { return FindBagSlot(IsFlowerSeedItem, -1) >= 0; }
+bool TTutorialManager::HasFlowerSeed()
+{
+    return FindBagSlot(IsFlowerSeedItem, -1) >= 0;
+}
 
-int TTutorialManager::GetFlowerSeedSlot() { return FindBagSlot(IsFlowerSeedItem, 0); }
+int TTutorialManager::GetFlowerSeedSlot()
+{
+    return FindBagSlot(IsFlowerSeedItem, 0);
+}
 
 bool TTutorialManager::HasBouquet()
 {
@@ -628,7 +647,8 @@ unsigned TTutorialManager::GetLastLoot()
     return link ? static_cast<unsigned>(link->GetLastLootId()) : 0u;
 }
 
-void TTutorialManager::CollectLootTargets(const TSharedString& param, std::vector<ITutorialTarget*>& targets) const
+void TTutorialManager::CollectLootTargets(const TSharedString& param,
+                                          std::vector<ITutorialTarget*>& targets) const
 {
     IQuestLink* link = GetQuestLink();
     if (!link)
@@ -652,9 +672,18 @@ bool TTutorialManager::SeedPlanted(TSharedString seed)
     return link && link->GetGarden() && link->GetGarden()->HasPlantOf(seed);
 }
 
-bool TTutorialManager::IsSeed() { return FirstPlotPlantIn(TGardenPlant::kPlanted); }
-bool TTutorialManager::IsGrowing() { return FirstPlotPlantIn(TGardenPlant::kGrowing); }
-bool TTutorialManager::IsHarvestable() { return FirstPlotPlantIn(TGardenPlant::kReady); }
+bool TTutorialManager::IsSeed()
+{
+    return FirstPlotPlantIn(TGardenPlant::kPlanted);
+}
+bool TTutorialManager::IsGrowing()
+{
+    return FirstPlotPlantIn(TGardenPlant::kGrowing);
+}
+bool TTutorialManager::IsHarvestable()
+{
+    return FirstPlotPlantIn(TGardenPlant::kReady);
+}
 
 bool TTutorialManager::DoingPlayerAction(TSharedString kind)
 {
@@ -837,4 +866,7 @@ TVec2 TTutorialManager::NPCPosition(const TSharedString& name) const
     return npc ? npc->GetPosition() : TVec2();
 }
 
-IClickable* TTutorialManager::NPCClickable(const TSharedString& name) const { return FindNPC(name); }
+IClickable* TTutorialManager::NPCClickable(const TSharedString& name) const
+{
+    return FindNPC(name);
+}

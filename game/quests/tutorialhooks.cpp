@@ -10,4 +10,7 @@ TTutorialHooks::TTutorialHooks()
     RegisterLuaApi();
 }
 
-TTutorialHooks::~TTutorialHooks() { ReleaseLuaBindings(this); }
+TTutorialHooks::~TTutorialHooks()
+{
+    ReleaseLuaBindings(this);
+}

@@ -1,4 +1,5 @@
-// The tutorial manager's hooks that game code uses before the tutorial runs: the event inbox, the drop block and the NPC-rollover switch.
+// The tutorial manager's hooks that game code uses before the tutorial runs: the event inbox, the drop block
+// and the NPC-rollover switch.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -14,4 +14,7 @@ void TTutorialHooks::RegisterLuaApi()
     BindLuaGlobal(L, "PostTutorialEvent", this, &TTutorialHooks::PostEventFromScript);
 }
 
-void TTutorialHooks::PostEventFromScript(TSharedString name) { PostEvent(name); }
+void TTutorialHooks::PostEventFromScript(TSharedString name)
+{
+    PostEvent(name);
+}

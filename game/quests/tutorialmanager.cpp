@@ -1,13 +1,17 @@
-// The tutorial manager: restarting and resuming the script, showing, placing and drawing tips, finished tutorials.
+// The tutorial manager: restarting and resuming the script, showing, placing and drawing tips, finished
+// tutorials.
 #include "quests/tutorialmanager.h"
 #include "common/dialogparts.h"
 
 #include "animals/pet.h"
 #include "animals/stablebuilding.h"
 #include "characters/player.h"
+#include "common/scriptstate.h"
+#include "common/tutorialtarget.h"
+#include "common/usersettings.h"
+#include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "core/base/application.h"
 #include "core/files/stringtable.h"
 #include "core/files/xmlnode.h"
 #include "core/gamestate/gamestate.h"
@@ -16,22 +20,19 @@
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "economy/loot.h"
-#include "economy/flowermanager.h"
 #include "economy/farmtile.h"
+#include "economy/flowermanager.h"
 #include "economy/garden.h"
+#include "economy/loot.h"
 #include "economy/shop.h"
 #include "quests/questkeys.h"
+#include "quests/questlink.h"
 #include "quests/tutorialbuttonblocker.h"
-#include "common/tutorialtarget.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 #include "world/building.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/portal.h"
 #include "world/town.h"
-#include "quests/questlink.h"
 
 #include <algorithm>
 
@@ -59,8 +60,8 @@ enum
 
 bool IsMultiTargetKind(int kind)
 {
-    return kind == kTargetFruit || kind == kTargetLoot || kind == kTargetLumps || kind == kTargetWildAnimals ||
-           kind == kTargetFlowers || kind > kTargetPortal;
+    return kind == kTargetFruit || kind == kTargetLoot || kind == kTargetLumps ||
+           kind == kTargetWildAnimals || kind == kTargetFlowers || kind > kTargetPortal;
 }
 
 TSharedString StringText(const TSharedString& label)
@@ -300,19 +301,22 @@ void TTutorialManager::DisplayTutorial(TLuaTable* table)
     {
         tip.SetText(StringText(table->GetString("text", TSharedString())));
         tip.m_targetKind = static_cast<int>(table->GetNumber("target", 0.0));
-        tip.m_textOffset = TVec2(float(table->GetNumber("textx", 0.0)), float(table->GetNumber("texty", 0.0)));
-        tip.m_arrowOffset = TVec2(float(table->GetNumber("arrowx", 0.0)), float(table->GetNumber("arrowy", 0.0)));
+        tip.m_textOffset =
+            TVec2(float(table->GetNumber("textx", 0.0)), float(table->GetNumber("texty", 0.0)));
+        tip.m_arrowOffset =
+            TVec2(float(table->GetNumber("arrowx", 0.0)), float(table->GetNumber("arrowy", 0.0)));
         tip.m_hideArrow = table->GetBool("hidearrow", false);
         tip.m_hideText = table->GetBool("hidetext", false);
         tip.m_param = table->GetString("param", TSharedString());
         tip.m_range = float(table->GetNumber("range", 10000.0));
-        tip.m_anchor = TVec2(float(table->GetNumber("anchorx", 0.0)), float(table->GetNumber("anchory", 0.0)));
+        tip.m_anchor =
+            TVec2(float(table->GetNumber("anchorx", 0.0)), float(table->GetNumber("anchory", 0.0)));
         tip.m_maxDraw = static_cast<int>(table->GetNumber("maxdraw", 100.0));
         const TSharedString mode = table->GetString("mode", "arrow");
-        tip.m_mode = mode == "circle" ? TTutorialTip::kModeCircle
-                   : mode == "longcircle" ? TTutorialTip::kModeLongCircle
-                   : mode == "bigcircle"  ? TTutorialTip::kModeBigCircle
-                                          : TTutorialTip::kModeArrow;
+        tip.m_mode = mode == "circle"       ? TTutorialTip::kModeCircle
+                     : mode == "longcircle" ? TTutorialTip::kModeLongCircle
+                     : mode == "bigcircle"  ? TTutorialTip::kModeBigCircle
+                                            : TTutorialTip::kModeArrow;
     }
     else
     {
@@ -438,9 +442,9 @@ void TTutorialManager::ShowCandidates(TTutorialTip& tip, std::vector<ITutorialTa
         RetireSubTipsFrom(tip, 0);
         return;
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](ITutorialTarget* a, ITutorialTarget* b) {
-        return a->GetDistanceToPlayer() < b->GetDistanceToPlayer();
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](ITutorialTarget* a, ITutorialTarget* b)
+                     { return a->GetDistanceToPlayer() < b->GetDistanceToPlayer(); });
     std::vector<std::unique_ptr<TTutorialTip>>& subs = tip.GetSubTips();
     size_t shown = 0;
     const size_t considered = std::min(candidates.size(), size_t(std::max(tip.m_maxDraw, 0)));

@@ -1,4 +1,5 @@
-// The tutorial manager: the tutorial script's own Lua state, its tips, its input restrictions and the finished tutorials.
+// The tutorial manager: the tutorial script's own Lua state, its tips, its input restrictions and the
+// finished tutorials.
 #pragma once
 
 #include "core/base/drawparams.h"

@@ -1,12 +1,12 @@
 // A tutorial tip: building its bubbles and effects, placing, aiming and drawing them.
 #include "quests/tutorialtip.h"
 
+#include "common/gameutils.h"
+#include "common/textbubble.h"
 #include "core/base/application.h"
 #include "core/base/matrix.h"
 #include "core/files/stringtable.h"
 #include "core/render/renderer.h"
-#include "common/gameutils.h"
-#include "common/textbubble.h"
 #include "quests/questlink.h"
 #include "world/world.h"
 
@@ -15,7 +15,8 @@ using namespace TS50;
 namespace
 {
 const char* const kEffectFiles[TTutorialTip::kModeCount] = {"fx/tutorial_arrow.lua", "fx/tutorial_circle.lua",
-                                                            "fx/tutorial_bigcircle.lua", "fx/tutorial_longcircle.lua"};
+                                                            "fx/tutorial_bigcircle.lua",
+                                                            "fx/tutorial_longcircle.lua"};
 const char* const kOffscreenFile = "fx/tutorial_arrow_offscreen.lua";
 // Tips stay whole on the screen and clear of the top strip, where the money, the quest ticker, the medal bar
 // and the skip button sit.
@@ -23,8 +24,8 @@ const TRect kTipArea(0, 92, 800, 600);
 
 std::unique_ptr<TTextBubble> MakeBubble(const TTutorialFont& font)
 {
-    return std::make_unique<TTextBubble>("ui/tutorial_top", "ui/tutorial_middle", "ui/tutorial_bottom", font.file,
-                                         font.size, font.colour);
+    return std::make_unique<TTextBubble>("ui/tutorial_top", "ui/tutorial_middle", "ui/tutorial_bottom",
+                                         font.file, font.size, font.colour);
 }
 
 void MoveEffect(const TFxSpritePtr& effect, const TVec2& at)

@@ -1,4 +1,5 @@
-// The animals' link to the level's world: its configuration, its objects, the view, the hit grid, loot, quests and tutorial.
+// The animals' link to the level's world: its configuration, its objects, the view, the hit grid, loot,
+// quests and tutorial.
 #pragma once
 
 #include "animals/animallink.h"

@@ -1,4 +1,5 @@
-// The characters' link to the level's world: its configuration, its objects, the view, the hit grid and the bubble.
+// The characters' link to the level's world: its configuration, its objects, the view, the hit grid and the
+// bubble.
 #pragma once
 
 #include "characters/characterlink.h"

@@ -1,9 +1,9 @@
 // The player-choice dialog: the profile names handed to the script and the selected player.
 #include "shell/chooseplayer.h"
 
+#include "common/usersettings.h"
 #include "core/base/formatstring.h"
 #include "core/window/button.h"
-#include "common/usersettings.h"
 
 #include <algorithm>
 #include <vector>

@@ -27,7 +27,8 @@ void TChoosePlayer::SendChoices(int current, int count, const std::vector<TShare
                                  lua_createtable(L, static_cast<int>(names.size()), 0);
                                  for (size_t i = 0; i < names.size(); ++i)
                                  {
-                                     lua_pushlstring(L, names[i].CStr(), static_cast<size_t>(names[i].ByteLength()));
+                                     lua_pushlstring(L, names[i].CStr(),
+                                                     static_cast<size_t>(names[i].ByteLength()));
                                      lua_rawseti(L, -2, static_cast<int>(i) + 1);
                                  }
                                  return 3;

@@ -126,7 +126,8 @@ void TCredits::Init(TWindowStyle& style)
     }
 
     // A screen of blank lines between the end of the text and its next copy.
-    const unsigned blank = m_fontSize > 0 ? static_cast<unsigned>(GetHeight()) / static_cast<unsigned>(m_fontSize) : 0u;
+    const unsigned blank =
+        m_fontSize > 0 ? static_cast<unsigned>(GetHeight()) / static_cast<unsigned>(m_fontSize) : 0u;
     for (unsigned i = 0; i < blank; ++i)
     {
         left += "\n";
@@ -135,12 +136,13 @@ void TCredits::Init(TWindowStyle& style)
     }
 
     const int height = GetHeight();
-    m_left = std::make_unique<TTextLayout>(TSharedString((left + left).c_str()), m_columnWidth, height, kCentred,
-                                           m_font, m_fontSize, m_fontColor);
+    m_left = std::make_unique<TTextLayout>(TSharedString((left + left).c_str()), m_columnWidth, height,
+                                           kCentred, m_font, m_fontSize, m_fontColor);
     m_right = std::make_unique<TTextLayout>(TSharedString((right + right).c_str()), m_columnWidth, height,
                                             kCentred, m_font, m_fontSize, m_fontColor);
-    m_full = std::make_unique<TTextLayout>(TSharedString((full + full).c_str()), m_columnGap + 2 * m_columnWidth,
-                                           height, kCentred, m_font, m_fontSize, m_fontColor);
+    m_full =
+        std::make_unique<TTextLayout>(TSharedString((full + full).c_str()), m_columnGap + 2 * m_columnWidth,
+                                      height, kCentred, m_font, m_fontSize, m_fontColor);
     m_loopHeight = m_left->GetBounds(1.0f).bottom / 2;
     m_startTime = 0;
     SetTimer(kFrameMs, kEveryPeriod);

@@ -1,12 +1,12 @@
 // The custom text edit: its edit filter with typing sounds, first-use clearing and the enable window.
 #include "shell/customtextedit.h"
 
+#include "common/gameutils.h"
 #include "core/base/formatstring.h"
 #include "core/sound/sound.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "common/gameutils.h"
 
 using namespace TS50;
 

@@ -39,7 +39,8 @@ public:
     float GetPetSellScale() override;
     void PostTutorialEvent(const TS50::TSharedString& event) override;
     bool CanShowEffects() override;
-    void StartEffect(const TS50::TSharedString& file, const TS50::TVec2& at, const TS50::TTexturePtr& picture) override;
+    void StartEffect(const TS50::TSharedString& file, const TS50::TVec2& at,
+                     const TS50::TTexturePtr& picture) override;
 
 private:
     TWorld& m_world;

@@ -145,8 +145,8 @@ void TExpandingWindow::Draw()
         return;
     TRender2dScope scope(renderer);
     const float scale = m_time > 0.0f ? m_elapsed / m_time : 1.0f;
-    m_snapshot->DrawAt(static_cast<float>(GetWidth()) / 2.0f, static_cast<float>(GetHeight()) / 2.0f, 1.0f, scale,
-                       0.0f, 0);
+    m_snapshot->DrawAt(static_cast<float>(GetWidth()) / 2.0f, static_cast<float>(GetHeight()) / 2.0f, 1.0f,
+                       scale, 0.0f, 0);
 }
 
 bool TExpandingWindow::OnTimer()

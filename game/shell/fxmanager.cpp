@@ -1,27 +1,27 @@
 // The effects manager: its loading phases, sounds and speech, effects by name and floating texts.
 #include "shell/fxmanager.h"
 
+#include "animals/pet.h"
+#include "characters/npcmanager.h"
+#include "characters/player.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/compat40/animatedtexture40.h"
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
-#include "core/compat40/animatedtexture40.h"
-#include "common/gameutils.h"
-#include "common/scriptstate.h"
-#include "shell/shellkeys.h"
-#include "common/usersettings.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
-#include "characters/npcmanager.h"
-#include "animals/pet.h"
-#include "characters/player.h"
+#include "shell/shellkeys.h"
+#include "world/model/animatedmodelsprite.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
-#include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -414,7 +414,8 @@ void TFXManager::StartParticle(TParticleSpec request)
     if (request.name.IsEmpty())
         request.name = NextInstanceName();
     KillParticle(request.name);
-    TFxSpritePtr sprite = CreateFxSprite(static_cast<int32_t>(request.y), request.file, true, request.lifetime);
+    TFxSpritePtr sprite =
+        CreateFxSprite(static_cast<int32_t>(request.y), request.file, true, request.lifetime);
     sprite->SetCenter(request.center);
     if (request.override)
         sprite->GetParticleSystem()->GetRenderer()->SetTexture(request.override);
@@ -559,8 +560,9 @@ void TFXManager::AddFloatingText(const TFloatingTextSpec& request)
                 return;
         }
     auto record = std::make_unique<TFloatingText>();
-    record->sprite = TTextSprite::Create(400, 400, 5, request.font, request.size,
-                                         TColor(request.r / 255.0f, request.g / 255.0f, request.b / 255.0f, 1.0f), 0);
+    record->sprite =
+        TTextSprite::Create(400, 400, 5, request.font, request.size,
+                            TColor(request.r / 255.0f, request.g / 255.0f, request.b / 255.0f, 1.0f), 0);
     record->sprite->SetText(request.text);
     record->sprite->GetDrawParams().transform[2] = TVec3(request.x, request.y, 1.0f);
     record->velx = request.velx;
@@ -585,7 +587,8 @@ void TFXManager::Update(unsigned dt)
             continue;
         }
         if (text.life < text.fade)
-            text.sprite->GetDrawParams().alpha = static_cast<float>(text.life) / static_cast<float>(text.fade);
+            text.sprite->GetDrawParams().alpha =
+                static_cast<float>(text.life) / static_cast<float>(text.fade);
         TVec3& at = text.sprite->GetDrawParams().transform[2];
         at.x += text.velx * static_cast<float>(dt) / 1000.0f;
         at.y += text.vely * static_cast<float>(dt) / 1000.0f;

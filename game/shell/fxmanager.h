@@ -1,16 +1,17 @@
-// The effects service of the level being played: sound effects, NPC speech, particle effects and floating texts.
+// The effects service of the level being played: sound effects, NPC speech, particle effects and floating
+// texts.
 #pragma once
 
+#include "common/loadingstep.h"
 #include "core/base/clock.h"
 #include "core/base/drawparams.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/compat40/assetmap40.h"
-#include "core/render/texture.h"
-#include "core/render/textsprite.h"
-#include "core/sound/sound.h"
 #include "core/particles/fxsprite.h"
-#include "common/loadingstep.h"
+#include "core/render/textsprite.h"
+#include "core/render/texture.h"
+#include "core/sound/sound.h"
 
 #include <list>
 #include <map>
@@ -116,7 +117,8 @@ public:
     void DumpVisibleEffects();
     void SetOneShotSoundsMuted(bool muted) { m_oneShotMuted = muted; }
 
-    // The layout's "fx" element (may be null): its "p" effects and "a" animations, started by their saved state.
+    // The layout's "fx" element (may be null): its "p" effects and "a" animations, started by their saved
+    // state.
     void LoadLevelDecorations(const TS34::TXmlNode* fx);
     void StartLevelFx(int id, const TS50::TSharedString& level, bool store);
     void StoreLevelFxState(int id, const TS50::TSharedString& level);
@@ -129,7 +131,8 @@ public:
     void ShowLevelOverlay(int id, const TS50::TSharedString& level);
     void HideLevelOverlay(int id, const TS50::TSharedString& level);
     void ChangeLevelOverlay(int id, const TS50::TSharedString& image, const TS50::TSharedString& level);
-    void AddLevelOverlay(float x, float y, TS50::TSharedString name, const TS50::TSharedString& image, int kind);
+    void AddLevelOverlay(float x, float y, TS50::TSharedString name, const TS50::TSharedString& image,
+                         int kind);
     void RemoveLevelOverlay(const TS50::TSharedString& name);
     const TLevelOverlayEntry* GetLevelOverlay(const TS50::TSharedString& name) const
     {

@@ -1,8 +1,15 @@
-// The in-game window: its life cycle, the HUD it binds, the floating game windows and its small Lua operations.
+// The in-game window: its life cycle, the HUD it binds, the floating game windows and its small Lua
+// operations.
 #include "shell/game.h"
 
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
+#include "characters/npcmanager.h"
+#include "characters/player.h"
+#include "characters/speechbubble.h"
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/script/luabind.h"
@@ -11,31 +18,27 @@
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
-#include "economy/shopmenu.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
+#include "economy/shopmenu.h"
 #include "quests/questservices.h"
 #include "quests/questtracker.h"
-#include "common/dialogparts.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
-#include "characters/npcmanager.h"
-#include "characters/player.h"
-#include "characters/speechbubble.h"
-#include "world/tilelibrary.h"
-#include "world/tileengine.h"
-#include "world/world.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
+#include "world/tileengine.h"
+#include "world/tilelibrary.h"
 #include "world/town.h"
+#include "world/world.h"
 #include "world/zoomwindow.h"
 
 using namespace TS50;
 
 namespace
 {
-const TGame::TFloating kInventory = {"inventorywin", "inventory", "scripts/inventory.lua", &TGame::CloseInventory};
-const TGame::TFloating kPetProfile = {"petprofilewin", nullptr, "scripts/petprofile.lua", &TGame::ClosePetProfile};
+const TGame::TFloating kInventory = {"inventorywin", "inventory", "scripts/inventory.lua",
+                                     &TGame::CloseInventory};
+const TGame::TFloating kPetProfile = {"petprofilewin", nullptr, "scripts/petprofile.lua",
+                                      &TGame::ClosePetProfile};
 const TGame::TFloating kCraft = {"craftwin", "craft", "scripts/craft.lua", &TGame::CloseCraft};
 const TGame::TFloating kQuestTracker = {"questtrackerwin", "todo", "scripts/questtracker.lua",
                                         &TGame::CloseQuestTracker};

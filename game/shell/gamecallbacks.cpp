@@ -4,11 +4,15 @@
 #include "animals/petlibrary.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
+#include "common/cursormanager.h"
+#include "common/scriptstate.h"
+#include "common/textbubble.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/buildsecrets.h"
 #include "core/base/config.h"
-#include "core/compat40/assetmap40.h"
 #include "core/base/formatstring.h"
+#include "core/compat40/assetmap40.h"
 #include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/gamestate/gamestate.h"
@@ -26,14 +30,10 @@
 #include "core/window/windowscript.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "common/cursormanager.h"
 #include "shell/mainmenu.h"
 #include "shell/mousewatcher.h"
-#include "common/scriptstate.h"
 #include "shell/shellkeys.h"
 #include "shell/startup.h"
-#include "common/textbubble.h"
-#include "common/usersettings.h"
 #include "shell/windowtypes.h"
 #include "world/model/modelcache.h"
 #include "world/model/texturemanager.h"
@@ -206,8 +206,8 @@ void RegisterSessionMetrics()
     state->SetState("add-value", GetConfig("version", ""));
     state->SetState("add-timer", "SessionTime");
     state->SetState("add-timer", "MovieTime");
-    for (const char* name : {"Money", "SessionQuestsCompleted", "AvgSpeechBubbleTime", "LastCompleteQuest",
-                             "ActiveQuestList"})
+    for (const char* name :
+         {"Money", "SessionQuestsCompleted", "AvgSpeechBubbleTime", "LastCompleteQuest", "ActiveQuestList"})
         state->SetState("add-state", name);
     state->SetState("end-session", "SessionData");
 
@@ -289,7 +289,7 @@ bool vtInit(const char*)
     RunWindowScript("scripts/mainloop.lua");
 
     TSFacebook::TFacebookSession::Get()->Init(BuildSecrets::kSocialApplicationId, BuildSecrets::kSocialApiKey,
-                                  TUserSettings::Get()->GetPrefsDB());
+                                              TUserSettings::Get()->GetPrefsDB());
     new TMouseWatcher();
     InitFacade();
     return true;

@@ -1,4 +1,5 @@
-// The start-up's Lua globals: the global music, the privacy policy, the saved look and the game state's values.
+// The start-up's Lua globals: the global music, the privacy policy, the saved look and the game state's
+// values.
 #include "shell/gamecallbacks.h"
 
 #include "characters/avatarlibrary.h"

@@ -1,13 +1,16 @@
-// The developer console's command interpreter: one line of words in, the answer text out, in developer mode only.
+// The developer console's command interpreter: one line of words in, the answer text out, in developer mode
+// only.
 #include "shell/game.h"
 
-#include "animals/petlibrary.h"
-#include "animals/pet.h"
 #include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "animals/petlibrary.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/fileindex.h"
@@ -18,14 +21,12 @@
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
-#include "world/model/modelinstance.h"
-#include "world/tileengine.h"
-#include "world/world.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
+#include "world/model/modelinstance.h"
+#include "world/tileengine.h"
 #include "world/town.h"
+#include "world/world.h"
 
 #include <vector>
 
@@ -192,7 +193,10 @@ private:
         TPlayer* player = m_world ? m_world->GetPlayer() : nullptr;
         return player && player->GetPet() ? player->GetPet()->GetStats() : nullptr;
     }
-    static TSharedString QuestPath(const TSharedString& name) { return TSharedString("quests/") + name + ".lua"; }
+    static TSharedString QuestPath(const TSharedString& name)
+    {
+        return TSharedString("quests/") + name + ".lua";
+    }
     void RestartTutorial() const
     {
         if (TTutorialManager* tutorial = TutorialManager())
@@ -363,7 +367,8 @@ private:
             return kNone;
         }
         if (word == "events")
-            return Answer(RunWindowScript("scripts/events.lua") ? "reload_cheat_yes" : "reload_cheat_error", word);
+            return Answer(RunWindowScript("scripts/events.lua") ? "reload_cheat_yes" : "reload_cheat_error",
+                          word);
         if (word == "tutorial")
         {
             TTutorialManager* tutorial = TutorialManager();
@@ -422,8 +427,9 @@ private:
         TAnimalStats* pet = Pet();
         if (!pet || (skill != "dig" && skill != "climb" && skill != "happiness"))
             return kNone;
-        const bool rose = skill == "dig" ? pet->RaiseDigLevel() : skill == "climb" ? pet->RaiseClimbLevel()
-                                                                                    : pet->RaiseCharmLevel();
+        const bool rose = skill == "dig"     ? pet->RaiseDigLevel()
+                          : skill == "climb" ? pet->RaiseClimbLevel()
+                                             : pet->RaiseCharmLevel();
         return Answer(rose ? "levelup_cheat_yes" : "levelup_cheat_no");
     }
 
@@ -433,7 +439,8 @@ private:
         if (!FileExists(path))
             return Answer("quest_cheat_no", path);
         TQuestManager* quests = Quests();
-        return Answer(quests && quests->CompleteActiveQuest(name) ? "questdone_cheat_yes" : "questdone_cheat_no", path);
+        return Answer(
+            quests && quests->CompleteActiveQuest(name) ? "questdone_cheat_yes" : "questdone_cheat_no", path);
     }
 
     TSharedString StartQuest(const TSharedString& name)

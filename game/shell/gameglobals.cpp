@@ -1,9 +1,9 @@
 // The game window's 19 Lua globals, bound to the window in the window script, in their registration order.
 #include "shell/game.h"
 
+#include "common/scriptstate.h"
 #include "core/script/luabind.h"
 #include "core/script/luastate.h"
-#include "common/scriptstate.h"
 
 using namespace TS50;
 

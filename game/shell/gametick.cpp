@@ -1,11 +1,16 @@
-// The game window's tick on its modal clock: the world's step, the HUD, the music gap, the minute's commit and the timing overlay.
+// The game window's tick on its modal clock: the world's step, the HUD, the music gap, the minute's commit
+// and the timing overlay.
 #include "shell/game.h"
 
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
+#include "common/dialogparts.h"
+#include "common/gameutils.h"
+#include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
+#include "core/particles/fxsprite.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "core/text/textlayout.h"
@@ -13,19 +18,15 @@
 #include "core/window/windowmanager.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
-#include "common/dialogparts.h"
-#include "core/particles/fxsprite.h"
-#include "common/gameutils.h"
-#include "shell/progressbar.h"
-#include "common/usersettings.h"
-#include "world/model/modelinstance.h"
 #include "shell/fxmanager.h"
-#include "world/tileengine.h"
-#include "world/world.h"
+#include "shell/progressbar.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
-#include "world/town.h"
 #include "world/minimap.h"
+#include "world/model/modelinstance.h"
+#include "world/tileengine.h"
+#include "world/town.h"
+#include "world/world.h"
 
 using namespace TS50;
 
@@ -141,10 +142,10 @@ TSharedString TGame::GetProfileText() const
     TFXManager* fx = world ? world->GetFXManager() : nullptr;
     const TFxCounters& counters = TFxSprite::Counters();
     // The engine's formatter takes ten arguments at most, so the lines are formatted in three parts.
-    TSharedString text = FormatString("Draw: %.1f (%d max)\nUpdate: %.1f (%d max)\nFrame: %.1f (%d max)\n",
-                                      static_cast<float>(sums[0]) / 100.0f, maxima[0],
-                                      static_cast<float>(sums[1]) / 100.0f, maxima[1],
-                                      static_cast<float>(sums[2]) / 100.0f, maxima[2]);
+    TSharedString text =
+        FormatString("Draw: %.1f (%d max)\nUpdate: %.1f (%d max)\nFrame: %.1f (%d max)\n",
+                     static_cast<float>(sums[0]) / 100.0f, maxima[0], static_cast<float>(sums[1]) / 100.0f,
+                     maxima[1], static_cast<float>(sums[2]) / 100.0f, maxima[2]);
     text = text + FormatString("3D Tris: %d\nFX Time %.1f (%d max)\n", ModelTrianglesDrawn,
                                fx ? fx->GetUpdateAverage() : 0.0f, fx ? fx->GetUpdateMax() : 0);
     text = text + FormatString("FX Update(%d/%d)\nFX Draw(%d/%d)\nTiles: %d/%d", counters.updated,

@@ -1,25 +1,25 @@
 // The game window's input, drawing and dimming, screenshots, and the level's music and ambient tracks.
 #include "shell/game.h"
 
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/application.h"
 #include "core/files/fileindex.h"
+#include "core/particles/fxsprite.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundinstance.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-#include "core/particles/fxsprite.h"
-#include "common/gameutils.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
-#include "world/model/modelinstance.h"
-#include "world/tileengine.h"
-#include "world/world.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
+#include "world/model/modelinstance.h"
+#include "world/tileengine.h"
 #include "world/town.h"
+#include "world/world.h"
 
 using namespace TS50;
 

@@ -1,6 +1,9 @@
 // The hiscore window: its states, the rows it fills, its buttons and its 20 ms poll of the hiscore client.
 #include "shell/hiscorewindow.h"
 
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
@@ -12,9 +15,6 @@
 #include "core/window/message.h"
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
-#include "common/dialogparts.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 
 #include <algorithm>
 
@@ -122,9 +122,9 @@ void THiscore::HideAll()
         ShowPart(m_rankTexts[i], false);
         ShowPart(m_accountIcons[i], false);
     }
-    for (const char* name : {"eligible", "eligibleasterisk", "server", "error", "info", "category", "local", "global",
-                             "topplayers", "congratulations", "dnq", "yourrank", "yourrankglobalinfo", "rankvalue",
-                             "scrollup", "scrolldown"})
+    for (const char* name : {"eligible", "eligibleasterisk", "server", "error", "info", "category", "local",
+                             "global", "topplayers", "congratulations", "dnq", "yourrank",
+                             "yourrankglobalinfo", "rankvalue", "scrollup", "scrolldown"})
         Show(name, false);
 }
 
@@ -135,7 +135,9 @@ void THiscore::UpdateText()
     TUserSettings* settings = TUserSettings::Get();
     const int mode = settings ? settings->GetCurrentGameMode() : -1;
     if (m_gameModeText)
-        m_gameModeText->SetText(mode == 0 ? LookUp("gamemode1") : mode == 1 ? LookUp("gamemode2") : TSharedString());
+        m_gameModeText->SetText(mode == 0   ? LookUp("gamemode1")
+                                : mode == 1 ? LookUp("gamemode2")
+                                            : TSharedString());
 
     if (localOnly)
     {

@@ -1,6 +1,8 @@
 // The level-loading window: world creation, slices, the eased bar, tips, statistics and the pet model.
 #include "shell/loading.h"
 
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
@@ -10,9 +12,7 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
 #include "shell/loadingsteps.h"
-#include "common/scriptstate.h"
 #include "shell/shellkeys.h"
-#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <cmath>

@@ -1,9 +1,10 @@
-// The level-loading window: the world of the current level loads in slices behind tips, four statistics and a turning pet.
+// The level-loading window: the world of the current level loads in slices behind tips, four statistics and a
+// turning pet.
 #pragma once
 
+#include "common/loadingstep.h"
 #include "core/base/sharedstring.h"
 #include "core/window/window.h"
-#include "common/loadingstep.h"
 #include "shell/playerstats.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/camerasettings.h"
@@ -25,7 +26,8 @@ private:
 };
 
 // Window type "Loading". It waits until the previous world is gone, creates the current level's world and
-// runs its steps after the first draw; at the end it runs "PopModal('loading'); DoModal('scripts/game.lua');".
+// runs its steps after the first draw; at the end it runs "PopModal('loading');
+// DoModal('scripts/game.lua');".
 class TLoading : public TS50::TWindow
 {
 public:

@@ -62,8 +62,8 @@ bool TPetPreLoader::Load(int& units)
             for (size_t i = 0; i < collected.size(); ++i)
                 if (collected[i])
                     m_assets->AddAsset(
-                        TSharedString::Printf("_preload_%s_%d", species->name.CStr(), static_cast<int>(i)), true,
-                        collected[i]);
+                        TSharedString::Printf("_preload_%s_%d", species->name.CStr(), static_cast<int>(i)),
+                        true, collected[i]);
         }
         model.Release();
     }
@@ -71,8 +71,8 @@ bool TPetPreLoader::Load(int& units)
     return m_next == m_species.end();
 }
 
-std::shared_ptr<TAnimatedModelSprite> CreatePetModel(const TSharedString& name, const TSharedString& animation,
-                                                     float& fps)
+std::shared_ptr<TAnimatedModelSprite> CreatePetModel(const TSharedString& name,
+                                                     const TSharedString& animation, float& fps)
 {
     const TPetSpecies* species = TPetLibrary::GetInstance()->FindSpecies(name);
     if (!species)

@@ -1,11 +1,12 @@
-// The loading-step lists: the start-up's steps in running order, and the shell's few look-ups into the areas they load.
+// The loading-step lists: the start-up's steps in running order, and the shell's few look-ups into the areas
+// they load.
 #pragma once
 
-#include "core/base/sharedstring.h"
 #include "common/loadingstep.h"
+#include "core/base/sharedstring.h"
 
-#include <memory>
 #include <map>
+#include <memory>
 
 namespace TS40
 {

@@ -16,7 +16,10 @@ class TLumpWorldLink : public ILumpLink
 public:
     TTileEngine* GetTileEngine() override { return World().GetTileEngine(); }
     const TXmlNode* GetLevelSetup() override { return World().GetLevelSetup(); }
-    const TXmlNode* GetLayoutSection(const TSharedString& name) override { return World().GetLayoutSection(name); }
+    const TXmlNode* GetLayoutSection(const TSharedString& name) override
+    {
+        return World().GetLayoutSection(name);
+    }
     float GetLumpHitboxScale() override { return World().GetHitboxScale(TWorld::kHitboxLump); }
     int NextLootId() override { return World().NextLootId(); }
     TPet* GetPlayerPet() override
@@ -37,7 +40,10 @@ public:
     {
         return World().GetClickMarker().AddTarget(owner, position, flags, withMarks);
     }
-    bool HasPetTargetFor(IDestination* owner) override { return World().GetClickMarker().HasPetTargetFor(owner); }
+    bool HasPetTargetFor(IDestination* owner) override
+    {
+        return World().GetClickMarker().HasPetTargetFor(owner);
+    }
     void RemoveTargetsOf(IDestination* owner) override { World().GetClickMarker().RemoveTargetsOf(owner); }
     void PostTutorialEvent(const char* event) override
     {

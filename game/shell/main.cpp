@@ -1,7 +1,7 @@
 // The game's entry point.
+#include "common/gamesettings.h"
 #include "core/app/enginemain.h"
 #include "core/base/config.h"
-#include "common/gamesettings.h"
 #include "shell/gamecallbacks.h"
 
 #include <string>

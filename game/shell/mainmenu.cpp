@@ -1,6 +1,8 @@
 // The main menu window and the script-failure box.
 #include "shell/mainmenu.h"
 
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/color.h"
 #include "core/files/fileindex.h"
@@ -8,8 +10,6 @@
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
 #include "core/window/text.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 
 using namespace TS50;
 

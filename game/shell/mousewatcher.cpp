@@ -1,10 +1,10 @@
 // The mouse watcher overlay that releases the hover claims on each move, and the mouse-blocking bitmap.
 #include "shell/mousewatcher.h"
 
-#include "core/window/classid.h"
-#include "core/window/windowmanager.h"
 #include "common/cursormanager.h"
 #include "common/rollover.h"
+#include "core/window/classid.h"
+#include "core/window/windowmanager.h"
 #include "world/world.h"
 
 using namespace TS50;
@@ -16,9 +16,18 @@ TMouseWatcher::TMouseWatcher()
         manager->AddOverlayWindow(this);
 }
 
-TWindow* TMouseWatcher::Create() { return new TMouseWatcher(); }
-TClassId TMouseWatcher::ClassId() { return MakeClassId(&TMouseWatcher::Create); }
-bool TMouseWatcher::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TMouseWatcher::Create()
+{
+    return new TMouseWatcher();
+}
+TClassId TMouseWatcher::ClassId()
+{
+    return MakeClassId(&TMouseWatcher::Create);
+}
+bool TMouseWatcher::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 bool TMouseWatcher::OnMouseMove(const TPoint&)
 {
@@ -31,9 +40,18 @@ bool TMouseWatcher::OnMouseMove(const TPoint&)
 
 TMouseBlockBitmap::TMouseBlockBitmap() : TImage(true) {}
 
-TWindow* TMouseBlockBitmap::Create() { return new TMouseBlockBitmap(); }
-TClassId TMouseBlockBitmap::ClassId() { return MakeClassId(&TMouseBlockBitmap::Create); }
-bool TMouseBlockBitmap::IsKindOf(TClassId id) const { return id == ClassId() || TImage::IsKindOf(id); }
+TWindow* TMouseBlockBitmap::Create()
+{
+    return new TMouseBlockBitmap();
+}
+TClassId TMouseBlockBitmap::ClassId()
+{
+    return MakeClassId(&TMouseBlockBitmap::Create);
+}
+bool TMouseBlockBitmap::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TImage::IsKindOf(id);
+}
 
 void TMouseBlockBitmap::PostChildrenInit(TWindowStyle& style)
 {

@@ -30,7 +30,10 @@ public:
     TMouseBlockBitmap();
     static TS50::TWindow* Create();
     static TS50::TClassId ClassId();
-    static TMouseBlockBitmap* Cast(TS50::TWindow* window) { return TS50::WindowCast<TMouseBlockBitmap>(window); }
+    static TMouseBlockBitmap* Cast(TS50::TWindow* window)
+    {
+        return TS50::WindowCast<TMouseBlockBitmap>(window);
+    }
     const char* GetClassName() const override { return "TMouseBlockBitmap"; }
     bool IsKindOf(TS50::TClassId id) const override;
     void PostChildrenInit(TS50::TWindowStyle& style) override;

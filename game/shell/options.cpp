@@ -1,14 +1,14 @@
 // The options dialog: live volume sliders, the mute and full-screen switches and "SaveVolumes".
 #include "shell/options.h"
 
+#include "common/commonkeys.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/script/luabind.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/button.h"
 #include "core/window/message.h"
 #include "core/window/slider.h"
-#include "common/scriptstate.h"
-#include "common/commonkeys.h"
-#include "common/usersettings.h"
 
 using namespace TS50;
 
@@ -53,8 +53,10 @@ void TOptions::PostChildrenInit(TWindowStyle& style)
     if (TButton* mute = WindowCast<TButton>(FindChild("mutebox")))
         mute->SetToggleState(settings && settings->GetIntPreference(commonkeys::kSoundOff, 0) == 1);
     // Not quiet: each slider's message sets its group's volume through OnMessage.
-    const int sound = settings ? settings->GetIntPreference(commonkeys::kSoundLevel, kDefaultLevel) : kDefaultLevel;
-    const int music = settings ? settings->GetIntPreference(commonkeys::kMusicLevel, kDefaultLevel) : kDefaultLevel;
+    const int sound =
+        settings ? settings->GetIntPreference(commonkeys::kSoundLevel, kDefaultLevel) : kDefaultLevel;
+    const int music =
+        settings ? settings->GetIntPreference(commonkeys::kMusicLevel, kDefaultLevel) : kDefaultLevel;
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kSoundSlider)))
         slider->SetValue(sound / 1000.0f, false);
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kMusicSlider)))
@@ -87,10 +89,12 @@ void TOptions::SaveVolumes()
     if (!settings)
         return;
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kSoundSlider)))
-        settings->SetIntPreference(commonkeys::kSoundLevel, static_cast<int>(slider->GetValue() * 1000.0f), true);
+        settings->SetIntPreference(commonkeys::kSoundLevel, static_cast<int>(slider->GetValue() * 1000.0f),
+                                   true);
     if (TSlider* slider = WindowCast<TSlider>(FindChild(kMusicSlider)))
     {
-        settings->SetIntPreference(commonkeys::kMusicLevel, static_cast<int>(slider->GetValue() * 1000.0f), true);
+        settings->SetIntPreference(commonkeys::kMusicLevel, static_cast<int>(slider->GetValue() * 1000.0f),
+                                   true);
         settings->WriteFlashVolume();
     }
 }

@@ -2,12 +2,12 @@
 #include "shell/playerstats.h"
 
 #include "animals/animalkeys.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
 #include "economy/economykeys.h"
 #include "shell/loadingsteps.h"
-#include "common/usersettings.h"
 
 #include <algorithm>
 
@@ -87,9 +87,12 @@ TSharedString TPlayerStats::GetStatText(int index) const
 
 void TPlayerStats::PickRandomStats(int count, std::vector<int>& picks) const
 {
-    const auto held = [&picks](int index) { return std::find(picks.begin(), picks.end(), index) != picks.end(); };
-    // One pass: from a random start, the first index after it (wrapping, the start itself left out) that fits.
-    const auto pass = [&](bool nonZeroOnly) {
+    const auto held = [&picks](int index)
+    { return std::find(picks.begin(), picks.end(), index) != picks.end(); };
+    // One pass: from a random start, the first index after it (wrapping, the start itself left out) that
+    // fits.
+    const auto pass = [&](bool nonZeroOnly)
+    {
         const int start = static_cast<int>(NextRandom() % eStat_Count);
         for (int j = (start + 1) % eStat_Count; j != start; j = (j + 1) % eStat_Count)
             if ((!nonZeroOnly || m_values[j] != 0) && !held(j))

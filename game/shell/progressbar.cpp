@@ -1,6 +1,10 @@
-// The medal progress bar: the current medal, its picture and hover text, and the meter that fills and starts again.
+// The medal progress bar: the current medal, its picture and hover text, and the meter that fills and starts
+// again.
 #include "shell/progressbar.h"
 
+#include "common/meterwindow.h"
+#include "common/rolloverwindow.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
@@ -9,9 +13,6 @@
 #include "core/window/windowstyle.h"
 #include "quests/questkeys.h"
 #include "quests/questservices.h"
-#include "common/meterwindow.h"
-#include "common/rolloverwindow.h"
-#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// The in-game medal progress bar: a meter towards the next progress medal, that medal's picture and the count of chores done.
+// The in-game medal progress bar: a meter towards the next progress medal, that medal's picture and the count
+// of chores done.
 #pragma once
 
 #include "core/window/window.h"
@@ -27,7 +28,8 @@ public:
     bool IsKindOf(TS50::TClassId id) const override;
     void PostChildrenInit(TS50::TWindowStyle& style) override;
 
-    // Moves the meter towards the progress of the current medal (at once without animate) and rewrites the text.
+    // Moves the meter towards the progress of the current medal (at once without animate) and rewrites the
+    // text.
     void Refresh(unsigned elapsedMs, bool animate);
     // Shows the picture and the hover text of the current medal.
     void RefreshMedal();

@@ -1,6 +1,9 @@
 // The score-submission window and the setup statements of its dialog.
 #include "shell/serversubmit.h"
 
+#include "common/dialogparts.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/base/formatstring.h"
 #include "core/online/vthiscores.h"
 #include "core/script/luabind.h"
@@ -10,9 +13,6 @@
 #include "core/window/text.h"
 #include "core/window/textedit.h"
 #include "core/window/windowmanager.h"
-#include "common/dialogparts.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 
 using namespace TS50;
 

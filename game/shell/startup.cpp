@@ -1,6 +1,8 @@
 // The start-up window and its three own loading steps: sounds, item pictures and pet models.
 #include "shell/startup.h"
 
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
 #include "core/compat40/assetmap40.h"
@@ -10,9 +12,7 @@
 #include "core/sound/sound.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "common/gameutils.h"
 #include "shell/loadingsteps.h"
-#include "common/scriptstate.h"
 
 using namespace TS50;
 
@@ -127,7 +127,8 @@ void TStartup::PostChildrenInit(TWindowStyle& style)
         const TSharedString texture = style.GetString(TSharedString::Printf("texture%d", i).CStr(), "");
         if (texture.IsEmpty())
             break;
-        TColor tint = style.GetColor(TSharedString::Printf("tint%d", i).CStr(), TColor(0.0f, 0.0f, 0.0f, 1.0f));
+        TColor tint =
+            style.GetColor(TSharedString::Printf("tint%d", i).CStr(), TColor(0.0f, 0.0f, 0.0f, 1.0f));
         // A tint without alpha marks the layer untinted.
         if (tint.a == 0.0f)
             tint.r = -1.0f;

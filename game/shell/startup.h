@@ -1,9 +1,10 @@
-// The start-up window: the libraries, sounds, item pictures and pet models load in slices behind a turning model and an eased bar.
+// The start-up window: the libraries, sounds, item pictures and pet models load in slices behind a turning
+// model and an eased bar.
 #pragma once
 
+#include "common/loadingstep.h"
 #include "core/base/sharedstring.h"
 #include "core/window/window.h"
-#include "common/loadingstep.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/camerasettings.h"
 

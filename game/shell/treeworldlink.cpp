@@ -46,7 +46,10 @@ public:
     {
         return World().GetClickMarker().AddTarget(owner, position, flags, withMarks);
     }
-    bool HasPetTargetFor(IDestination* owner) override { return World().GetClickMarker().HasPetTargetFor(owner); }
+    bool HasPetTargetFor(IDestination* owner) override
+    {
+        return World().GetClickMarker().HasPetTargetFor(owner);
+    }
     void RemoveTargetsOf(IDestination* owner) override { World().GetClickMarker().RemoveTargetsOf(owner); }
     void PostTutorialEvent(const char* event) override
     {

@@ -1,10 +1,10 @@
 // The window dragger: the grab offset, the drag clamped to the parent's screen rectangle.
 #include "shell/windowdragger.h"
 
+#include "common/cursormanager.h"
 #include "core/render/enginefunctions.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowstyle.h"
-#include "common/cursormanager.h"
 
 using namespace TS50;
 

@@ -1,12 +1,12 @@
 // A building of the town: its sprite, footprint, shadow, click and approach point.
 #include "world/building.h"
 
+#include "common/gameutils.h"
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
-#include "common/gameutils.h"
+#include "world/buildinglink.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
-#include "world/buildinglink.h"
 #include "world/world.h"
 
 #include <algorithm>
@@ -14,7 +14,8 @@
 using namespace TS50;
 using TS34::TXmlNode;
 
-TBuilding::TBuilding(const TVec2& position, const TXmlNode* levelSetup, const TSharedString& name, bool footprint)
+TBuilding::TBuilding(const TVec2& position, const TXmlNode* levelSetup, const TSharedString& name,
+                     bool footprint)
     : m_position(position)
 {
     IBuildingLink* link = GetBuildingLink();
@@ -42,14 +43,13 @@ TBuilding::TBuilding(const TVec2& position, const TXmlNode* levelSetup, const TS
             else
             {
                 const int32_t ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
-                tiles->BlockRect(
-                    TRect(ix - w / 2, iy + static_cast<int32_t>(h * 0.5f) - h, ix + w / 2, iy));
+                tiles->BlockRect(TRect(ix - w / 2, iy + static_cast<int32_t>(h * 0.5f) - h, ix + w / 2, iy));
             }
         }
     }
-    const TSpritePtr shadow = TShadowSprite::Create(static_cast<int32_t>(y), TSharedString("buildings/") + name +
-                                                                                 "_shadow",
-                                                    TVec2(x + static_cast<float>(w) / 2.0f, y - static_cast<float>(h)), 0);
+    const TSpritePtr shadow =
+        TShadowSprite::Create(static_cast<int32_t>(y), TSharedString("buildings/") + name + "_shadow",
+                              TVec2(x + static_cast<float>(w) / 2.0f, y - static_cast<float>(h)), 0);
     if (tiles && shadow)
         tiles->AddShadowSprite(shadow, false);
     if (link)

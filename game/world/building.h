@@ -2,10 +2,10 @@
 // the player to it when clicked.
 #pragma once
 
+#include "common/clickable.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "common/clickable.h"
 
 namespace TS34
 {

@@ -2,8 +2,8 @@
 #include "world/clickmarker.h"
 
 #include "common/clickable.h"
-#include "world/tileengine.h"
 #include "world/clickmarkerlink.h"
+#include "world/tileengine.h"
 
 using namespace TS50;
 

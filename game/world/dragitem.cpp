@@ -1,29 +1,30 @@
-// A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it lands.
+// A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it
+// lands.
 #include "world/dragitem.h"
 #include "common/dialogparts.h"
 
-#include "animals/stablemenu.h"
+#include "animals/egglevel.h"
 #include "animals/eggmenu.h"
-#include "animals/pethud.h"
 #include "animals/pet.h"
+#include "animals/pethud.h"
 #include "animals/stable.h"
+#include "animals/stablemenu.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "common/scriptstate.h"
 #include "core/base/formatstring.h"
 #include "core/script/luaquote.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
-#include "animals/egglevel.h"
-#include "economy/inventory.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
+#include "economy/inventory.h"
 #include "economy/inventorywindow.h"
 #include "shell/mousewatcher.h"
-#include "common/scriptstate.h"
-#include "world/tileengine.h"
 #include "world/draglink.h"
+#include "world/tileengine.h"
 
 using namespace TS50;
 
@@ -56,9 +57,10 @@ TDragItem::TDragItem(const TSprite::TSpritePtr& icon, const TItemAmount& item, i
 {
 }
 
-TDragItem::TDragItem(const TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& part, int sourceSlot)
-    : m_icon(icon), m_item(TSharedString(), 0), m_sourceSlot(sourceSlot), m_part(part), m_outfitSlot(outfitSlot),
-      m_isClothing(true)
+TDragItem::TDragItem(const TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& part,
+                     int sourceSlot)
+    : m_icon(icon), m_item(TSharedString(), 0), m_sourceSlot(sourceSlot), m_part(part),
+      m_outfitSlot(outfitSlot), m_isClothing(true)
 {
 }
 
@@ -120,13 +122,15 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
     const bool seed = IsFlowerSeed(m_item.name);
     TPlayer* player = link->GetPlayer();
     TPet* pet = player ? player->GetPet() : nullptr;
-    if (!questItem && pet && (place.block.IsEmpty() || place.block == "pet") && !seed && pet->HitTest(worldPoint, 1.0f))
+    if (!questItem && pet && (place.block.IsEmpty() || place.block == "pet") && !seed &&
+        pet->HitTest(worldPoint, 1.0f))
     {
         pet->Feed(m_item.name, m_sourceSlot);
         return;
     }
     if (place.block.IsEmpty())
-        if (TNPCManager* npcs = link->GetNPCManager(); npcs && npcs->GiveItemAt(worldPoint, m_item.name, m_sourceSlot))
+        if (TNPCManager* npcs = link->GetNPCManager();
+            npcs && npcs->GiveItemAt(worldPoint, m_item.name, m_sourceSlot))
             return;
     if (!seed || !(place.block.IsEmpty() || place.block == "ground"))
     {

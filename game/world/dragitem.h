@@ -1,4 +1,5 @@
-// A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it lands.
+// A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it
+// lands.
 #pragma once
 
 #include "characters/outfit.h"
@@ -18,7 +19,8 @@ class TDragItem
 {
 public:
     TDragItem(const TS50::TSprite::TSpritePtr& icon, const TItemAmount& item, int sourceSlot);
-    TDragItem(const TS50::TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& part, int sourceSlot);
+    TDragItem(const TS50::TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& part,
+              int sourceSlot);
     virtual ~TDragItem() = default;
 
     const TS50::TSprite::TSpritePtr& GetSprite() const { return m_icon; }
@@ -46,7 +48,8 @@ private:
     void DropEgg(const TS50::TPoint& screen, const TS50::TPoint& world);
     // A drop on the world that nothing took tells the script why the thing went back to the bag: 0 nothing
     // there wants it, 1 the tutorial held it back, 2 an egg goes into a nest at the stable.
-    void Refuse(const TDropPlace& place, const TS50::TPoint& screen, const TS50::TPoint& world, int why) const;
+    void Refuse(const TDropPlace& place, const TS50::TPoint& screen, const TS50::TPoint& world,
+                int why) const;
     void DropClothing(const TS50::TPoint& screen, const TS50::TPoint& world);
 
     TS50::TSprite::TSpritePtr m_icon;

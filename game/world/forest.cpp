@@ -1,9 +1,9 @@
 // The forest: reading the trees, the fruit switch, and passing the tick and the time away to the trees.
 #include "world/forest.h"
 
+#include "common/usersettings.h"
 #include "core/files/xmlnode.h"
 #include "economy/economy.h"
-#include "common/usersettings.h"
 #include "world/tree.h"
 #include "world/treelink.h"
 #include "world/world.h"

@@ -1,8 +1,8 @@
 // The forest: the level's fruit trees from the layout's "trees", and the per-user switch that turns fruit on.
 #pragma once
 
-#include "core/base/sharedstring.h"
 #include "common/loadingstep.h"
+#include "core/base/sharedstring.h"
 
 #include <memory>
 #include <vector>
@@ -26,7 +26,8 @@ public:
     bool IsEnabled() const { return m_enabled; }
     void Update(unsigned elapsedMs);
     void ApplyOfflineTime(unsigned msAway);
-    void CollectFruitTargets(std::vector<ITutorialTarget*>& targets, const TS50::TSharedString& itemName) const;
+    void CollectFruitTargets(std::vector<ITutorialTarget*>& targets,
+                             const TS50::TSharedString& itemName) const;
 
     const std::vector<std::unique_ptr<TTree>>& GetTrees() const { return m_trees; }
 

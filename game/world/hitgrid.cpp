@@ -93,17 +93,17 @@ void THitGrid::AddToCells(IClickable* object, int priority, const TRect& rect)
 {
     const bool bounded = object->HitsOnlyInScreenRect();
     const bool empty = rect.right <= rect.left || rect.bottom <= rect.top;
-    const TBounds bounds = bounded && !empty ? TBounds{rect.left, rect.top, rect.right - 1, rect.bottom - 1}
-                                             : TBounds{std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::min(),
-                                                       std::numeric_limits<int32_t>::max(),
-                                                       std::numeric_limits<int32_t>::max()};
+    const TBounds bounds =
+        bounded && !empty ? TBounds{rect.left, rect.top, rect.right - 1, rect.bottom - 1}
+                          : TBounds{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
     ForEachCell(rect,
                 [&](TCell& cell)
                 {
                     const TBounds area = CellArea(static_cast<size_t>(&cell - m_cells.data()));
-                    const bool scanned = !bounded || (!empty && bounds.left <= area.right && area.left <= bounds.right &&
-                                                      bounds.top <= area.bottom && area.top <= bounds.bottom);
+                    const bool scanned =
+                        !bounded || (!empty && bounds.left <= area.right && area.left <= bounds.right &&
+                                     bounds.top <= area.bottom && area.top <= bounds.bottom);
                     // Before the first entry of a lower priority; the scan keeps the same order.
                     size_t at = 0, before = 0;
                     for (; at < cell.entries.size() && cell.entries[at].priority >= priority; ++at)

@@ -1,10 +1,13 @@
 // One lump: its states, sprites, hit box, click, dig loot and saved keys.
 #include "world/lump.h"
 
+#include "animals/animalstats.h"
+#include "animals/pet.h"
 #include "animals/petlibrary.h"
 #include "characters/npcmanager.h"
-#include "animals/pet.h"
-#include "animals/animalstats.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -13,9 +16,6 @@
 #include "economy/inventory.h"
 #include "economy/loot.h"
 #include "quests/questservices.h"
-#include "common/gameutils.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 #include "world/lumplink.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -105,9 +105,10 @@ void TLump::Activate(bool growingFirst, const TLumpPictures& pictures)
 {
     m_state = kGrowing;
     m_beingDug = false;
-    m_level = m_minLevel < m_maxLevel
-                  ? m_minLevel + static_cast<int>(RandomBelow(static_cast<uint32_t>(m_maxLevel - m_minLevel + 1)))
-                  : m_minLevel;
+    m_level =
+        m_minLevel < m_maxLevel
+            ? m_minLevel + static_cast<int>(RandomBelow(static_cast<uint32_t>(m_maxLevel - m_minLevel + 1)))
+            : m_minLevel;
     CreateSprites(pictures);
     m_timer = GetEconomy()->RollLumpRegrowTime(m_level);
     if (!growingFirst)
@@ -194,8 +195,8 @@ void TLump::OnClick(const TPoint&)
     const bool may = GetPetDigSkill(PlayerPet()) >= m_level;
     if (may && link)
         link->AddTarget(this, m_position, 2, true);
-    DoWindowScriptString(
-        TSharedString::Printf("OnLumpClicked(%f, %f, %d, %d);", m_position.x, m_position.y, m_level, may ? 1 : 0));
+    DoWindowScriptString(TSharedString::Printf("OnLumpClicked(%f, %f, %d, %d);", m_position.x, m_position.y,
+                                               m_level, may ? 1 : 0));
     if (!may && link)
         link->PostTutorialEvent("lumptootough");
 }

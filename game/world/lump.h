@@ -1,11 +1,11 @@
 // One place of the level where a mound grows, waits to be dug by the pet and goes away again.
 #pragma once
 
+#include "common/clickable.h"
+#include "common/tutorialtarget.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
 #include "core/render/texture.h"
-#include "common/tutorialtarget.h"
-#include "common/clickable.h"
 
 #include <vector>
 
@@ -74,7 +74,8 @@ public:
     void Deactivate();
     void Load(const TLumpPictures& pictures);
     void Save() const;
-    // Rolls the level's dig loot into new loot objects (the caller owns them); answers the roll's extra value.
+    // Rolls the level's dig loot into new loot objects (the caller owns them); answers the roll's extra
+    // value.
     int DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats);
 
 private:

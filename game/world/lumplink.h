@@ -1,4 +1,5 @@
-// What a dig lump and the lump manager ask of the level, the player's pet, the quests and the bag: one narrow seam.
+// What a dig lump and the lump manager ask of the level, the player's pet, the quests and the bag: one narrow
+// seam.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,15 +1,15 @@
 // The lump manager: lumps.xml, the places of the layout, first visit, refills, time away and digs.
 #include "world/lumpmanager.h"
 
-#include "characters/npcmanager.h"
 #include "animals/pet.h"
+#include "characters/npcmanager.h"
+#include "common/gameutils.h"
+#include "common/spreadsheet.h"
+#include "common/usersettings.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
-#include "common/gameutils.h"
-#include "common/spreadsheet.h"
-#include "common/usersettings.h"
 #include "world/lumplink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
@@ -130,7 +130,8 @@ void TLumpManager::LoadLumps()
             continue;
         const TVec2 position(static_cast<float>(element->GetChildValue("x").ToFloat()),
                              static_cast<float>(element->GetChildValue("y").ToFloat()));
-        m_waiting.push_back(std::make_unique<TLump>(index++, position, element->GetChildValue("minlevel").ToInt() - 1,
+        m_waiting.push_back(std::make_unique<TLump>(index++, position,
+                                                    element->GetChildValue("minlevel").ToInt() - 1,
                                                     element->GetChildValue("maxlevel").ToInt() - 1));
     }
 }

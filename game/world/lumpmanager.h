@@ -1,8 +1,8 @@
 // The lump manager: the level's lump places, the pictures of each lump level and which lumps are active.
 #pragma once
 
-#include "core/base/sharedstring.h"
 #include "common/loadingstep.h"
+#include "core/base/sharedstring.h"
 #include "world/lump.h"
 
 #include <memory>

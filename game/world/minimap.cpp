@@ -1,12 +1,13 @@
-// The mini map: the level's map picture with markers for the player and the villagers, walking to a clicked point.
+// The mini map: the level's map picture with markers for the player and the villagers, walking to a clicked
+// point.
 #include "world/minimap.h"
 
+#include "common/rollover.h"
+#include "common/usersettings.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "core/window/classid.h"
 #include "core/window/modalwindow.h"
-#include "common/rollover.h"
-#include "common/usersettings.h"
 #include "world/minimaplink.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -39,9 +40,18 @@ float MiniMapPulse(int clockMs)
     return p;
 }
 
-TWindow* TMiniMap::Create() { return new TMiniMap; }
-TClassId TMiniMap::ClassId() { return MakeClassId(&TMiniMap::Create); }
-bool TMiniMap::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TMiniMap::Create()
+{
+    return new TMiniMap;
+}
+TClassId TMiniMap::ClassId()
+{
+    return MakeClassId(&TMiniMap::Create);
+}
+bool TMiniMap::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TMiniMap::~TMiniMap()
 {
@@ -91,13 +101,15 @@ void TMiniMap::Draw()
     if (!m_picture)
         return;
     TRender2dScope scope(GetFrontRenderer());
-    m_picture->DrawAt(float(m_picture->GetWidth() / 2), float(m_picture->GetHeight() / 2), 1.0f, 1.0f, 0.0f, 0);
+    m_picture->DrawAt(float(m_picture->GetWidth() / 2), float(m_picture->GetHeight() / 2), 1.0f, 1.0f, 0.0f,
+                      0);
     const TModalWindow* modal = GetModalParent();
     const TClockPtr clock = modal ? modal->GetClock() : nullptr;
     const float pulse = MiniMapPulse(clock ? clock->GetTime() : 0);
     for (const TMiniMapMarker& marker : m_markers)
         if (marker.icon)
-            marker.icon->DrawAt(marker.position.x, marker.position.y, marker.pulsing ? pulse : 1.0f, 1.0f, 0.0f, 0);
+            marker.icon->DrawAt(marker.position.x, marker.position.y, marker.pulsing ? pulse : 1.0f, 1.0f,
+                                0.0f, 0);
 }
 
 IDestination* TMiniMap::HitMarker(const TPoint& point)
@@ -162,16 +174,26 @@ bool TMiniMap::OnMouseDown(const TPoint& point)
     return true;
 }
 
-int TMiniMap::HitTest(const TPoint&) { return 4; }
-int TMiniMap::GetCursorMode(bool) { return 0; }
+int TMiniMap::HitTest(const TPoint&)
+{
+    return 4;
+}
+int TMiniMap::GetCursorMode(bool)
+{
+    return 0;
+}
 void TMiniMap::OnClick(const TPoint&) {}
-void TMiniMap::GetScreenRect(TRect& rect) { rect = TWindow::GetScreenRect(); }
+void TMiniMap::GetScreenRect(TRect& rect)
+{
+    rect = TWindow::GetScreenRect();
+}
 
 void TMiniMap::GetRollover(TRolloverInfo& info)
 {
     const TRect screen = TWindow::GetScreenRect();
     info.screenSpace = true;
-    info.anchor = TVec2(float(screen.left) + m_hovered.position.x - 20.0f, float(screen.top) + m_hovered.position.y);
+    info.anchor =
+        TVec2(float(screen.left) + m_hovered.position.x - 20.0f, float(screen.top) + m_hovered.position.y);
     info.text = m_hovered.name;
     info.kind = 0;
     info.placement = 2;

@@ -1,11 +1,12 @@
-// The mini map: the level's map picture with markers for the player and the villagers, walking to a clicked point.
+// The mini map: the level's map picture with markers for the player and the villagers, walking to a clicked
+// point.
 #pragma once
 
+#include "common/clickable.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/texture.h"
 #include "core/window/window.h"
-#include "common/clickable.h"
 
 #include <vector>
 

@@ -1,14 +1,14 @@
 // A portal of the town: its zone, saved way, picture and the travel question on arrival.
 #include "world/portal.h"
 
-#include "core/app/engineapp.h"
-#include "core/base/formatstring.h"
-#include "core/render/texture.h"
-#include "core/script/luaquote.h"
-#include "core/files/stringtable.h"
-#include "quests/questservices.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
+#include "core/app/engineapp.h"
+#include "core/base/formatstring.h"
+#include "core/files/stringtable.h"
+#include "core/render/texture.h"
+#include "core/script/luaquote.h"
+#include "quests/questservices.h"
 #include "world/buildinglink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
@@ -84,11 +84,14 @@ void TPortal::GetScreenRect(TRect& rect)
     GetScaledRect(rect, TWorld::kHitboxPortal);
 }
 
-TSharedString TPortal::MakeTravelChunk(const TSharedString& text, const TSharedString& level, const TSharedString& zone)
+TSharedString TPortal::MakeTravelChunk(const TSharedString& text, const TSharedString& level,
+                                       const TSharedString& zone)
 {
     // The texts arrive as quoted literals, so an apostrophe in the question cannot break the chunk.
-    return TSharedString("\t\t\t\tresult = DisplayDialog {\t\t\t\t\t'scripts/yesno.lua',\t\t\t\t\tbody ='#'..") +
-           LuaQuote(text) + ",\t\t\t\t\ttitle = ''\t\t\t\t};\t\t\t\tif (result=='yes') then\t\t\t\t\tgLastLevel = " +
+    return TSharedString(
+               "\t\t\t\tresult = DisplayDialog {\t\t\t\t\t'scripts/yesno.lua',\t\t\t\t\tbody ='#'..") +
+           LuaQuote(text) +
+           ",\t\t\t\t\ttitle = ''\t\t\t\t};\t\t\t\tif (result=='yes') then\t\t\t\t\tgLastLevel = " +
            LuaQuote(level) + ";\t\t\t\t\tSetCurrentLevel(" + LuaQuote(zone) +
            ");\t\t\t\t\tPopModal('thegame');\t\t\t\t\tDoModal('scripts/loading.lua');\t\t\t\tend\t\t\t\t";
 }
@@ -100,7 +103,8 @@ void TPortal::OnArrive()
         return;
     TEngineApp* app = TEngineApp::Get();
     TStringTable* strings = app ? app->GetStringTable() : nullptr;
-    const TSharedString text = strings ? strings->GetString(TSharedString("portal_") + m_zone) : TSharedString();
+    const TSharedString text =
+        strings ? strings->GetString(TSharedString("portal_") + m_zone) : TSharedString();
     TUserSettings* settings = TUserSettings::Get();
     const TSharedString level = settings ? settings->GetCurrentLevel() : GetCurLevel();
     DoWindowScriptString(MakeTravelChunk(text, level, m_zone));

@@ -19,7 +19,8 @@ public:
     // The zone of a portal type: portal_tropics_off leads to tropics.
     static TS50::TSharedString ZoneOfType(const TS50::TSharedString& type);
     // The chunk the arrival runs for that text, the player's level and the zone.
-    static TS50::TSharedString MakeTravelChunk(const TS50::TSharedString& text, const TS50::TSharedString& level,
+    static TS50::TSharedString MakeTravelChunk(const TS50::TSharedString& text,
+                                               const TS50::TSharedString& level,
                                                const TS50::TSharedString& zone);
 
     void OnClick(const TS50::TPoint& point) override;

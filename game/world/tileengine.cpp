@@ -7,10 +7,10 @@
 #include "world/tilelibrary.h"
 
 #include <algorithm>
-#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 using namespace TS50;
@@ -523,7 +523,8 @@ void TTileEngine::Resize(int32_t rows, int32_t columns)
     if (int64_t(rows) * int64_t(columns) > kMaxGridTiles)
     {
         LogMessage("%s claims %d x %d tiles, more than the %d a level may hold: the level is left empty.",
-                   m_path.IsEmpty() ? TSharedString("The tile grid") : m_path, rows, columns, int32_t(kMaxGridTiles));
+                   m_path.IsEmpty() ? TSharedString("The tile grid") : m_path, rows, columns,
+                   int32_t(kMaxGridTiles));
         rows = columns = 0;
     }
     const TSharedString library = TTileLibrary::Get()->GetName();
@@ -907,7 +908,8 @@ void TTileEngine::ApplyTileRules(const std::set<TSharedString>& blockedTiles,
         blocksTile[i] = blockedTiles.count(name) != 0;
         blocksEdge[i] = blockedEdges.count(name) != 0;
     }
-    const auto slot = [typeCount](int32_t type) { return size_t(type) < typeCount ? size_t(type) : typeCount; };
+    const auto slot = [typeCount](int32_t type)
+    { return size_t(type) < typeCount ? size_t(type) : typeCount; };
     for (int32_t r = 0; r < m_rows; ++r)
         for (int32_t c = 0; c < m_columns; ++c)
         {

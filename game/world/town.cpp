@@ -53,7 +53,8 @@ bool TTown::Load(int& units)
         }
         else if (kind == "stable")
         {
-            const bool pen = element->GetAttribute("pen") == "true" || element->GetChildValue("pen") == "true";
+            const bool pen =
+                element->GetAttribute("pen") == "true" || element->GetChildValue("pen") == "true";
             // The pen's animals stroll about this offset from the pen's position.
             TVec2 penSpot;
             if (const TXmlNode* spot = element->FindChild("petpen"))

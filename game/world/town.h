@@ -1,8 +1,8 @@
 // The town: the buildings of the level's layout section "buildings", one loading step.
 #pragma once
 
-#include "core/base/sharedstring.h"
 #include "common/loadingstep.h"
+#include "core/base/sharedstring.h"
 
 #include <memory>
 #include <vector>

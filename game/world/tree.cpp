@@ -1,9 +1,12 @@
 // One fruit tree: building its sprites, growing, shaking, picking, ageing offline and its saved keys.
 #include "world/tree.h"
 
-#include "characters/npcmanager.h"
-#include "animals/pet.h"
 #include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "characters/npcmanager.h"
+#include "common/gameutils.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
@@ -12,9 +15,6 @@
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
 #include "economy/economy.h"
-#include "common/gameutils.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
 #include "world/treeitem.h"
@@ -38,8 +38,9 @@ TSharedString TreeKey(const char* format, int index)
 // min + a random number below (max - min), min when max is not larger.
 int RandomRange(int minimum, int maximum)
 {
-    return maximum > minimum ? minimum + static_cast<int>(RandomBelow(static_cast<uint32_t>(maximum - minimum)))
-                             : minimum;
+    return maximum > minimum
+               ? minimum + static_cast<int>(RandomBelow(static_cast<uint32_t>(maximum - minimum)))
+               : minimum;
 }
 
 TTileEngine* Tiles()
@@ -85,8 +86,9 @@ TTree::TTree(int index, float x, float y, const TTreeType* type, bool loadSaved)
             m_trunk->AddChild(m_leaves);
         }
     }
-    m_shadow = TShadowSprite::Create(static_cast<int32_t>(y), base + "_shadow",
-                                     TVec2(x + static_cast<float>(m_w) / 2.0f, y - static_cast<float>(m_h)), 0);
+    m_shadow =
+        TShadowSprite::Create(static_cast<int32_t>(y), base + "_shadow",
+                              TVec2(x + static_cast<float>(m_w) / 2.0f, y - static_cast<float>(m_h)), 0);
     if (tiles && m_shadow)
         tiles->AddShadowSprite(m_shadow, false);
     m_fruitLimit = RandomRange(type->minCapacity, type->maxCapacity);
@@ -170,9 +172,9 @@ void TTree::SetShaking(bool on)
 {
     m_shaking = on;
     if (on)
-        DoWindowScriptString(TSharedString::Printf("OnTreeShakeStart(%d,%f,%f,", m_index, m_position.x, m_position.y) +
-                             LuaQuote(m_type->extraText) +
-                             TSharedString::Printf(",%f,%f)", m_type->extraA, m_type->extraB));
+        DoWindowScriptString(
+            TSharedString::Printf("OnTreeShakeStart(%d,%f,%f,", m_index, m_position.x, m_position.y) +
+            LuaQuote(m_type->extraText) + TSharedString::Printf(",%f,%f)", m_type->extraA, m_type->extraB));
     else
         DoWindowScriptString(TSharedString::Printf("OnTreeShakeEnd(%d)", m_index));
 }
@@ -204,7 +206,8 @@ bool TTree::PickFruit(IDestination* destination, TAnimalStats& stats)
             fell = true;
         }
         DoWindowScriptString(TSharedString::Printf("OnTreePick(%f, %f, ", m_position.x, m_position.y) +
-                             LuaQuote(name) + TSharedString::Printf(", %d, %d, %d);", fell ? 1 : 0, cost, food));
+                             LuaQuote(name) +
+                             TSharedString::Printf(", %d, %d, %d);", fell ? 1 : 0, cost, food));
     }
     if (TGameState* state = TGameState::Get())
         state->SetStateInt("++FruitPicked", 0);
@@ -237,8 +240,7 @@ void TTree::SpawnFruit(float lifeScale)
     const TEconomyItem* item = GetEconomy()->FindItem(name);
     if (!item)
     {
-        LogMessage("ERROR: Trying to spawn %s on tree, but there is no item definition for it.",
-                   name);
+        LogMessage("ERROR: Trying to spawn %s on tree, but there is no item definition for it.", name);
         return;
     }
     TVec2 offset(0.0f, 0.0f);
@@ -335,9 +337,10 @@ void TTree::RedrawLeaves()
     if (!m_leaves)
         return;
     const int period = m_type->swayPeriod;
-    const float angle = period > 0 ? std::sin(2.0f * kPi * static_cast<float>(m_shakeTimer) / static_cast<float>(period)) *
-                                         m_type->swayAmplitude
-                                   : 0.0f;
+    const float angle =
+        period > 0 ? std::sin(2.0f * kPi * static_cast<float>(m_shakeTimer) / static_cast<float>(period)) *
+                         m_type->swayAmplitude
+                   : 0.0f;
     TMat3& transform = m_leaves->GetDrawParams().transform;
     transform.SetIdentity();
     transform.Rotate(angle);
@@ -373,7 +376,8 @@ void TTree::ApplyOfflineTime(unsigned msAway)
         it = stays ? std::next(it) : m_hanging.erase(it);
     }
     int64_t away = msAway;
-    for (int attempt = before; attempt < m_fruitLimit && static_cast<int>(m_hanging.size()) < m_fruitLimit; ++attempt)
+    for (int attempt = before; attempt < m_fruitLimit && static_cast<int>(m_hanging.size()) < m_fruitLimit;
+         ++attempt)
     {
         if (away <= m_spawnCountdown)
             continue;
@@ -392,7 +396,8 @@ void TTree::Save() const
         return;
     settings->SetStringPreference(TreeKey(worldkeys::kTreeType, m_index), m_type->name, false);
     settings->SetIntPreference(TreeKey(worldkeys::kTreeSpawn, m_index), m_spawnCountdown, false);
-    settings->SetIntPreference(TreeKey(worldkeys::kTreeItems, m_index), static_cast<int>(m_hanging.size()), false);
+    settings->SetIntPreference(TreeKey(worldkeys::kTreeItems, m_index), static_cast<int>(m_hanging.size()),
+                               false);
     settings->SetIntPreference(TreeKey(worldkeys::kTreeX, m_index), static_cast<int>(m_position.x), false);
     settings->SetIntPreference(TreeKey(worldkeys::kTreeY, m_index), static_cast<int>(m_position.y), false);
     int number = 0;
@@ -405,11 +410,11 @@ void TTree::Load()
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    const bool same = settings->GetStringPreference(TreeKey(worldkeys::kTreeType, m_index), "") == m_type->name &&
-                      settings->GetIntPreference(TreeKey(worldkeys::kTreeX, m_index), 0) ==
-                          static_cast<int>(m_position.x) &&
-                      settings->GetIntPreference(TreeKey(worldkeys::kTreeY, m_index), 0) ==
-                          static_cast<int>(m_position.y);
+    const bool same =
+        settings->GetStringPreference(TreeKey(worldkeys::kTreeType, m_index), "") == m_type->name &&
+        settings->GetIntPreference(TreeKey(worldkeys::kTreeX, m_index), 0) ==
+            static_cast<int>(m_position.x) &&
+        settings->GetIntPreference(TreeKey(worldkeys::kTreeY, m_index), 0) == static_cast<int>(m_position.y);
     if (!same)
     {
         Save();

@@ -1,10 +1,10 @@
 // One fruit tree of the level: trunk, leaf crown and shadow, fruit grown on a timer, shaken by the pet.
 #pragma once
 
+#include "common/clickable.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "common/clickable.h"
 
 #include <list>
 #include <memory>
@@ -44,7 +44,8 @@ public:
     // True when the fruit was let fall (not eaten).
     bool PickFruit(IDestination* destination, TAnimalStats& stats);
     TS50::TVec2 GetApproachPoint() const;
-    void CollectFruitTargets(std::vector<ITutorialTarget*>& targets, const TS50::TSharedString& itemName) const;
+    void CollectFruitTargets(std::vector<ITutorialTarget*>& targets,
+                             const TS50::TSharedString& itemName) const;
 
     void SpawnFruit(float lifeScale);
     void SpawnInitialFruit();

@@ -1,19 +1,19 @@
 // One fruit on a tree: its sprite, hit box, click, ageing, fall and saved keys.
 #include "world/treeitem.h"
 
-#include "characters/npcmanager.h"
-#include "animals/pet.h"
 #include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "characters/npcmanager.h"
+#include "common/gameutils.h"
+#include "common/playercounters.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
 #include "economy/economy.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
-#include "common/gameutils.h"
-#include "common/playercounters.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 #include "world/tileengine.h"
 #include "world/tree.h"
 #include "world/treelink.h"
@@ -220,7 +220,8 @@ void TTreeItem::StartFalling()
         }
     }
     m_landingOffset = landing.y - treeY;
-    m_sprite->SetLayer(landing.y > treeY ? static_cast<int32_t>(landing.y) : static_cast<int32_t>(treeY + 1.0f));
+    m_sprite->SetLayer(landing.y > treeY ? static_cast<int32_t>(landing.y)
+                                         : static_cast<int32_t>(treeY + 1.0f));
 }
 
 void TTreeItem::Save(int treeIndex, int number) const
@@ -241,8 +242,8 @@ std::unique_ptr<TTreeItem> TTreeItem::Load(TTree* tree, int treeIndex, int numbe
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return nullptr;
-    const TEconomyItem* item =
-        GetEconomy()->FindItem(settings->GetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), ""));
+    const TEconomyItem* item = GetEconomy()->FindItem(
+        settings->GetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), ""));
     if (!item)
         return nullptr;
     const int x = settings->GetIntPreference(FruitKey(worldkeys::kFruitX, treeIndex, number), 0);

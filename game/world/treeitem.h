@@ -1,11 +1,11 @@
 // One fruit hanging on a tree: clicked to send the pet, aged until it rots, let fall to become loot.
 #pragma once
 
+#include "common/clickable.h"
+#include "common/tutorialtarget.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
-#include "common/tutorialtarget.h"
-#include "common/clickable.h"
 
 #include <memory>
 
@@ -25,7 +25,8 @@ public:
     TTreeItem& operator=(const TTreeItem&) = delete;
 
     // The saved fruit of that number, none when its item is not in the economy.
-    static std::unique_ptr<TTreeItem> Load(TTree* tree, int treeIndex, int number, const TS50::TSpritePtr& parent);
+    static std::unique_ptr<TTreeItem> Load(TTree* tree, int treeIndex, int number,
+                                           const TS50::TSpritePtr& parent);
     void Save(int treeIndex, int number) const;
 
     int HitTest(const TS50::TPoint& point) override;

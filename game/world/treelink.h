@@ -1,4 +1,5 @@
-// What the forest, a fruit tree and its fruit ask of the level, the player's pet and the click marker: one narrow seam.
+// What the forest, a fruit tree and its fruit ask of the level, the player's pet and the click marker: one
+// narrow seam.
 #pragma once
 
 #include "core/base/sharedstring.h"

@@ -1,14 +1,14 @@
 // The world of the level being played: its objects, set-up files, loading steps, update, view and input.
 #pragma once
 
+#include "common/clickable.h"
+#include "common/loadingstep.h"
 #include "core/base/drawparams.h"
 #include "core/base/point.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/xmlnode.h"
-#include "common/loadingstep.h"
-#include "common/clickable.h"
 #include "world/clickmarker.h"
 #include "world/model/camerasettings.h"
 

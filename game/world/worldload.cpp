@@ -1,37 +1,36 @@
 // The world's fifteen loading sub-steps, level entry and the attachment to the game window.
-#include "characters/npcmanager.h"
 #include "animals/stable.h"
 #include "animals/zoo.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
+#include "common/usersettings.h"
 #include "core/base/clock.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
-#include "economy/inventory.h"
-#include "economy/loot.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
+#include "economy/inventory.h"
+#include "economy/loot.h"
 #include "economy/worldgardenlink.h"
-#include "quests/questservices.h"
 #include "quests/questscript.h"
 #include "quests/questservices.h"
 #include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
-#include "common/usersettings.h"
+#include "world/forest.h"
+#include "world/hitgrid.h"
+#include "world/lumpmanager.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
-#include "world/hitgrid.h"
+#include "world/town.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
 #include "world/worldquestneighbours.h"
-#include "world/forest.h"
-#include "world/lumpmanager.h"
-#include "world/town.h"
 #include "world/worldsteps.h"
 
 #include <cstring>
@@ -178,8 +177,9 @@ void TWorld::EnterLevel()
                     m_player->SetPosition(TVec2(static_cast<float>(x), static_cast<float>(y)));
                 else
                 {
-                    LogMessage("Saved position (%d, %d) lies outside %s (%d x %d): the player starts at its start",
-                               x, y, m_level.CStr(), static_cast<int>(width), static_cast<int>(height));
+                    LogMessage(
+                        "Saved position (%d, %d) lies outside %s (%d x %d): the player starts at its start",
+                        x, y, m_level.CStr(), static_cast<int>(width), static_cast<int>(height));
                     PlaceAtStarts("new_player");
                 }
             }
@@ -191,9 +191,9 @@ void TWorld::EnterLevel()
         int64_t stored = 0;
         // Only a value of exactly 8 bytes is a stored time: its size first, then its bytes.
         const TSharedString key = FormatString(worldkeys::kLastTime, m_level);
-        const bool known = settings &&
-                           settings->GetBinaryPreference(key, nullptr, 0) == static_cast<int>(sizeof(stored)) &&
-                           settings->GetBinaryPreference(key, &stored, sizeof(stored)) == 0;
+        const bool known =
+            settings && settings->GetBinaryPreference(key, nullptr, 0) == static_cast<int>(sizeof(stored)) &&
+            settings->GetBinaryPreference(key, &stored, sizeof(stored)) == 0;
         if (known)
         {
             const int64_t away = GetCalendarSeconds() - stored;

@@ -1,4 +1,5 @@
-// The world's Lua globals: the speech bubble, floating windows, the game window, the tutorial, teleports and the level.
+// The world's Lua globals: the speech bubble, floating windows, the game window, the tutorial, teleports and
+// the level.
 #include "world/world.h"
 
 #include "common/scriptstate.h"

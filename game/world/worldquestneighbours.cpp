@@ -19,7 +19,10 @@ using namespace TS50;
 
 namespace
 {
-TEconomy* Economy() { return TEconomy::Peek(); }
+TEconomy* Economy()
+{
+    return TEconomy::Peek();
+}
 } // namespace
 
 TNPC* TWorldQuestNeighbours::FindNPC(const TSharedString& npc) const
@@ -27,7 +30,10 @@ TNPC* TWorldQuestNeighbours::FindNPC(const TSharedString& npc) const
     return npc.NotEmpty() && m_world.GetNPCManager() ? m_world.GetNPCManager()->GetNPC(npc) : nullptr;
 }
 
-bool TWorldQuestNeighbours::HasNPC(const TSharedString& npc) { return FindNPC(npc) != nullptr; }
+bool TWorldQuestNeighbours::HasNPC(const TSharedString& npc)
+{
+    return FindNPC(npc) != nullptr;
+}
 
 void TWorldQuestNeighbours::AddQuestMarker(const TSharedString& npc, TQuestScript* quest)
 {
@@ -61,7 +67,8 @@ bool TWorldQuestNeighbours::AddFriendship(const TSharedString& npc, int points)
     return found != nullptr;
 }
 
-void TWorldQuestNeighbours::WearClothing(const TSharedString& npc, const TSharedString& item, const int* tints)
+void TWorldQuestNeighbours::WearClothing(const TSharedString& npc, const TSharedString& item,
+                                         const int* tints)
 {
     TNPC* found = FindNPC(npc);
     if (!found || !Economy())
@@ -88,7 +95,8 @@ void TWorldQuestNeighbours::SetNPCScale(const TSharedString& npc, float scale, f
         found->SetScale(scale, time);
 }
 
-bool TWorldQuestNeighbours::WalkNPC(const TSharedString& npc, const TVec2& to, float speed, TVec2& home, TVec2& goal)
+bool TWorldQuestNeighbours::WalkNPC(const TSharedString& npc, const TVec2& to, float speed, TVec2& home,
+                                    TVec2& goal)
 {
     TNPC* found = FindNPC(npc);
     if (!found)
@@ -208,7 +216,10 @@ int TWorldQuestNeighbours::GetSellPrice(const TSharedString& item, int count)
     return Economy() ? Economy()->GetSellPrice(item, count, m_world.GetLevel(), 1.0f) : 0;
 }
 
-bool TWorldQuestNeighbours::IsFlowerSeed(const TSharedString& item) { return Economy() && Economy()->IsFlowerSeed(item); }
+bool TWorldQuestNeighbours::IsFlowerSeed(const TSharedString& item)
+{
+    return Economy() && Economy()->IsFlowerSeed(item);
+}
 
 int TWorldQuestNeighbours::GetDigHappinessCost(int level)
 {
@@ -279,9 +290,15 @@ bool TWorldQuestNeighbours::IsFXPlaying(int id)
     return m_world.GetFXManager() && m_world.GetFXManager()->IsLevelFxRunning(id);
 }
 
-TSharedString TWorldQuestNeighbours::GetCurrentZone() { return m_world.GetLevel(); }
+TSharedString TWorldQuestNeighbours::GetCurrentZone()
+{
+    return m_world.GetLevel();
+}
 
-void TWorldQuestNeighbours::Enable(const TSharedString& name) { m_world.Enable(name); }
+void TWorldQuestNeighbours::Enable(const TSharedString& name)
+{
+    m_world.Enable(name);
+}
 
 void TWorldQuestNeighbours::EnablePortal(const TSharedString& name)
 {
@@ -289,16 +306,25 @@ void TWorldQuestNeighbours::EnablePortal(const TSharedString& name)
         town->EnablePortal(name);
 }
 
-bool TWorldQuestNeighbours::IsDeliveryCheatOn() { return m_world.GetFreeDeliveries(); }
+bool TWorldQuestNeighbours::IsDeliveryCheatOn()
+{
+    return m_world.GetFreeDeliveries();
+}
 
 TVec2 TWorldQuestNeighbours::GetPlayerPosition()
 {
     return m_world.GetPlayer() ? m_world.GetPlayer()->GetPosition() : TVec2();
 }
 
-TVec2 TWorldQuestNeighbours::GetViewCenter() { return m_world.GetViewCenter(); }
+TVec2 TWorldQuestNeighbours::GetViewCenter()
+{
+    return m_world.GetViewCenter();
+}
 
-bool TWorldQuestNeighbours::CenterViewOn(const TVec2& centre) { return m_world.CenterViewOn(centre); }
+bool TWorldQuestNeighbours::CenterViewOn(const TVec2& centre)
+{
+    return m_world.CenterViewOn(centre);
+}
 
 void TWorldQuestNeighbours::ShowQuestSpeech(const TSharedString& npc, const TSharedString& speaker,
                                             const TSharedString& text, TQuestScript* quest)
@@ -306,11 +332,20 @@ void TWorldQuestNeighbours::ShowQuestSpeech(const TSharedString& npc, const TSha
     m_world.OpenQuestSpeechBubble(npc == "player" ? npc : speaker, npc, text, quest);
 }
 
-void TWorldQuestNeighbours::CloseFloatingWindows() { m_world.CloseOpenWindows(); }
+void TWorldQuestNeighbours::CloseFloatingWindows()
+{
+    m_world.CloseOpenWindows();
+}
 
-void TWorldQuestNeighbours::QueueScript(const TSharedString& statement) { m_world.QueueScript(statement); }
+void TWorldQuestNeighbours::QueueScript(const TSharedString& statement)
+{
+    m_world.QueueScript(statement);
+}
 
-TRewardScene* TWorldQuestNeighbours::GetRewardScene() { return m_world.GetRewardScene(); }
+TRewardScene* TWorldQuestNeighbours::GetRewardScene()
+{
+    return m_world.GetRewardScene();
+}
 
 bool TWorldQuestNeighbours::IsTutorialDone(const TSharedString& name)
 {

@@ -19,7 +19,8 @@ public:
     void SetFacePlayer(const TS50::TSharedString& npc, bool face) override;
     int GetGiftFriendship(const TS50::TSharedString& npc, const TS50::TSharedString& item) override;
     bool AddFriendship(const TS50::TSharedString& npc, int points) override;
-    void WearClothing(const TS50::TSharedString& npc, const TS50::TSharedString& item, const int* tints) override;
+    void WearClothing(const TS50::TSharedString& npc, const TS50::TSharedString& item,
+                      const int* tints) override;
     bool IsFriendshipMaxed(const TS50::TSharedString& npc) override;
     void SetNPCScale(const TS50::TSharedString& npc, float scale, float time) override;
     bool WalkNPC(const TS50::TSharedString& npc, const TS50::TVec2& to, float speed, TS50::TVec2& home,

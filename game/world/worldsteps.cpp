@@ -1,10 +1,10 @@
 // The world's own loading sub-steps: tiles and pathing, level entry, and the interface textures.
 #include "world/worldsteps.h"
 
+#include "common/gameutils.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/fileindex.h"
 #include "core/render/texture.h"
-#include "common/gameutils.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "world/world.h"

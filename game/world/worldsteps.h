@@ -1,8 +1,8 @@
 // The world's own loading steps: tile engine loader, final set-up and interface texture preloader.
 #pragma once
 
-#include "core/base/sharedstring.h"
 #include "common/loadingstep.h"
+#include "core/base/sharedstring.h"
 
 namespace TS40
 {

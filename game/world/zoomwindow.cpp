@@ -1,7 +1,9 @@
-// The zoom window: a dialog's picture flies from the button that opened it to its place, leaving a fading trail, before the content shows.
+// The zoom window: a dialog's picture flies from the button that opened it to its place, leaving a fading
+// trail, before the content shows.
 #include "world/zoomwindow.h"
 #include "common/dialogparts.h"
 
+#include "common/scriptstate.h"
 #include "core/base/clock.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
@@ -10,7 +12,6 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-#include "common/scriptstate.h"
 
 #include <cmath>
 #include <vector>
@@ -58,9 +59,18 @@ bool TZoomWindowSpider::Visit(TWindow* window)
     return true;
 }
 
-TWindow* TZoomWindow::Create() { return new TZoomWindow; }
-TClassId TZoomWindow::ClassId() { return MakeClassId(&TZoomWindow::Create); }
-bool TZoomWindow::IsKindOf(TClassId id) const { return id == ClassId() || TWindow::IsKindOf(id); }
+TWindow* TZoomWindow::Create()
+{
+    return new TZoomWindow;
+}
+TClassId TZoomWindow::ClassId()
+{
+    return MakeClassId(&TZoomWindow::Create);
+}
+bool TZoomWindow::IsKindOf(TClassId id) const
+{
+    return id == ClassId() || TWindow::IsKindOf(id);
+}
 
 TZoomWindow::~TZoomWindow() = default;
 
@@ -94,7 +104,8 @@ void TZoomWindow::Locate()
 
 bool TZoomWindow::CanFly() const
 {
-    return !(m_start.x == m_target.x && m_start.y == m_target.y) && m_picture && m_trails != 0 && m_speed != 0.0f;
+    return !(m_start.x == m_target.x && m_start.y == m_target.y) && m_picture && m_trails != 0 &&
+           m_speed != 0.0f;
 }
 
 void TZoomWindow::HideContent()

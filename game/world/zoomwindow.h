@@ -1,4 +1,5 @@
-// The zoom window: a dialog's picture flies from the button that opened it to its place, leaving a fading trail, before the content shows.
+// The zoom window: a dialog's picture flies from the button that opened it to its place, leaving a fading
+// trail, before the content shows.
 #pragma once
 
 #include "core/base/drawparams.h"

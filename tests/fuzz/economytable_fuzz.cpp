@@ -1,4 +1,5 @@
-// The item, tree, recipe and dig-loot tables read from an arbitrary workbook, then the look-ups built on them.
+// The item, tree, recipe and dig-loot tables read from an arbitrary workbook, then the look-ups built on
+// them.
 #include "economy/economy.h"
 #include "fuzzinput.h"
 

@@ -2,6 +2,8 @@
 // entered and left again for each input.
 #pragma once
 
+#include "common/gamesettings.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/asset/assetmanager.h"
 #include "core/base/thread.h"
@@ -14,8 +16,6 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
-#include "common/usersettings.h"
 #include "support/programfolder.h"
 #include "support/testfolders.h"
 #include "world/world.h"
@@ -64,7 +64,8 @@ private:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_folder.Enter();
         const std::filesystem::path root = m_folder.Root();
-        std::filesystem::create_directory_symlink(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", root / "assets");
+        std::filesystem::create_directory_symlink(
+            std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", root / "assets");
         std::filesystem::current_path(root);
         ConfigureGameSettings();
         auto windows = std::make_unique<THeadlessWindowSystem>();

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TS34::TXmlNode document;
     ReadXmlDocument("fuzz/doc.dae", document);
     std::unique_ptr<TModelSkeleton> skeleton = TModelLoader::ReadColladaSkeleton("fuzz/doc", document);
-    std::unique_ptr<TModelMeshList> list = TModelLoader::ReadColladaMeshes(skeleton.get(), "fuzz/doc.dae", document);
+    std::unique_ptr<TModelMeshList> list =
+        TModelLoader::ReadColladaMeshes(skeleton.get(), "fuzz/doc.dae", document);
     std::unique_ptr<TModelAnimation> animation = TModelLoader::ReadColladaAnimation("fuzz/doc", document);
     const int frames = animation->GetFrameCount();
     for (int frame = 0; frame < frames && frame < 4; ++frame)

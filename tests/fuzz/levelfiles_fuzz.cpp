@@ -1,5 +1,5 @@
-// A level's set-up, layout and lumps files on arbitrary bytes: the first byte says which of the three the rest
-// of the input stands for (the other two are the bundled ones), and the level is entered and left again.
+// A level's set-up, layout and lumps files on arbitrary bytes: the first byte says which of the three the
+// rest of the input stands for (the other two are the bundled ones), and the level is entered and left again.
 #include "fuzzinput.h"
 #include "fuzzworld.h"
 
@@ -23,7 +23,10 @@ struct TBundled
             Restore(i);
         }
     }
-    void Restore(int i) const { TS50::RegisterMemoryFile(kFiles[i], texts[i].data(), uint32_t(texts[i].size())); }
+    void Restore(int i) const
+    {
+        TS50::RegisterMemoryFile(kFiles[i], texts[i].data(), uint32_t(texts[i].size()));
+    }
     std::string texts[3];
 };
 } // namespace

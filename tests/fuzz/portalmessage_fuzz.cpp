@@ -24,9 +24,9 @@ public:
     bool Post(uint32_t, uint32_t) override { return true; }
 };
 
-const char* const kKeys[] = {"windowmessage", "loadbroadcast", "sessionready", "mute", "cmdline",  "level",
-                             "sublevel",      "pause",         "breaknow",     "score", "gamemode", "gameover",
-                             "restartbutton"};
+const char* const kKeys[] = {"windowmessage", "loadbroadcast", "sessionready", "mute",     "cmdline",
+                             "level",         "sublevel",      "pause",        "breaknow", "score",
+                             "gamemode",      "gameover",      "restartbutton"};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static TSink sink;
     // The game state lives with an application: one engine for the whole run, never taken apart (the
     // script registry it would need at exit is gone by then).
-    static testsupport::THeadlessEngine* engine = [] {
+    static testsupport::THeadlessEngine* engine = []
+    {
         auto* made = new testsupport::THeadlessEngine;
         made->Start();
         return made;

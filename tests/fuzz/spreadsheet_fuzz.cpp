@@ -1,6 +1,6 @@
 // The workbook reader on arbitrary bytes, then a walk over every sheet, row and cell it made.
-#include "fuzzinput.h"
 #include "common/spreadsheet.h"
+#include "fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,5 @@
-// The tile engine's reading stages on an arbitrary tiles file, read without drawing (no image is loaded), then
-// the queries and border refresh over whatever grid it built.
+// The tile engine's reading stages on an arbitrary tiles file, read without drawing (no image is loaded),
+// then the queries and border refresh over whatever grid it built.
 #include "core/files/fileindex.h"
 #include "core/files/xmlnode.h"
 #include "world/terrainpathing.h"

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <csignal>
-#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -39,7 +39,8 @@ protected:
             fs::copy_file(built, Runner());
         for (const auto& entry : fs::directory_iterator(fs::path(TS50::testsupport::SourceDir()) / "assets"))
             if (entry.path().filename() != "settings.xml")
-                fs::copy(entry.path(), program / "assets" / entry.path().filename(), fs::copy_options::recursive);
+                fs::copy(entry.path(), program / "assets" / entry.path().filename(),
+                         fs::copy_options::recursive);
         // The frame limit only guards against a scenario that never ends.
         std::ofstream(program / "assets" / "settings.xml")
             << "<?xml version=\"1.0\"?>\n<settings><quitafterframes>30000</quitafterframes></settings>\n";
@@ -56,7 +57,8 @@ protected:
     {
         std::error_code ignored;
         fs::remove(LogPath(), ignored);
-        const fs::path file = fs::path(TS50::testsupport::SourceDir()) / "tests" / "scenario" / "scenarios" / scenario;
+        const fs::path file =
+            fs::path(TS50::testsupport::SourceDir()) / "tests" / "scenario" / "scenarios" / scenario;
         std::vector<std::string> args = {file.string()};
         args.insert(args.end(), switches.begin(), switches.end());
         const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), args, m_folder.Environment());
@@ -122,8 +124,8 @@ protected:
         return found;
     }
 
-    // The lines of a log that tell of a fault in the content: a Lua error, or an error about the game's tables
-    // or scripts.
+    // The lines of a log that tell of a fault in the content: a Lua error, or an error about the game's
+    // tables or scripts.
     static std::vector<std::string> ContentErrors(const std::string& log)
     {
         std::vector<std::string> found;
@@ -155,14 +157,34 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
 {
     ASSERT_EQ(Play("firstvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
-    for (const char* step :
-         {"main menu", "new player", "make the avatar", "enter the village", "walk", "first chore", "the animals come",
-          "apples asked", "skip the garden tip", "befriend a wild animal", "pick up the egg", "feed the pet",
-          "hatch the egg at the stable", "dig a lump", "plant a plot", "water the plot", "harvest the plot",
-          "sell the crop", "buy a recipe", "pick apples", "cook a recipe", "the apple quest", "to the island and back",
-          "plant for later",
-          "back to the menu", "quit"})
-        EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
+    for (const char* step : {"main menu",
+                             "new player",
+                             "make the avatar",
+                             "enter the village",
+                             "walk",
+                             "first chore",
+                             "the animals come",
+                             "apples asked",
+                             "skip the garden tip",
+                             "befriend a wild animal",
+                             "pick up the egg",
+                             "feed the pet",
+                             "hatch the egg at the stable",
+                             "dig a lump",
+                             "plant a plot",
+                             "water the plot",
+                             "harvest the plot",
+                             "sell the crop",
+                             "buy a recipe",
+                             "pick apples",
+                             "cook a recipe",
+                             "the apple quest",
+                             "to the island and back",
+                             "plant for later",
+                             "back to the menu",
+                             "quit"})
+        EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n"
+                                                                                         << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
     const std::vector<std::string> left = Lines(LastLog(), "player left at ");
     ASSERT_EQ(left.size(), 1u) << LastLog();
@@ -181,13 +203,14 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     ASSERT_EQ(kept.size(), 1u) << LastLog();
     EXPECT_EQ(kept[0].substr(std::string("player kept at ").size()),
               left[0].substr(std::string("player left at ").size()));
-    // Money, bag, recipes, clothing, animals and the pet, plots, shops, chores, medals and tutorials as the first
-    // visit left them.
+    // Money, bag, recipes, clothing, animals and the pet, plots, shops, chores, medals and tutorials as the
+    // first visit left them.
     const std::vector<std::string> found = Lines(LastLog(), "Scenario: state ");
     ASSERT_EQ(found.size(), 1u) << LastLog();
     EXPECT_EQ(found[0], done[0]);
     for (const char* step : {"the garden grew while away", "animals kept", "chores kept", "quit"})
-        EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n" << LastLog();
+        EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n"
+                                                                                         << LastLog();
 }
 
 TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
@@ -196,13 +219,15 @@ TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
     std::ofstream(file) << "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"
                            "Step( \"press nothing\", function() return Press( \"no such window\" ) end )\n"
                            "Step( \"never reached\", function() end )\n";
-    const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+    const pid_t pid =
+        TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
     ASSERT_NE(pid, -1);
     EXPECT_EQ(TS50::testsupport::WaitForProgram(pid, 120), 1);
     std::ifstream in(LogPath());
     std::stringstream log;
     log << in.rdbuf();
-    EXPECT_NE(log.str().find("SCENARIO press nothing: FAILED the step answered false"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("SCENARIO press nothing: FAILED the step answered false"), std::string::npos)
+        << log.str();
     EXPECT_EQ(log.str().find("never reached"), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
 }
@@ -213,15 +238,18 @@ TEST_F(ScenarioTest, APictureAskedForIsOfTheFrameShown)
     const fs::path file = m_folder.Root() / "picture.lua";
     const fs::path picture = m_folder.Root() / "menu.png";
     std::ofstream(file) << "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"
-                           "Step( \"picture\", function() return Picture( \"" << picture.string() << "\" ) end )\n";
-    const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+                           "Step( \"picture\", function() return Picture( \""
+                        << picture.string() << "\" ) end )\n";
+    const pid_t pid =
+        TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
     ASSERT_NE(pid, -1);
     EXPECT_EQ(TS50::testsupport::WaitForProgram(pid, 120), 0);
     std::ifstream in(picture, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 24u);
     // The header's size, then enough bytes that it is not one plain colour (which packs into a few hundred).
-    const auto word = [&png](size_t at) {
+    const auto word = [&png](size_t at)
+    {
         return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
                uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
     };
@@ -235,9 +263,11 @@ TEST_F(ScenarioTest, APictureAskedForIsOfTheFrameShown)
 TEST_F(ScenarioTest, APointUnderAHudButtonsLabelIsPressedOnTheButton)
 {
     const fs::path file = m_folder.Root() / "hudlabel.lua";
-    const fs::path village = fs::path(TS50::testsupport::SourceDir()) / "tests" / "scenario" / "scenarios" / "village.lua";
+    const fs::path village =
+        fs::path(TS50::testsupport::SourceDir()) / "tests" / "scenario" / "scenarios" / "village.lua";
     std::ofstream(file)
-        << "dofile( \"" << village.string() << "\" )\n"
+        << "dofile( \"" << village.string()
+        << "\" )\n"
            "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"
            "Step( \"new player\", function() return MakeNewPlayer( \"Hud\" ) end )\n"
            "Step( \"enter\", function()\n"
@@ -251,14 +281,18 @@ TEST_F(ScenarioTest, APointUnderAHudButtonsLabelIsPressedOnTheButton)
            "\tlocal l, t, r, b = WindowRect( \"hudchores\" )\n"
            "\tlocal x, y = cx + ( l + r - gl - gr ) / 2, cy + ( t + b - gt - gb ) / 2\n"
            "\tlocal over, pressed = WindowAt( x, y )\n"
-           "\tif over ~= \"label\" or pressed ~= \"hudchores\" then return false, \"button: \" .. tostring( over ) .. \"/\" .. tostring( pressed ) end\n"
+           "\tif over ~= \"label\" or pressed ~= \"hudchores\" then return false, \"button: \" .. tostring( "
+           "over ) .. \"/\" .. tostring( pressed ) end\n"
            "\tif ClearAt( x, y, true ) then return false, \"the button counts as world\" end\n"
            "\tover, pressed = WindowAt( cx, cy + 100 )\n"
-           "\tif pressed ~= \"game_win\" or not ClearAt( cx, cy + 100, true ) then return false, \"world: \" .. tostring( over ) .. \"/\" .. tostring( pressed ) end\n"
+           "\tif pressed ~= \"game_win\" or not ClearAt( cx, cy + 100, true ) then return false, \"world: \" "
+           ".. tostring( over ) .. \"/\" .. tostring( pressed ) end\n"
            "\tClickWorld( x, y )\n"
-           "\tif not WaitShown( \"questtracker\", 120 ) then return false, \"the button was not pressed\" end\n"
+           "\tif not WaitShown( \"questtracker\", 120 ) then return false, \"the button was not pressed\" "
+           "end\n"
            "end )\n";
-    const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+    const pid_t pid =
+        TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
     ASSERT_NE(pid, -1);
     TS50::testsupport::WaitForProgram(pid, 120);
     std::ifstream in(LogPath());
@@ -299,7 +333,8 @@ TEST_P(ScenarioKillTest, ASaveSurvivesAKillAtAnyMoment)
     std::mt19937 random(seed);
     const std::string at = std::to_string(std::uniform_int_distribution<int>(1, 390)(random)) + ":" +
                            std::to_string(std::uniform_int_distribution<int>(0, 4000)(random));
-    EXPECT_EQ(Play("busyday.lua", {"--kill-frame=" + at}), TS50::testsupport::kProgramKilled) << "kill at " << at;
+    EXPECT_EQ(Play("busyday.lua", {"--kill-frame=" + at}), TS50::testsupport::kProgramKilled)
+        << "kill at " << at;
     ASSERT_EQ(Play("comeback.lua"), 0) << "after a kill at " << at << "\n" << LastLog();
     const std::string problems = CheckStore();
     EXPECT_TRUE(problems.empty()) << "after a kill at " << at << "\n" << problems;

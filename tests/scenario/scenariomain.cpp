@@ -1,11 +1,11 @@
 // The scenario runner's entry: the real game, headless on a manual clock, with a scenario playing it.
+#include "common/gamesettings.h"
 #include "core/base/clock.h"
 #include "core/base/config.h"
 #include "platform/platformmain.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "scenario/scenariorunner.h"
 #include "shell/gamecallbacks.h"
-#include "common/gamesettings.h"
 
 #include <chrono>
 #include <csignal>
@@ -47,10 +47,13 @@ void ScenarioUpdate(float elapsedSeconds)
     if (g_killFrame > 0 && TScenarioPlayer::Get()->GetFrame() == g_killFrame)
     {
         // From another thread, a moment later: the kill lands wherever the game then is, a commit included.
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::microseconds(g_killDelayMicroseconds));
-            kill(getpid(), SIGKILL);
-        }).detach();
+        std::thread(
+            []
+            {
+                std::this_thread::sleep_for(std::chrono::microseconds(g_killDelayMicroseconds));
+                kill(getpid(), SIGKILL);
+            })
+            .detach();
     }
 }
 } // namespace
@@ -92,8 +95,9 @@ int main(int argc, char** argv)
     ConfigureGameSettings();
     auto windows = std::make_unique<TS50::THeadlessWindowSystem>(TS50::THeadlessWindowSystem::kManualClock);
     TScenarioPlayer player(scenario, windows.get());
-    const int exitCode = TS50::PlatformMain(nullptr, nullptr, commandLine.c_str(), 1, &ScenarioInit, &GameOnEvent,
-                                            &ScenarioDraw, &ScenarioUpdate, &GameShutdown, false, std::move(windows));
+    const int exitCode =
+        TS50::PlatformMain(nullptr, nullptr, commandLine.c_str(), 1, &ScenarioInit, &GameOnEvent,
+                           &ScenarioDraw, &ScenarioUpdate, &GameShutdown, false, std::move(windows));
     player.GameEnded();
     if (player.HasFailed())
         return 1;

@@ -1,29 +1,36 @@
 // The scenario player: its Lua functions, its waits and the input it puts into the window layer.
 #include "scenario/scenariorunner.h"
 
+#include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "animals/wildanimal.h"
+#include "animals/zoo.h"
+#include "characters/npc.h"
+#include "characters/npcmanager.h"
+#include "characters/player.h"
+#include "common/clickable.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/asset/loader.h"
 #include "core/base/log.h"
+#include "core/render/rendererimpl.h"
 #include "core/window/image.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
 #include "core/window/window.h"
 #include "core/window/windowmanager.h"
-#include "core/render/rendererimpl.h"
-#include "platform/graphics/headlesspresenter.h"
-#include "platform/graphics/softdevice.h"
-#include "platform/window/headlesswindowsystem.h"
-#include "shell/fxmanager.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
-#include "characters/npc.h"
-#include "characters/npcmanager.h"
-#include "characters/player.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"
 #include "economy/gardenplant.h"
 #include "economy/inventorywindow.h"
+#include "economy/loot.h"
+#include "platform/graphics/headlesspresenter.h"
+#include "platform/graphics/softdevice.h"
+#include "platform/window/headlesswindowsystem.h"
+#include "quests/tutorialmanager.h"
+#include "quests/tutorialtip.h"
+#include "shell/fxmanager.h"
 #include "world/building.h"
-#include "common/clickable.h"
 #include "world/forest.h"
 #include "world/hitgrid.h"
 #include "world/lump.h"
@@ -31,13 +38,6 @@
 #include "world/town.h"
 #include "world/tree.h"
 #include "world/treeitem.h"
-#include "animals/animalstats.h"
-#include "animals/pet.h"
-#include "animals/wildanimal.h"
-#include "animals/zoo.h"
-#include "economy/loot.h"
-#include "quests/tutorialmanager.h"
-#include "quests/tutorialtip.h"
 #include "world/world.h"
 
 #include "lauxlib.h"
@@ -215,12 +215,14 @@ int LuaViewCentre(lua_State* L)
 IClickable* FindWorldThing(TWorld& world, const std::string& kind, lua_State* L)
 {
     const auto index = [L]() { return luaL_checkinteger(L, 2); };
-    const auto nth = [&index](const auto& things) -> IClickable* {
+    const auto nth = [&index](const auto& things) -> IClickable*
+    {
         const lua_Integer at = index();
         return at >= 0 && size_t(at) < things.size() ? things[size_t(at)].get() : nullptr;
     };
     if (kind == "npc")
-        return world.GetNPCManager() ? world.GetNPCManager()->GetNPC(TSharedString(luaL_checkstring(L, 2))) : nullptr;
+        return world.GetNPCManager() ? world.GetNPCManager()->GetNPC(TSharedString(luaL_checkstring(L, 2)))
+                                     : nullptr;
     if (kind == "building")
         return world.GetTown() ? nth(world.GetTown()->GetBuildings()) : nullptr;
     if (kind == "plot")
@@ -256,8 +258,10 @@ IClickable* FindWorldThing(TWorld& world, const std::string& kind, lua_State* L)
 
 // Where(kind, nameOrIndex): the world point at the middle of that thing's picture, where a player would
 // click it, or the player's feet for "player"; nothing when it is not there. The pet also answers what it
-// is doing ("free", "resting", "digging", "climbing"), loot its item's name, a wild animal its charm level and how charmed it is (0 to 1), a lump its level and whether it stands ready, a plot what grows on it
-// ("empty", "thirsty" while it waits for water, "growing", "ready") and the garden level that opens it. It only looks: the click is the scenario's.
+// is doing ("free", "resting", "digging", "climbing"), loot its item's name, a wild animal its charm level
+// and how charmed it is (0 to 1), a lump its level and whether it stands ready, a plot what grows on it
+// ("empty", "thirsty" while it waits for water, "growing", "ready") and the garden level that opens it. It
+// only looks: the click is the scenario's.
 int LuaWhere(lua_State* L)
 {
     TWorld* world = TWorld::Get();
@@ -310,7 +314,7 @@ int LuaWhere(lua_State* L)
     {
         const TFarmTile* plot = static_cast<TFarmTile*>(thing);
         const TGardenPlant* plant = plot->GetPlant();
-        lua_pushstring(L, !plant                                        ? "empty"
+        lua_pushstring(L, !plant                                      ? "empty"
                           : plant->GetState() == TGardenPlant::kReady ? "ready"
                           : plant->NeedsWater()                       ? "thirsty"
                                                                       : "growing");
@@ -334,7 +338,8 @@ int LuaClickPoint(lua_State* L)
     TRect rect;
     thing->GetScreenRect(rect);
     // What a click at the point goes to, as the world decides it; null for the ground.
-    const auto taker = [&](const TPoint& point) -> IClickable* {
+    const auto taker = [&](const TPoint& point) -> IClickable*
+    {
         IClickable* found = nullptr;
         const int flags = world->GetHitGrid()->HitTest(point, &found, world->GetClickFilter());
         return (flags & 3) ? found : nullptr;
@@ -345,7 +350,8 @@ int LuaClickPoint(lua_State* L)
         for (int i = 1; i < kSteps; ++i)
             points.emplace_back(rect.left + (rect.right - rect.left) * i / kSteps,
                                 rect.top + (rect.bottom - rect.top) * j / kSteps);
-    const auto answer = [L](const TPoint& point) {
+    const auto answer = [L](const TPoint& point)
+    {
         lua_pushnumber(L, point.x);
         lua_pushnumber(L, point.y);
         return 2;
@@ -440,13 +446,14 @@ public:
     std::vector<TWindow*> m_children;
 };
 
-// The window a press at the screen point goes to. A label, a picture or a plain frame takes no press: the window
-// tree hands it on to the first sibling behind it at the point, else to its parent, so a label on a button
-// presses the button.
+// The window a press at the screen point goes to. A label, a picture or a plain frame takes no press: the
+// window tree hands it on to the first sibling behind it at the point, else to its parent, so a label on a
+// button presses the button.
 TWindow* PressTaker(TModalWindow* top, const TPoint& screen)
 {
     TWindow* window = top->FindChildAt(top->ScreenToClient(screen));
-    while (window && window != top && (WindowCast<TText>(window) || WindowCast<TImage>(window) || typeid(*window) == typeid(TWindow)))
+    while (window && window != top &&
+           (WindowCast<TText>(window) || WindowCast<TImage>(window) || typeid(*window) == typeid(TWindow)))
     {
         TWindow* parent = window->GetParent();
         if (!parent)
@@ -500,8 +507,8 @@ int LuaWindowRect(lua_State* L)
     return 4;
 }
 
-// TipRects(): the screen rectangles of the tutorial's tip texts shown now (a tip over several objects gives one
-// per object), each a list {left, top, right, bottom}.
+// TipRects(): the screen rectangles of the tutorial's tip texts shown now (a tip over several objects gives
+// one per object), each a list {left, top, right, bottom}.
 int LuaTipRects(lua_State* L)
 {
     lua_newtable(L);
@@ -510,7 +517,8 @@ int LuaTipRects(lua_State* L)
     if (!tutorial)
         return 1;
     int n = 0;
-    const auto add = [L, &n](const TTutorialTip& tip) {
+    const auto add = [L, &n](const TTutorialTip& tip)
+    {
         if (tip.m_hideText)
             return;
         const TRect rect = tip.GetTextRect();
@@ -675,7 +683,8 @@ int LuaPrefString(lua_State* L)
 {
     TUserSettings* settings = TUserSettings::Get();
     const char* fallback = luaL_optstring(L, 2, "");
-    lua_pushstring(L, settings ? settings->GetStringPreference(luaL_checkstring(L, 1), fallback).CStr() : fallback);
+    lua_pushstring(L, settings ? settings->GetStringPreference(luaL_checkstring(L, 1), fallback).CStr()
+                               : fallback);
     return 1;
 }
 
@@ -683,7 +692,8 @@ int LuaGlobalPrefInt(lua_State* L)
 {
     TUserSettings* settings = TUserSettings::Get();
     const int fallback = int(luaL_optinteger(L, 2, 0));
-    lua_pushinteger(L, settings ? settings->GetGlobalIntPreference(luaL_checkstring(L, 1), fallback) : fallback);
+    lua_pushinteger(L,
+                    settings ? settings->GetGlobalIntPreference(luaL_checkstring(L, 1), fallback) : fallback);
     return 1;
 }
 
@@ -938,14 +948,15 @@ bool TScenarioPlayer::SavePicture(const std::string& path)
     std::shared_ptr<IGfxSurface> back, copy;
     GfxSurfaceDesc desc;
     GfxLockedRect locked;
-    if (!device || GfxFailed(device->GetBackBuffer(0, 0, &back)) || !back || GfxFailed(back->GetDesc(&desc)) ||
+    if (!device || GfxFailed(device->GetBackBuffer(0, 0, &back)) || !back ||
+        GfxFailed(back->GetDesc(&desc)) ||
         GfxFailed(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, GFXPOOL_SYSTEMMEM,
                                                       &copy)) ||
         GfxFailed(device->GetRenderTargetData(back, copy)) ||
         GfxFailed(copy->LockRect(&locked, nullptr, GFXLOCK_READONLY)))
         return false;
-    const bool written = GfxWritePng(path, static_cast<const uint32_t*>(locked.pBits), desc.Width, desc.Height,
-                                     uint32_t(locked.Pitch / 4), false);
+    const bool written = GfxWritePng(path, static_cast<const uint32_t*>(locked.pBits), desc.Width,
+                                     desc.Height, uint32_t(locked.Pitch / 4), false);
     copy->UnlockRect();
     return written;
 }

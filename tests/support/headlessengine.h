@@ -35,7 +35,8 @@ public:
         windows = windowSystem.get();
         auto driver = std::make_unique<TGfxFrameworkDriver>(CreateSoftwareGfxSystem(options));
         gfx = driver.get();
-        platform = new TPlatformData(m_commandLine.c_str(), 1, true, std::move(windowSystem), std::move(driver));
+        platform =
+            new TPlatformData(m_commandLine.c_str(), 1, true, std::move(windowSystem), std::move(driver));
         if (callbacks)
             platform->SetCallbacks(*callbacks);
         app = new TEngineApp(std::unique_ptr<TPlatformData>(platform));

@@ -75,7 +75,8 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            const std::string script = std::string(TS50::testsupport::SourceDir()) + "/tests/support/httpstub.py";
+            const std::string script =
+                std::string(TS50::testsupport::SourceDir()) + "/tests/support/httpstub.py";
             execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -117,10 +118,14 @@ public:
     // Promises more bytes than it sends, then closes the connection.
     void QueueCutOff(const std::string& body)
     {
-        Control("/__queue", "kind=cutoff&body=" + Hex(body) + "&length=" + std::to_string(body.size() + 1000));
+        Control("/__queue",
+                "kind=cutoff&body=" + Hex(body) + "&length=" + std::to_string(body.size() + 1000));
     }
     void QueueLarge(size_t size) { Control("/__queue", "kind=large&size=" + std::to_string(size)); }
-    void QueueRedirect(const std::string& location) { Control("/__queue", "kind=redirect&location=" + Hex(location)); }
+    void QueueRedirect(const std::string& location)
+    {
+        Control("/__queue", "kind=redirect&location=" + Hex(location));
+    }
     void Clear() { Control("/__clear", ""); }
 
     // The social network's side: the API key and session secret it checks calls against, and how login ends.
@@ -130,11 +135,14 @@ public:
                          const std::string& sessionJson = "{}", const std::string& loginEnd = "")
     {
         const std::string end = loginEnd.empty() ? (loginSucceeds ? "success" : "failure") : loginEnd;
-        Control("/__social", "kind=config&apikey=" + Escape(apiKey) + "&secret=" + Escape(secret) + "&login=" +
-                                 end + "&session=" + Escape(sessionJson));
+        Control("/__social", "kind=config&apikey=" + Escape(apiKey) + "&secret=" + Escape(secret) +
+                                 "&login=" + end + "&session=" + Escape(sessionJson));
     }
     void QueueSocialReply(const std::string& body) { Control("/__social", "kind=reply&body=" + Hex(body)); }
-    void QueueSocialStall(double seconds) { Control("/__social", "kind=stall&seconds=" + std::to_string(seconds)); }
+    void QueueSocialStall(double seconds)
+    {
+        Control("/__social", "kind=stall&seconds=" + std::to_string(seconds));
+    }
     void QueueSocialError(int code) { Control("/__social", "kind=error&code=" + std::to_string(code)); }
 
     std::vector<THttpStubRequest> Requests()

@@ -58,7 +58,8 @@ public:
         for (const auto& [name, value] : Variables())
         {
             const char* old = std::getenv(name.c_str());
-            m_saved.emplace_back(name, old ? std::make_pair(true, std::string(old)) : std::make_pair(false, ""));
+            m_saved.emplace_back(name,
+                                 old ? std::make_pair(true, std::string(old)) : std::make_pair(false, ""));
             setenv(name.c_str(), value.c_str(), 1);
         }
     }

@@ -63,7 +63,8 @@ public:
     bool WindowOrigin(Window window, int* x, int* y) const
     {
         Window child = 0;
-        return XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, x, y, &child) != 0;
+        return XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, x, y, &child) !=
+               0;
     }
 
     void Click(int x, int y) const

@@ -19,11 +19,20 @@ inline std::string XmlEscape(const std::string& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -32,8 +41,9 @@ inline std::string XmlEscape(const std::string& text)
 // Sheets in order; each cell becomes a Cell with a Data element, an empty text an empty Data.
 inline std::string WorkbookXml(const std::vector<TSheet>& sheets)
 {
-    std::string text = "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-                       "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
     for (const auto& [name, rows] : sheets)
     {
         text += " <Worksheet ss:Name=\"" + XmlEscape(name) + "\"><Table>\n";

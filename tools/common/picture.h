@@ -1,4 +1,5 @@
-// A small 32-bit picture the art tools draw their shapes into, its colours and their mixing, and its PNG writing.
+// A small 32-bit picture the art tools draw their shapes into, its colours and their mixing, and its PNG
+// writing.
 #pragma once
 
 #include "common/pngsheet.h"

@@ -1,4 +1,5 @@
-// p3dwrite: writes a P3D file from a text description of its messages, for the sample content and test fixtures.
+// p3dwrite: writes a P3D file from a text description of its messages, for the sample content and test
+// fixtures.
 //
 //   p3dwrite <description.txt> <out.p3d>   (tools/p3dwrite/regenerate.sh rewrites the sample content)
 //
@@ -233,7 +234,8 @@ void ReadEffect(TReader& r, Effect* e)
 {
     Block(r, e->mutable_unknown_fields(),
           {{"abstract",
-            [&] {
+            [&]
+            {
                 AbstractEffect* a = e->mutable_abstract();
                 Block(r, a->mutable_unknown_fields(),
                       {{"depth_write", [&] { a->set_depth_write(r.Int() != 0); }},
@@ -243,7 +245,8 @@ void ReadEffect(TReader& r, Effect* e)
                        {"cull_mode", [&] { a->set_cull_mode(CullMode(r.Int())); }}});
             }},
            {"basic",
-            [&] {
+            [&]
+            {
                 BasicEffect* b = e->mutable_basic();
                 Block(r, b->mutable_unknown_fields(),
                       {{"filter", [&] { b->set_filter(TextureFilter(r.Int())); }},
@@ -254,7 +257,8 @@ void ReadEffect(TReader& r, Effect* e)
            {"effect2d", [&] { Block(r, e->mutable_effect2d()->mutable_unknown_fields(), {}); }},
            {"effect3d", [&] { ReadEffect3d(r, e->mutable_effect3d()); }},
            {"toon",
-            [&] {
+            [&]
+            {
                 ToonShadingEffect* t = e->mutable_toon();
                 Block(r, t->mutable_unknown_fields(),
                       {{"texture", [&] { t->set_texture(r.String()); }},
@@ -264,7 +268,8 @@ void ReadEffect(TReader& r, Effect* e)
                        {"ambient_enabled", [&] { t->set_ambient_enabled(r.Int() != 0); }}});
             }},
            {"inking",
-            [&] {
+            [&]
+            {
                 InkingEffect* i = e->mutable_inking();
                 Block(r, i->mutable_unknown_fields(),
                       {{"effect3d", [&] { ReadEffect3d(r, i->mutable_effect3d()); }},
@@ -279,7 +284,8 @@ void ReadMesh(TReader& r, Mesh* m)
     Block(r, m->mutable_unknown_fields(),
           {{"name", [&] { m->set_name(r.String()); }},
            {"vertex",
-            [&] {
+            [&]
+            {
                 Vertex* v = m->add_vertices();
                 Block(r, v->mutable_unknown_fields(),
                       {{"position", [&] { ReadVec3(r, v->mutable_position()); }},
@@ -296,7 +302,8 @@ void ReadSkeleton(TReader& r, Skeleton* s)
 {
     Block(r, s->mutable_unknown_fields(),
           {{"name", [&] { s->set_name(r.String()); }},
-           {"bone", [&] {
+           {"bone", [&]
+            {
                 Skeleton::Bone* b = s->add_bones();
                 Block(r, b->mutable_unknown_fields(),
                       {{"joint_name", [&] { b->set_joint_name(r.String()); }},
@@ -309,65 +316,74 @@ void ReadSkeleton(TReader& r, Skeleton* s)
 
 void ReadFile(TReader& r, P3dFile* file)
 {
-    Block(
-        r, file->mutable_unknown_fields(),
-        {{"animation",
-          [&] {
-              SkeletalAnimation* a = file->add_animations();
-              Block(r, a->mutable_unknown_fields(),
-                    {{"name", [&] { a->set_name(r.String()); }},
-                     {"length", [&] { a->set_length(r.Float()); }},
-                     {"channel", [&] {
-                          SkeletalAnimation::AnimationChannel* c = a->add_channels();
-                          Block(r, c->mutable_unknown_fields(),
+    Block(r, file->mutable_unknown_fields(),
+          {{"animation",
+            [&]
+            {
+                SkeletalAnimation* a = file->add_animations();
+                Block(r, a->mutable_unknown_fields(),
+                      {{"name", [&] { a->set_name(r.String()); }},
+                       {"length", [&] { a->set_length(r.Float()); }},
+                       {"channel", [&]
+                        {
+                            SkeletalAnimation::AnimationChannel* c = a->add_channels();
+                            Block(
+                                r, c->mutable_unknown_fields(),
                                 {{"bone_name", [&] { c->set_bone_name(r.String()); }},
                                  {"rotation", [&] { ReadVec4(r, c->add_rotation_keys()->mutable_value()); }},
                                  {"translation", [&] { ReadVec3(r, c->add_translation_keys()); }},
                                  {"scale", [&] { ReadVec3(r, c->add_scale_keys()); }}});
-                      }}});
-          }},
-         {"camera",
-          [&] {
-              Camera* c = file->add_cameras();
-              Block(r, c->mutable_unknown_fields(),
-                    {{"name", [&] { c->set_name(r.String()); }},
-                     {"matrix", [&] { ReadMat4(r, c->mutable_matrix()); }}});
-          }},
-         {"mesh", [&] { ReadMesh(r, file->add_meshes()); }},
-         {"skin",
-          [&] {
-              Skin* s = file->add_skins();
-              Block(r, s->mutable_unknown_fields(),
-                    {{"name", [&] { s->set_name(r.String()); }},
-                     {"influences",
-                      [&] {
-                          Skin::VertexSkinData* d = s->add_vertex_skin_data();
-                          Block(r, d->mutable_unknown_fields(),
-                                {{"bone_indices",
-                                  [&] { TS50::PackUInt32s(ReadList<uint32_t>(r), d->mutable_bone_indices()); }},
-                                 {"weights", [&] { TS50::PackFloats(ReadList<float>(r), d->mutable_weights()); }}});
-                      }},
-                     {"mesh", [&] { ReadMesh(r, s->mutable_mesh()); }},
-                     {"bone_name", [&] { s->add_bone_names(r.String()); }},
-                     {"inverse_bind_matrix", [&] { ReadMat4(r, s->add_inverse_bind_matrices()); }}});
-          }},
-         {"model", [&] {
-              Model* m = file->add_models();
-              Block(r, m->mutable_unknown_fields(),
-                    {{"name", [&] { m->set_name(r.String()); }},
-                     {"mesh",
-                      [&] {
-                          Model::MeshData* d = m->add_meshes();
-                          Block(r, d->mutable_unknown_fields(),
-                                {{"mesh_name", [&] { d->set_mesh_name(r.String()); }},
-                                 {"flag", [&] { d->set_flag(r.Int() != 0); }},
-                                 {"effect", [&] { ReadEffect(r, d->mutable_effect()); }},
-                                 {"attach_bone", [&] { d->set_attach_bone(r.String()); }}});
-                      }},
-                     {"skeleton", [&] { ReadSkeleton(r, m->mutable_skeleton()); }},
-                     {"transform", [&] { ReadMat4(r, m->mutable_transform()); }}});
-          }}},
-        true);
+                        }}});
+            }},
+           {"camera",
+            [&]
+            {
+                Camera* c = file->add_cameras();
+                Block(r, c->mutable_unknown_fields(),
+                      {{"name", [&] { c->set_name(r.String()); }},
+                       {"matrix", [&] { ReadMat4(r, c->mutable_matrix()); }}});
+            }},
+           {"mesh", [&] { ReadMesh(r, file->add_meshes()); }},
+           {"skin",
+            [&]
+            {
+                Skin* s = file->add_skins();
+                Block(r, s->mutable_unknown_fields(),
+                      {{"name", [&] { s->set_name(r.String()); }},
+                       {"influences",
+                        [&]
+                        {
+                            Skin::VertexSkinData* d = s->add_vertex_skin_data();
+                            Block(r, d->mutable_unknown_fields(),
+                                  {{"bone_indices", [&]
+                                    { TS50::PackUInt32s(ReadList<uint32_t>(r), d->mutable_bone_indices()); }},
+                                   {"weights",
+                                    [&] { TS50::PackFloats(ReadList<float>(r), d->mutable_weights()); }}});
+                        }},
+                       {"mesh", [&] { ReadMesh(r, s->mutable_mesh()); }},
+                       {"bone_name", [&] { s->add_bone_names(r.String()); }},
+                       {"inverse_bind_matrix", [&] { ReadMat4(r, s->add_inverse_bind_matrices()); }}});
+            }},
+           {"model",
+            [&]
+            {
+                Model* m = file->add_models();
+                Block(r, m->mutable_unknown_fields(),
+                      {{"name", [&] { m->set_name(r.String()); }},
+                       {"mesh",
+                        [&]
+                        {
+                            Model::MeshData* d = m->add_meshes();
+                            Block(r, d->mutable_unknown_fields(),
+                                  {{"mesh_name", [&] { d->set_mesh_name(r.String()); }},
+                                   {"flag", [&] { d->set_flag(r.Int() != 0); }},
+                                   {"effect", [&] { ReadEffect(r, d->mutable_effect()); }},
+                                   {"attach_bone", [&] { d->set_attach_bone(r.String()); }}});
+                        }},
+                       {"skeleton", [&] { ReadSkeleton(r, m->mutable_skeleton()); }},
+                       {"transform", [&] { ReadMat4(r, m->mutable_transform()); }}});
+            }}},
+          true);
 }
 } // namespace
 

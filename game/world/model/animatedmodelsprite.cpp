@@ -9,7 +9,8 @@
 
 using namespace TS50;
 
-std::shared_ptr<TAnimatedModelSprite> TAnimatedModelSprite::Create(int layer, const TSharedString& skeletonName)
+std::shared_ptr<TAnimatedModelSprite> TAnimatedModelSprite::Create(int layer,
+                                                                   const TSharedString& skeletonName)
 {
     return std::make_shared<TAnimatedModelSprite>(layer, skeletonName);
 }

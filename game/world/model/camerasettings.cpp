@@ -44,7 +44,8 @@ void TCameraSettings::Parse(const TXmlNode* element, const TSharedString& source
     // Without a depth range the projection divides zero by zero and every model vanishes.
     if (!(m_far > m_near))
     {
-        LogMessage("Camera %s has no depth range (near %f, far %f): 0.1 and 100 are used.", source, m_near, m_far);
+        LogMessage("Camera %s has no depth range (near %f, far %f): 0.1 and 100 are used.", source, m_near,
+                   m_far);
         m_near = 0.1f;
         m_far = 100.0f;
     }
@@ -117,8 +118,8 @@ void TCameraSettings::ApplyAt(const TVec2& point)
     shift[3] = TVec4(hw != 0.0f ? e / hw : 0.0f, hh != 0.0f ? -f / hh : 0.0f, 0.0f, 1.0f);
     TMat4 projection = m_projection;
     if (m_fixedViewport && W > 0.0f && viewport.bottom > viewport.top)
-        projection.Scale(float(m_fixedWidth) / W, float(m_fixedHeight) / float(viewport.bottom - viewport.top),
-                         1.0f);
+        projection.Scale(float(m_fixedWidth) / W,
+                         float(m_fixedHeight) / float(viewport.bottom - viewport.top), 1.0f);
     TMat4::Multiply(projection, projection, shift);
     renderer->SetProjectionTransform(projection);
     renderer->SetViewTransform(m_view);

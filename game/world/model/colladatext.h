@@ -10,8 +10,7 @@
 #include <vector>
 
 // Calls visit for every child element of that name, in document order.
-template <typename TVisit>
-void ForEachChild(const TS34::TXmlNode& node, const char* name, TVisit&& visit)
+template <typename TVisit> void ForEachChild(const TS34::TXmlNode& node, const char* name, TVisit&& visit)
 {
     for (size_t i = 0; i < node.GetChildCount(); ++i)
     {

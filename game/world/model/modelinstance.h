@@ -41,8 +41,8 @@ public:
     void SetSkeleton(const TS50::TSharedString& name);
     // Adds a mesh (a ".dae" or ".p3d" in the name is dropped) with its layer textures and, when given, one
     // tint per layer; answers its id.
-    int AddMesh(const TS50::TSharedString& name, const TS50::TSharedString* layerNames, const TS50::TColor* tints,
-                int layers);
+    int AddMesh(const TS50::TSharedString& name, const TS50::TSharedString* layerNames,
+                const TS50::TColor* tints, int layers);
     void SetMeshVisible(int id, bool visible);
     int GetMeshCount() const { return static_cast<int>(m_meshes.size()); }
     TS50::TSharedString GetMeshName(int index) const;

@@ -40,7 +40,8 @@ void AddJoints(TModelSkeleton& skeleton, const TXmlNode& node, TModelBone* paren
         childParent = bone.get();
         skeleton.AddBone(std::move(bone));
     }
-    ForEachChild(node, "node", [&](const TXmlNode& child) { AddJoints(skeleton, child, childParent, scale); });
+    ForEachChild(node, "node",
+                 [&](const TXmlNode& child) { AddJoints(skeleton, child, childParent, scale); });
 }
 
 void ReadAnimationElement(TModelAnimation& animation, const TXmlNode& element, float scale)
@@ -51,10 +52,12 @@ void ReadAnimationElement(TModelAnimation& animation, const TXmlNode& element, f
     const TSharedString joint = id.Substring(0, id.FindChar('.'));
     TSharedString sourceId;
     if (const TXmlNode* sampler = element.FindChild("sampler"))
-        ForEachChild(*sampler, "input", [&](const TXmlNode& input) {
-            if (input.GetAttribute("semantic") == "OUTPUT")
-                sourceId = ReferenceAttribute(input, "source");
-        });
+        ForEachChild(*sampler, "input",
+                     [&](const TXmlNode& input)
+                     {
+                         if (input.GetAttribute("semantic") == "OUTPUT")
+                             sourceId = ReferenceAttribute(input, "source");
+                     });
     for (size_t i = 0; i < element.GetChildCount(); ++i)
     {
         const TXmlNode* source = element.GetChild(i);
@@ -90,9 +93,12 @@ std::unique_ptr<TModelSkeleton> TModelLoader::ReadColladaSkeleton(const TSharedS
         return skeleton;
     const float scale = ReadUnitScale(*collada);
     if (const TXmlNode* scenes = collada->FindChild("library_visual_scenes"))
-        ForEachChild(*scenes, "visual_scene", [&](const TXmlNode& scene) {
-            ForEachChild(scene, "node", [&](const TXmlNode& node) { AddJoints(*skeleton, node, nullptr, scale); });
-        });
+        ForEachChild(*scenes, "visual_scene",
+                     [&](const TXmlNode& scene) {
+                         ForEachChild(scene, "node",
+                                      [&](const TXmlNode& node)
+                                      { AddJoints(*skeleton, node, nullptr, scale); });
+                     });
     return skeleton;
 }
 

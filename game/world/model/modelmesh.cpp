@@ -52,7 +52,8 @@ void TModelMesh::MakeVertexSet()
 }
 
 void TModelMesh::SetSkin(const TModelSkeleton* skeleton, const std::vector<TSharedString>& boneNames,
-                         const std::vector<TMat4>& inverseBinds, const std::vector<TSkinInfluences>& influences)
+                         const std::vector<TMat4>& inverseBinds,
+                         const std::vector<TSkinInfluences>& influences)
 {
     m_influences.clear();
     m_boneNames.clear();
@@ -113,7 +114,8 @@ void TModelMesh::BindToSkeleton(const TModelSkeleton* skeleton)
 void TModelMesh::CacheBones(const TModelSkeleton* skeleton)
 {
     const int count = skeleton ? skeleton->GetBoneCount() : -1;
-    if (skeleton == m_cachedSkeleton && count == m_cachedBoneCount && m_boneCache.size() == size_t(m_boneCount))
+    if (skeleton == m_cachedSkeleton && count == m_cachedBoneCount &&
+        m_boneCache.size() == size_t(m_boneCount))
         return;
     m_boneCache.assign(size_t(m_boneCount), nullptr);
     for (int j = 0; j < m_boneCount; ++j)
@@ -142,8 +144,8 @@ void TModelMesh::Skin(const TModelSkeleton* skeleton)
         const size_t n = std::min(record.weights.size(), record.boneSpacePositions.size());
         for (size_t k = 0; k < n; ++k)
         {
-            const TVec3 moved =
-                TMat4::TransformPoint(m_boneMatrices[size_t(record.boneIndices[k])], record.boneSpacePositions[k]);
+            const TVec3 moved = TMat4::TransformPoint(m_boneMatrices[size_t(record.boneIndices[k])],
+                                                      record.boneSpacePositions[k]);
             const float w = record.weights[k];
             p.x += w * moved.x;
             p.y += w * moved.y;
@@ -157,7 +159,8 @@ int TModelMesh::Draw(const TTexturePtr& texture)
 {
     SetDefaultEffectTexture(texture);
     if (m_vertexSet && m_indexCount > 0)
-        GetFrontRenderer()->DrawIndexedVertices(kPrimTriangleList, *m_vertexSet, m_indices.data(), m_indexCount);
+        GetFrontRenderer()->DrawIndexedVertices(kPrimTriangleList, *m_vertexSet, m_indices.data(),
+                                                m_indexCount);
     return m_indexCount / 3;
 }
 
@@ -170,7 +173,8 @@ void TModelMesh::GetBounds(TVec3& min, TVec3& max) const
 std::unique_ptr<TModelMesh> TModelMesh::ReadBinary(TModelFileReader& reader, const TModelSkeleton* skeleton)
 {
     auto mesh = std::make_unique<TModelMesh>();
-    const auto refuse = [&](const char* why) -> std::unique_ptr<TModelMesh> {
+    const auto refuse = [&](const char* why) -> std::unique_ptr<TModelMesh>
+    {
         LogMessage(TModelFileReader::kRefusedMesh, reader.GetFileName(), mesh->m_name, why);
         return nullptr;
     };

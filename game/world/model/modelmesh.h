@@ -36,7 +36,8 @@ public:
     // Installs skin data and binds it; without a skeleton the mesh stays rigid. Influences on bone indices
     // outside the names are dropped.
     void SetSkin(const TModelSkeleton* skeleton, const std::vector<TS50::TSharedString>& boneNames,
-                 const std::vector<TS50::TMat4>& inverseBinds, const std::vector<TSkinInfluences>& influences);
+                 const std::vector<TS50::TMat4>& inverseBinds,
+                 const std::vector<TSkinInfluences>& influences);
     // Bone-space positions of every influence; runs once per mesh.
     void BindToSkeleton(const TModelSkeleton* skeleton);
     // Current positions = the weighted bone transforms of the bone-space positions, weights as stored.

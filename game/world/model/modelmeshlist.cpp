@@ -52,7 +52,8 @@ TModelMesh* TModelMeshList::GetMesh(int index) const
     return index >= 0 && index < GetCount() ? m_meshes[size_t(index)].get() : nullptr;
 }
 
-void TModelMeshList::ReadBinary(TModelMeshList& list, const TSharedString& fileName, const TModelSkeleton* skeleton)
+void TModelMeshList::ReadBinary(TModelMeshList& list, const TSharedString& fileName,
+                                const TModelSkeleton* skeleton)
 {
     std::unique_ptr<TModelFileReader> reader = TModelFileReader::Open(fileName);
     if (!reader)

@@ -17,9 +17,10 @@ void TModelSkeleton::AddBone(std::unique_ptr<TModelBone> bone)
     if (!bone)
         return;
     if (m_boneMap.count(bone->m_name))
-        LogMessage("Error: Skeleton %s has more than one bone with the name: %s. This will cause a memory leak "
-                   "and animations will not play correctly.",
-                   m_name, bone->m_name);
+        LogMessage(
+            "Error: Skeleton %s has more than one bone with the name: %s. This will cause a memory leak "
+            "and animations will not play correctly.",
+            m_name, bone->m_name);
     m_boneMap[bone->m_name] = bone.get();
     m_bones.push_back(std::move(bone));
 }

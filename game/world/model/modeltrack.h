@@ -14,10 +14,7 @@ public:
 
     const TS50::TSharedString& GetBoneName() const { return m_boneName; }
     // Keys with both a rotation and a translation.
-    int GetKeyCount() const
-    {
-        return static_cast<int>(std::min(m_rotations.size(), m_translations.size()));
-    }
+    int GetKeyCount() const { return static_cast<int>(std::min(m_rotations.size(), m_translations.size())); }
     void AddKey(const TS50::TVec4& rotation, const TS50::TVec3& translation)
     {
         m_rotations.push_back(rotation);

@@ -53,8 +53,8 @@ float Overlay(float c, float t)
 }
 
 // Blends one layer over the result, pixel by pixel.
-void BlendLayer(uint32_t* result, int32_t resultPitch, const uint32_t* layer, int32_t layerPitch, int32_t width,
-                int32_t height, bool tinted, const TColor& tint)
+void BlendLayer(uint32_t* result, int32_t resultPitch, const uint32_t* layer, int32_t layerPitch,
+                int32_t width, int32_t height, bool tinted, const TColor& tint)
 {
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
@@ -128,7 +128,8 @@ TTextureManager::~TTextureManager()
     }
 }
 
-TSharedString TTextureManager::MakeKey(const std::vector<TSharedString>& names, const std::vector<TColor>& tints)
+TSharedString TTextureManager::MakeKey(const std::vector<TSharedString>& names,
+                                       const std::vector<TColor>& tints)
 {
     TSharedString key;
     for (size_t i = 0; i < names.size(); ++i)
@@ -168,8 +169,8 @@ void TTextureManager::ParseKey(const TSharedString& key, std::vector<TSharedStri
         for (float& component : rgb)
         {
             const size_t end = std::min(text.find('?', at), text.find(':', at));
-            component = std::strtof(text.substr(at, end == std::string::npos ? std::string::npos : end - at).c_str(),
-                                    nullptr);
+            component = std::strtof(
+                text.substr(at, end == std::string::npos ? std::string::npos : end - at).c_str(), nullptr);
             at = end == std::string::npos ? text.size() : end + 1;
         }
         tints.push_back(TColor(rgb[0], rgb[1], rgb[2], 1.0f));

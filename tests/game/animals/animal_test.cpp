@@ -1,4 +1,5 @@
-// Tests of the animal base: turning, animations with repeat counts, walks, straight moves, the meter and hits.
+// Tests of the animal base: turning, animations with repeat counts, walks, straight moves, the meter and
+// hits.
 #include "animalworldtestsupport.h"
 
 #include "animals/animal.h"
@@ -28,7 +29,8 @@ TEST_F(AnimalTest, LoadsTheSpeciesModelWithItsSpritesAndEndsLoopingIdle)
     EXPECT_EQ(animal->GetSprite()->GetModel()->GetSkeletonName(), TSharedString("3d/cat/pet_cat_tabby"));
     EXPECT_TRUE(animal->IsPlayingAnim(TAnimal::kAnimIdle1));
     EXPECT_EQ(animal->GetAnimRepeats(), -1);
-    EXPECT_EQ(animal->GetAnimName(TAnimal::kAnimUnhappyWalk), TSharedString("3d/cat/anims/pet_cat_unhappywalk"));
+    EXPECT_EQ(animal->GetAnimName(TAnimal::kAnimUnhappyWalk),
+              TSharedString("3d/cat/anims/pet_cat_unhappywalk"));
     EXPECT_EQ(animal->GetTargetMarker()->GetParent(), animal->GetShadow().get());
     EXPECT_FALSE(animal->IsTargetMarkerShown());
     EXPECT_EQ(animal->GetMeterBar()->GetParent(), animal->GetMeterBase().get());

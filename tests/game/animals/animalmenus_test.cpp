@@ -4,16 +4,16 @@
 #include "support/testfolders.h"
 
 #include "animals/animalstats.h"
-#include "animals/pet.h"
-#include "animals/stable.h"
 #include "animals/eggmenu.h"
+#include "animals/pet.h"
 #include "animals/pethud.h"
 #include "animals/petlibrary.h"
+#include "animals/stable.h"
 #include "characters/player.h"
+#include "common/meterwindow.h"
 #include "core/window/text.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "common/meterwindow.h"
 #include "world/dragitem.h"
 
 #include <filesystem>
@@ -54,9 +54,11 @@ protected:
         const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         const fs::path target = fs::path(m_root) / "assets";
         for (const char* folder : {"3d", "items", "pets"})
-            fs::copy(source / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::copy(source / folder, target / folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const char* file : {"economy.xml", "inventory.xml", "pets.xml"})
-            fs::copy_file(source / "config" / file, target / "config" / file, fs::copy_options::overwrite_existing);
+            fs::copy_file(source / "config" / file, target / "config" / file,
+                          fs::copy_options::overwrite_existing);
         WriteAsset("strings.xml", StringFile({{"windowtitle", "Animal menus"},
                                               {"moneydisplay", "%1%"},
                                               {"cat", "Cat"},

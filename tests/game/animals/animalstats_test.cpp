@@ -4,8 +4,8 @@
 #include "support/testfolders.h"
 
 #include "animals/animalstats.h"
-#include "economy/collarmodifier.h"
 #include "animals/petlibrary.h"
+#include "economy/collarmodifier.h"
 #include "economy/inventory.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +33,26 @@ protected:
                                 Row(ItemColumns(), {{"Comm", "redcollar"}, {"Source", "Shop"}}),
                                 Row(ItemColumns(), {{"Comm", "tallcollar"}, {"Source", "Shop"}}),
                                 Row(ItemColumns(), {{"Comm", "charmcollar"}, {"Source", "Shop"}})};
-        ts::TSheetRows recipes = {economytest::RecipeColumns(),
-                                  economytest::Recipe({{"Name", "redcollar"}, {"Type", "Collar"}, {"Tags", "maxxp=20"}}, {}),
-                                  economytest::Recipe({{"Name", "tallcollar"}, {"Type", "Collar"}, {"Tags", "climb=2"}}, {}),
-                                  economytest::Recipe({{"Name", "charmcollar"}, {"Type", "Collar"}, {"Tags", "energyxp=7"}}, {})};
+        ts::TSheetRows recipes = {
+            economytest::RecipeColumns(),
+            economytest::Recipe({{"Name", "redcollar"}, {"Type", "Collar"}, {"Tags", "maxxp=20"}}, {}),
+            economytest::Recipe({{"Name", "tallcollar"}, {"Type", "Collar"}, {"Tags", "climb=2"}}, {}),
+            economytest::Recipe({{"Name", "charmcollar"}, {"Type", "Collar"}, {"Tags", "energyxp=7"}}, {})};
         WriteAsset("config/economy.xml", ts::WorkbookXml({{"items", items}, {"recipes", recipes}}));
-        WriteAsset("config/inventory.xml", ts::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "10", "10"}}}}));
+        WriteAsset("config/inventory.xml",
+                   ts::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "10", "10"}}}}));
     }
     void OpenWithScripts()
     {
         Open();
-        ASSERT_TRUE(Lua("kMedal_PetTrainer = 7\n"
-                        "function CheckForMedal(m) gMedal = (gMedal or 0) + m end\n"
-                        "function OnDigLevelUp(x, y, top) gDig = string.format('%d %d %s', x, y, tostring(top)) end\n"
-                        "function OnHappinessLevelUp(x, y, top) gCharm = tostring(top) end\n"
-                        "function DisplayDialog(t) gDialog = t[1] .. ' ' .. t.body end\n"
-                        "function DoModal(path) gModal = path end\n"
-                        "function OnPetCollarPutOn() gPut = (gPut or 0) + 1 end"));
+        ASSERT_TRUE(
+            Lua("kMedal_PetTrainer = 7\n"
+                "function CheckForMedal(m) gMedal = (gMedal or 0) + m end\n"
+                "function OnDigLevelUp(x, y, top) gDig = string.format('%d %d %s', x, y, tostring(top)) end\n"
+                "function OnHappinessLevelUp(x, y, top) gCharm = tostring(top) end\n"
+                "function DisplayDialog(t) gDialog = t[1] .. ' ' .. t.body end\n"
+                "function DoModal(path) gModal = path end\n"
+                "function OnPetCollarPutOn() gPut = (gPut or 0) + 1 end"));
     }
     TInventory* Bag() const { return TWorld::Get()->GetInventory(); }
 };
@@ -121,7 +124,8 @@ TEST_F(AnimalStatsTest, WithoutDecayOrLevelTablesNothingLoopsOrDividesByZero)
     m_petsWorkbook = ts::WorkbookXml({{"globals", {{"Key", "Value"}, {"maxdiglevel", "4"}}},
                                       {"still", {{"Key", "Value"}, {"happiness-decay", "0"}}}});
     Open();
-    EXPECT_NE(Log().find("Pet still has a happiness decay time of 0 or below"), std::string::npos) << "told once at load";
+    EXPECT_NE(Log().find("Pet still has a happiness decay time of 0 or below"), std::string::npos)
+        << "told once at load";
     TAnimalStats still(1, "still", 0, 0, 0, false);
     still.SetHappinessFraction(1.0f);
     still.UpdateHappiness(1000000);
@@ -208,7 +212,8 @@ TEST_F(AnimalStatsTest, PuttingOnACollarTakesItFromTheBagUntilTheSlotsAreFull)
     EXPECT_EQ(cat.GetClimbHeight(), 3) << "climb level 0 + 2 reads the third height";
     cat.PutOnCollar("redcollar", 0);
     EXPECT_EQ(Global("gModal"), "scripts/collars.lua");
-    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("redcollar", -1)), 2) << "nothing taken when all slots are full";
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("redcollar", -1)), 2)
+        << "nothing taken when all slots are full";
     EXPECT_EQ(Global("gPut"), "1");
     // Removing frees the slot; an index outside the list does nothing.
     cat.RemoveCollar(5);
@@ -263,7 +268,8 @@ TEST_F(AnimalStatsTest, SavedRecordsWriteTheCollarsOfOpenSlotsAndLoadWhatTheirLe
         TAnimalStats cat(4, "cat", 1, 2, 2, false);
         cat.PutOnCollar("redcollar", 0);
         cat.PutOnCollar("tallcollar", 0);
-        EXPECT_EQ(StringPref("animal_4_collar_1"), "tallcollar") << "the collar left the bag: the record is saved";
+        EXPECT_EQ(StringPref("animal_4_collar_1"), "tallcollar")
+            << "the collar left the bag: the record is saved";
         cat.AddHappiness(-7);
         EXPECT_EQ(StringPref("animal_4_species"), "cat");
         EXPECT_EQ(StringPref("animal_4_collar_1"), "tallcollar");

@@ -40,10 +40,10 @@ inline ts::TSheetRows CatRows(const std::vector<std::string>& level1 = LevelRow(
                               const std::vector<std::string>& level2 = LevelRow("2", "60"),
                               const ts::TSheetRows& extraKeys = {})
 {
-    ts::TSheetRows rows = {{"Key", "Value", "", "Lvl", "FightRange", "Spd", "MaxHap", "MinPwr", "MaxPwr", "Armor",
-                            "Dodge", "Crit%", "Crit X", "HapDecay", "Cost"}};
-    const char* keys[][2] = {{"skeleton", "cat"}, {"skin", "tabby"},      {"texture", "coat"},
-                             {"wanderrange", "50"}, {"digtime", "3"}, {"spawnlife", "1000"}};
+    ts::TSheetRows rows = {{"Key", "Value", "", "Lvl", "FightRange", "Spd", "MaxHap", "MinPwr", "MaxPwr",
+                            "Armor", "Dodge", "Crit%", "Crit X", "HapDecay", "Cost"}};
+    const char* keys[][2] = {{"skeleton", "cat"},   {"skin", "tabby"}, {"texture", "coat"},
+                             {"wanderrange", "50"}, {"digtime", "3"},  {"spawnlife", "1000"}};
     for (int i = 0; i < 6; ++i)
     {
         std::vector<std::string> row = {keys[i][0], keys[i][1], ""};
@@ -63,8 +63,8 @@ protected:
     void SetUp() override
     {
         TGroundObjectsTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d",
+                              Path("assets/3d"), std::filesystem::copy_options::recursive);
         WriteSolid("ui/pet_meter_base.png", 64, 12, 0xFF000000u);
         WriteSolid("ui/wildpet_meter_base.png", 40, 14, 0xFF000000u);
         WriteSolid("ui/wildpet_meter_bar.png", 34, 6, 0xFFFFFFFFu);
@@ -84,8 +84,10 @@ protected:
     std::string Workbook(const ts::TSheetRows& globals = {}, const ts::TSheetRows& catRows = CatRows())
     {
         // The pet walks 100 pixels a second and its coos fly as fast.
-        ts::TSheetRows all = {{"speed", "100"}, {"attackspeed", "100"}, {"befriendwarning", "2"}, {"befriended_lifetime", "3"},
-                              {"tiredidletime", "2,2,2"}, {"mintiredtime", "5,5,5"}, {"maxtiredtime", "5,5,5"}};
+        ts::TSheetRows all = {{"speed", "100"},           {"attackspeed", "100"},
+                              {"befriendwarning", "2"},   {"befriended_lifetime", "3"},
+                              {"tiredidletime", "2,2,2"}, {"mintiredtime", "5,5,5"},
+                              {"maxtiredtime", "5,5,5"}};
         all.insert(all.end(), globals.begin(), globals.end());
         return pettest::PetsWorkbook(all, {}, {{"cat", catRows}});
     }

@@ -1,4 +1,5 @@
-// Tests of the pet: following the player, its band and the scripts told of it, digging, tiring, cooing and its globals.
+// Tests of the pet: following the player, its band and the scripts told of it, digging, tiring, cooing and
+// its globals.
 #include "animalworldtestsupport.h"
 
 #include "animals/cooprojectile.h"
@@ -123,7 +124,8 @@ TEST_F(PetTest, TirednessCountsOnlyWhileWalkingAndARestEndsItsTime)
 
 TEST_F(PetTest, DigLootComesOutBetweenTheTwoSharesOfTheDigAndTheRestAtTheEnd)
 {
-    WriteAsset("levels/test/lumps.xml", ts::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
+    WriteAsset("levels/test/lumps.xml",
+               ts::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
     SetLayout("<lumps><maxlumps>1</maxlumps><starton>1</starton></lumps>", "",
               "<lumps><lump><minlevel>1</minlevel><maxlevel>1</maxlevel><x>500</x><y>700</y></lump></lumps>");
     WriteAsset("config/global.xml", "<global><diglootmintimepercent>0</diglootmintimepercent>"
@@ -219,8 +221,9 @@ TEST_F(PetTest, TheGlobalsReadThePetBuiltLastAndAnswerNothingOnceItIsGone)
 // still finds it where it is drawn, and the grid lists it there.
 TEST_F(PetTest, AClimbingPetIsFoundWhereItIsDrawnNotAtItsSpotCountedFromTheTree)
 {
-    m_petsWorkbook = Workbook({}, animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
-                                                      {{"climbspeed", "60"}}));
+    m_petsWorkbook =
+        Workbook({}, animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
+                                         {{"climbspeed", "60"}}));
     SetLayout("", "<trees><tree><type>appletree</type><x>600</x><y>500</y></tree></trees>");
     TWorld* world = OpenWorld();
     ASSERT_EQ(world->GetForest()->GetTrees().size(), 1u);
@@ -288,8 +291,9 @@ TEST_F(PetTest, AClimbingPetIsFoundWhereItIsDrawnNotAtItsSpotCountedFromTheTree)
 // the tree it shook stands still.
 TEST_F(PetTest, ATeleportUpATreeBringsThePetDownIntoTheWorldAndStopsTheShaking)
 {
-    m_petsWorkbook = Workbook({}, animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
-                                                      {{"climbspeed", "200"}}));
+    m_petsWorkbook =
+        Workbook({}, animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
+                                         {{"climbspeed", "200"}}));
     SetLayout("", "<trees><tree><type>appletree</type><x>600</x><y>500</y></tree></trees>");
     TWorld* world = OpenWorld();
     ASSERT_EQ(world->GetForest()->GetTrees().size(), 1u);

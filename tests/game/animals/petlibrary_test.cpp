@@ -4,10 +4,10 @@
 #include "pettestsupport.h"
 #include "support/testfolders.h"
 
-#include "animals/petlibrary.h"
-#include "economy/loot.h"
 #include "animals/egglevel.h"
+#include "animals/petlibrary.h"
 #include "economy/inventory.h"
+#include "economy/loot.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +33,14 @@ protected:
     // The item table of the loot and perk checks: seeds, a gem, the cat's egg, a recipe and a pattern.
     void WriteGoods()
     {
-        WriteEconomy({Row(ItemColumns(), {{"Comm", "daisyseed"}, {"Source", "Garden"}}),
-                      Row(ItemColumns(), {{"Comm", "ruby"}, {"Source", "Lump"}, {"Tags", "gems"}}),
-                      Row(ItemColumns(), {{"Comm", "cat"}, {"Source", "Egg"}}),
-                      Row(ItemColumns(), {{"Comm", "apple"}, {"Source", "Tree"}, {"Hap R", "10"}}),
-                      Row(ItemColumns(), {{"Comm", "pie"}, {"Source", "Shop"}})},
-                     {Recipes({economytest::Recipe({{"Name", "pie"}, {"Type", "Item"}}, {}),
-                               economytest::Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {})})});
+        WriteEconomy(
+            {Row(ItemColumns(), {{"Comm", "daisyseed"}, {"Source", "Garden"}}),
+             Row(ItemColumns(), {{"Comm", "ruby"}, {"Source", "Lump"}, {"Tags", "gems"}}),
+             Row(ItemColumns(), {{"Comm", "cat"}, {"Source", "Egg"}}),
+             Row(ItemColumns(), {{"Comm", "apple"}, {"Source", "Tree"}, {"Hap R", "10"}}),
+             Row(ItemColumns(), {{"Comm", "pie"}, {"Source", "Shop"}})},
+            {Recipes({economytest::Recipe({{"Name", "pie"}, {"Type", "Item"}}, {}),
+                      economytest::Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {})})});
     }
     TPetLibrary* LoadPets(const std::string& workbook)
     {
@@ -82,11 +83,11 @@ TEST_F(PetLibraryTest, CommaListsKeepEmptyPiecesButNotATrailingComma)
 TEST_F(PetLibraryTest, GlobalsAppendRepeatedListsAndLeaveEggFactorsUndivided)
 {
     TPetLibrary* pets = LoadPets(pettest::PetsWorkbook({{"collarlevels", "6"},
-                                                       {"egg_min_dig_percent", "0.5"},
-                                                       {"egg_max_dig_percent", "1.5"},
-                                                       {"befriended_lifetime", "2.5"},
-                                                       {"unknownkey", "7"},
-                                                       {"speed", ""}}));
+                                                        {"egg_min_dig_percent", "0.5"},
+                                                        {"egg_max_dig_percent", "1.5"},
+                                                        {"befriended_lifetime", "2.5"},
+                                                        {"unknownkey", "7"},
+                                                        {"speed", ""}}));
     EXPECT_EQ(pets->GetCollarLevels(), (std::vector<int>{1, 3, 6})) << "the second row appends";
     EXPECT_FLOAT_EQ(pets->GetEggFactor(kSkillDig, false), 0.5f);
     EXPECT_FLOAT_EQ(pets->GetEggFactor(kSkillDig, true), 1.5f);
@@ -154,16 +155,26 @@ TEST_F(PetLibraryTest, LevelMathsFollowTheThresholds)
 
 TEST_F(PetLibraryTest, HappinessBandsPickTheirListEntryOrTheLast)
 {
-    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
-        {{"unhappy_miss_chance", "0,10,30"}, {"unhappy_xp_scale", "1,0.5"}, {"tiredidletime", "4,2"},
-         {"mintiredtime", "10"}, {"maxtiredtime", "10"}, {"unhappy_dig_nothing_chance", "0,0,0,100"}}));
+    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook({{"unhappy_miss_chance", "0,10,30"},
+                                                        {"unhappy_xp_scale", "1,0.5"},
+                                                        {"tiredidletime", "4,2"},
+                                                        {"mintiredtime", "10"},
+                                                        {"maxtiredtime", "10"},
+                                                        {"unhappy_dig_nothing_chance", "0,0,0,100"}}));
     struct TCase
     {
         float fraction;
         int band;
     };
-    for (const TCase& c : {TCase{1.0f, 0}, {0.8f, 0}, {0.75f, 0}, {0.6f, 1}, {0.5f, 1}, {0.3f, 2}, {0.25f, 2},
-                           {0.1f, 3}, {0.0f, 3}})
+    for (const TCase& c : {TCase{1.0f, 0},
+                           {0.8f, 0},
+                           {0.75f, 0},
+                           {0.6f, 1},
+                           {0.5f, 1},
+                           {0.3f, 2},
+                           {0.25f, 2},
+                           {0.1f, 3},
+                           {0.0f, 3}})
         EXPECT_EQ(pets->GetHappinessBand(c.fraction), c.band) << c.fraction;
     EXPECT_FLOAT_EQ(pets->GetMissChance(0.0f), 0.30f) << "band 3 reads the last entry";
     EXPECT_FLOAT_EQ(pets->GetMissChance(0.6f), 0.10f);
@@ -184,19 +195,19 @@ TEST_F(PetLibraryTest, HappinessBandsPickTheirListEntryOrTheLast)
 
 TEST_F(PetLibraryTest, SpeciesKeysConvertAndTheLevelTableEndsAtLoot)
 {
-    ts::TSheetRows sheet = {{"Key", "Value", "", "Lvl", "MaxHap", "Spd", "Dodge", "Crit%", "FightRange", "Odd",
-                             "HapDecay"},
-                            {"skeleton", "cat", "", "1", "40", "1.5", "0.05", "0.1", "0", "9", "30"},
-                            {"climbyaw", "90", "", "2", "60", "1.25", "0.1", "0.2", "3", "9", "30"},
-                            {"color", "3-1-0", "", "LOOT", "999"},
-                            {"likes", "apple, fish,,", "", "3", "80"},
-                            {"digtime", "4"},
-                            {"fly", "TRUE"},
-                            {"countsformedal", "no"},
-                            {"despawn", "false"},
-                            {"perk", "flowerseed"},
-                            {"", "ignored"},
-                            {"perk", "wings"}};
+    ts::TSheetRows sheet = {
+        {"Key", "Value", "", "Lvl", "MaxHap", "Spd", "Dodge", "Crit%", "FightRange", "Odd", "HapDecay"},
+        {"skeleton", "cat", "", "1", "40", "1.5", "0.05", "0.1", "0", "9", "30"},
+        {"climbyaw", "90", "", "2", "60", "1.25", "0.1", "0.2", "3", "9", "30"},
+        {"color", "3-1-0", "", "LOOT", "999"},
+        {"likes", "apple, fish,,", "", "3", "80"},
+        {"digtime", "4"},
+        {"fly", "TRUE"},
+        {"countsformedal", "no"},
+        {"despawn", "false"},
+        {"perk", "flowerseed"},
+        {"", "ignored"},
+        {"perk", "wings"}};
     TPetLibrary* pets = LoadPets(pettest::PetsWorkbook({}, {}, {{"cat", sheet}}));
     const TPetSpecies* cat = pets->FindSpecies("cat");
     ASSERT_NE(cat, nullptr);
@@ -225,11 +236,11 @@ TEST_F(PetLibraryTest, SpeciesKeysConvertAndTheLevelTableEndsAtLoot)
 
 TEST_F(PetLibraryTest, SpeciesCountMedalsAndHappinessComesFromTheLevelRows)
 {
-    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
-        {}, {},
-        {{"cat", pettest::SpeciesRows("cat")},
-         {"bird", pettest::SpeciesRows("bird", {{"countsformedal", "false"}})},
-         {"ant", ts::TSheetRows{{"Key", "Value"}, {"skeleton", "ant"}}}}));
+    TPetLibrary* pets =
+        LoadPets(pettest::PetsWorkbook({}, {},
+                                       {{"cat", pettest::SpeciesRows("cat")},
+                                        {"bird", pettest::SpeciesRows("bird", {{"countsformedal", "false"}})},
+                                        {"ant", ts::TSheetRows{{"Key", "Value"}, {"skeleton", "ant"}}}}));
     EXPECT_EQ(pets->CountSpecies(false), 3);
     EXPECT_EQ(pets->CountSpecies(true), 2);
     EXPECT_EQ(pets->GetFirstSpeciesName(), TSharedString("ant"));
@@ -250,7 +261,8 @@ TEST_F(PetLibraryTest, SpeciesCountMedalsAndHappinessComesFromTheLevelRows)
 
 TEST_F(PetLibraryTest, ClimbAndDigTimesScaleBySurplusAndFallBackToTheBase)
 {
-    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook({{"digtimepercents", "100,50"}, {"climbspeedpercents", "100,80,60"}}));
+    TPetLibrary* pets =
+        LoadPets(pettest::PetsWorkbook({{"digtimepercents", "100,50"}, {"climbspeedpercents", "100,80,60"}}));
     EXPECT_EQ(pets->GetDigTime(2, 3, 4000), 4000) << "strength 3 against 3: no surplus";
     EXPECT_EQ(pets->GetDigTime(2, 1, 4000), 2000) << "a surplus past the list reads its last entry";
     EXPECT_EQ(pets->GetDigTime(0, 3, 4000), 4000) << "too weak: the base time";
@@ -283,9 +295,14 @@ TEST_F(PetLibraryTest, FoodValuesAndTextsUseTheStringTable)
                                           {"petbulletlist", "%1%/%2%/%3%/%4%/%5%"}}));
     WriteGoods();
     TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
-        {{"likes_multiplier", "2"}, {"energylevels", "50,150"}, {"charmlevels", "1,2,3"}, {"digslow", "10"},
-         {"digmed", "5"}}, {},
-        {{"cat", pettest::SpeciesRows("cat", {{"likes", "apple,fish"}, {"dislikes", "pie"}, {"climbspeed", "3"}})}}));
+        {{"likes_multiplier", "2"},
+         {"energylevels", "50,150"},
+         {"charmlevels", "1,2,3"},
+         {"digslow", "10"},
+         {"digmed", "5"}},
+        {},
+        {{"cat", pettest::SpeciesRows(
+                     "cat", {{"likes", "apple,fish"}, {"dislikes", "pie"}, {"climbspeed", "3"}})}}));
     const TPetSpecies* cat = pets->FindSpecies("cat");
     EXPECT_EQ(pets->GetLikesText(cat), TSharedString("Apples & Fish"));
     EXPECT_EQ(pets->GetDislikesText(cat), TSharedString("Pie"));
@@ -301,13 +318,14 @@ TEST_F(PetLibraryTest, LootRowsNeedANameWeightAndCountAndAKnownThing)
     WriteGoods();
     m_lateSettings = {{"cheatmode", "1"}};
     TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
-        {}, {{"1", "seed1", "5", "1", "1"},
-             {"", "ruby", "0", "1", "1"},
-             {"", "stone", "3", "1", "1"},
-             {"", "pie", "3", "0", "2"},
-             {"2", "egg", "1", "1", "1"},
-             {"", "", "4", "1", "1"},
-             {"", "top_tshirt_blue", "2", "1", "0"}},
+        {},
+        {{"1", "seed1", "5", "1", "1"},
+         {"", "ruby", "0", "1", "1"},
+         {"", "stone", "3", "1", "1"},
+         {"", "pie", "3", "0", "2"},
+         {"2", "egg", "1", "1", "1"},
+         {"", "", "4", "1", "1"},
+         {"", "top_tshirt_blue", "2", "1", "0"}},
         {{"cat", pettest::SpeciesRows("cat", {{"seed1", "daisyseed"}, {"gem1", "bogus"}})}}));
     ASSERT_EQ(pets->GetLootLevels().size(), 2u);
     EXPECT_EQ(pets->GetLootLevels()[0].names, (std::vector<TSharedString>{"seed1", "pie"}));
@@ -324,8 +342,9 @@ TEST_F(PetLibraryTest, LootRowsNeedANameWeightAndCountAndAKnownThing)
 TEST_F(PetLibraryTest, OutsideDeveloperModeOnlyTheUnknownPerkIsLogged)
 {
     WriteEconomy({});
-    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
-        {}, {{"1", "stone", "3", "1", "1"}}, {{"dog", pettest::SpeciesRows("dog", {{"perk", "x"}, {"gem1", "no"}})}}));
+    TPetLibrary* pets = LoadPets(
+        pettest::PetsWorkbook({}, {{"1", "stone", "3", "1", "1"}},
+                              {{"dog", pettest::SpeciesRows("dog", {{"perk", "x"}, {"gem1", "no"}})}}));
     ASSERT_NE(pets->FindSpecies("dog"), nullptr);
     const std::string log = Log();
     EXPECT_NE(log.find("ERROR: Unknown perk type x for animal dog"), std::string::npos);
@@ -339,16 +358,21 @@ TEST_F(PetLibraryTest, AMissingEggIsLoggedInDeveloperMode)
     WriteEconomy({});
     m_lateSettings = {{"cheatmode", "1"}};
     LoadPets(pettest::PetsWorkbook());
-    EXPECT_NE(Log().find("ERROR: There is no egg defined in economy.xml for pet species cat"), std::string::npos);
+    EXPECT_NE(Log().find("ERROR: There is no egg defined in economy.xml for pet species cat"),
+              std::string::npos);
 }
 
 TEST_F(PetLibraryTest, FillInLootListStacksDropsAndMakesTheRightKinds)
 {
     WriteGoods();
-    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
-        {{"egg_min_dig_percent", "1"}, {"egg_max_dig_percent", "1"}, {"egg_min_climb_percent", "1"},
-         {"egg_max_climb_percent", "1"}, {"egg_min_charm_percent", "2"}, {"egg_max_charm_percent", "2"}},
-        {}, {{"cat", pettest::SpeciesRows("cat", {{"seed1", "daisyseed"}})}}));
+    TPetLibrary* pets =
+        LoadPets(pettest::PetsWorkbook({{"egg_min_dig_percent", "1"},
+                                        {"egg_max_dig_percent", "1"},
+                                        {"egg_min_climb_percent", "1"},
+                                        {"egg_max_climb_percent", "1"},
+                                        {"egg_min_charm_percent", "2"},
+                                        {"egg_max_charm_percent", "2"}},
+                                       {}, {{"cat", pettest::SpeciesRows("cat", {{"seed1", "daisyseed"}})}}));
     const TPetSpecies* cat = pets->FindSpecies("cat");
     std::vector<TLoot*> loot;
     pets->FillInLootList(loot, 3, "seed1", 0, 0, 0, 0, TVec2(100, 200), cat);
@@ -381,8 +405,9 @@ TEST_F(PetLibraryTest, FillInLootListStacksDropsAndMakesTheRightKinds)
 TEST_F(PetLibraryTest, RollLootSkipsKnownOrSwitchedOffRecipesAndCountsBetweenMinAndMax)
 {
     WriteGoods();
-    TPetLibrary* pets = LoadPets(pettest::PetsWorkbook(
-        {}, {{"1", "pie", "5", "1", "1"}, {"2", "ruby", "1", "2", "4"}}, {{"cat", pettest::SpeciesRows("cat")}}));
+    TPetLibrary* pets =
+        LoadPets(pettest::PetsWorkbook({}, {{"1", "pie", "5", "1", "1"}, {"2", "ruby", "1", "2", "4"}},
+                                       {{"cat", pettest::SpeciesRows("cat")}}));
     const TPetSpecies* cat = pets->FindSpecies("cat");
     std::vector<TLoot*> loot;
     // Without a world the drop switches are off: the only entry of level 0 is no candidate.
@@ -443,7 +468,8 @@ namespace
 // The sample workbooks as the game ships them, read in developer mode.
 TEST_F(PetLibraryTest, TheSamplePetsAreConsistentWithTheSampleItemTable)
 {
-    auto copy = [this](const char* name) {
+    auto copy = [this](const char* name)
+    {
         std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/" + name, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -459,7 +485,8 @@ TEST_F(PetLibraryTest, TheSamplePetsAreConsistentWithTheSampleItemTable)
     int units = 0;
     pets->Load(units);
     const std::string log = Log();
-    for (const char* complaint : {"ERROR: Pet ", "no egg defined", "animal loot table", "Unknown perk", "does not decay"})
+    for (const char* complaint :
+         {"ERROR: Pet ", "no egg defined", "animal loot table", "Unknown perk", "does not decay"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << complaint;
     EXPECT_EQ(pets->GetMaxHappinessLevel(), 5);
     EXPECT_EQ(pets->GetMaxDigLevel(), 2);
@@ -467,7 +494,8 @@ TEST_F(PetLibraryTest, TheSamplePetsAreConsistentWithTheSampleItemTable)
     EXPECT_EQ(pets->GetHappinessBand(0.0f), 2) << "three bands";
     EXPECT_EQ(pets->GetCollarLevels(), (std::vector<int>{1, 3, 6}));
     ASSERT_EQ(pets->GetLootLevels().size(), 2u);
-    EXPECT_EQ(pets->GetLootLevels()[1].names, (std::vector<TSharedString>{"seed1", "gem1", "egg", "applepie"}));
+    EXPECT_EQ(pets->GetLootLevels()[1].names,
+              (std::vector<TSharedString>{"seed1", "gem1", "egg", "applepie"}));
     const TPetSpecies* rabbit = pets->FindSpecies("rabbit");
     const TPetSpecies* owl = pets->FindSpecies("owl");
     const TPetSpecies* cat = pets->FindSpecies("cat");

@@ -18,9 +18,10 @@ protected:
     // The cat carries the sell perk; the friendship perk has values but no species of it.
     void UseSellCat()
     {
-        m_petsWorkbook = Workbook({{"perk_sellscale", "0.5,2"}, {"perk_friendshipscale", "3,4"}},
-                                  animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
-                                                      {{"perk", "sellscale"}}));
+        m_petsWorkbook =
+            Workbook({{"perk_sellscale", "0.5,2"}, {"perk_friendshipscale", "3,4"}},
+                     animaltest::CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2", "60"),
+                                         {{"perk", "sellscale"}}));
     }
 };
 
@@ -33,7 +34,8 @@ TEST_F(PetPerkTest, OnlyThePetsOwnPerkScalesByItsCharmLevel)
     EXPECT_FLOAT_EQ(GetPlayerPetCharmPerk(kPerkSellScale), 0.5f);
     EXPECT_FLOAT_EQ(GetPlayerPetCharmPerk(kPerkFriendshipScale), 1.0f) << "a perk the species lacks";
     TWorld::Get()->GetPlayer()->GetPet()->GetStats()->SetCharmLevel(3);
-    EXPECT_FLOAT_EQ(GetPlayerPetCharmPerk(kPerkSellScale), 2.0f) << "the top charm level gives the list's last value";
+    EXPECT_FLOAT_EQ(GetPlayerPetCharmPerk(kPerkSellScale), 2.0f)
+        << "the top charm level gives the list's last value";
 }
 
 TEST_F(PetPerkTest, TheSellPerkNeverPaysMoreThanAShopAsksForTheSameThing)
@@ -42,14 +44,18 @@ TEST_F(PetPerkTest, TheSellPerkNeverPaysMoreThanAShopAsksForTheSameThing)
     // Apples cost 4 at the store; iron is sold by no shop of the zone.
     using economytest::ItemColumns;
     using economytest::Row;
-    WriteAsset("config/economy.xml",
-               TS50::testsupport::WorkbookXml({{"items",
-                                 {ItemColumns(), Row(ItemColumns(), {{"Comm", "apple"}, {"Gold C", "4"}, {"Gold R", "4"}}),
-                                  Row(ItemColumns(), {{"Comm", "iron"}, {"Source", "Lump"}, {"Gold C", "5"}, {"Gold R", "5"}})}}}));
+    WriteAsset(
+        "config/economy.xml",
+        TS50::testsupport::WorkbookXml(
+            {{"items",
+              {ItemColumns(), Row(ItemColumns(), {{"Comm", "apple"}, {"Gold C", "4"}, {"Gold R", "4"}}),
+               Row(ItemColumns(),
+                   {{"Comm", "iron"}, {"Source", "Lump"}, {"Gold C", "5"}, {"Gold R", "5"}})}}}));
     WriteAsset("config/inventory.xml",
                TS50::testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "4", "10"}}}}));
     WriteAsset("levels/test/shops.xml",
-               TS50::testsupport::WorkbookXml({{"general", {{"items"}, {"", "apple", "1", "item"}, {"levels"}, {"", "", "10", ""}}}}));
+               TS50::testsupport::WorkbookXml(
+                   {{"general", {{"items"}, {"", "apple", "1", "item"}, {"levels"}, {"", "", "10", ""}}}}));
     OpenWorld();
     MakePet(0)->GetStats()->SetCharmLevel(3);
     ASSERT_FLOAT_EQ(GetPlayerPetCharmPerk(kPerkSellScale), 2.0f);
@@ -66,7 +72,8 @@ InventoryWindow{ name = 'inventorywindow', x = 0, y = 0, w = 100, h = 100, buymo
 )"));
     TWindow* window = root->FindChild("inventorywindow", -1);
     ASSERT_NE(window, nullptr);
-    const auto price = [&](int slot) {
+    const auto price = [&](int slot)
+    {
         TInventorySlot* icon = TInventorySlot::Cast(window->FindChild(FormatString("slot%d", slot), -1));
         return icon ? icon->GetSellPrice() : -1;
     };

@@ -36,14 +36,10 @@ inline ts::TSheetRows SpeciesRows(const std::string& skeleton, const ts::TSheetR
 
 inline ts::TSheetRows GlobalRows(const ts::TSheetRows& extra = {})
 {
-    ts::TSheetRows rows = {{"Key", "Value"},
-                           {"speed", "2"},
-                           {"maxhappinesslevel", "4"},
-                           {"maxdiglevel", "4"},
-                           {"maxclimblevel", "4"},
-                           {"unhappypercent", "75,50,25"},
-                           {"collarlevels", "1,3"},
-                           {"wildhappinessmultiplier", "0.5"}};
+    ts::TSheetRows rows = {{"Key", "Value"},           {"speed", "2"},
+                           {"maxhappinesslevel", "4"}, {"maxdiglevel", "4"},
+                           {"maxclimblevel", "4"},     {"unhappypercent", "75,50,25"},
+                           {"collarlevels", "1,3"},    {"wildhappinessmultiplier", "0.5"}};
     rows.insert(rows.end(), extra.begin(), extra.end());
     return rows;
 }

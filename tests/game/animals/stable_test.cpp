@@ -1,4 +1,5 @@
-// Tests of the stable: its saved list and current pet, removal with renumbering, hatching in play and away, medals and globals.
+// Tests of the stable: its saved list and current pet, removal with renumbering, hatching in play and away,
+// medals and globals.
 #include "animalworldtestsupport.h"
 
 #include "core/gamestate/gamestate.h"
@@ -17,10 +18,12 @@ protected:
     {
         TAnimalWorldTest::SetUp();
         // A second species that counts for the medals and one that does not.
-        m_petsWorkbook = pettest::PetsWorkbook(
-            {}, {},
-            {{"cat", CatRows()}, {"owl", CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2"))},
-             {"newt", CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2"), {{"countsformedal", "false"}})}});
+        m_petsWorkbook =
+            pettest::PetsWorkbook({}, {},
+                                  {{"cat", CatRows()},
+                                   {"owl", CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2"))},
+                                   {"newt", CatRows(animaltest::LevelRow("1"), animaltest::LevelRow("2"),
+                                                    {{"countsformedal", "false"}})}});
     }
     TStable* Stable() { return TWorld::Get()->GetStable(); }
 };
@@ -167,12 +170,14 @@ TEST_F(StableTest, MedalQuestionsCountOnlyMedalSpeciesAndEggsAsOwned)
 
 TEST_F(StableTest, TheGlobalsAnswerPerIndexAndNothingForABadOne)
 {
-    WriteAsset("strings.xml", StringFile({{"windowtitle", "Stable test"}, {"pet_hud_dig", "Dig %1%"},
+    WriteAsset("strings.xml", StringFile({{"windowtitle", "Stable test"},
+                                          {"pet_hud_dig", "Dig %1%"},
                                           {"pet_hud_befriend", "Charm %1%"}}));
     OpenWorld();
     Stable()->AddAnimal("cat", 0, 2, 1, false);
-    ASSERT_TRUE(Lua("gText = GetStableAnimalSpecies( 0 ) .. '|' .. GetDigMeterText( 0 ) .. '|' .. "
-                    "GetEnergyMeterText( 0 ) .. '|' .. NumPets() .. NumAvailablePets() .. GetCurrentPetIndex()"));
+    ASSERT_TRUE(
+        Lua("gText = GetStableAnimalSpecies( 0 ) .. '|' .. GetDigMeterText( 0 ) .. '|' .. "
+            "GetEnergyMeterText( 0 ) .. '|' .. NumPets() .. NumAvailablePets() .. GetCurrentPetIndex()"));
     EXPECT_EQ(Global("gText"), "cat|Dig 3|Charm 2|110");
     ASSERT_TRUE(Lua("gText = GetStableAnimalSpecies( 5 ) .. '|' .. GetDigMeterText( -1 ) .. '|' .. "
                     "GetDigMeterPercent( 9 ) .. '|' .. GetStableAnimalPerkInfo( 3 )"));

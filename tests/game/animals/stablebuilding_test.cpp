@@ -1,4 +1,5 @@
-// Tests of the stable's buildings: which animals the pen shows, how they wander and are culled, and the stable's hit.
+// Tests of the stable's buildings: which animals the pen shows, how they wander and are culled, and the
+// stable's hit.
 #include "animalworldtestsupport.h"
 #include "support/testfolders.h"
 
@@ -206,8 +207,9 @@ TEST_F(StableBuildingTest, APenPetWithAWanderRangeBelowOneStandsStill)
 // through the sample camera, each shows above its feet on the screen.
 TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
 {
-    std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "config" / "camera.xml",
-                          Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "config" / "camera.xml",
+        Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
     ASSERT_NO_FATAL_FAILURE(OpenWithPen());
     AddHatched(3);
     TWorld* world = TWorld::Get();
@@ -221,7 +223,8 @@ TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
     // Coloured pixels in the 40 x 40 box standing on the feet; the shadow and the pen's strip are dark or
     // elsewhere.
     const TVec2 scroll = world->GetScrollPosition();
-    const auto figure = [&](const TVec2& feet) {
+    const auto figure = [&](const TVec2& feet)
+    {
         const int fx = int(feet.x - scroll.x), fy = int(feet.y - scroll.y);
         int n = 0;
         for (int y = std::max(0, fy - 40); y < std::min(600, fy); ++y)
@@ -238,8 +241,8 @@ TEST_F(StableBuildingTest, ThePenAnimalsAndThePetAreDrawnWhereTheyStand)
     EXPECT_EQ(figure(TVec2(200, 600)), 0) << "open ground";
 }
 
-// The village's pen picture and pen spot, on open grass and in view: the fence walls in a patch of grass about
-// the spot, so the animals stroll there and never cross the fence.
+// The village's pen picture and pen spot, on open grass and in view: the fence walls in a patch of grass
+// about the spot, so the animals stroll there and never cross the fence.
 TEST_F(StableBuildingTest, ThePenAnimalsStrollInsideTheSamplePensFence)
 {
     const std::filesystem::path assets = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
@@ -248,7 +251,8 @@ TEST_F(StableBuildingTest, ThePenAnimalsStrollInsideTheSamplePensFence)
     std::ifstream in(assets / "levels" / "grass" / "layout.xml");
     const std::string layout((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::smatch spot;
-    ASSERT_TRUE(std::regex_search(layout, spot, std::regex(R"(pen="true"><petpen>(<x>-?\d+</x><y>-?\d+</y>))")));
+    ASSERT_TRUE(
+        std::regex_search(layout, spot, std::regex(R"(pen="true"><petpen>(<x>-?\d+</x><y>-?\d+</y>))")));
     SetLayout("", "<buildings><stable x=\"1200\" y=\"900\" pen=\"true\"><petpen>" + spot[1].str() +
                       "</petpen></stable></buildings>");
     OpenWorld();
@@ -286,7 +290,7 @@ TEST(AnimalViewRect, AnimalsWithinTheBandAroundTheViewAreDrawn)
         bool shown;
     };
     const TCase cases[] = {
-        {{800.0f, 350.0f}, true},   {{799.9f, 350.0f}, false}, {{800.0f, 349.0f}, false},
+        {{800.0f, 350.0f}, true},   {{799.9f, 350.0f}, false},  {{800.0f, 349.0f}, false},
         {{1999.9f, 1249.9f}, true}, {{2000.0f, 600.0f}, false}, {{1200.0f, 1250.0f}, false},
     };
     for (const TCase& c : cases)
@@ -302,8 +306,9 @@ TEST_F(StableBuildingTest, PenAnimalsAreDrawnOverTheBackFenceAndBehindTheFrontFe
         if (row[0] == "wanderrange")
             row[1] = "0";
     m_petsWorkbook = Workbook({}, cat);
-    std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "config" / "camera.xml",
-                          Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "config" / "camera.xml",
+        Path("assets/config/camera.xml"), std::filesystem::copy_options::overwrite_existing);
     // 200 x 100, its foot at y 560: the back fence on rows 0 to 11 (y 460 to 471), the front fence on rows 60
     // to 99 (y 520 to 559), both pure blue; the spot in the middle, at y 510.
     constexpr uint32_t kFence = 0xFF0000FFu;
@@ -328,8 +333,8 @@ TEST_F(StableBuildingTest, PenAnimalsAreDrawnOverTheBackFenceAndBehindTheFrontFe
     const std::vector<uint32_t> pixels = DrawTiles(*world->GetTileEngine(), world->GetViewDrawParams());
     ASSERT_EQ(pixels.size(), 800u * 600u);
     const TVec2 scroll = world->GetScrollPosition();
-    // Pixels of the animal's colours (neither fence nor the dark ground) in the world rows [top, bottom) of the
-    // 40 pixels about its feet.
+    // Pixels of the animal's colours (neither fence nor the dark ground) in the world rows [top, bottom) of
+    // the 40 pixels about its feet.
     const auto animal = [&](const TVec2& feet, int top, int bottom)
     {
         int n = 0;

@@ -12,6 +12,8 @@
 #include "animals/stablebuilding.h"
 #include "animals/stablemenu.h"
 #include "characters/player.h"
+#include "common/meterwindow.h"
+#include "common/usersettings.h"
 #include "core/gamestate/gamestate.h"
 #include "core/window/message.h"
 #include "core/window/slider.h"
@@ -20,8 +22,6 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/shop.h"
-#include "common/usersettings.h"
-#include "common/meterwindow.h"
 #include "world/dragitem.h"
 #include "world/town.h"
 
@@ -75,19 +75,23 @@ protected:
         const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
         const fs::path target = fs::path(m_root) / "assets";
         for (const char* folder : {"3d", "items", "pets", "levels", "terrain", "ui", "fonts"})
-            fs::copy(source / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::copy(source / folder, target / folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const char* file : {"economy.xml", "inventory.xml", "pets.xml"})
-            fs::copy_file(source / "config" / file, target / "config" / file, fs::copy_options::overwrite_existing);
+            fs::copy_file(source / "config" / file, target / "config" / file,
+                          fs::copy_options::overwrite_existing);
         for (const char* file : {"stablemenu.lua", "stableprofile.lua"})
-            fs::copy_file(source / "scripts" / file, target / "scripts" / file, fs::copy_options::overwrite_existing);
-        WriteAsset("strings.xml", StringFile({{"windowtitle", "Stable menu"},
-                                              {"moneydisplay", "%1%"},
-                                              {"cat", "Cat"},
-                                              {"rabbit", "Rabbit"},
-                                              {"owl", "Owl"},
-                                              {"stablemenu_nestamount", "%1% coins"},
-                                              {"stablemenu_incubating_time", "%1% minutes to hatch"},
-                                              {"stablemenu_incubating_time_minute", "Hatching in a minute"}}));
+            fs::copy_file(source / "scripts" / file, target / "scripts" / file,
+                          fs::copy_options::overwrite_existing);
+        WriteAsset("strings.xml",
+                   StringFile({{"windowtitle", "Stable menu"},
+                               {"moneydisplay", "%1%"},
+                               {"cat", "Cat"},
+                               {"rabbit", "Rabbit"},
+                               {"owl", "Owl"},
+                               {"stablemenu_nestamount", "%1% coins"},
+                               {"stablemenu_incubating_time", "%1% minutes to hatch"},
+                               {"stablemenu_incubating_time_minute", "Hatching in a minute"}}));
     }
     void TearDown() override
     {
@@ -138,7 +142,10 @@ protected:
     {
         return window && (window->GetFlags() & (kWinEnabled | kWinVisible)) == (kWinEnabled | kWinVisible);
     }
-    static TWindow* Slot(TWindow* menu, int i) { return menu->FindChild(TSharedString::Printf("slot%d", i), -1); }
+    static TWindow* Slot(TWindow* menu, int i)
+    {
+        return menu->FindChild(TSharedString::Printf("slot%d", i), -1);
+    }
     int Swaps() { return TGameState::Get()->GetState("PetSwaps").ToInt(); }
     int CountNamed(TWindow* parent, const char* name)
     {
@@ -302,7 +309,8 @@ TEST_F(StableMenuTest, ChoosingAnAnimalMakesItThePetAndDismissingOneKeepsThePet)
     EXPECT_EQ(menu->GetAnimals()[1], m_stable->GetAnimal(1));
 
     // Slots the menu does not show change nothing.
-    for (const char* call : {"DoStableChoice( 2 )", "DoStableChoice( -1 )", "DismissAnimal( 7 )", "DismissAnimal( -3 )"})
+    for (const char* call :
+         {"DoStableChoice( 2 )", "DoStableChoice( -1 )", "DismissAnimal( 7 )", "DismissAnimal( -3 )"})
     {
         ASSERT_TRUE(Lua(call));
         EXPECT_EQ(m_stable->GetCurrentIndex(), 2) << call;
@@ -371,8 +379,8 @@ TEST_F(StableMenuTest, MissingOrWronglyTypedPartsAreSkippedOneByOne)
     m_game->RemoveChild(bare);
     GetWindowManager()->SafeDestroyWindow(bare);
 
-    // A slot whose icon and meter are plain texts, without a species text and with an incubating window holding
-    // only the time.
+    // A slot whose icon and meter are plain texts, without a species text and with an incubating window
+    // holding only the time.
     ASSERT_TRUE(Lua(R"(
 function MakeStableSlots( animals, nests )
 	Window{ name = 'slot0', x = 0, y = 0, w = 200, h = 60,

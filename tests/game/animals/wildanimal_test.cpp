@@ -1,4 +1,5 @@
-// Tests of the coo's hit and the wild animals: misses, power, armour, befriending, the drain, clicks and wandering.
+// Tests of the coo's hit and the wild animals: misses, power, armour, befriending, the drain, clicks and
+// wandering.
 #include "animalworldtestsupport.h"
 
 #include "quests/tutorialmanager.h"

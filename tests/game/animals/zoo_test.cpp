@@ -1,4 +1,5 @@
-// Tests of the zoo: spawn settings, types and points, spawning and its errors, despawning out of view, quest animals and coos.
+// Tests of the zoo: spawn settings, types and points, spawning and its errors, despawning out of view, quest
+// animals and coos.
 #include "animalworldtestsupport.h"
 
 #include "animals/cooprojectile.h"
@@ -19,8 +20,8 @@ std::string Points(const std::vector<std::string>& types, const std::string& min
 {
     std::string text = "<pets>";
     for (size_t i = 0; i < types.size(); ++i)
-        text += "<pet><x>" + std::to_string(400 + 100 * i) + "</x><y>600</y><type>" + types[i] + "</type><minlevel>" +
-                minLevel + "</minlevel><maxlevel>" + maxLevel + "</maxlevel></pet>";
+        text += "<pet><x>" + std::to_string(400 + 100 * i) + "</x><y>600</y><type>" + types[i] +
+                "</type><minlevel>" + minLevel + "</minlevel><maxlevel>" + maxLevel + "</maxlevel></pet>";
     return text + "<other/></pets>";
 }
 
@@ -30,7 +31,8 @@ protected:
     void SetUp() override
     {
         TAnimalWorldTest::SetUp();
-        WriteSpawnTypes({{"Type", "A", "B"}, {"field", "cat-1", "note"}, {"ghosts", "phantom-2"}, {"empty", "x"}});
+        WriteSpawnTypes(
+            {{"Type", "A", "B"}, {"field", "cat-1", "note"}, {"ghosts", "phantom-2"}, {"empty", "x"}});
     }
     void WriteSpawnTypes(const TS50::testsupport::TSheetRows& rows)
     {
@@ -98,8 +100,9 @@ TEST_F(ZooTest, UnknownTypesAndSpeciesAreLoggedAndLeaveThePointFree)
     EXPECT_NE(Log().find("ERROR: Trying to spawn pet from spawn type nowhere but that type is not defined."),
               std::string::npos);
     zoo = OpenZoo(1, 0, Points({"ghosts"}));
-    EXPECT_NE(Log().find("ERROR: Trying to spawn pet phantom from spawn type ghosts but that type is not defined."),
-              std::string::npos);
+    EXPECT_NE(
+        Log().find("ERROR: Trying to spawn pet phantom from spawn type ghosts but that type is not defined."),
+        std::string::npos);
     zoo = OpenZoo(1, 0, Points({"empty"}));
     EXPECT_NE(Log().find("ERROR: Trying to spawn pet  from spawn type empty but that type is not defined."),
               std::string::npos);

@@ -1,4 +1,5 @@
-// The avatar creator and its confirmation on the sample character art: choices, pages, colours, saving and turning.
+// The avatar creator and its confirmation on the sample character art: choices, pages, colours, saving and
+// turning.
 #include "../shell/dialogtestsupport.h"
 #include "support/testfolders.h"
 
@@ -25,7 +26,8 @@ namespace fs = std::filesystem;
 
 std::string Sheet(const std::vector<std::vector<std::string>>& rows)
 {
-    std::string text = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n<Row><Cell><Data>Label</Data></Cell></Row>\n";
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n<Row><Cell><Data>Label</Data></Cell></Row>\n";
     for (const auto& row : rows)
     {
         text += "<Row><Cell><Data>x</Data></Cell>";
@@ -115,7 +117,8 @@ TEST_F(TAvatarCreatorTest, ChoicesComePerGenderWithOptionalSlotsOfferingNothingF
     ASSERT_TRUE(Lua("SetGender( 1 )"));
     EXPECT_EQ(creator->GetCurrentOutfit().gender, 1);
     EXPECT_EQ(creator->GetCurrentOutfit().parts[kOutfitHair].model, TSharedString("short"));
-    EXPECT_EQ(creator->GetAvatarSprite()->GetModel()->GetSkeletonName(), TSharedString("3d/avatar/m_skin_naked"));
+    EXPECT_EQ(creator->GetAvatarSprite()->GetModel()->GetSkeletonName(),
+              TSharedString("3d/avatar/m_skin_naked"));
     EXPECT_EQ(creator->GetIdleActions(), (std::vector<int>{0, 1}));
 }
 
@@ -228,7 +231,8 @@ TEST_F(TAvatarCreatorTest, TheRotatorTurnsTheAvatarAndRRestartsInDeveloperMode)
     EXPECT_NEAR(creator->GetAvatarSprite()->GetYaw(), pi / 2.0f, 1e-5f);
     TMessage other(kMsgButtonPress, "", creator);
     EXPECT_FALSE(creator->OnMessage(&other));
-    ASSERT_TRUE(Lua("function PopModal( name ) gPopped = name end function DoModal( file ) gOpened = file end"));
+    ASSERT_TRUE(
+        Lua("function PopModal( name ) gPopped = name end function DoModal( file ) gOpened = file end"));
     EXPECT_FALSE(creator->OnChar("r"));
     EXPECT_EQ(Global("gPopped"), "createavatar");
     EXPECT_EQ(Global("gOpened"), "scripts/createavatar.lua");
@@ -243,7 +247,8 @@ TEST_F(TAvatarCreatorTest, TheConfirmationTurnsTheLookBeingBuilt)
     TAvatarConfirm* confirm = FindAs<TAvatarConfirm>("confirm");
     ASSERT_NE(confirm, nullptr);
     ASSERT_NE(confirm->GetAvatarSprite(), nullptr);
-    EXPECT_EQ(confirm->GetAvatarSprite()->GetModel()->GetSkeletonName(), TSharedString("3d/avatar/m_skin_naked"));
+    EXPECT_EQ(confirm->GetAvatarSprite()->GetModel()->GetSkeletonName(),
+              TSharedString("3d/avatar/m_skin_naked"));
     TClockPtr clock = confirm->GetModalParent()->GetClock();
     clock->SetTime(1000);
     confirm->OnTimer();

@@ -27,11 +27,10 @@ protected:
     }
     TAvatarLibrary* Scan()
     {
-        WriteAsset("3d/palettes.xml",
-                   testsupport::WorkbookXml({{"palettes",
-                                              {{"", "Name"},
-                                               {"", "cloth", "255-0-0", "0-255-0"},
-                                               {"", "skin", "0-0-255", "[255-255-0]"}}}}));
+        WriteAsset("3d/palettes.xml", testsupport::WorkbookXml({{"palettes",
+                                                                 {{"", "Name"},
+                                                                  {"", "cloth", "255-0-0", "0-255-0"},
+                                                                  {"", "skin", "0-0-255", "[255-255-0]"}}}}));
         BuildFileIndex();
         StartGame();
         ScanAvatarArt();
@@ -73,8 +72,9 @@ TEST_F(AvatarLibraryTest, TexturesRegisterByBodyWithTheSharedGeometryFallbacks)
     EXPECT_EQ(avatars->GetSlotTextures(1, kOutfitGlasses), nullptr);
 
     // A set that begins with a digit is logged and still registered under that set.
-    EXPECT_TRUE(Logged("Error: Avatar texture 3d/avatar/textures/m_eyes_generic_0_skin.png is named incorrectly - "
-                       "probably missing texture set (4th parameter)!"));
+    EXPECT_TRUE(
+        Logged("Error: Avatar texture 3d/avatar/textures/m_eyes_generic_0_skin.png is named incorrectly - "
+               "probably missing texture set (4th parameter)!"));
     EXPECT_NE(avatars->FindTexture(1, "eyes", "generic", "0"), nullptr);
     EXPECT_TRUE(Logged("Error: Avatar geometry file 3d/avatar/f_glasses_round has no texture files!"));
     EXPECT_TRUE(Logged("Error: there is a male version of m_hat_cap_red, but not a female version"));
@@ -84,13 +84,13 @@ TEST_F(AvatarLibraryTest, TexturesRegisterByBodyWithTheSharedGeometryFallbacks)
 
 TEST_F(AvatarLibraryTest, BadlyNamedTexturesAreLoggedAndRefused)
 {
-    Art({"m_hat_cap", "f_hat_cap"},
-        {"m_hat_cap", "m_hat_cap_red_4_cloth", "m_hat_cap_red_-1", "m_hat_cap_red_0_paint", "m_hat_wig_red_0",
-         "f_hat_cap_red_0_paint"});
+    Art({"m_hat_cap", "f_hat_cap"}, {"m_hat_cap", "m_hat_cap_red_4_cloth", "m_hat_cap_red_-1",
+                                     "m_hat_cap_red_0_paint", "m_hat_wig_red_0", "f_hat_cap_red_0_paint"});
     TAvatarLibrary* avatars = Scan();
     const std::string folder = "Error: Avatar texture 3d/avatar/textures/";
     EXPECT_TRUE(Logged("Error: Improperly named avatar texture: 3d/avatar/textures/m_hat_cap.png"));
-    EXPECT_TRUE(Logged(folder + "m_hat_cap_red_4_cloth.png has too many layers (only 4 layers are supported)!"));
+    EXPECT_TRUE(
+        Logged(folder + "m_hat_cap_red_4_cloth.png has too many layers (only 4 layers are supported)!"));
     EXPECT_TRUE(Logged(folder + "m_hat_cap_red_-1.png has too many layers (only 4 layers are supported)!"))
         << "a negative layer is refused as well";
     EXPECT_TRUE(Logged(folder + "m_hat_cap_red_0_paint.png uses undefined palette paint!"));
@@ -115,8 +115,9 @@ TEST_F(AvatarLibraryTest, SetUpFilesGiveRatesBlinkTimesAndBlockedSlots)
                                        "<block>held</block></remove><remove><model>m_jacket_coat</model>"
                                        "<block>hair</block></remove><remove><block>hat</block></remove>"
                                        "</clothingsetup>");
-    WriteAsset("3d/animations.xml",
-               testsupport::WorkbookXml({{"rates", {{"", "Name", "Fps"}, {"", "walk", "12.5"}, {"", "idle", ""}}}}));
+    WriteAsset(
+        "3d/animations.xml",
+        testsupport::WorkbookXml({{"rates", {{"", "Name", "Fps"}, {"", "walk", "12.5"}, {"", "idle", ""}}}}));
     TAvatarLibrary* avatars = Scan();
     EXPECT_FLOAT_EQ(avatars->GetAnimationFps("walk"), 12.5f);
     EXPECT_FLOAT_EQ(avatars->GetAnimationFps("idle"), 0.0f);
@@ -129,8 +130,9 @@ TEST_F(AvatarLibraryTest, SetUpFilesGiveRatesBlinkTimesAndBlockedSlots)
     }
     ASSERT_NE(avatars->GetBlockedSlots("m_jacket_coat"), nullptr);
     EXPECT_EQ(*avatars->GetBlockedSlots("m_jacket_coat"), (std::vector<TSharedString>{"top", "held"}));
-    EXPECT_TRUE(Logged("ERROR: in clothingsetup.xml, model m_jacket_coat is listed more than once. only the first "
-                       "listing will be used"));
+    EXPECT_TRUE(
+        Logged("ERROR: in clothingsetup.xml, model m_jacket_coat is listed more than once. only the first "
+               "listing will be used"));
     EXPECT_EQ(avatars->GetSpeciesFolders(), (std::vector<TSharedString>{"cat"}));
     EXPECT_NE(avatars->FindTexture(2, "cat", "tabby", "coat"), nullptr);
     EXPECT_TRUE(Logged("Error: Improperly named pet texture (2nd parameter should be pet type): "
@@ -175,15 +177,16 @@ TEST_F(AvatarLibraryTest, DressingAddsTintedPartsHidesBlockedSlotsAndBlinks)
     Art({"m_skin_naked", "m_hair_short", "m_hat_cap", "m_eyes_generic", "m_jacket_coat", "m_top_shirt"},
         {"m_skin_naked_generic_0_skin", "m_hair_short_def_0", "m_hat_cap_red_0_cloth", "m_eyes_generic_def_0",
          "m_jacket_coat_basic_0_cloth", "m_top_shirt_basic_0_cloth"});
-    WriteAsset("3d/clothingsetup.xml",
-               "<clothingsetup><remove><model>m_jacket_coat</model><block>top</block></remove></clothingsetup>");
+    WriteAsset(
+        "3d/clothingsetup.xml",
+        "<clothingsetup><remove><model>m_jacket_coat</model><block>top</block></remove></clothingsetup>");
     TAvatarLibrary* avatars = Scan();
     TModelInstance model("3d/avatar/m_skin_naked");
     TOutfit outfit;
     outfit.gender = 1;
-    const char* const parts[][3] = {{"0", "naked", "generic"}, {"1", "generic", "def"}, {"10", "short", "def"},
-                                    {"6", "cap", "red"},       {"8", "shirt", "basic"}, {"9", "coat", "basic"},
-                                    {"7", "pants", ""}};
+    const char* const parts[][3] = {
+        {"0", "naked", "generic"}, {"1", "generic", "def"}, {"10", "short", "def"}, {"6", "cap", "red"},
+        {"8", "shirt", "basic"},   {"9", "coat", "basic"},  {"7", "pants", ""}};
     for (const auto& part : parts)
     {
         outfit.parts[std::atoi(part[0])].model = part[1];
@@ -212,7 +215,8 @@ TEST_F(AvatarLibraryTest, DressingAddsTintedPartsHidesBlockedSlotsAndBlinks)
     ASSERT_NE(closed, 0);
     const TModelInstanceMesh* blink = model.GetMesh(model.GetMeshCount() - 1);
     EXPECT_EQ(blink->name, TSharedString("3d/avatar/m_eyes_generic"));
-    EXPECT_EQ(blink->layerNames, (std::vector<TSharedString>{"3d/avatar/textures/m_eyes_generic_blink_0_skin"}));
+    EXPECT_EQ(blink->layerNames,
+              (std::vector<TSharedString>{"3d/avatar/textures/m_eyes_generic_blink_0_skin"}));
     EXPECT_FLOAT_EQ(blink->layerTints[0].g, 1.0f) << "outside the skin palette: white";
     EXPECT_EQ(avatars->AddBlinkMesh(&model, 0, 0), 0) << "no female eyes";
 

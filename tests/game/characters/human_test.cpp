@@ -2,8 +2,8 @@
 // the tool shown only while watering, and a human without a model.
 #include "../world/worldtestsupport.h"
 #include "characters/avatarlibrary.h"
-#include "samplelook.h"
 #include "characters/human.h"
+#include "samplelook.h"
 #include "support/testfolders.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/model/modelcache.h"
@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         TWorldTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d",
+                              Path("assets/3d"), std::filesystem::copy_options::recursive);
         StartGame();
         ScanAvatarArt();
         m_tiles.SetTileSize(64, 32);
@@ -71,8 +71,8 @@ TEST_F(HumanTest, ActionsTableGivesTheMaleBodyTheFemaleFilesForSixToNine)
     for (int action = 0; action < kActionCount; ++action)
     {
         const std::string f = std::string("3d/avatar/anims/f_skin_naked_") + female[action];
-        const std::string m = std::string("3d/avatar/anims/") + (action >= 6 ? "f" : "m") + "_skin_naked_" +
-                              female[action];
+        const std::string m =
+            std::string("3d/avatar/anims/") + (action >= 6 ? "f" : "m") + "_skin_naked_" + female[action];
         EXPECT_EQ(GetActionAnimationName(0, action).CStr(), f) << action;
         EXPECT_EQ(GetActionAnimationName(1, action).CStr(), m) << action;
     }

@@ -135,14 +135,17 @@ TEST_F(TNPCTest, GiftedClothesAreWornForAnHourOfPlayOrTimeAway)
     EXPECT_EQ(molly->GetClothingTimer(kOutfitHat), 3600000);
     EXPECT_EQ(molly->GetOutfit().parts[kOutfitHat].model, TSharedString("cap"));
     EXPECT_EQ(StringPref("av_molly_hat"), "hat_cap_red:cap:red:0:0:0:0:0");
-    const auto blob = [this]() {
+    const auto blob = [this]()
+    {
         uint8_t bytes[64] = {};
         TPrefsDB* prefs = Prefs();
-        const int size = prefs->GetBinary("npc_molly_clothing_timers", nullptr, 0, Settings()->GetCurrentUser());
+        const int size =
+            prefs->GetBinary("npc_molly_clothing_timers", nullptr, 0, Settings()->GetCurrentUser());
         prefs->GetBinary("npc_molly_clothing_timers", bytes, 64, Settings()->GetCurrentUser());
         const int hatAt = kOutfitHat * 4;
-        return std::make_pair(size, int32_t(uint32_t(bytes[hatAt]) | uint32_t(bytes[hatAt + 1]) << 8 |
-                                            uint32_t(bytes[hatAt + 2]) << 16 | uint32_t(bytes[hatAt + 3]) << 24));
+        return std::make_pair(size,
+                              int32_t(uint32_t(bytes[hatAt]) | uint32_t(bytes[hatAt + 1]) << 8 |
+                                      uint32_t(bytes[hatAt + 2]) << 16 | uint32_t(bytes[hatAt + 3]) << 24));
     };
     EXPECT_EQ(blob(), std::make_pair(48, 3600000));
     molly->UpdateClothingTimers(3599000);
@@ -220,7 +223,8 @@ TEST_F(TNPCTest, QuestMovesUseTheirSpeedOnlyWhileWalking)
     EXPECT_EQ(molly->GetMoveSpeed(), 300.0f);
     molly->Update(100);
     const TVec2 moved(molly->GetPosition().x - 600.0f, molly->GetPosition().y - 500.0f);
-    EXPECT_NEAR(std::sqrt(moved.x * moved.x + moved.y * moved.y), 30.0f, 3.0f) << "0.1 s at 300 pixels a second";
+    EXPECT_NEAR(std::sqrt(moved.x * moved.x + moved.y * moved.y), 30.0f, 3.0f)
+        << "0.1 s at 300 pixels a second";
     EXPECT_EQ(molly->GetSpeedOverride(), 300.0f);
     for (int i = 0; i < 20 && molly->IsWalking(); ++i)
         molly->Update(100);
@@ -263,9 +267,9 @@ protected:
     void SetUp() override
     {
         TWorldTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", Path("assets"),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            std::filesystem::path(TS50::testsupport::SourceDir()) / "assets", Path("assets"),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         StartGame();
         ScanAvatarArt();
         int units = 0;
@@ -318,7 +322,8 @@ TEST_F(TNPCTest, AVillagerWithNewsWavesAtTheEndOfAnAnimationLoopByTheWaveChance)
     WriteQuests({{"chat", "_TalkTo('molly'); coroutine.yield()"}});
     for (const char* chance : {"100", "0"})
     {
-        WriteAsset("config/global.xml", std::string("<global><npcwavechance>") + chance + "</npcwavechance></global>");
+        WriteAsset("config/global.xml",
+                   std::string("<global><npcwavechance>") + chance + "</npcwavechance></global>");
         TWorld* world = OpenWith(Npc("molly", 600, 500) + Npc("ghost", 700, 500));
         world->GetNPCManager()->UpdateVisibility(300, 200);
         TNPC* molly = Villager("molly");

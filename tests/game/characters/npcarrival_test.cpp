@@ -5,8 +5,8 @@
 #include "economy/inventory.h"
 #include "quests/tutorialmanager.h"
 #include "world/hitgrid.h"
-#include "world/tileengine.h"
 #include "world/tilecell.h"
+#include "world/tileengine.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +106,8 @@ TEST_F(TNPCTest, AClickOnTheMarkerBubbleFindsTheVillagerInCellsItsBodyDoesNotRea
     world->GetNPCManager()->Update(50);
     ASSERT_EQ(molly->GetShownMarker(), TNPC::kMarkerQuest);
     const TRect bubble = molly->GetMarker(TNPC::kMarkerQuest).bubble->GetRect(TDrawParams(), 0);
-    ASSERT_TRUE(bubble.Contains(onBubble)) << bubble.left << "," << bubble.top << "," << bubble.right << ","
-                                           << bubble.bottom;
+    ASSERT_TRUE(bubble.Contains(onBubble))
+        << bubble.left << "," << bubble.top << "," << bubble.right << "," << bubble.bottom;
     TRect body = molly->GetModelRect();
     body.Offset(static_cast<int>(molly->GetPosition().x), static_cast<int>(molly->GetPosition().y));
     ASSERT_EQ(body.top, 410);
@@ -138,14 +138,17 @@ TEST_F(TNPCTest, ThePlayerStopsBesideTheVillagerOnHisSideWhenThatIsOpen)
     TTileEngine* tiles = world->GetTileEngine();
     tiles->SetTileSize(32, 16);
     tiles->Resize(160, 80);
-    const auto block = [tiles](float x, float y) {
+    const auto block = [tiles](float x, float y)
+    {
         const TTileCoord t = tiles->PointToTile(x, y);
         tiles->GetCell(t.row, t.column)->blocked = true;
     };
     TVec2 at;
-    const std::vector<std::pair<std::pair<float, float>, TVec2>> steps = {
-        {{576, 480}, TVec2(576, 480)}, {{576, 480}, TVec2(704, 480)}, {{704, 480}, TVec2(608, 480)},
-        {{608, 480}, TVec2(672, 480)}, {{672, 480}, TVec2(640, 480)}};
+    const std::vector<std::pair<std::pair<float, float>, TVec2>> steps = {{{576, 480}, TVec2(576, 480)},
+                                                                          {{576, 480}, TVec2(704, 480)},
+                                                                          {{704, 480}, TVec2(608, 480)},
+                                                                          {{608, 480}, TVec2(672, 480)},
+                                                                          {{672, 480}, TVec2(640, 480)}};
     // Each step blocks the point the one before chose.
     molly->GetApproachPoint(at, TVec2());
     EXPECT_EQ(at, TVec2(576, 480)) << "64 on the player's side";
@@ -189,8 +192,9 @@ TEST_F(TNPCTest, ArrivalWithNothingToDoStartsSmallTalkAndTellsTheScripts)
 
 TEST_F(TNPCTest, ArrivalDeliversTalksOrAnswersWithAGenericLine)
 {
-    WriteQuests({{"apples", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"},
-                 {"chat", "_TalkTo('molly'); coroutine.yield()"}});
+    WriteQuests(
+        {{"apples", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"},
+         {"chat", "_TalkTo('molly'); coroutine.yield()"}});
     TWorld* world = OpenWith(Npc("molly", 640, 480));
     TNPC* molly = Villager("molly");
     ASSERT_EQ(molly->GetQuests().size(), 2u);

@@ -2,11 +2,11 @@
 // preview, the name plate, the quest markers and the map entry.
 #include "npctestsupport.h"
 
+#include "common/rollover.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "economy/inventory.h"
 #include "quests/rewardscene.h"
-#include "common/rollover.h"
 #include "world/hitgrid.h"
 #include "world/tileengine.h"
 
@@ -17,7 +17,10 @@ using npctest::TNPCTest;
 
 namespace
 {
-int State(const char* key) { return TGameState::Get()->GetState(key).ToInt(); }
+int State(const char* key)
+{
+    return TGameState::Get()->GetState(key).ToInt();
+}
 
 // The mini map's marker as the villagers fill it.
 struct TMapMarker
@@ -113,7 +116,8 @@ TEST_F(TNPCTest, FeedingCountsTastesAndAMaxedVillagerIgnoresIt)
     EXPECT_EQ(State("NPCFedLikes"), likes + 1);
     EXPECT_EQ(State("NPCFedDislikes"), dislikes + 1);
     const int disliked = molly->GetFeedPoints("iron");
-    EXPECT_EQ(Calls(), "fed molly " + std::to_string(liked) + " 1;fed molly " + std::to_string(disliked) + " -1;");
+    EXPECT_EQ(Calls(),
+              "fed molly " + std::to_string(liked) + " 1;fed molly " + std::to_string(disliked) + " -1;");
     EXPECT_EQ(molly->GetFriendship(), liked + disliked);
     molly->SetFriendship(60);
     Lua("gCalls = ''");
@@ -130,9 +134,9 @@ TEST_F(TNPCTest, GiftsQueueAWalkAndQuestItemsOnlyWhenWanted)
         namespace ts = TS50::testsupport;
         using economytest::ItemColumns;
         using economytest::Row;
-        ts::TSheetRows items = {ItemColumns(),
-                                Row(ItemColumns(), {{"Comm", "apple"}, {"Source", "Tree"}, {"Rarity", "1"}}),
-                                Row(ItemColumns(), {{"Comm", "locket"}, {"Source", "Quest"}, {"Rarity", "1"}})};
+        ts::TSheetRows items = {
+            ItemColumns(), Row(ItemColumns(), {{"Comm", "apple"}, {"Source", "Tree"}, {"Rarity", "1"}}),
+            Row(ItemColumns(), {{"Comm", "locket"}, {"Source", "Quest"}, {"Rarity", "1"}})};
         WriteAsset("config/economy.xml", ts::WorkbookXml({{"items", items}}));
     }
     TWorld* world = OpenWith(Npc("molly", 600, 500));
@@ -167,8 +171,9 @@ TEST_F(TNPCTest, GiftsQueueAWalkAndQuestItemsOnlyWhenWanted)
 
 TEST_F(TNPCTest, OneGiftCountsForOneQuestOnly)
 {
-    WriteQuests({{"pies", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"},
-                 {"jam", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"}});
+    WriteQuests(
+        {{"pies", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"},
+         {"jam", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"}});
     TWorld* world = OpenWith(Npc("molly", 600, 500));
     TNPC* molly = Villager("molly");
     ASSERT_EQ(molly->GetQuests().size(), 2u) << Log();
@@ -240,7 +245,8 @@ TEST_F(TNPCTest, TheRolloverShowsTastesAndTheNextRewardUntilTheListRunsOut)
     EXPECT_EQ(info.placement, 1) << "she stands right of the player";
     EXPECT_TRUE(info.keepOnScreen);
     EXPECT_EQ(info.icon, molly->GetOverlayRoot());
-    EXPECT_EQ(info.anchor, TVec2(600 + molly->GetModelRect().Width() / 2, 500 - molly->GetModelRect().Height() / 2));
+    EXPECT_EQ(info.anchor,
+              TVec2(600 + molly->GetModelRect().Width() / 2, 500 - molly->GetModelRect().Height() / 2));
     ASSERT_NE(molly->GetRewardIcon(), nullptr);
     EXPECT_EQ(molly->GetMeterBack()->GetParent(), molly->GetOverlayRoot().get());
     EXPECT_EQ(molly->GetMeterBack()->GetDrawParams().transform[2].y, 24 / 2 + 17);
@@ -258,7 +264,8 @@ TEST_F(TNPCTest, TheRolloverShowsTastesAndTheNextRewardUntilTheListRunsOut)
 TEST_F(TNPCTest, ThePlateAndTheMeterTextNeedTheirTextSettings)
 {
     OpenWith(Npc("molly", 600, 500));
-    auto hasPlate = [this](TNPC* npc) {
+    auto hasPlate = [this](TNPC* npc)
+    {
         for (const TSpritePtr& child : Children(npc->GetSprite().get()))
             if (auto text = std::dynamic_pointer_cast<TTextSprite>(child))
                 return text->GetText() == TSharedString("~Molly~");
@@ -275,7 +282,8 @@ TEST_F(TNPCTest, ThePlateAndTheMeterTextNeedTheirTextSettings)
 TEST_F(TNPCTest, MarkersFollowTheQuestsOneAtATimeAndHideWhileDimmed)
 {
     WriteQuests({{"chat", "_TalkTo('molly'); coroutine.yield()"},
-                 {"apples", "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"}});
+                 {"apples",
+                  "_AddDelivery('molly', 'apple', 2, true); _WaitForDelivery('molly'); coroutine.yield()"}});
     TWorld* world = OpenWith(Npc("molly", 600, 500));
     TNPC* molly = Villager("molly");
     ASSERT_EQ(molly->GetQuests().size(), 2u) << Log();

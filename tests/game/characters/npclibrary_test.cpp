@@ -23,8 +23,9 @@ std::string Sheet(const char* name, const std::vector<std::vector<std::string>>&
     return text + "</Table></Worksheet>\n";
 }
 
-const std::vector<std::string> kHeader = {"Name", "Key", "Gender", "Outfit", "Facing", "Speed", "Radius", "Min",
-                                          "Max",  "Fps", "Likes",  "Dislikes", "LikeX", "DislikeX", "Note"};
+const std::vector<std::string> kHeader = {"Name",  "Key",      "Gender", "Outfit",   "Facing",
+                                          "Speed", "Radius",   "Min",    "Max",      "Fps",
+                                          "Likes", "Dislikes", "LikeX",  "DislikeX", "Note"};
 
 class NPCLibraryTest : public shelltest::TShellTest
 {
@@ -39,20 +40,39 @@ protected:
 
 TEST_F(NPCLibraryTest, RowsBecomeRecordsWithTheirTastesAndLegalRewards)
 {
-    WriteAsset("config/npcs.xml",
-               "<?xml version=\"1.0\"?>\n<Workbook>" +
-                   Sheet("npcs", {kHeader,
-                                  {"molly", "npc_molly", "female", "molly", "90", "1.5", "2", "1.5", "4", "12",
-                                   "apple, red rose,", "onion", "2", "0.5", "baker", "money", "50", "nothing", "3",
-                                   "money", "0", "", "5"},
-                                  {""},
-                                  {"silas", "npc_silas", "male", "silas"}}) +
-                   Sheet("levels", {{"Label", "Points", "Text"},
-                                    {"friend", "10", "friendship_1"},
-                                    {"", "20", "skipped"},
-                                    {"pal", "30", "friendship_2"},
-                                    {"best", "60", ""}}) +
-                   "</Workbook>");
+    WriteAsset("config/npcs.xml", "<?xml version=\"1.0\"?>\n<Workbook>" +
+                                      Sheet("npcs", {kHeader,
+                                                     {"molly",
+                                                      "npc_molly",
+                                                      "female",
+                                                      "molly",
+                                                      "90",
+                                                      "1.5",
+                                                      "2",
+                                                      "1.5",
+                                                      "4",
+                                                      "12",
+                                                      "apple, red rose,",
+                                                      "onion",
+                                                      "2",
+                                                      "0.5",
+                                                      "baker",
+                                                      "money",
+                                                      "50",
+                                                      "nothing",
+                                                      "3",
+                                                      "money",
+                                                      "0",
+                                                      "",
+                                                      "5"},
+                                                     {""},
+                                                     {"silas", "npc_silas", "male", "silas"}}) +
+                                      Sheet("levels", {{"Label", "Points", "Text"},
+                                                       {"friend", "10", "friendship_1"},
+                                                       {"", "20", "skipped"},
+                                                       {"pal", "30", "friendship_2"},
+                                                       {"best", "60", ""}}) +
+                                      "</Workbook>");
     StartGame();
     TNPCLibrary* library = TNPCLibrary::GetInstance();
     int units = 0;
@@ -72,9 +92,10 @@ TEST_F(NPCLibraryTest, RowsBecomeRecordsWithTheirTastesAndLegalRewards)
     ASSERT_EQ(molly->rewards.size(), 1u);
     EXPECT_EQ(molly->rewards[0].kind, 2);
     EXPECT_EQ(molly->rewards[0].amount, 50);
-    EXPECT_NE(Log().find("ERROR: Illegal NPC reward nothing given for NPC molly. NPC Rewards can only be money, "
-                         "patterns, or recipes."),
-              std::string::npos);
+    EXPECT_NE(
+        Log().find("ERROR: Illegal NPC reward nothing given for NPC molly. NPC Rewards can only be money, "
+                   "patterns, or recipes."),
+        std::string::npos);
     ASSERT_NE(library->GetInfo("silas"), nullptr);
     EXPECT_TRUE(library->GetInfo("silas")->likes.empty());
     EXPECT_EQ(library->GetInfo(""), nullptr);

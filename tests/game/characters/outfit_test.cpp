@@ -45,9 +45,10 @@ TEST(OutfitSlotTest, SlotsAndItemNames)
         if (IsOptionalSlot(i))
             optional.push_back(i);
     EXPECT_EQ(optional, (std::vector<int>{4, 5, 6, 9, 11}));
-    for (auto [name, slot, model, texture] :
-         {std::tuple{"hat_cap_red", "hat", "cap", "red"}, {"hat_cap_big_red", "hat", "cap", "red"},
-          {"hat", "hat", "hat", "hat"}, {"hat_cap", "hat", "cap", "cap"}})
+    for (auto [name, slot, model, texture] : {std::tuple{"hat_cap_red", "hat", "cap", "red"},
+                                              {"hat_cap_big_red", "hat", "cap", "red"},
+                                              {"hat", "hat", "hat", "hat"},
+                                              {"hat_cap", "hat", "cap", "cap"}})
     {
         TSharedString s, m, t;
         SplitAvatarItemName(name, s, m, t);
@@ -150,7 +151,8 @@ TEST_F(OutfitTest, NamedOutfitsReadTheirSlotsByTheHeaderPairs)
     EXPECT_EQ(hat.model, TSharedString("cap"));
     EXPECT_EQ(hat.texture, TSharedString("red"));
     EXPECT_EQ(std::vector<int>(hat.tints, hat.tints + 4), (std::vector<int>{1, 4, 0, 0}));
-    EXPECT_EQ(std::vector<int>(molly->at("top").tints, molly->at("top").tints + 4), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<int>(molly->at("top").tints, molly->at("top").tints + 4),
+              (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(molly->at("skin").tints[0], 2);
     const TOutfitTable::TSlots* silas = outfits.FindOutfit("silas");
     ASSERT_NE(silas, nullptr);
@@ -164,7 +166,8 @@ TEST_F(OutfitTest, TheSampleWorkbooksHoldTheVillagersLooksAndTheirPalettes)
 {
     for (const char* name : {"palettes.xml", "outfits.xml"})
     {
-        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/3d/" + name, std::ios::binary);
+        std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/3d/" + name,
+                         std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         WriteAsset(std::string("3d/") + name, text.str());

@@ -2,9 +2,9 @@
 #include "../world/worldloadsupport.h"
 #include "../world/worldtestsupport.h"
 #include "characters/player.h"
-#include "samplelook.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
+#include "samplelook.h"
 #include "support/testfolders.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/world.h"
@@ -27,8 +27,8 @@ protected:
     void SetUp() override
     {
         TWorldTest::SetUp();
-        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d",
+                              Path("assets/3d"), std::filesystem::copy_options::recursive);
         WriteAsset("levels/glen/tiles.xml",
                    "<tiles><width>64</width><height>32</height><columns>20</columns><rows>40</rows></tiles>");
         WriteAsset("levels/glen/layout.xml",
@@ -54,8 +54,8 @@ protected:
         const char* keep = std::getenv("VT_KEEP_SCREENS");
         const std::vector<uint32_t> pixels = ReadPixels(texture);
         if (keep && !pixels.empty())
-            GfxWritePng(std::string(keep) + "/" + name, pixels.data(), texture->GetWidth(), texture->GetHeight(),
-                        texture->GetWidth(), true);
+            GfxWritePng(std::string(keep) + "/" + name, pixels.data(), texture->GetWidth(),
+                        texture->GetHeight(), texture->GetWidth(), true);
     }
     // The first and last rows holding an opaque pixel; (-1, -1) when none does.
     static std::pair<int, int> OpaqueRows(const TTexturePtr& texture)
@@ -116,7 +116,8 @@ TEST_F(PlayerPortraitTest, ReloadingTheAvatarDressesTheSavedLookAgain)
     TPlayer* player = world->GetPlayer();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(player->GetSprite(), nullptr);
-    const auto meshNames = [&] {
+    const auto meshNames = [&]
+    {
         std::string names;
         TModelInstance* model = player->GetSprite()->GetModel();
         for (int i = 0; i < model->GetMeshCount(); ++i)
@@ -167,8 +168,9 @@ TEST_F(PlayerPortraitTest, TheSampleCamerasFrameTheWholeHeadAndTheSocialPhotoSho
 
     // A camera that stands beyond its far plane sees nothing: no photo of the bare background.
     std::filesystem::remove(std::filesystem::path(UserFolder()) / "facebook.jpg");
-    WriteAsset("facebook/extra/facebookcamera.xml",
-               "<camera><x>0</x><y>95</y><z>-260</z><fov>30</fov><near>5.729578</near><far>5729.578</far></camera>");
+    WriteAsset(
+        "facebook/extra/facebookcamera.xml",
+        "<camera><x>0</x><y>95</y><z>-260</z><fov>30</fov><near>5.729578</near><far>5729.578</far></camera>");
     BuildFileIndex();
     EXPECT_FALSE(player->CreateSocialPhoto());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(UserFolder()) / "facebook.jpg"));

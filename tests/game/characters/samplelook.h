@@ -9,10 +9,18 @@ inline TOutfit SampleLook(int gender)
 {
     TOutfit out;
     out.gender = gender;
-    const char* const sample[kOutfitSlots][2] = {
-        {"naked", "generic"}, {"generic", "def"}, {"basic", "def"}, {"smile", "def"}, {"", ""}, {"", ""},
-        {"", ""}, {"pants", "basic"}, {"shirt", "basic"}, {"", ""}, {gender == 1 ? "short" : "long", "def"},
-        {"", ""}};
+    const char* const sample[kOutfitSlots][2] = {{"naked", "generic"},
+                                                 {"generic", "def"},
+                                                 {"basic", "def"},
+                                                 {"smile", "def"},
+                                                 {"", ""},
+                                                 {"", ""},
+                                                 {"", ""},
+                                                 {"pants", "basic"},
+                                                 {"shirt", "basic"},
+                                                 {"", ""},
+                                                 {gender == 1 ? "short" : "long", "def"},
+                                                 {"", ""}};
     for (int slot = 0; slot < kOutfitSlots; ++slot)
     {
         out.parts[slot].model = sample[slot][0];

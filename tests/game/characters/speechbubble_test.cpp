@@ -27,13 +27,16 @@ protected:
     {
         TWorldTest::SetUp();
         // A bottom piece 40 x 30, its left half red and right half blue; middle and top 40 x 10.
-        WritePicture("ui/speechbubble_bottom.png", 40, 30, [](int x, int) { return x < 20 ? kBottomLeft : kBottomRight; });
+        WritePicture("ui/speechbubble_bottom.png", 40, 30,
+                     [](int x, int) { return x < 20 ? kBottomLeft : kBottomRight; });
         WriteSolid("ui/speechbubble_middle.png", 40, 10, kMiddle);
         WriteSolid("ui/speechbubble_top.png", 40, 10, kTop);
         std::filesystem::create_directories(Path("assets/fonts"));
-        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/fonts/default.mvec",
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) /
+                                       "assets/fonts/default.mvec",
                                    Path("assets/fonts/default.mvec"));
-        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/scripts/speechbubble.lua",
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) /
+                                       "assets/scripts/speechbubble.lua",
                                    Path("assets/scripts/speechbubble.lua"));
         StartGame();
         m_game = new TWindow();
@@ -57,7 +60,10 @@ protected:
         renderer->PopViewport();
         return ReadPixels(target);
     }
-    static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[size_t(y) * 800 + size_t(x)]; }
+    static uint32_t At(const std::vector<uint32_t>& pixels, int x, int y)
+    {
+        return pixels[size_t(y) * 800 + size_t(x)];
+    }
     TWindow* m_game = nullptr;
 };
 } // namespace
@@ -137,7 +143,8 @@ TEST_F(SpeechBubbleTest, ASpeakerNearAnEdgeGetsTheWholeBubbleOnTheScreen)
 
 TEST_F(SpeechBubbleTest, WithoutItsTextWindowItDrawsAMiddleOfHeightZero)
 {
-    WriteAsset("scripts/speechbubble.lua", "Window{ name = 'speechbubble', x = 0, y = 0, w = 800, h = 600 }()");
+    WriteAsset("scripts/speechbubble.lua",
+               "Window{ name = 'speechbubble', x = 0, y = 0, w = 800, h = 600 }()");
     TSpeechBubble bubble(400, 300, "Nobody reads this", false);
     EXPECT_EQ(bubble.GetTextRect().Height(), 0);
     const std::vector<uint32_t> pixels = DrawPieces(bubble);

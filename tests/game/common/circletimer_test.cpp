@@ -39,7 +39,8 @@ protected:
     TTexturePtr Make(const char* name) { return std::make_shared<TRecordingTexture>(name, &m_log); }
     std::shared_ptr<TCircleTimer> Timer()
     {
-        TSpritePtr sprite = CreateCircleTimer(3, Make("back"), Make("fill"), Make("hand"), Make("alt"), Make("over"));
+        TSpritePtr sprite =
+            CreateCircleTimer(3, Make("back"), Make("fill"), Make("hand"), Make("alt"), Make("over"));
         return std::static_pointer_cast<TCircleTimer>(sprite);
     }
     // The draws as "name@angle" with the angle in quarter turns from 0 up to 4, two decimals.
@@ -50,7 +51,8 @@ protected:
         std::string out;
         for (const TDraw& d : m_log)
         {
-            float angle = std::fmod(std::atan2(d.params.transform[0].y, d.params.transform[0].x) / kQuarter + 4.0f, 4.0f);
+            float angle = std::fmod(
+                std::atan2(d.params.transform[0].y, d.params.transform[0].x) / kQuarter + 4.0f, 4.0f);
             if (angle > 3.995f || angle < 0.005f)
                 angle = 0.0f;
             char text[64];
@@ -73,7 +75,8 @@ TEST_F(CircleTimerTest, DrawsTheQuartersTheProgressAsks)
     const std::vector<std::pair<float, std::string>> cases = {
         // The ring and the hand at the start only.
         {0.0f, ring + "hand@0.00 hand@0.00 over@0.00 "},
-        // q = 0, r = 0.6: the partial quarter turned back by 0.6, and the ring quarter before the start over it.
+        // q = 0, r = 0.6: the partial quarter turned back by 0.6, and the ring quarter before the start over
+        // it.
         {0.1f, ring + "fill@3.40 back@3.00 hand@0.00 hand@0.40 over@0.00 "},
         // q = 2, r = 1: the partial quarter lies under the second full one.
         {0.5f, ring + "fill@1.00 fill@0.00 fill@1.00 hand@0.00 hand@2.00 over@0.00 "},
@@ -115,7 +118,8 @@ TEST_F(CircleTimerTest, ProgressIsClampedAndMissingImagesAreSkipped)
     m_timer->SetProgress(-0.2f);
     EXPECT_FLOAT_EQ(m_timer->GetProgress(), 0.0f);
 
-    m_timer = std::static_pointer_cast<TCircleTimer>(CreateCircleTimer(0, nullptr, Make("fill"), nullptr, nullptr, nullptr));
+    m_timer = std::static_pointer_cast<TCircleTimer>(
+        CreateCircleTimer(0, nullptr, Make("fill"), nullptr, nullptr, nullptr));
     m_timer->SetProgress(0.1f);
     EXPECT_EQ(Drawn(), "fill@3.40 ");
     m_timer->SetVisible(false);
@@ -124,7 +128,8 @@ TEST_F(CircleTimerTest, ProgressIsClampedAndMissingImagesAreSkipped)
 
 TEST_F(CircleTimerTest, ChildrenBehindAndInFrontOfTheDial)
 {
-    m_timer = std::static_pointer_cast<TCircleTimer>(CreateCircleTimer(0, nullptr, nullptr, nullptr, nullptr, Make("over")));
+    m_timer = std::static_pointer_cast<TCircleTimer>(
+        CreateCircleTimer(0, nullptr, nullptr, nullptr, nullptr, Make("over")));
     m_timer->AddChild(TSprite::Create(-1, Make("behind")));
     m_timer->AddChild(TSprite::Create(2, Make("front")));
     EXPECT_EQ(Drawn(), "behind@0.00 over@0.00 front@0.00 ");

@@ -1,8 +1,8 @@
 // The clipping sprite: a depth-only quad over its bounds, its texture coordinates and its children.
 #include "../shell/shelltestsupport.h"
 
-#include "core/render/enginefunctions.h"
 #include "common/clippingsprite.h"
+#include "core/render/enginefunctions.h"
 
 #include <vector>
 
@@ -101,7 +101,8 @@ TEST_F(ClippingSpriteTest, ChildrenDrawAroundTheQuadUnlessTheDepthIsZero)
     sprite->AddChild(TSprite::Create(-1, std::make_shared<TPaddedTexture>("behind")));
     sprite->AddChild(TSprite::Create(1, std::make_shared<TPaddedTexture>("front")));
     DrawInto(sprite, -1);
-    EXPECT_EQ(g_drawn, (std::vector<std::string>{"behind", "front"})) << "without a texture only the children";
+    EXPECT_EQ(g_drawn, (std::vector<std::string>{"behind", "front"}))
+        << "without a texture only the children";
     g_drawn.clear();
     DrawInto(sprite, 0);
     EXPECT_TRUE(g_drawn.empty());

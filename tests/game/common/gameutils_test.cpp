@@ -2,12 +2,12 @@
 // and the window and rectangle helpers.
 #include "../shell/shelltestsupport.h"
 
-#include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
+#include "animals/stablemenu.h"
+#include "common/gameutils.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "common/gameutils.h"
 #include "shell/mousewatcher.h"
 
 #include <cmath>
@@ -71,7 +71,8 @@ TEST(GameUtils, HeadingsKeepTheSinglePrecisionConstants)
     EXPECT_EQ(GetHeadingAngle(TVec2(0, -1)), 3.1415927f);
     EXPECT_FLOAT_EQ(GetHeadingAngle(TVec2(1, 0)), -halfPi);
     EXPECT_FLOAT_EQ(GetHeadingAngle(TVec2(-1, 0)), halfPi);
-    EXPECT_FLOAT_EQ(GetHeadingAngle(TVec2(-1, -1)), static_cast<float>(std::atan2(-1.0, -1.0) - 1.5707963705062866));
+    EXPECT_FLOAT_EQ(GetHeadingAngle(TVec2(-1, -1)),
+                    static_cast<float>(std::atan2(-1.0, -1.0) - 1.5707963705062866));
 }
 
 TEST_F(GameUtilsTest, WeightedChoiceFollowsTheWeights)

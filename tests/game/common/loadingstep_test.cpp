@@ -1,6 +1,6 @@
 // Loading steps: weights asked once, cumulative progress, the clamp, the 50 ms slice, and the eased bar.
-#include "core/window/window.h"
 #include "common/loadingstep.h"
+#include "core/window/window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The workbook reader: sheets, the header row, ss:Index gaps, defaults, ZXML files, and bad indexes.
 #include "../../vtlib/core/files/filetestfolder.h"
+#include "common/spreadsheet.h"
 #include "core/files/fileindex.h"
 #include "core/files/zxml.h"
-#include "common/spreadsheet.h"
 #include "support/logcapture.h"
 #include "support/testfolders.h"
 

@@ -1,11 +1,11 @@
 // The players' profiles: users, the start-up purge, volumes, the Flash volume file, full screen, medals.
 #include "../shell/shelltestsupport.h"
 
+#include "common/gameinfo.h"
 #include "core/base/clock.h"
 #include "core/online/facebooksession.h"
 #include "core/online/vthiscores.h"
 #include "core/window/modalwindow.h"
-#include "common/gameinfo.h"
 
 using namespace TS50;
 using shelltest::TShellTest;
@@ -34,10 +34,11 @@ protected:
     float Group(int group) { return GetSoundManager()->GetVolume(group); }
 };
 
-const char* const kFlashVolume75 = "<Row>\n"
-                                   "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
-                                   "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">75</Data></Cell>\n"
-                                   "</Row>";
+const char* const kFlashVolume75 =
+    "<Row>\n"
+    "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">FLASH_volume</Data></Cell>\n"
+    "<Cell ss:StyleID=\"s21\"><Data ss:Type=\"String\">75</Data></Cell>\n"
+    "</Row>";
 } // namespace
 
 TEST_F(UserSettingsTest, FreshInstallHasNoUserAndInstallWideVolumes)
@@ -143,13 +144,13 @@ TEST_F(UserSettingsTest, VersionComponentsAreComparedOneByOne)
         const char* version;
         bool atMost;
     } cases[] = {
-        {"1.0.0.68", true},  {"0.0.0.5", true},   {"1.0.0.69", false}, {"1.0.1.0", false},
-        {"2.0.0.0", false},  {"0.9.0.0", false},  {"", true},          {"1", true},
-        {"1.0", true},       {"1.0.0", true},     {"1.0.0.68.9", true}, {"1.1", false},
-        {"abc", true},       {"1.0.0.x", true},   {"1..0.99", false},
+        {"1.0.0.68", true},   {"0.0.0.5", true}, {"1.0.0.69", false}, {"1.0.1.0", false}, {"2.0.0.0", false},
+        {"0.9.0.0", false},   {"", true},        {"1", true},         {"1.0", true},      {"1.0.0", true},
+        {"1.0.0.68.9", true}, {"1.1", false},    {"abc", true},       {"1.0.0.x", true},  {"1..0.99", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TUserSettings::IsVersionAtMost(c.version, 1, 0, 0, 68), c.atMost) << '"' << c.version << '"';
+        EXPECT_EQ(TUserSettings::IsVersionAtMost(c.version, 1, 0, 0, 68), c.atMost)
+            << '"' << c.version << '"';
 }
 
 TEST_F(UserSettingsTest, OutdatedProfilesAreDroppedAtStartAndTheCurrentOneStaysItself)
@@ -345,13 +346,24 @@ gAfterDelete = GetNumUsers()
 CommitQueuedSaves()
 )"));
     const std::vector<std::pair<const char*, const char*>> expected = {
-        {"gCount", "2"},         {"gInUse", "true"},       {"gFree", "false"},
-        {"gName", "Ann"},        {"gRenamed", "Anna"},     {"gLevel", "123"},
-        {"gGlobal", "7"},        {"gCurLevel", "meadow"},  {"gHas", "true"},
-        {"gEarned", "1"},        {"gMedal", "thistledown-glen_pettrainer"},
-        {"gMedalType", "0"},     {"gMode", "tessera_gamemode1"},
-        {"gVTMedal", "thistledown-glen_pettrainer"},       {"gVTMode", "tessera_gamemode1"},
-        {"gSubmit", "1"},        {"gFull", "true"},        {"gAfterDelete", "1"},
+        {"gCount", "2"},
+        {"gInUse", "true"},
+        {"gFree", "false"},
+        {"gName", "Ann"},
+        {"gRenamed", "Anna"},
+        {"gLevel", "123"},
+        {"gGlobal", "7"},
+        {"gCurLevel", "meadow"},
+        {"gHas", "true"},
+        {"gEarned", "1"},
+        {"gMedal", "thistledown-glen_pettrainer"},
+        {"gMedalType", "0"},
+        {"gMode", "tessera_gamemode1"},
+        {"gVTMedal", "thistledown-glen_pettrainer"},
+        {"gVTMode", "tessera_gamemode1"},
+        {"gSubmit", "1"},
+        {"gFull", "true"},
+        {"gAfterDelete", "1"},
     };
     for (const auto& [name, value] : expected)
         EXPECT_EQ(Global(name), value) << name;
@@ -414,7 +426,8 @@ TEST_F(UserSettingsTest, BinaryValuesBelongToTheCurrentUserAndTextToTheInstallWh
     Settings()->SetGlobalStringPreference("metrics_Money", "42", false);
 
     // Size first, then the bytes, as the world reads its time away.
-    EXPECT_EQ(Settings()->GetBinaryPreference("last_time_grass", nullptr, 0), static_cast<int>(sizeof(stamp)));
+    EXPECT_EQ(Settings()->GetBinaryPreference("last_time_grass", nullptr, 0),
+              static_cast<int>(sizeof(stamp)));
     int64_t back = 0;
     EXPECT_EQ(Settings()->GetBinaryPreference("last_time_grass", &back, sizeof(back)), 0);
     EXPECT_EQ(back, stamp);

@@ -1,4 +1,5 @@
-// Collar modifiers: tags into multipliers and addends, bad texts, later tags, unknown stats, worn collars in turn.
+// Collar modifiers: tags into multipliers and addends, bad texts, later tags, unknown stats, worn collars in
+// turn.
 #include "support/logcapture.h"
 
 #include "economy/collarmodifier.h"
@@ -23,10 +24,10 @@ TEST(CollarModifier, TagsSetTheirStatsMultiplierOrAddend)
         float expected; // Apply(stat, 10)
     };
     const TCase cases[] = {
-        {"move=2", 0, 20},      {"digxp=2", 1, 20},    {"maxxp=2", 2, 12},    {"coopower=2", 3, 12},
-        {"critchance=2", 4, 12}, {"climb=2", 5, 12},    {"critpower=2", 6, 12}, {"climbxp=2", 7, 20},
-        {"energyxp=2", 8, 20},  {"dig=2", 9, 12},      {"coospeed=2", 10, 12}, {"feed=2", 11, 20},
-        {"digspeed=2", 12, 20}, {"climbspeed=2", 13, 12},
+        {"move=2", 0, 20},       {"digxp=2", 1, 20},       {"maxxp=2", 2, 12},     {"coopower=2", 3, 12},
+        {"critchance=2", 4, 12}, {"climb=2", 5, 12},       {"critpower=2", 6, 12}, {"climbxp=2", 7, 20},
+        {"energyxp=2", 8, 20},   {"dig=2", 9, 12},         {"coospeed=2", 10, 12}, {"feed=2", 11, 20},
+        {"digspeed=2", 12, 20},  {"climbspeed=2", 13, 12},
     };
     for (const TCase& test : cases)
     {
@@ -57,7 +58,8 @@ TEST(CollarModifier, ALaterTagReplacesAndBadTextsAreLoggedAndSkipped)
     const std::string text = log.Text();
     EXPECT_NE(text.find("Invalid tag type for collar bluecollar: speed=2"), std::string::npos) << text;
     EXPECT_NE(text.find("Invalid tag type for collar bluecollar: digxp"), std::string::npos) << text;
-    EXPECT_NE(text.find("Invalid tag type for collar bluecollar: Move=3"), std::string::npos) << "case matters";
+    EXPECT_NE(text.find("Invalid tag type for collar bluecollar: Move=3"), std::string::npos)
+        << "case matters";
 
     // A value that is no number reads as 0.
     EXPECT_FLOAT_EQ(TCollarModifier("c", {"digxp=abc"}).Apply(1, 7.0f), 0.0f);

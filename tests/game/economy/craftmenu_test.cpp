@@ -1,4 +1,5 @@
-// The crafting menu: listing by mode and display text, ingredient rows, the amount rules, colour choices, cooking.
+// The crafting menu: listing by mode and display text, ingredient rows, the amount rules, colour choices,
+// cooking.
 #include "../quests/questwindowtestsupport.h"
 
 #include "characters/player.h"
@@ -33,7 +34,9 @@ std::string CraftDialog(int rows, int paneHeight = 100)
 {
     std::string lua = "CraftMenu{ name = 'craftmenu', x = 0, y = 0, w = 600, h = 400, avscale = 2,"
                       " palettechoicepos = { 10, 20, 30, 40, 50 },\n"
-                      "Window{ name = 'slotpane', x = 0, y = 0, w = 150, h = " + std::to_string(paneHeight) + ","
+                      "Window{ name = 'slotpane', x = 0, y = 0, w = 150, h = " +
+                      std::to_string(paneHeight) +
+                      ","
                       " Window{ name = 'slotscroller', x = 0, y = 0, w = 150, h = 10 } },\n"
                       "Window{ name = 'slotscrollwindow', x = 150, y = 0, w = 10, h = 100,"
                       " Slider{ name = 'slotscrollbar', x = 0, y = 0, w = 10, h = 100 } },\n"
@@ -48,13 +51,15 @@ std::string CraftDialog(int rows, int paneHeight = 100)
         lua += " ColorWindow{ name = 'pal" + std::to_string(j) + "', x = 0, y = 0, w = 5, h = 5 },";
     lua += " },\nWindow{ name = 'colorchoices', x = 400, y = 200, w = 100, h = 30,\n";
     for (int c = 0; c < 4; ++c)
-        lua += " Button{ name = 'color" + std::to_string(c) + "', type = kToggle, x = " + std::to_string(c * 20) +
+        lua += " Button{ name = 'color" + std::to_string(c) +
+               "', type = kToggle, x = " + std::to_string(c * 20) +
                ", y = 0, w = 20, h = 20, ColorWindow{ name = 'colorwin', x = 0, y = 0, w = 20, h = 20 } },";
     lua += " },\n";
     for (int i = 0; i < rows; ++i)
         lua += "Window{ name = 'ing" + std::to_string(i) + "', x = 200, y = " + std::to_string(120 + 40 * i) +
                ", w = 200, h = 40, IconWindow{ name = 'ingicon', x = 0, y = 0, w = 32, h = 32 },"
-               " Window{ name = 'ingbutton', x = 0, y = 0, w = 5, h = 5 }, Window{ name = 'ingtray', x = 0, y = 0, w = 5, h = 5 },"
+               " Window{ name = 'ingbutton', x = 0, y = 0, w = 5, h = 5 }, Window{ name = 'ingtray', x = 0, "
+               "y = 0, w = 5, h = 5 },"
                " Text{ name = 'count', x = 40, y = 0, w = 60, h = 20, label = '#' },"
                " Text{ name = 'countdone', x = 40, y = 0, w = 60, h = 20, label = '#' },"
                " Window{ name = 'checkmark', x = 0, y = 0, w = 5, h = 5 },"
@@ -69,11 +74,12 @@ protected:
     void SetUp() override
     {
         TQuestWindowTest::SetUp();
-        m_moreRecipes = {Recipe({{"Name", "toast"}, {"Type", "Food"}}, {{"apple", "1"}, {"pear", "1"}}),
-                         Recipe({{"Name", "jam"}, {"Type", "Food"}}, {{"pear", "0"}}),
-                         Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
-                         Recipe({{"Name", "held_bouquet_daisy"}, {"Type", "Bouquet"}}, {}),
-                         Recipe({{"Name", "top_vest_green"}, {"Type", "Clothing"}, {"Colors", "2,3"}}, {{"pear", "1"}})};
+        m_moreRecipes = {
+            Recipe({{"Name", "toast"}, {"Type", "Food"}}, {{"apple", "1"}, {"pear", "1"}}),
+            Recipe({{"Name", "jam"}, {"Type", "Food"}}, {{"pear", "0"}}),
+            Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
+            Recipe({{"Name", "held_bouquet_daisy"}, {"Type", "Bouquet"}}, {}),
+            Recipe({{"Name", "top_vest_green"}, {"Type", "Clothing"}, {"Colors", "2,3"}}, {{"pear", "1"}})};
         m_moreArt = {"3d/avatar/all_top_vest.dae", "3d/avatar/textures/all_top_vest_green_0_cloth.png",
                      "3d/avatar/textures/all_top_vest_green_1_cloth.png",
                      "3d/avatar/textures/all_top_vest_green_2_cloth.png"};
@@ -186,7 +192,8 @@ TEST_F(CraftMenuTest, CookingQueuesWhatTheBagAllowsAndOneOrderPerRecipe)
 {
     // The pie's bag picture.
     const std::vector<uint32_t> pixels(16 * 16, 0xFFCC8844u);
-    const std::filesystem::path picture = std::filesystem::path(m_root) / "assets" / "items/pie/inventory.png";
+    const std::filesystem::path picture =
+        std::filesystem::path(m_root) / "assets" / "items/pie/inventory.png";
     std::filesystem::create_directories(picture.parent_path());
     ASSERT_TRUE(GfxWritePng(picture.string(), pixels.data(), 16, 16, 16, true));
     ASSERT_NO_FATAL_FAILURE(Open());

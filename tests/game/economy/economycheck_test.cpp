@@ -1,6 +1,7 @@
-// The item table's developer tools: the data check's messages in order, only in developer mode, and the unlock-all operations.
-#include "economytestsupport.h"
+// The item table's developer tools: the data check's messages in order, only in developer mode, and the
+// unlock-all operations.
 #include "../world/worldloadsupport.h"
+#include "economytestsupport.h"
 
 #include "economy/inventory.h"
 #include "world/world.h"
@@ -12,7 +13,10 @@ using economytest::TEconomyTest;
 
 namespace
 {
-std::vector<std::string> Item(economytest::TFields fields) { return Row(economytest::ItemColumns(), fields); }
+std::vector<std::string> Item(economytest::TFields fields)
+{
+    return Row(economytest::ItemColumns(), fields);
+}
 
 class EconomyCheckTest : public TEconomyTest
 {
@@ -20,19 +24,21 @@ protected:
     void WriteTable()
     {
         WriteAsset("strings.xml", StringFile({{"windowtitle", "Check"}, {"apple", "Apple"}, {"pie", "Pie"}}));
-        for (const char* file : {"items/apple/inventory.png", "items/unknown/inventory.png", "items/stray/inventory.png",
-                                 "items/pietex/inventory.png", "items/apple/world.png", "items/loose/other.png"})
+        for (const char* file :
+             {"items/apple/inventory.png", "items/unknown/inventory.png", "items/stray/inventory.png",
+              "items/pietex/inventory.png", "items/apple/world.png", "items/loose/other.png"})
             WriteAsset(file, "x");
-        WriteEconomy({Item({{"Comm", "apple"}}), Item({{"Comm", "nolabel"}}),
-                      Item({{"Comm", "hen"}, {"Source", "Egg"}}),
-                      Item({{"Comm", "painted"}, {"Texture Override", "missingart"}})},
-                     {{"trees", {{"name"}, {"oak", "tree_oak"}}},
-                      Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"Texture", "pietex"}}, {}),
-                               Recipe({{"Name", "stew"}, {"Type", "Food"}}, {}),
-                               Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
-                               Recipe({{"Name", "top_vest_red"}, {"Type", "Clothing"}, {"AREA", "startup"}}, {}),
-                               Recipe({{"Name", "posy"}, {"Type", "Bouquet"}}, {}),
-                               Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {})})});
+        WriteEconomy(
+            {Item({{"Comm", "apple"}}), Item({{"Comm", "nolabel"}}),
+             Item({{"Comm", "hen"}, {"Source", "Egg"}}),
+             Item({{"Comm", "painted"}, {"Texture Override", "missingart"}})},
+            {{"trees", {{"name"}, {"oak", "tree_oak"}}},
+             Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"Texture", "pietex"}}, {}),
+                      Recipe({{"Name", "stew"}, {"Type", "Food"}}, {}),
+                      Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
+                      Recipe({{"Name", "top_vest_red"}, {"Type", "Clothing"}, {"AREA", "startup"}}, {}),
+                      Recipe({{"Name", "posy"}, {"Type", "Bouquet"}}, {}),
+                      Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {})})});
     }
 };
 } // namespace
@@ -56,7 +62,8 @@ TEST_F(EconomyCheckTest, TheDataCheckReportsInItsOrderOnlyInDeveloperMode)
         "ERROR: Item nolabel does not have an icon - the unknown icon will be used instead.",
         "ERROR: Item painted is using unknown override missingart - the unknown icon will be used instead.",
         "ERROR: Recipe stew does not have an icon - the unknown icon will be used instead.",
-        "ERROR: There is an inventory icon for stray, but that item is never defined in economy.xml. Maybe that "
+        "ERROR: There is an inventory icon for stray, but that item is never defined in economy.xml. Maybe "
+        "that "
         "asset should be deleted?",
     };
     size_t at = 0;
@@ -102,12 +109,15 @@ TEST_F(EconomyCheckTest, AvatarArtNoRecipeMakesIsReportedPerBodyInSlotOrder)
 {
     WriteAsset("strings.xml", StringFile({{"windowtitle", "Check"}}));
     // The bouquet names the daisy art as its texture; the shirt is a recipe's own item.
-    WriteEconomy({}, {Recipes({Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
-                               Recipe({{"Name", "flowers"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}}, {})})});
+    WriteEconomy(
+        {}, {Recipes({Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
+                      Recipe({{"Name", "flowers"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}},
+                             {})})});
     // Art for one body or both, and art of slots the check leaves alone (hair, and a made-up slot).
     for (const char* art : {"f_hat_beret", "all_glasses_round", "m_bot_shorts", "all_hair_long"})
         WriteAsset(std::string("3d/avatar/") + art + ".dae", "");
-    for (const char* texture : {"f_hat_beret_green", "all_glasses_round_gold", "m_bot_shorts_tan", "all_hair_long_brown"})
+    for (const char* texture :
+         {"f_hat_beret_green", "all_glasses_round_gold", "m_bot_shorts_tan", "all_hair_long_brown"})
         WriteAsset(std::string("3d/avatar/textures/") + texture + "_0.png", "");
     const std::string prefix = "ERROR: There is an avatar item for ";
     const std::string suffix = ", but it is not defined in economy.xml. Maybe it should be deleted?";

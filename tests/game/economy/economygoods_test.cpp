@@ -1,4 +1,5 @@
-// The item and recipe table's answers: sell prices, gift worth, pictures, clothing parts, flowers, dig loot and lump times.
+// The item and recipe table's answers: sell prices, gift worth, pictures, clothing parts, flowers, dig loot
+// and lump times.
 #include "economytestsupport.h"
 
 #include "core/base/mersennetwister.h"
@@ -13,7 +14,10 @@ using economytest::TEconomyTest;
 
 namespace
 {
-std::vector<std::string> Item(economytest::TFields fields) { return Row(economytest::ItemColumns(), fields); }
+std::vector<std::string> Item(economytest::TFields fields)
+{
+    return Row(economytest::ItemColumns(), fields);
+}
 
 class EconomyGoodsTest : public TEconomyTest
 {
@@ -29,25 +33,28 @@ protected:
 
 TEST_F(EconomyGoodsTest, SellPricesFollowZonesIngredientsAndTheFactor)
 {
-    WriteEconomy({Item({{"Comm", "berry"}, {"Gold R", "5"}, {"Zone", "grass"}, {"Zone Sell Scale", "0.5"}}),
-                  Item({{"Comm", "nut"}, {"Gold R", "3"}}),
-                  Item({{"Comm", "honey"}, {"Gold R", "4"}}),
-                  Item({{"Comm", "both"}, {"Gold R", "2"}})},
-                 {Recipes({Recipe({{"Name", "cake"}, {"Type", "Food"}, {"CASHx", "1.5"}}, {{"nut", "2"}, {"honey", "1"}}),
-                           Recipe({{"Name", "feast"}, {"Type", "Food"}, {"CASHx", "2"}}, {{"cake", "2"}, {"berry", "1"}}),
-                           Recipe({{"Name", "both"}, {"Type", "Food"}, {"CASHx", "10"}}, {{"nut", "1"}}),
-                           Recipe({{"Name", "loop"}, {"Type", "Food"}, {"CASHx", "1"}}, {{"loop", "1"}}),
-                           Recipe({{"Name", "ring"}, {"Type", "Food"}, {"CASHx", "1"}}, {{"nut", "1"}, {"band", "1"}}),
-                           Recipe({{"Name", "band"}, {"Type", "Collar"}, {"CASHx", "1"}}, {{"ring", "1"}})})});
+    WriteEconomy(
+        {Item({{"Comm", "berry"}, {"Gold R", "5"}, {"Zone", "grass"}, {"Zone Sell Scale", "0.5"}}),
+         Item({{"Comm", "nut"}, {"Gold R", "3"}}), Item({{"Comm", "honey"}, {"Gold R", "4"}}),
+         Item({{"Comm", "both"}, {"Gold R", "2"}})},
+        {Recipes(
+            {Recipe({{"Name", "cake"}, {"Type", "Food"}, {"CASHx", "1.5"}}, {{"nut", "2"}, {"honey", "1"}}),
+             Recipe({{"Name", "feast"}, {"Type", "Food"}, {"CASHx", "2"}}, {{"cake", "2"}, {"berry", "1"}}),
+             Recipe({{"Name", "both"}, {"Type", "Food"}, {"CASHx", "10"}}, {{"nut", "1"}}),
+             Recipe({{"Name", "loop"}, {"Type", "Food"}, {"CASHx", "1"}}, {{"loop", "1"}}),
+             Recipe({{"Name", "ring"}, {"Type", "Food"}, {"CASHx", "1"}}, {{"nut", "1"}, {"band", "1"}}),
+             Recipe({{"Name", "band"}, {"Type", "Collar"}, {"CASHx", "1"}}, {{"ring", "1"}})})});
     TEconomy* economy = Load();
     EXPECT_EQ(economy->GetSellPrice("berry", 3, "grass", 1.0f), 15);
     EXPECT_EQ(economy->GetSellPrice("berry", 3, "tropics", 1.0f), 23);
     EXPECT_EQ(economy->GetSellPrice("berry", 1, "grass", 1.5f), 8);
-    EXPECT_EQ(economy->GetSellPrice("nut", 1, "", 1.0f), 3) << "an item without a zone sells the same anywhere";
+    EXPECT_EQ(economy->GetSellPrice("nut", 1, "", 1.0f), 3)
+        << "an item without a zone sells the same anywhere";
     EXPECT_EQ(economy->GetSellPrice("cake", 1, "grass", 1.0f), 15);
     EXPECT_EQ(economy->GetSellPrice("cake", 2, "grass", 1.0f), 30);
     EXPECT_EQ(economy->GetSellPrice("feast", 1, "grass", 1.0f), 70);
-    EXPECT_EQ(economy->GetSellPrice("feast", 1, "tropics", 1.0f), 76) << "ingredients are priced in the same zone";
+    EXPECT_EQ(economy->GetSellPrice("feast", 1, "tropics", 1.0f), 76)
+        << "ingredients are priced in the same zone";
     EXPECT_EQ(economy->GetSellPrice("both", 1, "grass", 1.0f), 2) << "the item comes first";
     EXPECT_EQ(economy->GetSellPrice("nothing", 4, "grass", 1.0f), 0);
 
@@ -66,7 +73,10 @@ TEST_F(EconomyGoodsTest, DislikedBeatsLikedAndRecipesAreAskedFirst)
 {
     WriteEconomy({Item({{"Comm", "apple"}, {"Tags", "fruit,sweet"}, {"Friend R", "10"}, {"Hap R", "8"}}),
                   Item({{"Comm", "pie"}, {"Tags", "plain"}, {"Friend R", "1"}, {"Hap R", "1"}})},
-                 {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"Tags", "sweet"}, {"FRIEND TOTAL", "20"},
+                 {Recipes({Recipe({{"Name", "pie"},
+                                   {"Type", "Food"},
+                                   {"Tags", "sweet"},
+                                   {"FRIEND TOTAL", "20"},
                                    {"HAP TOTAL", "30"}},
                                   {{"apple", "1"}})})});
     TEconomy* economy = Load();
@@ -74,13 +84,16 @@ TEST_F(EconomyGoodsTest, DislikedBeatsLikedAndRecipesAreAskedFirst)
     int reaction = 9;
     EXPECT_EQ(economy->GetFriendshipReward("apple", TList{"fruit"}, TList{}, 1.5f, 0.5f, reaction, 1.0f), 15);
     EXPECT_EQ(reaction, 1);
-    EXPECT_EQ(economy->GetFriendshipReward("apple", TList{"apple"}, TList{"sweet"}, 1.5f, 0.5f, reaction, 1.0f), 5);
+    EXPECT_EQ(
+        economy->GetFriendshipReward("apple", TList{"apple"}, TList{"sweet"}, 1.5f, 0.5f, reaction, 1.0f), 5);
     EXPECT_EQ(reaction, -1);
-    EXPECT_EQ(economy->GetFriendshipReward("apple", TList{"meat"}, TList{"sour"}, 1.5f, 0.5f, reaction, 2.0f), 20);
+    EXPECT_EQ(economy->GetFriendshipReward("apple", TList{"meat"}, TList{"sour"}, 1.5f, 0.5f, reaction, 2.0f),
+              20);
     EXPECT_EQ(reaction, 0);
     EXPECT_EQ(economy->GetFriendshipReward("apple", TList{"fruit"}, TList{}, 1.5f, 0.5f, reaction, 1.25f), 18)
         << "15 × 1.25 truncated";
-    EXPECT_EQ(economy->GetFriendshipReward("pie", TList{"sweet"}, TList{"plain"}, 2.0f, 0.5f, reaction, 1.0f), 40)
+    EXPECT_EQ(economy->GetFriendshipReward("pie", TList{"sweet"}, TList{"plain"}, 2.0f, 0.5f, reaction, 1.0f),
+              40)
         << "the recipe's total and tags";
     EXPECT_EQ(reaction, 1);
     EXPECT_EQ(economy->GetHappinessReward("pie", TList{}, TList{"sweet"}, 2.0f, 0.5f, reaction), 15);
@@ -97,7 +110,8 @@ TEST_F(EconomyGoodsTest, PicturesAreFoundInTheirOrderAndFallBackToUnknown)
                              "items/inv/inventory.jpg", "items/art/inventory.png", "pets/hen_egg.png",
                              "items/top_tshirt_blue/inventory.png", "items/special/inventory.png"})
         WriteAsset(file, "x");
-    WriteEconomy({Item({{"Comm", "full"}}), Item({{"Comm", "inv"}}), Item({{"Comm", "painted"}, {"Texture Override", "art"}}),
+    WriteEconomy({Item({{"Comm", "full"}}), Item({{"Comm", "inv"}}),
+                  Item({{"Comm", "painted"}, {"Texture Override", "art"}}),
                   Item({{"Comm", "hen"}, {"Source", "Egg"}}), Item({{"Comm", "duck"}, {"Source", "Egg"}}),
                   Item({{"Comm", "lost"}})},
                  {Recipes({Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
@@ -123,13 +137,16 @@ TEST_F(EconomyGoodsTest, PicturesAreFoundInTheirOrderAndFallBackToUnknown)
         {"nothing", false, false, "items/unknown/inventory"},
     };
     for (const TCase& test : cases)
-        EXPECT_EQ(std::string(economy->GetItemSpritePath(test.name, test.noWorld, test.small).CStr()), test.path)
+        EXPECT_EQ(std::string(economy->GetItemSpritePath(test.name, test.noWorld, test.small).CStr()),
+                  test.path)
             << test.name;
 }
 
 TEST_F(EconomyGoodsTest, ClothingPartsSplitTheRecipeTextureOrTheName)
 {
-    WriteEconomy({}, {Recipes({Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}}, {})})});
+    WriteEconomy(
+        {},
+        {Recipes({Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}}, {})})});
     TEconomy* economy = Load();
     TSharedString slot, model, texture;
     economy->GetClothingParts("top_tshirt_long_blue", slot, model, texture);
@@ -140,18 +157,20 @@ TEST_F(EconomyGoodsTest, ClothingPartsSplitTheRecipeTextureOrTheName)
 
 TEST_F(EconomyGoodsTest, FlowersGrowFromTheirSeedByRarity)
 {
-    WriteEconomy({Item({{"Comm", "daisyseed"}, {"Source", "Shop"}}),
-                  Item({{"Comm", "tulip"}, {"Source", "Flower"}, {"Plant Source", "daisyseed"}}),
-                  Item({{"Comm", "daisy"}, {"Source", "Flower"}, {"Plant Source", "daisyseed"}}),
-                  Item({{"Comm", "rose"}, {"Source", "Flower"}, {"Plant Source", "roseseed"}, {"Rarity", "1"}}),
-                  Item({{"Comm", "lily"}, {"Source", "Flower"}, {"Plant Source", "roseseed"}, {"Rarity", "3"}}),
-                  Item({{"Comm", "carrot"}}), Item({{"Comm", "beet"}, {"Source", "Nonsense"}})});
+    WriteEconomy(
+        {Item({{"Comm", "daisyseed"}, {"Source", "Shop"}}),
+         Item({{"Comm", "tulip"}, {"Source", "Flower"}, {"Plant Source", "daisyseed"}}),
+         Item({{"Comm", "daisy"}, {"Source", "Flower"}, {"Plant Source", "daisyseed"}}),
+         Item({{"Comm", "rose"}, {"Source", "Flower"}, {"Plant Source", "roseseed"}, {"Rarity", "1"}}),
+         Item({{"Comm", "lily"}, {"Source", "Flower"}, {"Plant Source", "roseseed"}, {"Rarity", "3"}}),
+         Item({{"Comm", "carrot"}}), Item({{"Comm", "beet"}, {"Source", "Nonsense"}})});
     TEconomy* economy = Load();
     EXPECT_TRUE(economy->IsFlowerSeed("daisyseed"));
     EXPECT_FALSE(economy->IsFlowerSeed("daisy"));
     EXPECT_TRUE(economy->PickFlower("carrot").IsEmpty());
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(economy->PickFlower("daisyseed"), TSharedString("daisy")) << "rarity 0 everywhere: the first by name";
+        EXPECT_EQ(economy->PickFlower("daisyseed"), TSharedString("daisy"))
+            << "rarity 0 everywhere: the first by name";
     EXPECT_EQ(economy->GetGardenItems(), (std::vector<TSharedString>{"beet", "carrot"}));
 
     // lily (300) before rose (100) in name order: a word below 300 picks lily.

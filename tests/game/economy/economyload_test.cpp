@@ -1,4 +1,5 @@
-// Loading the item and recipe table: the header search, conversions, later and first rows, recipe checks, trees, dig loot.
+// Loading the item and recipe table: the header search, conversions, later and first rows, recipe checks,
+// trees, dig loot.
 #include "economytestsupport.h"
 
 #include "characters/avatarlibrary.h"
@@ -10,17 +11,35 @@ using economytest::TEconomyTest;
 
 namespace
 {
-std::vector<std::string> Item(economytest::TFields fields) { return Row(economytest::ItemColumns(), fields); }
+std::vector<std::string> Item(economytest::TFields fields)
+{
+    return Row(economytest::ItemColumns(), fields);
+}
 } // namespace
 
 TEST_F(TEconomyTest, ItemCellsConvertAsTheTableSays)
 {
-    WriteEconomy({Item({{"Comm", "apple"}, {"Source", "Tree"}, {"Plant Source", "appletree"},
-                        {"Tags", "sweet, fruit,"}, {"Rarity", "0.255"}, {"Min Qty", "2"}, {"Max Qty", "5.9"},
-                        {"Min Time", "1.9"}, {"Max Time", "3"}, {"Min Rot", "10"}, {"Max Rot", "20"},
-                        {"Hap C", "1.4"}, {"Gold C", "2.5"}, {"Time C", "0.5"}, {"Hap R", "4"},
-                        {"Gold R", "2.5"}, {"Friend R", "7.49"}, {"Texture Override", "redapple"},
-                        {"Zone", "grass"}, {"Zone Sell Scale", "0.5"}, {"Tile Info", "grass-1.5, sand-0.5,bad"}}),
+    WriteEconomy({Item({{"Comm", "apple"},
+                        {"Source", "Tree"},
+                        {"Plant Source", "appletree"},
+                        {"Tags", "sweet, fruit,"},
+                        {"Rarity", "0.255"},
+                        {"Min Qty", "2"},
+                        {"Max Qty", "5.9"},
+                        {"Min Time", "1.9"},
+                        {"Max Time", "3"},
+                        {"Min Rot", "10"},
+                        {"Max Rot", "20"},
+                        {"Hap C", "1.4"},
+                        {"Gold C", "2.5"},
+                        {"Time C", "0.5"},
+                        {"Hap R", "4"},
+                        {"Gold R", "2.5"},
+                        {"Friend R", "7.49"},
+                        {"Texture Override", "redapple"},
+                        {"Zone", "grass"},
+                        {"Zone Sell Scale", "0.5"},
+                        {"Tile Info", "grass-1.5, sand-0.5,bad"}}),
                   Item({{"Comm", "pebble"}, {"Source", "garden"}, {"Tile Info", "grass"}}),
                   Item({{"Comm", "ore"}, {"Source", "Lump"}, {"Tags", "a, b,,c"}}),
                   Item({{"Comm", "bare"}})});
@@ -69,16 +88,15 @@ TEST_F(TEconomyTest, RowsAboveTheHeaderAndRowsWithoutLvlAreIgnoredAndALaterRowRe
 {
     const std::vector<std::string> columns = economytest::ItemColumns();
     WriteAsset("config/economy.xml",
-               testsupport::WorkbookXml(
-                   {{"whatever",
-                     {{"notes", "ghost"},
-                      {"Comm", "Lvl"},
-                      columns,
-                      Item({{"Comm", "carrot"}, {"Gold R", "1"}}),
-                      Item({{"Lvl", ""}, {"Comm", "skipped"}}),
-                      Item({{"Comm", ""}, {"Gold R", "9"}}),
-                      Item({{"Comm", "carrot"}, {"Gold R", "4"}})}},
-                    {"items", {columns, Item({{"Comm", "second"}})}}}));
+               testsupport::WorkbookXml({{"whatever",
+                                          {{"notes", "ghost"},
+                                           {"Comm", "Lvl"},
+                                           columns,
+                                           Item({{"Comm", "carrot"}, {"Gold R", "1"}}),
+                                           Item({{"Lvl", ""}, {"Comm", "skipped"}}),
+                                           Item({{"Comm", ""}, {"Gold R", "9"}}),
+                                           Item({{"Comm", "carrot"}, {"Gold R", "4"}})}},
+                                         {"items", {columns, Item({{"Comm", "second"}})}}}));
     TEconomy* economy = Load();
     ASSERT_EQ(economy->GetItems().size(), 1u) << "the first worksheet is the item sheet, whatever its name";
     EXPECT_EQ(economy->FindItem("carrot")->goldReward, 4);
@@ -111,21 +129,28 @@ TEST_F(TEconomyTest, AMissingWorkbookOrSheetGivesEmptyTablesWithoutAMessage)
 
 TEST_F(TEconomyTest, RecipesAreCheckedInOrderAndTheFirstOfANameWithinATypeStays)
 {
-    WriteEconomy({Item({{"Comm", "apple"}, {"Gold R", "3"}}), Item({{"Comm", "pear"}, {"Gold R", "4"}})},
-                 {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"Colors", "2,0,,3"}, {"Tags", "sweet, baked"},
-                                   {"HAP TOTAL", "12"}, {"FRIEND TOTAL", "7"}, {"RECIPE C", "40"}, {"CASHx", "1.5"},
-                                   {"AREA", "startup"}},
-                                  {{"apple", "2"}, {"pear", "1"}}),
-                           Recipe({{"Name", "pie"}, {"Type", "Item"}, {"HAP TOTAL", "99"}}, {{"apple", "1"}}),
-                           Recipe({{"Name", "pie"}, {"Type", "Collar"}, {"Tags", "maxxp=5"}}, {{"apple", "1"}}),
-                           Recipe({{"Name", "hat"}, {"Type", "Hat"}}, {}),
-                           Recipe({{"Name", "stew"}, {"Type", "Item"}, {"CASHx", ""}},
-                                  {{"ghost", "1"}, {"apple", "1"}, {"ghost2", "2"}}),
-                           Recipe({{"Name", ""}, {"Type", "Nonsense"}}, {}),
-                           Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {{"apple", "1"}}),
-                           Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}}, {}),
-                           Recipe({{"Name", "top_vest_red"}, {"Type", "Clothing"}}, {}),
-                           Recipe({{"Name", "held_bouquet_rose"}, {"Type", "Bouquet"}}, {})})});
+    WriteEconomy(
+        {Item({{"Comm", "apple"}, {"Gold R", "3"}}), Item({{"Comm", "pear"}, {"Gold R", "4"}})},
+        {Recipes({Recipe({{"Name", "pie"},
+                          {"Type", "Food"},
+                          {"Colors", "2,0,,3"},
+                          {"Tags", "sweet, baked"},
+                          {"HAP TOTAL", "12"},
+                          {"FRIEND TOTAL", "7"},
+                          {"RECIPE C", "40"},
+                          {"CASHx", "1.5"},
+                          {"AREA", "startup"}},
+                         {{"apple", "2"}, {"pear", "1"}}),
+                  Recipe({{"Name", "pie"}, {"Type", "Item"}, {"HAP TOTAL", "99"}}, {{"apple", "1"}}),
+                  Recipe({{"Name", "pie"}, {"Type", "Collar"}, {"Tags", "maxxp=5"}}, {{"apple", "1"}}),
+                  Recipe({{"Name", "hat"}, {"Type", "Hat"}}, {}),
+                  Recipe({{"Name", "stew"}, {"Type", "Item"}, {"CASHx", ""}},
+                         {{"ghost", "1"}, {"apple", "1"}, {"ghost2", "2"}}),
+                  Recipe({{"Name", ""}, {"Type", "Nonsense"}}, {}),
+                  Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {{"apple", "1"}}),
+                  Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"Texture", "held_bouquet_daisy"}}, {}),
+                  Recipe({{"Name", "top_vest_red"}, {"Type", "Clothing"}}, {}),
+                  Recipe({{"Name", "held_bouquet_rose"}, {"Type", "Bouquet"}}, {})})});
     // The vest has art for the female body only; the rose has none.
     WriteAsset("3d/avatar/f_top_vest.dae", "");
     WriteAsset("3d/avatar/textures/f_top_vest_red_0.png", "");
@@ -179,7 +204,8 @@ TEST_F(TEconomyTest, RecipesAreCheckedInOrderAndTheFirstOfANameWithinATypeStays)
     EXPECT_EQ(Count(log, "ERROR: Recipe for pie is defined more than once."), 1u) << log;
     EXPECT_NE(log.find("ERROR: Uknown recipe type Hat for item hat"), std::string::npos) << log;
     EXPECT_EQ(log.find("Nonsense"), std::string::npos) << "a row without a name is dropped silently";
-    EXPECT_NE(log.find("ERROR: Recipe for top_vest_red exists, but the male version does not exist"), std::string::npos);
+    EXPECT_NE(log.find("ERROR: Recipe for top_vest_red exists, but the male version does not exist"),
+              std::string::npos);
     EXPECT_EQ(log.find("ERROR: Recipe for top_vest_red exists, but the female"), std::string::npos);
     EXPECT_NE(log.find("ERROR: Recipe for held_bouquet_rose exists, but the male version does not exist"),
               std::string::npos);
@@ -196,10 +222,10 @@ TEST_F(TEconomyTest, RecipesAreCheckedInOrderAndTheFirstOfANameWithinATypeStays)
 TEST_F(TEconomyTest, WithoutTheLvlHeaderThereAreNoItemsAndEveryIngredientIsUnknown)
 {
     WriteAsset("config/economy.xml",
-               testsupport::WorkbookXml({{"items", {{"Level", "Comm"}, {"1", "apple"}}},
-                                         Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}},
-                                                         {{"apple", "2"}, {"pie", "1"}}),
-                                                  Recipe({{"Name", "tart"}, {"Type", "Food"}}, {{"pear", "1"}})})}));
+               testsupport::WorkbookXml(
+                   {{"items", {{"Level", "Comm"}, {"1", "apple"}}},
+                    Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}}, {{"apple", "2"}, {"pie", "1"}}),
+                             Recipe({{"Name", "tart"}, {"Type", "Food"}}, {{"pear", "1"}})})}));
     TEconomy* economy = Load();
     EXPECT_TRUE(economy->GetItems().empty());
     ASSERT_NE(economy->FindRecipe(0, "pie"), nullptr);
@@ -211,16 +237,17 @@ TEST_F(TEconomyTest, WithoutTheLvlHeaderThereAreNoItemsAndEveryIngredientIsUnkno
 
 TEST_F(TEconomyTest, TreeTypesCarryTheirFruitInNameOrder)
 {
-    WriteEconomy({Item({{"Comm", "plum"}, {"Source", "Tree"}, {"Plant Source", "orchard"}, {"Rarity", "0.5"}}),
-                  Item({{"Comm", "apple"}, {"Source", "Tree"}, {"Plant Source", "orchard"}, {"Rarity", "2"}}),
-                  Item({{"Comm", "fig"}, {"Source", "Tree"}, {"Plant Source", "jungle"}})},
-                 {{"trees",
-                   {{"name", "label"},
-                    {"orchard", "tree_orchard", "appletree", "2", "3", "6", "10", "20", "1.5", "45", "4", "60",
-                     "8", "50", "spare", "1", "2"},
-                    {"", "blank"},
-                    {"palm", "tree_palm"},
-                    {"palm", "tree_palm2", "palmtree"}}}});
+    WriteEconomy(
+        {Item({{"Comm", "plum"}, {"Source", "Tree"}, {"Plant Source", "orchard"}, {"Rarity", "0.5"}}),
+         Item({{"Comm", "apple"}, {"Source", "Tree"}, {"Plant Source", "orchard"}, {"Rarity", "2"}}),
+         Item({{"Comm", "fig"}, {"Source", "Tree"}, {"Plant Source", "jungle"}})},
+        {{"trees",
+          {{"name", "label"},
+           {"orchard", "tree_orchard", "appletree", "2", "3", "6", "10", "20", "1.5", "45", "4", "60", "8",
+            "50", "spare", "1", "2"},
+           {"", "blank"},
+           {"palm", "tree_palm"},
+           {"palm", "tree_palm2", "palmtree"}}}});
     TEconomy* economy = Load();
     const TTreeType* orchard = economy->FindTreeType("orchard");
     ASSERT_NE(orchard, nullptr);
@@ -246,8 +273,9 @@ TEST_F(TEconomyTest, TreeTypesCarryTheirFruitInNameOrder)
     EXPECT_EQ(economy->FindTreeType("palm")->label, TSharedString("tree_palm2")) << "a later row replaces";
     EXPECT_EQ(economy->FindTreeType("palm")->climbLevel, 0);
     EXPECT_EQ(economy->FindTreeType(""), nullptr);
-    EXPECT_NE(Log().find("ERROR: Tree item fig uses tree type jungle, but there is no such tree type defined."),
-              std::string::npos)
+    EXPECT_NE(
+        Log().find("ERROR: Tree item fig uses tree type jungle, but there is no such tree type defined."),
+        std::string::npos)
         << Log();
     EXPECT_NE(economy->FindItem("fig"), nullptr) << "the item stays";
 }
@@ -284,7 +312,8 @@ TEST_F(TEconomyTest, DigLootLevelsFollowTheFirstColumnAndKeepOnlyKnownEntries)
     EXPECT_EQ(economy->GetDigHappinessCost(-4), 3);
     EXPECT_EQ(economy->GetDigHappinessCost(9), 7);
     EXPECT_EQ(economy->RollLumpLifeTime(2), 5000) << "an empty range gives its minimum";
-    EXPECT_NE(Log().find("Unknown item ghost defined in dig loot table, level 1"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Unknown item ghost defined in dig loot table, level 1"), std::string::npos)
+        << Log();
     EXPECT_EQ(Log().find("ghost0"), std::string::npos) << "weight 0 is dropped before the name is looked at";
 }
 

@@ -1,10 +1,11 @@
-// The sample "config/economy.xml": every source, recipe kind and dig level present, loading cleanly, with pictures and labels.
+// The sample "config/economy.xml": every source, recipe kind and dig level present, loading cleanly, with
+// pictures and labels.
 #include "economytestsupport.h"
 #include "support/testfolders.h"
 
-#include "core/files/stringtable.h"
 #include "common/gameutils.h"
 #include "common/spreadsheet.h"
+#include "core/files/stringtable.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,8 @@ protected:
         TEconomyTest::SetUp();
         const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
         const std::filesystem::path target = std::filesystem::path(m_root) / "assets";
-        for (const char* part : {"config/economy.xml", "config/npcs.xml", "quests", "items", "pets", "strings.xml", "3d/avatar"})
+        for (const char* part :
+             {"config/economy.xml", "config/npcs.xml", "quests", "items", "pets", "strings.xml", "3d/avatar"})
         {
             std::filesystem::create_directories((target / part).parent_path());
             std::filesystem::copy(source / part, target / part,
@@ -75,8 +77,8 @@ TEST_F(EconomySampleTest, TheSampleTableHoldsEveryKindAndLoadsWithoutAnError)
         unmade.insert(line.substr(start, line.find(',', start) - start));
     }
     std::multiset<std::string> expected;
-    for (const char* name : {"top_shirt_basic", "bot_pants_basic", "jacket_coat_basic", "held_wateringcan_def",
-                             "hat_cap_red"})
+    for (const char* name :
+         {"top_shirt_basic", "bot_pants_basic", "jacket_coat_basic", "held_wateringcan_def", "hat_cap_red"})
         expected.insert({name, name});
     EXPECT_EQ(unmade, expected);
     EXPECT_EQ(Log().find("Unknown item"), std::string::npos) << Log();
@@ -88,7 +90,8 @@ TEST_F(EconomySampleTest, TheSampleTableHoldsEveryKindAndLoadsWithoutAnError)
         names.insert(name);
     for (const TSharedString& name : names)
     {
-        EXPECT_NE(std::string(economy->GetItemSpritePath(name, false, false).CStr()), "items/unknown/inventory")
+        EXPECT_NE(std::string(economy->GetItemSpritePath(name, false, false).CStr()),
+                  "items/unknown/inventory")
             << name.CStr();
         TSharedString text;
         EXPECT_TRUE(strings->GetStoredText(name, text)) << name.CStr();
@@ -138,7 +141,8 @@ TEST_F(EconomySampleTest, EveryGoodTheVillagersAndQuestsNameExistsAndEveryQuestI
     const std::regex delivery(R"re(_AddDelivery\(\s*"[^"]*",\s*"([^"]+)")re");
     const std::regex reward(R"re(_AddItemReward\(\s*"([^"]+)")re");
     std::set<std::string> delivered;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(m_root) / "assets/quests"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(m_root) / "assets/quests"))
     {
         if (entry.path().extension() != ".lua")
             continue;

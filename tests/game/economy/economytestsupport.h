@@ -17,19 +17,36 @@ using TFields = std::map<std::string, std::string>;
 // The items sheet's header, in sheet order.
 inline const std::vector<std::string>& ItemColumns()
 {
-    static const std::vector<std::string> columns = {
-        "Lvl",   "Comm",     "Plant Source", "Source",  "Tags",    "Rarity", "Min Qty",
-        "Max Qty", "Min Time", "Max Time",   "Min Rot", "Max Rot", "Hap C",  "Gold C",
-        "Time C",  "Hap R",    "Gold R",     "Friend R", "Texture Override", "Zone", "Zone Sell Scale",
-        "Tile Info"};
+    static const std::vector<std::string> columns = {"Lvl",
+                                                     "Comm",
+                                                     "Plant Source",
+                                                     "Source",
+                                                     "Tags",
+                                                     "Rarity",
+                                                     "Min Qty",
+                                                     "Max Qty",
+                                                     "Min Time",
+                                                     "Max Time",
+                                                     "Min Rot",
+                                                     "Max Rot",
+                                                     "Hap C",
+                                                     "Gold C",
+                                                     "Time C",
+                                                     "Hap R",
+                                                     "Gold R",
+                                                     "Friend R",
+                                                     "Texture Override",
+                                                     "Zone",
+                                                     "Zone Sell Scale",
+                                                     "Tile Info"};
     return columns;
 }
 
 inline const std::vector<std::string>& RecipeColumns()
 {
     static const std::vector<std::string> columns = {
-        "Name", "Type", "Tags", "Texture", "Colors", "AREA", "type", "count", "type", "count",
-        "type", "count", "HAP TOTAL", "FRIEND TOTAL", "RECIPE C", "CASHx", "CASH TOTAL"};
+        "Name",  "Type", "Tags",  "Texture",   "Colors",       "AREA",     "type",  "count",     "type",
+        "count", "type", "count", "HAP TOTAL", "FRIEND TOTAL", "RECIPE C", "CASHx", "CASH TOTAL"};
     return columns;
 }
 
@@ -48,7 +65,8 @@ inline std::vector<std::string> Row(const std::vector<std::string>& columns, TFi
 }
 
 // A recipe row with its ingredients in the repeated "type"/"count" pairs.
-inline std::vector<std::string> Recipe(TFields fields, const std::vector<std::pair<std::string, std::string>>& ingredients)
+inline std::vector<std::string> Recipe(TFields fields,
+                                       const std::vector<std::pair<std::string, std::string>>& ingredients)
 {
     std::vector<std::string> row = Row(RecipeColumns(), fields);
     for (size_t i = 0; i < ingredients.size() && i < 3; ++i)

@@ -1,8 +1,9 @@
-// The economy windows' fixture: a world of the meadow with a small item table, labels and shop workbook, and windows built under the root.
+// The economy windows' fixture: a world of the meadow with a small item table, labels and shop workbook, and
+// windows built under the root.
 #pragma once
 
-#include "economytestsupport.h"
 #include "../world/worldloadsupport.h"
+#include "economytestsupport.h"
 
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
@@ -15,7 +16,10 @@
 
 namespace economytest
 {
-inline std::vector<std::string> ItemRow(TFields fields) { return Row(ItemColumns(), fields); }
+inline std::vector<std::string> ItemRow(TFields fields)
+{
+    return Row(ItemColumns(), fields);
+}
 
 // The labels the windows read: each expands to its name and its arguments, so a test sees which label
 // was used with what.
@@ -23,20 +27,22 @@ inline std::vector<std::pair<std::string, std::string>> WindowLabels()
 {
     std::vector<std::pair<std::string, std::string>> rows = {{"windowtitle", "Economy windows"}};
     for (const char* label :
-         {"rollover_clothing", "rollover_collar", "rollover_money", "rollover_friendship", "rollover_recipe",
-          "rollover_pattern", "rollover_item", "findhint_clothing", "findhint_collar", "findhint_item_grow",
-          "findhint_item_pick", "findhint_item_dig", "findhint_item_befriend", "findhint_item_buy",
-          "findhint_item_flower", "findhint_recipe", "findhint_bouquet", "shop_recipe", "shop_pattern",
-          "shop_price", "shop_buyback", "seedcost", "store_general"})
+         {"rollover_clothing",      "rollover_collar",    "rollover_money",       "rollover_friendship",
+          "rollover_recipe",        "rollover_pattern",   "rollover_item",        "findhint_clothing",
+          "findhint_collar",        "findhint_item_grow", "findhint_item_pick",   "findhint_item_dig",
+          "findhint_item_befriend", "findhint_item_buy",  "findhint_item_flower", "findhint_recipe",
+          "findhint_bouquet",       "shop_recipe",        "shop_pattern",         "shop_price",
+          "shop_buyback",           "seedcost",           "store_general"})
         rows.push_back({label, std::string(label) + "(%1%)"});
     rows.push_back({"rollover_sell", "rollover_sell(%1%|%2%)"});
     rows.push_back({"moneydisplay", "%1%"});
-    for (const char* plain : {"rollover_farm", "rollover_inventory", "rollover_water", "shop_farm", "shop_inventory",
-                              "shop_water", "shop_notenoughmoney", "shop_notenoughspace", "general_level1",
-                              "general_level2", "general_done", "seed_level1", "seed_level2", "seed_done"})
+    for (const char* plain :
+         {"rollover_farm", "rollover_inventory", "rollover_water", "shop_farm", "shop_inventory",
+          "shop_water", "shop_notenoughmoney", "shop_notenoughspace", "general_level1", "general_level2",
+          "general_done", "seed_level1", "seed_level2", "seed_done"})
         rows.push_back({plain, plain});
-    for (const char* name : {"apple", "pear", "stone", "egg", "sword", "daisy", "pie", "redcollar", "top_tshirt_blue",
-                             "posy", "wool", "letter", "appleseed", "pearseed"})
+    for (const char* name : {"apple", "pear", "stone", "egg", "sword", "daisy", "pie", "redcollar",
+                             "top_tshirt_blue", "posy", "wool", "letter", "appleseed", "pearseed"})
         rows.push_back({name, std::string("T:") + name});
     return rows;
 }
@@ -89,20 +95,26 @@ protected:
     void StartWorld(const std::string& shops = "")
     {
         WriteAsset("config/inventory.xml",
-                   TS50::testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "4", "10"}, {"2", "6", "10"}}}}));
+                   TS50::testsupport::WorkbookXml(
+                       {{"bags", {{"level", "slots", "stack"}, {"1", "4", "10"}, {"2", "6", "10"}}}}));
         WriteAsset("strings.xml", StringFile(WindowLabels()));
         if (!shops.empty())
             WriteAsset("levels/grass/shops.xml", shops);
-        WriteEconomy({ItemRow({{"Comm", "apple"}, {"Gold C", "4"}, {"Gold R", "4"}}), ItemRow({{"Comm", "pear"}, {"Source", "Tree"}}),
-                      ItemRow({{"Comm", "stone"}, {"Source", "Lump"}}), ItemRow({{"Comm", "wool"}, {"Source", "Animal"}}),
-                      ItemRow({{"Comm", "sword"}, {"Source", "Shop"}, {"Gold C", "30"}, {"Gold R", "30"}}),
-                      ItemRow({{"Comm", "daisy"}, {"Source", "Flower"}}), ItemRow({{"Comm", "egg"}, {"Source", "Egg"}}),
-                      ItemRow({{"Comm", "letter"}, {"Source", "Quest"}, {"Gold C", "9"}, {"Gold R", "9"}}),
-                      ItemRow({{"Comm", "appleseed"}, {"Gold C", "5"}}), ItemRow({{"Comm", "pearseed"}, {"Gold C", "50"}})},
-                     {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"RECIPE C", "20"}}, {{"apple", "3"}}),
-                               Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
-                               Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}, {"RECIPE C", "15"}}, {}),
-                               Recipe({{"Name", "posy"}, {"Type", "Bouquet"}}, {})})});
+        WriteEconomy(
+            {ItemRow({{"Comm", "apple"}, {"Gold C", "4"}, {"Gold R", "4"}}),
+             ItemRow({{"Comm", "pear"}, {"Source", "Tree"}}),
+             ItemRow({{"Comm", "stone"}, {"Source", "Lump"}}),
+             ItemRow({{"Comm", "wool"}, {"Source", "Animal"}}),
+             ItemRow({{"Comm", "sword"}, {"Source", "Shop"}, {"Gold C", "30"}, {"Gold R", "30"}}),
+             ItemRow({{"Comm", "daisy"}, {"Source", "Flower"}}),
+             ItemRow({{"Comm", "egg"}, {"Source", "Egg"}}),
+             ItemRow({{"Comm", "letter"}, {"Source", "Quest"}, {"Gold C", "9"}, {"Gold R", "9"}}),
+             ItemRow({{"Comm", "appleseed"}, {"Gold C", "5"}}),
+             ItemRow({{"Comm", "pearseed"}, {"Gold C", "50"}})},
+            {Recipes({Recipe({{"Name", "pie"}, {"Type", "Food"}, {"RECIPE C", "20"}}, {{"apple", "3"}}),
+                      Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
+                      Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}, {"RECIPE C", "15"}}, {}),
+                      Recipe({{"Name", "posy"}, {"Type", "Bouquet"}}, {})})});
         StartGame();
         Settings()->CreateNewUser("Ann");
         Load();

@@ -1,10 +1,11 @@
-// Flowers: planting a dropped seed, growing, ripening and rotting, time away, picking by ground, saving and restoring.
+// Flowers: planting a dropped seed, growing, ripening and rotting, time away, picking by ground, saving and
+// restoring.
 #include "gardentestsupport.h"
 
+#include "common/circletimer.h"
 #include "core/gamestate/gamestate.h"
 #include "economy/flower.h"
 #include "economy/flowermanager.h"
-#include "common/circletimer.h"
 #include "shell/playerstats.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,19 @@ protected:
         TGardenTest::SetUp();
         // Daisy seeds grow 10 s (seed stage above 5 s) and stay fresh 20 s; on grass the pick's upper bound
         // is multiplied by 2 twice.
-        WriteEconomy({Item({{"Comm", "daisy_seed"}, {"Source", "Shop"}, {"Min Time", "10"}, {"Max Time", "10"},
-                            {"Min Rot", "20"}, {"Max Rot", "20"}, {"Tile Info", "grass-2, sand-5, grass-2"}}),
-                      Item({{"Comm", "daisy"}, {"Source", "Flower"}, {"Plant Source", "daisy_seed"},
-                            {"Rarity", "1"}, {"Min Qty", "1"}, {"Max Qty", "2"}}),
+        WriteEconomy({Item({{"Comm", "daisy_seed"},
+                            {"Source", "Shop"},
+                            {"Min Time", "10"},
+                            {"Max Time", "10"},
+                            {"Min Rot", "20"},
+                            {"Max Rot", "20"},
+                            {"Tile Info", "grass-2, sand-5, grass-2"}}),
+                      Item({{"Comm", "daisy"},
+                            {"Source", "Flower"},
+                            {"Plant Source", "daisy_seed"},
+                            {"Rarity", "1"},
+                            {"Min Qty", "1"},
+                            {"Max Qty", "2"}}),
                       Item({{"Comm", "odd_seed"}, {"Source", "Shop"}})});
         WriteSolid("items/daisy/seed.png", 8, 8, 0xFFFFFFFFu);
         WriteSolid("items/daisy/sprout.png", 8, 10, 0xFFFFFFFFu);
@@ -75,7 +85,8 @@ TEST_F(FlowerTest, ADroppedSeedIsPlantedWhenThePlayerArrivesWithIt)
     ASSERT_EQ(m_link.actions.size(), 1u);
     EXPECT_EQ(m_link.actions[0].action, 2);
     EXPECT_EQ(m_link.actions[0].toward.y, 101.0f);
-    EXPECT_EQ(m_link.Take(), (std::vector<std::string>{"OnPlantFlower(200.000000, 100.000000,'daisy_seed', 0);"}));
+    EXPECT_EQ(m_link.Take(),
+              (std::vector<std::string>{"OnPlantFlower(200.000000, 100.000000,'daisy_seed', 0);"}));
     manager.OnAnimDone();
     ASSERT_EQ(manager.GetFlowers().size(), 1u);
     TFlower* flower = manager.GetFlowers()[0].get();
@@ -210,7 +221,8 @@ TEST_F(FlowerTest, AFullBagLeavesTheFlowerReady)
     EXPECT_FALSE(flower->IsPicking());
     EXPECT_EQ(manager.GetFlowers().size(), 1u);
     EXPECT_EQ(flower->GetState(), TFlower::kReady);
-    EXPECT_EQ(m_link.Take(), (std::vector<std::string>{"OnFlowerPick(200.000000, 100.000000, 'daisy', 0,1);"}));
+    EXPECT_EQ(m_link.Take(),
+              (std::vector<std::string>{"OnFlowerPick(200.000000, 100.000000, 'daisy', 0,1);"}));
 
     // A growing flower's walk ends without effect.
     m_link.capacity = 100;

@@ -1,11 +1,12 @@
-// The garden: its growth-factor table, plots from the layout, the plant, water and harvest flow, growth and time away.
+// The garden: its growth-factor table, plots from the layout, the plant, water and harvest flow, growth and
+// time away.
 #include "gardentestsupport.h"
 
+#include "common/circletimer.h"
 #include "core/gamestate/gamestate.h"
 #include "economy/farmtile.h"
 #include "economy/garden.h"
 #include "economy/gardenplant.h"
-#include "common/circletimer.h"
 #include "shell/playerstats.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,13 @@ protected:
     {
         TGardenTest::SetUp();
         // Carrots grow 100 s (Min Time 100 s, half 50 s) and give 2 or 3.
-        WriteEconomy({Item({{"Comm", "carrot"}, {"Source", "Garden"}, {"Gold C", "7"}, {"Min Time", "100"},
-                            {"Max Time", "100"}, {"Min Qty", "2"}, {"Max Qty", "4"}}),
+        WriteEconomy({Item({{"Comm", "carrot"},
+                            {"Source", "Garden"},
+                            {"Gold C", "7"},
+                            {"Min Time", "100"},
+                            {"Max Time", "100"},
+                            {"Min Qty", "2"},
+                            {"Max Qty", "4"}}),
                       Item({{"Comm", "stone"}, {"Source", "Lump"}})});
         WriteAsset(TGarden::kTable, Table({{"0", "1.0"}, {"1", "0.5"}}));
         WriteSolid("items/carrot/seed.png", 8, 8, 0xFF00FF00u);

@@ -45,7 +45,10 @@ public:
         auto found = globals.find(key.CStr());
         return found == globals.end() ? defaultValue : found->second;
     }
-    void RunStatement(const TS50::TSharedString& statement) override { statements.push_back(statement.CStr()); }
+    void RunStatement(const TS50::TSharedString& statement) override
+    {
+        statements.push_back(statement.CStr());
+    }
 
     int AddItem(const TS50::TSharedString& name, int count, const TS50::TVec2&) override
     {
@@ -168,12 +171,13 @@ protected:
         std::string dyntiles;
         for (int r = 4; r <= 8; ++r)
             dyntiles += "<d><type>1</type><r>" + std::to_string(r) + "</r><c>3</c><base>1</base></d>";
-        WriteAsset("levels/test/tiles.xml",
-                   "<tiles><types><t>grass</t><t>farm</t></types><files><f>terrain/tiles/grass.png</f>"
-                   "<f>terrain/farm/earth.png</f></files><tilelib><ddefaulttype>grass</ddefaulttype></tilelib>"
-                   "<width>64</width><height>32</height><dynwidth>32</dynwidth><dynheight>16</dynheight>"
-                   "<columns>20</columns><rows>40</rows><dyntiles>" +
-                       dyntiles + "</dyntiles></tiles>");
+        WriteAsset(
+            "levels/test/tiles.xml",
+            "<tiles><types><t>grass</t><t>farm</t></types><files><f>terrain/tiles/grass.png</f>"
+            "<f>terrain/farm/earth.png</f></files><tilelib><ddefaulttype>grass</ddefaulttype></tilelib>"
+            "<width>64</width><height>32</height><dynwidth>32</dynwidth><dynheight>16</dynheight>"
+            "<columns>20</columns><rows>40</rows><dyntiles>" +
+                dyntiles + "</dyntiles></tiles>");
     }
     void TearDown() override
     {
@@ -208,14 +212,21 @@ protected:
                 pixels[size_t(y) * size_t(w) + size_t(x)] = pixel(x, y);
         const std::filesystem::path path = std::filesystem::path(m_root) / "assets" / name;
         std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(TS50::GfxWritePng(path.string(), pixels.data(), uint32_t(w), uint32_t(h), uint32_t(w), true));
+        ASSERT_TRUE(
+            TS50::GfxWritePng(path.string(), pixels.data(), uint32_t(w), uint32_t(h), uint32_t(w), true));
     }
     void WriteSolid(const std::string& name, int w, int h, uint32_t colour)
     {
         WritePicture(name, w, h, [colour](int, int) { return colour; });
     }
-    int PrefInt(const std::string& key, int fallback = -99) { return Prefs()->GetInt(key.c_str(), fallback, Settings()->GetCurrentUser()); }
-    std::string PrefString(const std::string& key) { return Prefs()->GetString(key.c_str(), "", Settings()->GetCurrentUser()).CStr(); }
+    int PrefInt(const std::string& key, int fallback = -99)
+    {
+        return Prefs()->GetInt(key.c_str(), fallback, Settings()->GetCurrentUser());
+    }
+    std::string PrefString(const std::string& key)
+    {
+        return Prefs()->GetString(key.c_str(), "", Settings()->GetCurrentUser()).CStr();
+    }
 
     TRecordingLink m_link;
     TS34::TXmlNode m_farms;

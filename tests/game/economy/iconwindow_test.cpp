@@ -1,8 +1,9 @@
-// The icon window: what each setter shows, collars filling the window, the clothing model cache, hover texts and style keys.
+// The icon window: what each setter shows, collars filling the window, the clothing model cache, hover texts
+// and style keys.
 #include "economywindowsupport.h"
 
-#include "economy/iconwindow.h"
 #include "common/rollover.h"
+#include "economy/iconwindow.h"
 #include "vtlib/core/image/imagefixtures.h"
 #include "world/model/animatedmodelsprite.h"
 
@@ -155,12 +156,12 @@ TEST_F(IconWindowTest, FindHintsSayWhereAThingComesFrom)
     TIconWindow* icon = Add<TIconWindow>(40, 40);
     icon->SetFindHint(true);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"apple", "findhint_item_grow(T:apple)"},   {"pear", "findhint_item_pick(T:pear)"},
-        {"stone", "findhint_item_dig(T:stone)"},    {"wool", "findhint_item_befriend(T:wool)"},
-        {"sword", "findhint_item_buy(T:sword)"},    {"daisy", "findhint_item_flower(T:daisy)"},
-        {"egg", "rollover_item(T:egg)"},            {"letter", "rollover_item(T:letter)"},
-        {"pie", "findhint_recipe(T:pie)"},          {"redcollar", "findhint_collar(T:redcollar)"},
-        {"posy", "findhint_bouquet(T:posy)"},       {"top_tshirt_blue", "findhint_clothing(T:top_tshirt_blue)"},
+        {"apple", "findhint_item_grow(T:apple)"}, {"pear", "findhint_item_pick(T:pear)"},
+        {"stone", "findhint_item_dig(T:stone)"},  {"wool", "findhint_item_befriend(T:wool)"},
+        {"sword", "findhint_item_buy(T:sword)"},  {"daisy", "findhint_item_flower(T:daisy)"},
+        {"egg", "rollover_item(T:egg)"},          {"letter", "rollover_item(T:letter)"},
+        {"pie", "findhint_recipe(T:pie)"},        {"redcollar", "findhint_collar(T:redcollar)"},
+        {"posy", "findhint_bouquet(T:posy)"},     {"top_tshirt_blue", "findhint_clothing(T:top_tshirt_blue)"},
     };
     for (const auto& [name, text] : cases)
     {
@@ -173,7 +174,8 @@ TEST_F(IconWindowTest, BuyModeWrapsEveryTextWithThePrice)
 {
     StartWorld();
     TIconWindow* icon = Add<TIconWindow>(40, 40);
-    ASSERT_TRUE(BuildIn(Root(), "IconWindow{ name = 'selling', x = 0, y = 0, w = 40, h = 40, buymode = true }()"));
+    ASSERT_TRUE(
+        BuildIn(Root(), "IconWindow{ name = 'selling', x = 0, y = 0, w = 40, h = 40, buymode = true }()"));
     TIconWindow* selling = TIconWindow::Cast(Root()->FindChild("selling", -1));
     ASSERT_TRUE(selling);
     EXPECT_TRUE(selling->IsBuyMode());
@@ -195,9 +197,12 @@ TEST_F(IconWindowTest, HoverShowsTheTextOnlyForKindsThatHaveOne)
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->GetRollover(), rollover);
     const std::vector<std::pair<std::function<void()>, bool>> cases = {
-        {[&] { icon->SetMoney(3); }, true},         {[&] { icon->SetNpc("ann"); }, false},
-        {[&] { icon->SetPet("cat"); }, false},      {[&] { icon->SetPetPortrait(-1); }, false},
-        {[&] { icon->SetPlayerPortrait(); }, false}, {[&] { icon->Clear(); }, false},
+        {[&] { icon->SetMoney(3); }, true},
+        {[&] { icon->SetNpc("ann"); }, false},
+        {[&] { icon->SetPet("cat"); }, false},
+        {[&] { icon->SetPetPortrait(-1); }, false},
+        {[&] { icon->SetPlayerPortrait(); }, false},
+        {[&] { icon->Clear(); }, false},
         {[&] { icon->SetFriendship("ann", 2); }, true},
     };
     for (size_t i = 0; i < cases.size(); ++i)
@@ -219,10 +224,12 @@ TEST_F(IconWindowTest, HoverShowsTheTextOnlyForKindsThatHaveOne)
 TEST_F(IconWindowTest, PortraitAndCollarStyleKeys)
 {
     StartWorld();
-    ASSERT_TRUE(BuildIn(Root(), "IconWindow{ name = 'two', w = 30, h = 30, portrait = 'pet:2' }()"
-                                "IconWindow{ name = 'mine', w = 30, h = 30, portrait = 'pet' }()"
-                                "IconWindow{ name = 'me', w = 30, h = 30, portrait = 'player' }()"
-                                "IconWindow{ name = 'neck', w = 30, h = 30, collar = 'redcollar', rolloverpos = 'topcenter' }()"));
+    ASSERT_TRUE(BuildIn(
+        Root(),
+        "IconWindow{ name = 'two', w = 30, h = 30, portrait = 'pet:2' }()"
+        "IconWindow{ name = 'mine', w = 30, h = 30, portrait = 'pet' }()"
+        "IconWindow{ name = 'me', w = 30, h = 30, portrait = 'player' }()"
+        "IconWindow{ name = 'neck', w = 30, h = 30, collar = 'redcollar', rolloverpos = 'topcenter' }()"));
     auto icon = [&](const char* name) { return TIconWindow::Cast(Root()->FindChild(name, -1)); };
     ASSERT_TRUE(icon("two") && icon("mine") && icon("me") && icon("neck"));
     EXPECT_EQ(icon("two")->GetKind(), kIconPetPortrait);

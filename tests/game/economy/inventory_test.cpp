@@ -1,13 +1,14 @@
-// The inventory: stacking and slots, variants, removal order, the dry run, money with pending money, learning, saved keys, listeners and the Lua globals.
-#include "economytestsupport.h"
+// The inventory: stacking and slots, variants, removal order, the dry run, money with pending money,
+// learning, saved keys, listeners and the Lua globals.
 #include "../world/worldloadsupport.h"
+#include "economytestsupport.h"
 
-#include "core/files/prefsdb.h"
-#include "core/gamestate/gamestate.h"
-#include "core/window/text.h"
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "core/base/config.h"
+#include "core/files/prefsdb.h"
+#include "core/gamestate/gamestate.h"
+#include "core/window/text.h"
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "quests/questservices.h"
@@ -24,7 +25,10 @@ using economytest::TEconomyTest;
 
 namespace
 {
-std::vector<std::string> Item(economytest::TFields fields) { return Row(economytest::ItemColumns(), fields); }
+std::vector<std::string> Item(economytest::TFields fields)
+{
+    return Row(economytest::ItemColumns(), fields);
+}
 
 struct TCountingListener : IInventoryUpdate, IMoneyUpdate
 {
@@ -51,24 +55,28 @@ class InventoryTest : public TEconomyTest
 {
 protected:
     // Bags of 3 slots of 10, then 4 of 20; the table knows apples, pears, eggs, a pie, a collar, a shirt.
-    void StartWorld(const std::vector<std::vector<std::string>>& bagRows = {{"1", "3", "10"}, {"2", "4", "20"}},
+    void StartWorld(const std::vector<std::vector<std::string>>& bagRows = {{"1", "3", "10"},
+                                                                            {"2", "4", "20"}},
                     const std::vector<std::vector<std::string>>& extraRecipes = {})
     {
         testsupport::TSheetRows rows = {{"level", "slots", "stack"}};
         rows.insert(rows.end(), bagRows.begin(), bagRows.end());
         WriteAsset("config/inventory.xml", testsupport::WorkbookXml({{"bags", rows}}));
-        WriteAsset("strings.xml", StringFile({{"windowtitle", "Inventory test"}, {"moneydisplay", "Coins: %1%"}}));
-        WriteAsset("scripts/mainloop.lua", "gMedals = '' function CheckForMedal(m) gMedals = gMedals .. m .. ';' end "
-                                           "kMedal_Entrepreneur = 'E' kMedal_MasterCollarMaker = 'C' "
-                                           "kMedal_MasterTailor = 'T'");
+        WriteAsset("strings.xml",
+                   StringFile({{"windowtitle", "Inventory test"}, {"moneydisplay", "Coins: %1%"}}));
+        WriteAsset("scripts/mainloop.lua",
+                   "gMedals = '' function CheckForMedal(m) gMedals = gMedals .. m .. ';' end "
+                   "kMedal_Entrepreneur = 'E' kMedal_MasterCollarMaker = 'C' "
+                   "kMedal_MasterTailor = 'T'");
         std::vector<std::vector<std::string>> recipes = {
             Recipe({{"Name", "pie"}, {"Type", "Food"}}, {{"apple", "3"}}),
             Recipe({{"Name", "redcollar"}, {"Type", "Collar"}}, {{"pear", "1"}}),
             Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {}),
             Recipe({{"Name", "posy"}, {"Type", "Bouquet"}, {"AREA", "startup"}}, {})};
         recipes.insert(recipes.end(), extraRecipes.begin(), extraRecipes.end());
-        WriteEconomy({Item({{"Comm", "apple"}}), Item({{"Comm", "pear"}}), Item({{"Comm", "egg"}, {"Source", "Egg"}})},
-                     {Recipes(recipes)});
+        WriteEconomy(
+            {Item({{"Comm", "apple"}}), Item({{"Comm", "pear"}}), Item({{"Comm", "egg"}, {"Source", "Egg"}})},
+            {Recipes(recipes)});
         StartGame();
         Settings()->CreateNewUser("Ann");
         Load();
@@ -109,12 +117,15 @@ TEST_F(InventoryTest, AddingFillsMatchingSlotsThenAppendsUpToTheSlotCount)
     EXPECT_EQ(bag->AddItem(TItemAmount("pear", -1), 25, kNowhere), 10) << "only one slot was left";
     EXPECT_EQ(bag->AddItem(TItemAmount("apple", -1), 9, kNowhere), 7);
     EXPECT_EQ(Bag(), "apple:-1x10 apple:-1x10 pear:-1x10 ");
-    EXPECT_TRUE(TWorld::Get()->GetTutorialManager()->GetPendingEvent().IsEmpty()) << "something went in each time";
+    EXPECT_TRUE(TWorld::Get()->GetTutorialManager()->GetPendingEvent().IsEmpty())
+        << "something went in each time";
     EXPECT_EQ(bag->AddItem(TItemAmount("pear", -1), 1, kNowhere), 0);
     EXPECT_EQ(TWorld::Get()->GetTutorialManager()->GetPendingEvent(), TSharedString("pickupinventoryfull"));
     EXPECT_EQ(bag->AddItem(TItemAmount("stone", -1), 1, kNowhere), 0);
-    EXPECT_NE(Log().find("Attempting to pickup item type stone, but that item type does not exist!"), std::string::npos);
-    EXPECT_EQ(bag->AddItem(TItemAmount("redcollar", -1), 1, kNowhere), 0) << "a collar is known, but the bag is full";
+    EXPECT_NE(Log().find("Attempting to pickup item type stone, but that item type does not exist!"),
+              std::string::npos);
+    EXPECT_EQ(bag->AddItem(TItemAmount("redcollar", -1), 1, kNowhere), 0)
+        << "a collar is known, but the bag is full";
     EXPECT_EQ(bag->GetFreeSlots(), 0);
     EXPECT_TRUE(bag->CanUpgradeBag());
     bag->UpgradeBag();
@@ -439,9 +450,10 @@ TEST_F(InventoryTest, UnlockingAllClothesGivesNewPiecesEveryTime)
 TEST_F(InventoryTest, UnlockedClothesTakeRandomColoursOfTheirLayersPalettes)
 {
     // The shirt's second layer is tinted from a palette of three main colours; its first layer has none.
-    WriteAsset("3d/palettes.xml", testsupport::WorkbookXml({{"palettes", {{"label", "Name"},
-                                                                          {"a", "cloth", "255-0-0", "0-255-0",
-                                                                           "0-0-255", "[9-9-9]"}}}}));
+    WriteAsset(
+        "3d/palettes.xml",
+        testsupport::WorkbookXml(
+            {{"palettes", {{"label", "Name"}, {"a", "cloth", "255-0-0", "0-255-0", "0-0-255", "[9-9-9]"}}}}));
     WriteAsset("3d/avatar/textures/all_top_tshirt_blue_1_cloth.png", "");
     StartWorld();
     SetConfig("cheatmode", "1");
@@ -475,8 +487,8 @@ TEST_F(InventoryTest, PiecesAndPatternsHaveTheirIconModelsBuiltAheadOfTime)
     shirt.tints[0] = 3;
     TIconWindow::GetClothingModel(kOutfitTop, shirt, true);
     EXPECT_EQ(TIconWindow::GetModelCacheSize(), 2u) << "found by slot, model and texture";
-    // The recipe's colour (the second of the palette, index 1) makes the vest's model its own, under the tinted
-    // key only.
+    // The recipe's colour (the second of the palette, index 1) makes the vest's model its own, under the
+    // tinted key only.
     Inventory()->LearnPattern("top_vest_red", false);
     EXPECT_EQ(TIconWindow::GetModelCacheSize(), 3u);
     TClothingPart vest("top_vest_red");
@@ -507,8 +519,8 @@ TEST_F(InventoryTest, PiecesAndPatternsHaveTheirIconModelsBuiltAheadOfTime)
     EXPECT_EQ(TIconWindow::GetModelCacheSize(), loaded);
 }
 
-// Hand-edited or damaged saves: every count is bounded by what the game can hold, money by the purse, and each
-// value refused names its key in the log.
+// Hand-edited or damaged saves: every count is bounded by what the game can hold, money by the purse, and
+// each value refused names its key in the log.
 TEST_F(InventoryTest, DamagedSavedValuesAreBoundedOrDroppedAndEachIsLoggedByItsKey)
 {
     StartWorld();
@@ -522,23 +534,51 @@ TEST_F(InventoryTest, DamagedSavedValuesAreBoundedOrDroppedAndEachIsLoggedByItsK
     };
     const TCase cases[] = {
         // Counts of 2^31 - 1 end at what the tables hold or at the first piece not saved, so loading ends.
-        {{{"inv_seeds", "2147483647"}, {"inv_seed_0", "apple"}, {"inv_clothing_0", "2147483647"},
+        {{{"inv_seeds", "2147483647"},
+          {"inv_seed_0", "apple"},
+          {"inv_clothing_0", "2147483647"},
           {"inv_clothing_0_model_0", "skin"}},
-         0, 0, 1, 1, "", {"Saved inv_seeds = 2147483647 is outside 0 to 4096: read as 4096",
-                           "Saved inv_seeds = 4096, but entry 1 is not saved: 1 entries read",
-                           "Saved inv_clothing_0 = 2147483647 is outside 0 to 4096: read as 4096",
-                           "Saved inv_clothing_0 = 4096, but entry 1 is not saved: 1 entries read"}},
+         0,
+         0,
+         1,
+         1,
+         "",
+         {"Saved inv_seeds = 2147483647 is outside 0 to 4096: read as 4096",
+          "Saved inv_seeds = 4096, but entry 1 is not saved: 1 entries read",
+          "Saved inv_clothing_0 = 2147483647 is outside 0 to 4096: read as 4096",
+          "Saved inv_clothing_0 = 4096, but entry 1 is not saved: 1 entries read"}},
         // A name the table no longer holds is dropped, by its key.
         {{{"inv_recipes", "2"}, {"inv_recipes_0", "mystery"}, {"inv_recipes_1", "pie"}},
-         0, 0, 0, 0, "", {"Saved inv_recipes_0 = 'mystery' names no recipe: dropped"}},
+         0,
+         0,
+         0,
+         0,
+         "",
+         {"Saved inv_recipes_0 = 'mystery' names no recipe: dropped"}},
         {{{"inv_money", "99999999999"}, {"inv_stable_level", "-5"}},
-         TInventory::kMaxMoney, 0, 0, 0, "", {"Saved inv_money = 99999999999 is outside 0 to 999999999: read as 999999999",
-                                               "Saved inv_stable_level = -5 is outside 0 to 99: read as 0"}},
-        {{{"inv_money", "-500"}, {"inv_bags", "3"}, {"inv_item_0", "ghost:-1"}, {"inv_count_0", "2"},
-          {"inv_item_1", "apple:-1"}, {"inv_count_1", "-3"}, {"inv_item_2", "pear:-1"}, {"inv_count_2", "2"}},
-         0, 0, 0, 0, "pear:-1x2 ", {"Saved inv_money = -500 is outside 0 to 999999999: read as 0",
-                                    "Saved inv_item_0 = 'ghost:-1' names no item: the slot is dropped",
-                                    "Saved inv_count_1 = -3 is no count: the slot of apple:-1 is dropped"}},
+         TInventory::kMaxMoney,
+         0,
+         0,
+         0,
+         "",
+         {"Saved inv_money = 99999999999 is outside 0 to 999999999: read as 999999999",
+          "Saved inv_stable_level = -5 is outside 0 to 99: read as 0"}},
+        {{{"inv_money", "-500"},
+          {"inv_bags", "3"},
+          {"inv_item_0", "ghost:-1"},
+          {"inv_count_0", "2"},
+          {"inv_item_1", "apple:-1"},
+          {"inv_count_1", "-3"},
+          {"inv_item_2", "pear:-1"},
+          {"inv_count_2", "2"}},
+         0,
+         0,
+         0,
+         0,
+         "pear:-1x2 ",
+         {"Saved inv_money = -500 is outside 0 to 999999999: read as 0",
+          "Saved inv_item_0 = 'ghost:-1' names no item: the slot is dropped",
+          "Saved inv_count_1 = -3 is no count: the slot of apple:-1 is dropped"}},
     };
     for (const TCase& c : cases)
     {

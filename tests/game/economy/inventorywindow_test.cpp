@@ -1,4 +1,5 @@
-// The inventory window: bag and clothing slots, scrolling, selling to the shop, quest items, drags and the trash marker.
+// The inventory window: bag and clothing slots, scrolling, selling to the shop, quest items, drags and the
+// trash marker.
 #include "economywindowsupport.h"
 
 #include "characters/avatarlibrary.h"
@@ -47,7 +48,8 @@ protected:
     // The general store's menu, without slots of its own.
     TShopMenu* OpenShop()
     {
-        m_shop = std::make_unique<TShop>(0, nullptr, TVec2(300, 400), *TWorld::Get()->GetTown()->GetShops()->FindShop("general"));
+        m_shop = std::make_unique<TShop>(0, nullptr, TVec2(300, 400),
+                                         *TWorld::Get()->GetTown()->GetShops()->FindShop("general"));
         EXPECT_TRUE(BuildIn(Root(), "ShopMenu{ name = 'shopmenu_window', x = 0, y = 0, w = 10, h = 10 }()"));
         TShopMenu* menu = TShopMenu::Cast(Root()->FindChild("shopmenu_window", -1));
         if (menu)

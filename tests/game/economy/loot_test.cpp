@@ -2,8 +2,8 @@
 // road with the real player, and what each kind gives.
 #include "../world/groundobjectstestsupport.h"
 
-#include "core/gamestate/gamestate.h"
 #include "animals/egglevel.h"
+#include "core/gamestate/gamestate.h"
 #include "economy/inventory.h"
 #include "economy/loot.h"
 #include "world/hitgrid.h"
@@ -24,30 +24,35 @@ protected:
     void SetUp() override
     {
         TGroundObjectsTest::SetUp();
-        ts::TSheetRows items = {ItemColumns(),
-                                Row(ItemColumns(), {{"Comm", "apple"}, {"Source", "Tree"}}),
-                                Row(ItemColumns(), {{"Comm", "ruby"}, {"Source", "Animal"}, {"Tags", "gems"}}),
-                                Row(ItemColumns(), {{"Comm", "daisyseed"}, {"Source", "Shop"}, {"Tags", "seed"}}),
-                                Row(ItemColumns(), {{"Comm", "daisy"}, {"Source", "Flower"}, {"Plant Source", "daisyseed"}}),
-                                Row(ItemColumns(), {{"Comm", "cat"}, {"Source", "Egg"}})};
+        ts::TSheetRows items = {
+            ItemColumns(),
+            Row(ItemColumns(), {{"Comm", "apple"}, {"Source", "Tree"}}),
+            Row(ItemColumns(), {{"Comm", "ruby"}, {"Source", "Animal"}, {"Tags", "gems"}}),
+            Row(ItemColumns(), {{"Comm", "daisyseed"}, {"Source", "Shop"}, {"Tags", "seed"}}),
+            Row(ItemColumns(), {{"Comm", "daisy"}, {"Source", "Flower"}, {"Plant Source", "daisyseed"}}),
+            Row(ItemColumns(), {{"Comm", "cat"}, {"Source", "Egg"}})};
         ts::TSheetRows recipes = {economytest::RecipeColumns(),
                                   economytest::Recipe({{"Name", "pie"}, {"Type", "Food"}}, {{"apple", "1"}})};
         WriteAsset("config/economy.xml", ts::WorkbookXml({{"items", items}, {"recipes", recipes}}));
         WriteAsset("config/global.xml", "<global><lootlife>2</lootlife></global>");
-        WriteAsset("strings.xml", StringFile({{"windowtitle", "Loot test"},
-                                              {"loot_item", "Pick up %1%"},
-                                              {"apple", "an apple"}}));
+        WriteAsset(
+            "strings.xml",
+            StringFile({{"windowtitle", "Loot test"}, {"loot_item", "Pick up %1%"}, {"apple", "an apple"}}));
         WriteSolid("items/apple/world.png", 16, 20, 0xFFDD2222u);
-        WriteAsset("config/inventory.xml", ts::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "10", "10"}}}}));
+        WriteAsset("config/inventory.xml",
+                   ts::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "10", "10"}}}}));
     }
     TWorld* OpenWithScripts()
     {
         TWorld* world = Open();
         EXPECT_TRUE(Lua("gEvents = ''\n"
                         "function OnLootFly() gEvents = gEvents .. 'fly;' end\n"
-                        "function OnLootReady(id, x, y, kind, name) gEvents = gEvents .. string.format('ready %d %d %d %d %s;', id, x, y, kind, name) end\n"
-                        "function OnLootDisappear(id, x, y) gEvents = gEvents .. string.format('gone %d %d %d;', id, x, y) end\n"
-                        "function OnLootPickup(id, x, y, kind, name, ok) gEvents = gEvents .. string.format('pick %d %d %s %d;', id, kind, name, ok) end"));
+                        "function OnLootReady(id, x, y, kind, name) gEvents = gEvents .. "
+                        "string.format('ready %d %d %d %d %s;', id, x, y, kind, name) end\n"
+                        "function OnLootDisappear(id, x, y) gEvents = gEvents .. string.format('gone %d %d "
+                        "%d;', id, x, y) end\n"
+                        "function OnLootPickup(id, x, y, kind, name, ok) gEvents = gEvents .. "
+                        "string.format('pick %d %d %s %d;', id, kind, name, ok) end"));
         return world;
     }
     // A loot the world owns.
@@ -187,7 +192,8 @@ TEST_F(LootTest, ClickingWalksThePlayerThereOnceAndThePickUpFillsTheBag)
 
 TEST_F(LootTest, EachKindCountsItsPickUpAndAFullBagLeavesTheLootLying)
 {
-    WriteAsset("config/inventory.xml", ts::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "3", "1"}}}}));
+    WriteAsset("config/inventory.xml",
+               ts::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "3", "1"}}}}));
     TWorld* world = OpenWithScripts();
     TInventory* bag = world->GetInventory();
     const int eggs = Counter("EggsRecieved");

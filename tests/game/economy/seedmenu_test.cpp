@@ -1,10 +1,11 @@
-// The seed menu: seeds up to the zone's seed level, prices against money and pending money, the meter and the choice.
+// The seed menu: seeds up to the zone's seed level, prices against money and pending money, the meter and the
+// choice.
 #include "economywindowsupport.h"
 
+#include "common/meterwindow.h"
 #include "core/window/text.h"
 #include "economy/iconwindow.h"
 #include "economy/seedmenu.h"
-#include "common/meterwindow.h"
 
 using namespace TS50;
 using economytest::TEconomyWindowTest;

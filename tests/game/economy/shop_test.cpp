@@ -1,8 +1,9 @@
-// The shops: reading the zone's workbook, prices, shop levels and their saved keys, the shopkeeper and the clip overlay.
+// The shops: reading the zone's workbook, prices, shop levels and their saved keys, the shopkeeper and the
+// clip overlay.
 #include "economywindowsupport.h"
 
-#include "economy/shop.h"
 #include "common/usersettings.h"
+#include "economy/shop.h"
 #include "vtlib/core/image/imagefixtures.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/town.h"
@@ -40,15 +41,18 @@ TEST_F(ShopTest, TheWorkbookGivesPriceListsAndShopTypesWithoutAHeader)
         << "a collar recipe is no pattern";
     const TShopType* general = shops->FindShop("general");
     ASSERT_TRUE(general);
-    EXPECT_EQ(general->texture, TSharedString("shop_general")) << "the first row is read, and the first sheet kept";
+    EXPECT_EQ(general->texture, TSharedString("shop_general"))
+        << "the first row is read, and the first sheet kept";
     EXPECT_EQ(general->npcIcon, TSharedString("Bob"));
     EXPECT_FLOAT_EQ(general->standX, 10.0f);
     EXPECT_FLOAT_EQ(general->standY, -20.0f);
     EXPECT_FLOAT_EQ(general->direction, 90.0f * 6.2831855f / 180.0f);
     std::string items;
     for (const TShopItem& item : general->items)
-        items += std::string(item.name.CStr()) + ":" + std::to_string(item.level) + ":" + std::to_string(item.kind) + " ";
-    EXPECT_EQ(items, "apple:0:0 pie:0:1 top_tshirt_blue:-1:3 plot:0:2 bag:0:4 well:0:5 sword:1:0 appleseed:0:7 ");
+        items += std::string(item.name.CStr()) + ":" + std::to_string(item.level) + ":" +
+                 std::to_string(item.kind) + " ";
+    EXPECT_EQ(items,
+              "apple:0:0 pie:0:1 top_tshirt_blue:-1:3 plot:0:2 bag:0:4 well:0:5 sword:1:0 appleseed:0:7 ");
     EXPECT_EQ(general->levelXP, (std::vector<int>{100, 200}));
     ASSERT_EQ(general->levelTexts.size(), 2u);
     EXPECT_EQ(general->levelTexts[1], TSharedString("general_level2"));
@@ -111,7 +115,8 @@ TEST_F(ShopTest, ExperienceRaisesTheLevelAndTheTopLevelKeepsNone)
 
 TEST_F(ShopTest, ATypeWithoutLevelsIsAlwaysDone)
 {
-    StartWorld(economytest::ShopBook({{"bakery", {{"texture", "bakery"}, {"leveldonetext", "general_done"}}}}));
+    StartWorld(
+        economytest::ShopBook({{"bakery", {{"texture", "bakery"}, {"leveldonetext", "general_done"}}}}));
     std::unique_ptr<TShop> shop = MakeShop(0, "bakery");
     shop->AddExperience(50);
     EXPECT_EQ(shop->GetLevel(), 0);
@@ -123,7 +128,8 @@ TEST_F(ShopTest, ATypeWithoutLevelsIsAlwaysDone)
 
 TEST_F(ShopTest, TheBuildingCarriesItsClipOverlayAndItsShopkeeper)
 {
-    auto picture = [&](const std::string& name, int w, int h) {
+    auto picture = [&](const std::string& name, int w, int h)
+    {
         TPngFixture f;
         f.width = uint32_t(w);
         f.height = uint32_t(h);
@@ -154,7 +160,8 @@ TEST_F(ShopTest, TheBuildingCarriesItsClipOverlayAndItsShopkeeper)
     ASSERT_TRUE(keeper);
     EXPECT_EQ(keeper->GetParent(), tailor->GetSprite().get());
     EXPECT_FLOAT_EQ(keeper->GetDrawParams().transform[2].x, 10.0f);
-    EXPECT_FLOAT_EQ(keeper->GetDrawParams().transform[2].y, 75.0f - 20.0f) << "from the picture's bottom centre";
+    EXPECT_FLOAT_EQ(keeper->GetDrawParams().transform[2].y, 75.0f - 20.0f)
+        << "from the picture's bottom centre";
     EXPECT_NEAR(keeper->GetYaw(), 6.2831855f, 1e-5f);
     EXPECT_EQ(keeper->GetCamera(), TWorld::Get()->GetCharacterCamera());
 }

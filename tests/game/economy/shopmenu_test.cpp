@@ -1,4 +1,5 @@
-// The shop menu: stock by shop level and what the player owns, slots, buying, buy-back, refusals and scrolling.
+// The shop menu: stock by shop level and what the player owns, slots, buying, buy-back, refusals and
+// scrolling.
 #include "economywindowsupport.h"
 
 #include "core/gamestate/gamestate.h"
@@ -46,7 +47,8 @@ protected:
     {
         StartWorld(economytest::ShopBook({}));
         Settings()->SetIntPreference("shop_grass_0_level", level, false);
-        m_shop = std::make_unique<TShop>(0, nullptr, TVec2(300, 400), *TWorld::Get()->GetTown()->GetShops()->FindShop("general"));
+        m_shop = std::make_unique<TShop>(0, nullptr, TVec2(300, 400),
+                                         *TWorld::Get()->GetTown()->GetShops()->FindShop("general"));
         Inventory()->SetMoney(money);
         EXPECT_TRUE(BuildIn(Root(), kShopLayout));
         TShopMenu* menu = TShopMenu::Cast(Root()->FindChild("shopmenu_window", -1));
@@ -70,8 +72,9 @@ protected:
     {
         std::string text;
         for (const TShopStockEntry& entry : menu->GetStock())
-            text += std::string(entry.name.CStr()) + ":" + std::to_string(entry.kind) + ":" + std::to_string(entry.price) +
-                    (entry.count > 0 ? "x" + std::to_string(entry.count) : "") + " ";
+            text += std::string(entry.name.CStr()) + ":" + std::to_string(entry.kind) + ":" +
+                    std::to_string(entry.price) + (entry.count > 0 ? "x" + std::to_string(entry.count) : "") +
+                    " ";
         return text;
     }
     TWindow* Slot(TShopMenu* menu, int i, const char* part = nullptr)
@@ -113,7 +116,8 @@ TEST_F(ShopMenuTest, TheStockFollowsTheShopLevelAndWhatThePlayerOwns)
     Settings()->SetIntPreference("shop_grass_0_level", 1, false);
     m_shop = std::make_unique<TShop>(0, nullptr, TVec2(300, 400), m_shop->GetType());
     menu->SetShop(m_shop.get());
-    EXPECT_EQ(Stock(menu), "apple:0:4 top_tshirt_blue:3:15 bag:4:40 sword:0:30 ") << "level 2 rows from shop level 1";
+    EXPECT_EQ(Stock(menu), "apple:0:4 top_tshirt_blue:3:15 bag:4:40 sword:0:30 ")
+        << "level 2 rows from shop level 1";
 }
 
 TEST_F(ShopMenuTest, BuyingTakesTheMoneyGivesTheGoodsAndTheShopExperience)
@@ -126,8 +130,10 @@ TEST_F(ShopMenuTest, BuyingTakesTheMoneyGivesTheGoodsAndTheShopExperience)
     EXPECT_EQ(m_shop->GetExperience(), 20);
     EXPECT_EQ(Global("gBought"), "1");
     EXPECT_EQ(Global("gLearned"), "pie ") << "the script says where the recipe is made";
-    EXPECT_TRUE(TWorld::Get()->GetPendingCraftStatement().IsEmpty()) << "the workbench does not take the shop's place";
-    EXPECT_EQ(Stock(menu), "apple:0:4 top_tshirt_blue:3:15 bag:4:40 ") << "the learned recipe is gone at once";
+    EXPECT_TRUE(TWorld::Get()->GetPendingCraftStatement().IsEmpty())
+        << "the workbench does not take the shop's place";
+    EXPECT_EQ(Stock(menu), "apple:0:4 top_tshirt_blue:3:15 bag:4:40 ")
+        << "the learned recipe is gone at once";
     EXPECT_EQ(TextOf(menu->FindChild("shopmoney", -1)), "80") << "the inventory writes the money";
     menu->DoChoice(0);
     EXPECT_EQ(Inventory()->GetItemCount(TItemAmount("apple", -1)), 1);
@@ -185,7 +191,8 @@ TEST_F(ShopMenuTest, SalesAreBoughtBackWithoutExperience)
     shirt.texture = "blue";
     shirt.id = 7;
     menu->AddBuybackClothing(kOutfitTop, shirt, 6);
-    EXPECT_EQ(Stock(menu), "apple:0:4 pie:1:20 top_tshirt_blue:3:15 bag:4:40 apple:0:2x2 top_tshirt_blue:6:6x1 ");
+    EXPECT_EQ(Stock(menu),
+              "apple:0:4 pie:1:20 top_tshirt_blue:3:15 bag:4:40 apple:0:2x2 top_tshirt_blue:6:6x1 ");
     EXPECT_TRUE(menu->IsPastItems(4));
     EXPECT_FALSE(menu->IsPastItems(3));
     EXPECT_TRUE(Shown(Slot(menu, 4, "buyback")));

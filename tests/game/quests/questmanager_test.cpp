@@ -21,7 +21,7 @@ TEST_F(QuestManagerTest, TheListKeepsOnlyPrerequisitesOfRowsAboveAndLogsTheSkips
     m_lateSettings = {{"cheatmode", "1"}};
     for (const char* name : {"a", "b", "c", "late"})
         WriteQuest(name, kTalkQuest);
-    WriteQuestList({{"a", "", "late"},          // late is below: dropped
+    WriteQuestList({{"a", "", "late"},           // late is below: dropped
                     {"b", "", "b", "a", "gone"}, // itself and a missing file: dropped
                     {""},                        // no name
                     {"missing"},                 // no file
@@ -30,15 +30,20 @@ TEST_F(QuestManagerTest, TheListKeepsOnlyPrerequisitesOfRowsAboveAndLogsTheSkips
     Start();
     EXPECT_EQ(m_manager->GetQuestOrder(), (std::vector<TSharedString>{"a", "b", "c", "late"}));
     const std::string text = Log();
-    EXPECT_NE(text.find("ERROR: Quest quests/missing.lua mentioned in quests.xml does not exist. Skipping it."),
+    EXPECT_NE(
+        text.find("ERROR: Quest quests/missing.lua mentioned in quests.xml does not exist. Skipping it."),
+        std::string::npos);
+    EXPECT_NE(
+        text.find(
+            "ERROR: Quest quests/a.lua uses prereq quests/late.lua, but that quest is not completed first. "
+            "Quests must be ordered in quests.xml in order of competion. Skipping the prereq."),
+        std::string::npos);
+    EXPECT_NE(text.find("ERROR: Quest quests/b.lua lists itself as a pre-req. Skipping the prereq."),
               std::string::npos);
-    EXPECT_NE(text.find("ERROR: Quest quests/a.lua uses prereq quests/late.lua, but that quest is not completed first. "
-                        "Quests must be ordered in quests.xml in order of competion. Skipping the prereq."),
-              std::string::npos);
-    EXPECT_NE(text.find("ERROR: Quest quests/b.lua lists itself as a pre-req. Skipping the prereq."), std::string::npos);
-    EXPECT_NE(text.find("ERROR: Prereq quest quests/gone.lua mentioned for quest quests/b.lua does not exist. "
-                        "Skipping the prereq."),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("ERROR: Prereq quest quests/gone.lua mentioned for quest quests/b.lua does not exist. "
+                  "Skipping the prereq."),
+        std::string::npos);
     // a, late have no prerequisite left; b waits for a; c for b.
     EXPECT_TRUE(m_manager->IsQuestActive("a"));
     EXPECT_TRUE(m_manager->IsQuestActive("late"));
@@ -117,7 +122,8 @@ TEST_F(QuestManagerTest, AnEndedQuestIsSavedUnlocksTheNextAndAwardsItsMedal)
     ASSERT_TRUE(Quest("first")->OnTalkTo("molly"));
     EXPECT_FALSE(Quest("first")->OnTalkTo("molly"));
     // Nothing ends while the reward scene shows.
-    m_scene->AddRewards("molly", true, 0, {TRewardEntry{TRewardEntry::kMoney, false, "", 5, {-1, -1, -1, -1}}}, {});
+    m_scene->AddRewards("molly", true, 0,
+                        {TRewardEntry{TRewardEntry::kMoney, false, "", 5, {-1, -1, -1, -1}}}, {});
     ASSERT_TRUE(m_scene->IsShowing());
     m_manager->UpdateQuests(false, false);
     EXPECT_TRUE(m_manager->IsQuestActive("first"));
@@ -149,7 +155,8 @@ TEST_F(QuestManagerTest, FailedQuestsStayOutsideDeveloperModeAndShowTheQuotedErr
     const std::string log = Log();
     const size_t bad = log.find("lua_resume ERROR: ");
     ASSERT_NE(bad, std::string::npos) << log;
-    EXPECT_NE(log.substr(bad, log.find('\n', bad) - bad).find("boom (quest bad, quests/bad.lua)"), std::string::npos)
+    EXPECT_NE(log.substr(bad, log.find('\n', bad) - bad).find("boom (quest bad, quests/bad.lua)"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("lua_resume ERROR: cannot resume dead coroutine (quest plain, quests/plain.lua)"),
               std::string::npos)

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "../shell/shelltestsupport.h"
+#include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/files/fileindex.h"
 #include "quests/questmanager.h"
 #include "quests/questneighbours.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "common/scriptstate.h"
-#include "common/usersettings.h"
 #include "support/workbook.h"
 
 #include <algorithm>
@@ -148,8 +148,8 @@ public:
         view = centre;
         return false;
     }
-    void ShowQuestSpeech(const TS50::TSharedString& npc, const TS50::TSharedString&, const TS50::TSharedString& text,
-                         TQuestScript* quest) override
+    void ShowQuestSpeech(const TS50::TSharedString& npc, const TS50::TSharedString&,
+                         const TS50::TSharedString& text, TQuestScript* quest) override
     {
         Call("speech", npc);
         speaking = quest;
@@ -162,7 +162,10 @@ public:
         return true;
     }
 
-    void Call(const std::string& what, const TS50::TSharedString& arg) { calls.push_back(what + " " + arg.CStr()); }
+    void Call(const std::string& what, const TS50::TSharedString& arg)
+    {
+        calls.push_back(what + " " + arg.CStr());
+    }
     bool Called(const std::string& what) const
     {
         for (const std::string& call : calls)
@@ -216,7 +219,10 @@ protected:
     }
     TQuestScript* Quest(const char* name) const { return m_manager->FindActiveQuest(name); }
     TUserSettings* Prefs() const { return TUserSettings::Get(); }
-    int Pref(const std::string& key) const { return TUserSettings::Get()->GetIntPreference(TS50::TSharedString(key.c_str()), -7); }
+    int Pref(const std::string& key) const
+    {
+        return TUserSettings::Get()->GetIntPreference(TS50::TSharedString(key.c_str()), -7);
+    }
     std::string LuaGlobal(const char* name)
     {
         DoWindowScriptString(TS50::TSharedString((std::string("gProbe = tostring(") + name + ")").c_str()));

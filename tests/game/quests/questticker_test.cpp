@@ -1,4 +1,5 @@
-// The quest ticker: panels of missing items, rotation and locking, decrements, obtained quests and its Lua functions.
+// The quest ticker: panels of missing items, rotation and locking, decrements, obtained quests and its Lua
+// functions.
 #include "questwindowtestsupport.h"
 
 #include "core/window/text.h"
@@ -12,7 +13,8 @@ namespace
 {
 std::string TickerPanel(int panel)
 {
-    std::string lua = "Window{ name = 'qtpanel" + std::to_string(panel) + "', x = 0, y = 0, w = 300, h = 60,\n";
+    std::string lua =
+        "Window{ name = 'qtpanel" + std::to_string(panel) + "', x = 0, y = 0, w = 300, h = 60,\n";
     for (int i = 0; i < 2; ++i)
         lua += "Window{ name = 'qticon" + std::to_string(i) + "', x = " + std::to_string(10 + 60 * i) +
                ", y = 0, w = 40, h = 40, IconWindow{ name = 'qtitem', x = 0, y = 0, w = 32, h = 32 },"
@@ -35,10 +37,11 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartWorld({{"questticker_npc_wants", "%1% wants"},
                                             {"questticker_npc_ready", "%1% is ready"},
                                             {"questticker_npc_ready_no_items", "%1% waits"}}));
-        ASSERT_TRUE(Build("QuestTicker{ name = 'questticker', x = 0, y = 0, w = 300, h = 60, scroll = 1, cycle = 10,\n"
-                          "Window{ name = 'quest_ticker_left', x = 0, y = 0, w = 10, h = 10 },\n"
-                          "Window{ name = 'quest_ticker_right', x = 290, y = 0, w = 10, h = 10 },\n" +
-                          TickerPanel(0) + TickerPanel(1) + "}()"))
+        ASSERT_TRUE(Build(
+            "QuestTicker{ name = 'questticker', x = 0, y = 0, w = 300, h = 60, scroll = 1, cycle = 10,\n"
+            "Window{ name = 'quest_ticker_left', x = 0, y = 0, w = 10, h = 10 },\n"
+            "Window{ name = 'quest_ticker_right', x = 290, y = 0, w = 10, h = 10 },\n" +
+            TickerPanel(0) + TickerPanel(1) + "}()"))
             << Log();
         World()->AttachToGame();
         m_ticker = World()->GetQuestTicker();
@@ -172,8 +175,9 @@ TEST_F(QuestTickerTest, PickingUpNeededItemsTellsWhereTheCountFellAndAnnouncesQu
 
 TEST_F(QuestTickerTest, IconsOfRecipesOfferTheRecipeAndEveryOtherPressAnswersNothing)
 {
-    ASSERT_NO_FATAL_FAILURE(Open({{"q_pie", "_AddDelivery('molly', 'pie', 1, true)\n"
-                                            "_AddDelivery('molly', 'apple', 9, true)\n_WaitForDelivery('molly')"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Open({{"q_pie", "_AddDelivery('molly', 'pie', 1, true)\n"
+                        "_AddDelivery('molly', 'apple', 9, true)\n_WaitForDelivery('molly')"}}));
     Bag()->LearnRecipe("pie", false);
     AddItem("apple", 3);
     EXPECT_TRUE(Shown(Icon(0, 0)->FindChild("qticonbutton", -1)));
@@ -184,9 +188,10 @@ TEST_F(QuestTickerTest, IconsOfRecipesOfferTheRecipeAndEveryOtherPressAnswersNot
         const char* call;
         const char* answer;
     };
-    for (const TCase& c : {TCase{"QuestTickerIconPressed(0, 0)", "pie"}, TCase{"QuestTickerIconPressed(0, 1)", "nil"},
-                           TCase{"QuestTickerIconPressed(0, 2)", "nil"}, TCase{"QuestTickerIconPressed(0, -1)", "nil"},
-                           TCase{"QuestTickerIconPressed(2, 0)", "nil"}, TCase{"QuestTickerIconPressed(1, 0)", "nil"}})
+    for (const TCase& c :
+         {TCase{"QuestTickerIconPressed(0, 0)", "pie"}, TCase{"QuestTickerIconPressed(0, 1)", "nil"},
+          TCase{"QuestTickerIconPressed(0, 2)", "nil"}, TCase{"QuestTickerIconPressed(0, -1)", "nil"},
+          TCase{"QuestTickerIconPressed(2, 0)", "nil"}, TCase{"QuestTickerIconPressed(1, 0)", "nil"}})
     {
         ASSERT_TRUE(Lua(std::string("gAnswer = ") + c.call));
         EXPECT_EQ(Global("gAnswer"), c.answer) << c.call;

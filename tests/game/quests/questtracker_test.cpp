@@ -1,4 +1,5 @@
-// The quest tracker: its slots per delivery quest, the selected quest's deliveries and rewards, selection, scrolling.
+// The quest tracker: its slots per delivery quest, the selected quest's deliveries and rewards, selection,
+// scrolling.
 #include "questwindowtestsupport.h"
 
 #include "core/window/button.h"
@@ -27,22 +28,30 @@ end
 
 std::string TrackerDialog()
 {
-    std::string results = "Window{ name = 'results', x = 200, y = 0, w = 200, h = 400,\n"
-                          "Text{ name = 'questtitle', x = 0, y = 0, w = 200, h = 20, label = '#' },\n"
-                          "Text{ name = 'questdescrip', x = 0, y = 20, w = 200, h = 20, label = '#' },\n"
-                          "Window{ name = 'wants', x = 0, y = 40, w = 10, h = 10 },\n"
-                          "Window{ name = 'deliverynpc', x = 0, y = 50, w = 100, h = 40,"
-                          " IconWindow{ name = 'dnpcicon', x = 0, y = 0, w = 32, h = 32 },"
-                          " Text{ name = 'deliverynpc_name', x = 40, y = 0, w = 60, h = 20, label = '#' } },\n";
+    std::string results =
+        "Window{ name = 'results', x = 200, y = 0, w = 200, h = 400,\n"
+        "Text{ name = 'questtitle', x = 0, y = 0, w = 200, h = 20, label = '#' },\n"
+        "Text{ name = 'questdescrip', x = 0, y = 20, w = 200, h = 20, label = '#' },\n"
+        "Window{ name = 'wants', x = 0, y = 40, w = 10, h = 10 },\n"
+        "Window{ name = 'deliverynpc', x = 0, y = 50, w = 100, h = 40,"
+        " IconWindow{ name = 'dnpcicon', x = 0, y = 0, w = 32, h = 32 },"
+        " Text{ name = 'deliverynpc_name', x = 40, y = 0, w = 60, h = 20, label = '#' } },\n";
     for (int j = 0; j < 4; ++j)
     {
         const std::string n = std::to_string(j), y = std::to_string(100 + 40 * j);
         results += "IconWindow{ name = 'delivery" + n + "', x = 0, y = " + y +
                    ", w = 32, h = 32, Window{ name = 'checkmark', x = 0, y = 0, w = 8, h = 8 } },\n"
-                   "Text{ name = 'deliverytext" + n + "', x = 40, y = " + y + ", w = 60, h = 20, label = '#' },\n"
-                   "Text{ name = 'deliverydonetext" + n + "', x = 40, y = " + y + ", w = 60, h = 20, label = '#' },\n"
-                   "Window{ name = 'deliverydonehighlight" + n + "', x = 0, y = " + y + ", w = 10, h = 10 },\n"
-                   "IconWindow{ name = 'reward" + n + "', x = 120, y = " + y + ", w = 32, h = 32 },\n";
+                   "Text{ name = 'deliverytext" +
+                   n + "', x = 40, y = " + y +
+                   ", w = 60, h = 20, label = '#' },\n"
+                   "Text{ name = 'deliverydonetext" +
+                   n + "', x = 40, y = " + y +
+                   ", w = 60, h = 20, label = '#' },\n"
+                   "Window{ name = 'deliverydonehighlight" +
+                   n + "', x = 0, y = " + y +
+                   ", w = 10, h = 10 },\n"
+                   "IconWindow{ name = 'reward" +
+                   n + "', x = 120, y = " + y + ", w = 32, h = 32 },\n";
     }
     return "QuestTracker{ name = 'questtracker', x = 0, y = 0, w = 400, h = 400,\n"
            "Window{ name = 'slotpane', x = 0, y = 0, w = 150, h = 100,"
@@ -95,8 +104,9 @@ TEST_F(QuestTrackerTest, WithoutDeliveryQuestsNothingIsListedAndTheDetailsHide)
 
 TEST_F(QuestTrackerTest, DeliveriesCountTheBagAndWhatWasGivenAndShowTheirProgressOrCompletion)
 {
-    ASSERT_NO_FATAL_FAILURE(Open({{"q_a", "_AddDelivery('molly', 'apple', 5, false)\n"
-                                          "_AddDelivery('molly', 'pear', 0, true)\n_WaitForDelivery('molly')"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Open({{"q_a", "_AddDelivery('molly', 'apple', 5, false)\n"
+                      "_AddDelivery('molly', 'pear', 0, true)\n_WaitForDelivery('molly')"}}));
     AddItem("apple", 1);
     ASSERT_TRUE(Quest("q_a")->PreGiveItem("apple"));
     AddItem("apple", 2);

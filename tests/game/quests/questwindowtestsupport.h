@@ -56,8 +56,8 @@ protected:
         for (const auto& [name, body] : quests)
         {
             sheet.push_back({"", name});
-            WriteAsset("quests/" + name + ".lua", "return function()\ncoroutine.yield()\n" + body +
-                                                      "\ncoroutine.yield()\nend");
+            WriteAsset("quests/" + name + ".lua",
+                       "return function()\ncoroutine.yield()\n" + body + "\ncoroutine.yield()\nend");
         }
         WriteAsset("quests/quests.xml", TS50::testsupport::WorkbookXml({{"quests", sheet}}));
     }
@@ -65,8 +65,8 @@ protected:
     // then the world of "grass", entered.
     void StartWorld(const std::vector<std::pair<std::string, std::string>>& labels = {})
     {
-        WriteAsset("config/inventory.xml",
-                   TS50::testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "6", "20"}}}}));
+        WriteAsset("config/inventory.xml", TS50::testsupport::WorkbookXml(
+                                               {{"bags", {{"level", "slots", "stack"}, {"1", "6", "20"}}}}));
         std::vector<std::pair<std::string, std::string>> rows = {{"windowtitle", "Quest window test"},
                                                                  {"apple", "Apple"},
                                                                  {"pear", "Pear"},
@@ -76,12 +76,14 @@ protected:
         WriteAsset("strings.xml", StringFile(rows));
         WriteAsset("scripts/mainloop.lua", kRecorder);
         WriteAsset("config/npcs.xml",
-                   TS50::testsupport::WorkbookXml(
-                       {{"npcs", {{"name", "label", "gender", "outfit"}, {"molly", "npc_molly", "female", "molly"}}}}));
+                   TS50::testsupport::WorkbookXml({{"npcs",
+                                                    {{"name", "label", "gender", "outfit"},
+                                                     {"molly", "npc_molly", "female", "molly"}}}}));
         for (const std::string& file : m_moreArt)
             WriteAsset(file, "");
-        WriteAsset("3d/palettes.xml", TS50::testsupport::WorkbookXml(
-                                          {{"palettes", {{"", "Name"}, {"", "cloth", "255-0-0", "0-255-0", "0-0-255"}}}}));
+        WriteAsset("3d/palettes.xml",
+                   TS50::testsupport::WorkbookXml(
+                       {{"palettes", {{"", "Name"}, {"", "cloth", "255-0-0", "0-255-0", "0-0-255"}}}}));
         std::vector<std::vector<std::string>> recipes = {
             Recipe({{"Name", "pie"}, {"Type", "Food"}}, {{"apple", "3"}}),
             Recipe({{"Name", "top_tshirt_blue"}, {"Type", "Clothing"}}, {})};
@@ -96,7 +98,8 @@ protected:
         TNPCLibrary::GetInstance()->Load(units);
         worldtest::CreateLoadedWorld("grass");
         TWorld::Get()->EnterLevel();
-        ASSERT_TRUE(Lua("PushModal( 'thegame' ) GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600 }()"))
+        ASSERT_TRUE(
+            Lua("PushModal( 'thegame' ) GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600 }()"))
             << Log();
         Lua("gLog = ''");
     }
@@ -120,8 +123,14 @@ protected:
         Lua("gLog = ''");
         return log;
     }
-    void AddItem(const char* name, int count) { Bag()->AddItem(TItemAmount(name, -1), count, TS50::TVec2(-1.0f, 0.0f)); }
-    void RemoveItem(const char* name, int count) { Bag()->RemoveItem(TItemAmount(name, -1), -1, count, true); }
+    void AddItem(const char* name, int count)
+    {
+        Bag()->AddItem(TItemAmount(name, -1), count, TS50::TVec2(-1.0f, 0.0f));
+    }
+    void RemoveItem(const char* name, int count)
+    {
+        Bag()->RemoveItem(TItemAmount(name, -1), -1, count, true);
+    }
     static bool Shown(const TS50::TWindow* window)
     {
         return window && (window->GetFlags() & (TS50::kWinEnabled | TS50::kWinVisible)) ==

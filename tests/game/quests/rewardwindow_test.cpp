@@ -1,10 +1,11 @@
-// The reward window: slots filled from the shown batch, the four delays of the reveal, once-only popups, and the tray.
+// The reward window: slots filled from the shown batch, the four delays of the reveal, once-only popups, and
+// the tray.
 #include "questwindowtestsupport.h"
 
 #include "vtlib/core/image/imagefixtures.h"
 
-#include "economy/iconwindow.h"
 #include "core/window/text.h"
+#include "economy/iconwindow.h"
 #include "quests/rewardwindow.h"
 
 #include <map>
@@ -17,20 +18,23 @@ namespace
 // A dialog with slots laid out 50 pixels apart, the holders and the continue control.
 std::string RewardDialog(int rewardSlots, int deliverySlots)
 {
-    std::string lua = "Window{ name = 'rewardwindow', x = 0, y = 0, w = 400, h = 400,\n"
-                      "RewardWindow{ name = 'reward_window', x = 0, y = 0, w = 400, h = 400, initialdelay = 500,\n"
-                      "rewarddelay = 300, deliverytorewardpause = 1000, deliverydelay = 200,\n"
-                      "Window{ name = 'delivery_holder', x = 0, y = 300, w = 200, h = 60,\n"
-                      "  Window{ name = 'delivery_holder_mid', x = 0, y = 10, w = 200, h = 30 },\n"
-                      "  Window{ name = 'delivery_holder_bot', x = 40, y = 0, w = 200, h = 30 } },\n"
-                      "Window{ name = 'reward_holder', x = 200, y = 300, w = 10, h = 10 },\n"
-                      "Window{ name = 'rewardcontinue', x = 0, y = 380, w = 50, h = 20 },\n";
+    std::string lua =
+        "Window{ name = 'rewardwindow', x = 0, y = 0, w = 400, h = 400,\n"
+        "RewardWindow{ name = 'reward_window', x = 0, y = 0, w = 400, h = 400, initialdelay = 500,\n"
+        "rewarddelay = 300, deliverytorewardpause = 1000, deliverydelay = 200,\n"
+        "Window{ name = 'delivery_holder', x = 0, y = 300, w = 200, h = 60,\n"
+        "  Window{ name = 'delivery_holder_mid', x = 0, y = 10, w = 200, h = 30 },\n"
+        "  Window{ name = 'delivery_holder_bot', x = 40, y = 0, w = 200, h = 30 } },\n"
+        "Window{ name = 'reward_holder', x = 200, y = 300, w = 10, h = 10 },\n"
+        "Window{ name = 'rewardcontinue', x = 0, y = 380, w = 50, h = 20 },\n";
     for (int i = 0; i < deliverySlots; ++i)
-        lua += "Window{ name = 'delivery" + std::to_string(i) + "', x = 10, y = " + std::to_string(20 + 50 * i) +
+        lua += "Window{ name = 'delivery" + std::to_string(i) +
+               "', x = 10, y = " + std::to_string(20 + 50 * i) +
                ", w = 40, h = 40, IconWindow{ name = 'icon', x = 0, y = 0, w = 32, h = 32 },"
                " Text{ name = 'descrip', x = 0, y = 0, w = 100, h = 20, label = '#' } },\n";
     for (int j = 0; j < rewardSlots; ++j)
-        lua += "Window{ name = 'reward" + std::to_string(j) + "', x = 200, y = " + std::to_string(20 + 50 * j) +
+        lua += "Window{ name = 'reward" + std::to_string(j) +
+               "', x = 200, y = " + std::to_string(20 + 50 * j) +
                ", w = 60, h = 40, IconWindow{ name = 'icon', x = 0, y = 0, w = 32, h = 32 },"
                " Text{ name = 'descrip', x = 0, y = 0, w = 100, h = 20, label = '#' } },\n";
     return lua + "} }()";
@@ -58,8 +62,9 @@ class RewardWindowTest : public TQuestWindowTest
 {
 protected:
     // Shows a batch through the reward scene with the dialog as its "scripts/reward.lua".
-    TRewardWindow* ShowBatch(const std::vector<TRewardEntry>& rewards, const std::vector<TQuestDelivery>& deliveries,
-                             int rewardSlots = 4, int deliverySlots = 4)
+    TRewardWindow* ShowBatch(const std::vector<TRewardEntry>& rewards,
+                             const std::vector<TQuestDelivery>& deliveries, int rewardSlots = 4,
+                             int deliverySlots = 4)
     {
         WriteAsset("scripts/reward.lua", RewardDialog(rewardSlots, deliverySlots));
         BuildFileIndex();
@@ -92,15 +97,17 @@ protected:
 TEST_F(RewardWindowTest, DeliveriesComeAtTheirSpacingThenThePauseThenRewardsEachPoppingOnce)
 {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
-    TRewardWindow* window = ShowBatch({Reward(TRewardEntry::kMoney, "", 10), Reward(TRewardEntry::kItem, "pear", 2),
-                                       Reward(TRewardEntry::kFriendship, "", 5)},
-                                      {Delivery("apple", 3), Delivery("pear", 1)});
+    TRewardWindow* window =
+        ShowBatch({Reward(TRewardEntry::kMoney, "", 10), Reward(TRewardEntry::kItem, "pear", 2),
+                   Reward(TRewardEntry::kFriendship, "", 5)},
+                  {Delivery("apple", 3), Delivery("pear", 1)});
     ASSERT_NE(window, nullptr) << Log();
     EXPECT_EQ(window->GetRewardSlotCount(), 4);
     EXPECT_EQ(window->GetDeliverySlotCount(), 4);
     EXPECT_FALSE(Shown(Find("delivery0")));
     EXPECT_FALSE(Shown(Find("delivery_holder")));
-    // Slots sit at x 10 (deliveries) and 200 (rewards), 50 pixels apart from y 20; the popups name their centres.
+    // Slots sit at x 10 (deliveries) and 200 (rewards), 50 pixels apart from y 20; the popups name their
+    // centres.
     const std::map<std::string, int> expected = {{"OnDeliveryPopup(0,30,40)", 500},
                                                  {"OnDeliveryPopup(1,30,90)", 800},
                                                  {"OnRewardPopup(0,230,40)", 1800},
@@ -119,7 +126,8 @@ TEST_F(RewardWindowTest, WithoutDeliveriesRewardsStartAtTheInitialDelayAndExtraR
                          Reward(TRewardEntry::kMoney, "", 3)},
                         {}, 2, 1),
               nullptr);
-    const std::map<std::string, int> expected = {{"OnRewardPopup(0,230,40)", 500}, {"OnRewardPopup(1,230,90)", 700}};
+    const std::map<std::string, int> expected = {{"OnRewardPopup(0,230,40)", 500},
+                                                 {"OnRewardPopup(1,230,90)", 700}};
     EXPECT_EQ(PopupTimes(3000), expected);
     EXPECT_FALSE(Shown(Find("delivery_holder")));
 }
@@ -180,8 +188,8 @@ TEST_F(RewardWindowTest, SlotsShowEachKindWithItsCaptionAndTheContinueControlMov
     EXPECT_EQ(proceed->GetParent()->GetName(), TSharedString("thegame"));
     // The holder's bottom sits under its middle part, at the left edge.
     EXPECT_EQ(Find("delivery_holder_bot")->GetRect().TopLeft(), TPoint(0, 40));
-    // Closing removes the dialog, the window it was built in and the moved control alike: nothing is left over
-    // the game to take its clicks and drops.
+    // Closing removes the dialog, the window it was built in and the moved control alike: nothing is left
+    // over the game to take its clicks and drops.
     World()->GetRewardScene()->Close();
     GetWindowManager()->Update(0.02f);
     EXPECT_EQ(GetWindowManager()->GetRootWindow()->FindChild("rewardcontinue", -1), nullptr);

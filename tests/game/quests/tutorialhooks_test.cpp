@@ -1,8 +1,9 @@
-// The tutorial hooks: the event inbox with its script global, the drop block, the NPC-rollover switch, cleared targets.
+// The tutorial hooks: the event inbox with its script global, the drop block, the NPC-rollover switch,
+// cleared targets.
 #include "game/shell/shelltestsupport.h"
 
-#include "quests/tutorialhooks.h"
 #include "common/tutorialtarget.h"
+#include "quests/tutorialhooks.h"
 
 #include <memory>
 

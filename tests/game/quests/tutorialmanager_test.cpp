@@ -1,14 +1,15 @@
-// Tests of the tutorial manager: its script, tips, multi-target tips, finished tutorials and the button blocker.
+// Tests of the tutorial manager: its script, tips, multi-target tips, finished tutorials and the button
+// blocker.
 #include "../shell/gametestsupport.h"
 #include "support/testfolders.h"
 #include "tutorialtestsupport.h"
 
+#include "common/tutorialtarget.h"
+#include "common/usersettings.h"
 #include "core/script/script.h"
 #include "core/window/modalwindow.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialmanager.h"
-#include "common/tutorialtarget.h"
-#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <filesystem>
@@ -45,15 +46,19 @@ protected:
         WriteAsset("scripts/tutorial.lua", tutorial);
         ASSERT_NO_FATAL_FAILURE(OpenGame());
         ASSERT_NE(Manager(), nullptr);
-        ASSERT_TRUE(Lua("function OnTutorialTip( x, y, screen, hidetext, hidearrow ) "
-                        "gTip = string.format( '%g %g %s %s %s', x, y, tostring( screen ), tostring( hidetext ), "
-                        "tostring( hidearrow ) ) end"));
+        ASSERT_TRUE(
+            Lua("function OnTutorialTip( x, y, screen, hidetext, hidearrow ) "
+                "gTip = string.format( '%g %g %s %s %s', x, y, tostring( screen ), tostring( hidetext ), "
+                "tostring( hidearrow ) ) end"));
     }
     TTutorialManager* Manager() const { return World()->GetTutorialManager(); }
     // Runs code in the tutorial's own state.
     bool Tut(const std::string& code) { return tutorialtest::RunInTutorial(Manager(), code); }
     // An expression of the tutorial's state as text.
-    std::string TutValue(const std::string& expression) { return tutorialtest::TutorialValue(Manager(), expression); }
+    std::string TutValue(const std::string& expression)
+    {
+        return tutorialtest::TutorialValue(Manager(), expression);
+    }
     TTutorialButtonBlocker* Blocker() const { return TTutorialManager::FindButtonBlocker(); }
 };
 
@@ -203,13 +208,14 @@ TEST_F(TutorialTest, AnEventIsSeenByExactlyOneResume)
 
 TEST_F(TutorialTest, AFailingScriptStopsAndLiftsItsRestrictions)
 {
-    ASSERT_NO_FATAL_FAILURE(Open("return function()\n"
-                                 "  coroutine.yield()\n"
-                                 "  BlockDrops( 'garden' ) StartButtonBlocker( 'pethud' ) DisplayTutorial{ target = 11 }\n"
-                                 "  coroutine.yield()\n"
-                                 "  gResumes = 1\n"
-                                 "  error( 'broken step' )\n"
-                                 "end\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        Open("return function()\n"
+             "  coroutine.yield()\n"
+             "  BlockDrops( 'garden' ) StartButtonBlocker( 'pethud' ) DisplayTutorial{ target = 11 }\n"
+             "  coroutine.yield()\n"
+             "  gResumes = 1\n"
+             "  error( 'broken step' )\n"
+             "end\n"));
     ASSERT_TRUE(Lua("DisplayDialog = function( t ) gDialog = t.body end"));
     Manager()->Update(16);
     EXPECT_EQ(Manager()->GetDropBlock(), "garden");
@@ -277,7 +283,8 @@ TEST_F(TutorialTest, TheBlockerPassesItsWindowsAndHandsOpenGroundToTheWorld)
     EXPECT_EQ(blocker->GetParent(), GameModal());
     EXPECT_EQ(blocker->GetWidth(), 800);
     EXPECT_EQ(blocker->GetHeight(), 600);
-    const std::vector<TSharedString> allowed = {"uihud", "pause", "skiptutorial", "rewardwindow", "fb_connect_post"};
+    const std::vector<TSharedString> allowed = {"uihud", "pause", "skiptutorial", "rewardwindow",
+                                                "fb_connect_post"};
     EXPECT_EQ(blocker->GetAllowedWindows(), allowed);
     // "uihud" and "skiptutorial" let the press through to the windows below.
     EXPECT_FALSE(blocker->OnMouseDown(TPoint(10, 10)));
@@ -339,12 +346,12 @@ TEST_F(TutorialTest, QueriesWithoutTheirObjectsAnswerTheirDefaults)
         const char* answer;
     };
     const TCase cases[] = {
-        {"GetFlowerSeedSlot()", "0"},      {"GetCollarInvSlot()", "-1"},
-        {"GetRecipeSlot( 'collar' )", "-1"}, {"GetCurrentStore()", ""},
+        {"GetFlowerSeedSlot()", "0"},         {"GetCollarInvSlot()", "-1"},
+        {"GetRecipeSlot( 'collar' )", "-1"},  {"GetCurrentStore()", ""},
         {"WindowOpen( 'nowhere' )", "false"}, {"WindowOpen( 'uihud' )", "true"},
-        {"ButtonOn( 'uihud' )", "false"},  {"NPCHasNewQuest( 'nobody', 'first' )", "false"},
+        {"ButtonOn( 'uihud' )", "false"},     {"NPCHasNewQuest( 'nobody', 'first' )", "false"},
         {"GetCompleteCollarPattern()", "-1"}, {"IsLootGone( 12345 )", "true"},
-        {"GetLatestLootId( 'apple' )", "0"}, {"DoingPlayerAction( 'fishing' )", "false"},
+        {"GetLatestLootId( 'apple' )", "0"},  {"DoingPlayerAction( 'fishing' )", "false"},
         {"CanTriggerNextTutorial()", "true"}, {"GetTutorialEvent()", ""},
         {"PortalEnabled()", "false"},
     };
@@ -370,8 +377,9 @@ TEST_F(TutorialTest, ClickBlocksNeedTheirObject)
 
 TEST_F(TutorialTest, TheTipFontComesFromTheRolloverSettings)
 {
-    WriteAsset("config/textsettings.xml", "<textsettings><rollover><font>round</font><size>14</size><r>255</r>"
-                                          "<g>51</g><b>0</b></rollover></textsettings>");
+    WriteAsset("config/textsettings.xml",
+               "<textsettings><rollover><font>round</font><size>14</size><r>255</r>"
+               "<g>51</g><b>0</b></rollover></textsettings>");
     ASSERT_NO_FATAL_FAILURE(Open());
     const TTutorialFont& font = Manager()->GetTipFont();
     EXPECT_EQ(font.file, "fonts/round.mvec");

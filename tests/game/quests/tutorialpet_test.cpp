@@ -17,7 +17,8 @@ namespace ts = TS50::testsupport;
 
 namespace
 {
-// Four steps, each finished when the time its owner keeps for the action changes from the one noted at the start.
+// Four steps, each finished when the time its owner keeps for the action changes from the one noted at the
+// start.
 const char* const kPetTutorial = R"(
 local function WaitForChange( get )
 	local before = get()
@@ -45,16 +46,20 @@ protected:
     {
         TAnimalWorldTest::SetUp();
         WriteAsset("scripts/tutorial.lua", kPetTutorial);
-        WriteAsset("levels/test/lumps.xml", ts::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
-        WriteAsset("levels/test/petspawns.xml", ts::WorkbookXml({{"spawns", {{"Type", "A"}, {"field", "cat-1"}}}}));
+        WriteAsset("levels/test/lumps.xml",
+                   ts::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
+        WriteAsset("levels/test/petspawns.xml",
+                   ts::WorkbookXml({{"spawns", {{"Type", "A"}, {"field", "cat-1"}}}}));
         // One lump of level 1, and two wild cats: one of charm level 0 and one of level 2.
-        SetLayout("<lumps><maxlumps>1</maxlumps><starton>1</starton></lumps>"
-                  "<animals><maxspawns>2</maxspawns><spawntime>5</spawntime></animals>",
-                  "",
-                  "<lumps><lump><minlevel>1</minlevel><maxlevel>1</maxlevel><x>500</x><y>700</y></lump></lumps>"
-                  "<pets><pet><x>600</x><y>600</y><type>field</type><minlevel>0</minlevel><maxlevel>0</maxlevel></pet>"
-                  "<pet><x>700</x><y>600</y><type>field</type><minlevel>2</minlevel><maxlevel>2</maxlevel></pet>"
-                  "</pets>");
+        SetLayout(
+            "<lumps><maxlumps>1</maxlumps><starton>1</starton></lumps>"
+            "<animals><maxspawns>2</maxspawns><spawntime>5</spawntime></animals>",
+            "",
+            "<lumps><lump><minlevel>1</minlevel><maxlevel>1</maxlevel><x>500</x><y>700</y></lump></lumps>"
+            "<pets><pet><x>600</x><y>600</y><type>field</type><minlevel>0</minlevel><maxlevel>0</maxlevel></"
+            "pet>"
+            "<pet><x>700</x><y>600</y><type>field</type><minlevel>2</minlevel><maxlevel>2</maxlevel></pet>"
+            "</pets>");
         StartGame();
         SetPref("lumps_enabled", 1);
         SetPref("zoo_enabled", 1);
@@ -64,7 +69,10 @@ protected:
         ASSERT_EQ(TWorld::Get()->GetLumpManager()->GetActive().size(), 1u);
     }
     TTutorialManager* Manager() const { return TWorld::Get()->GetTutorialManager(); }
-    std::string Ask(const std::string& expression) { return tutorialtest::TutorialValue(Manager(), expression); }
+    std::string Ask(const std::string& expression)
+    {
+        return tutorialtest::TutorialValue(Manager(), expression);
+    }
     bool Tut(const std::string& code) { return tutorialtest::RunInTutorial(Manager(), code); }
     // Resumes the tutorial a few times.
     void Resume(int times = 2)
@@ -72,9 +80,13 @@ protected:
         for (int i = 0; i < times; ++i)
             Manager()->Update(16);
     }
-    // The engine's timer runs on the manual clock: a second passes before each action, so each stored time differs.
+    // The engine's timer runs on the manual clock: a second passes before each action, so each stored time
+    // differs.
     void Later() { m_windows->AdvanceTime(1000000); }
-    bool Done(const std::string& name) const { return Manager()->GetDoneThisRun().count(TSharedString(name.c_str())) > 0; }
+    bool Done(const std::string& name) const
+    {
+        return Manager()->GetDoneThisRun().count(TSharedString(name.c_str())) > 0;
+    }
     TStable* Stable() const { return TWorld::Get()->GetStable(); }
     // The number of sub-tips a fresh tip of that table shows.
     size_t Shown(const std::string& table)
@@ -89,8 +101,8 @@ TEST_F(TutorialPetTest, WithoutAPetThePetQuestionsAnswerNothingAndItsTipsShowNot
 {
     ASSERT_EQ(TWorld::Get()->GetPlayer()->GetPet(), nullptr);
     for (const char* call : {"GetDigLevel()", "GetClimbLevel()", "GetBefriendLevel()", "NumCollarSlots()",
-                             "GetPetFedTime()", "GetDigDoneTime()", "GetCollarWornTime()", "NumAvailablePets()",
-                             "NumIncubatingPets()", "GetAvailablePetSlot()"})
+                             "GetPetFedTime()", "GetDigDoneTime()", "GetCollarWornTime()",
+                             "NumAvailablePets()", "NumIncubatingPets()", "GetAvailablePetSlot()"})
         EXPECT_EQ(Ask(call), "0") << call;
     EXPECT_EQ(Ask("IsPetUnhappy()"), "false");
 

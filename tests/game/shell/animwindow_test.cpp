@@ -67,8 +67,8 @@ TEST_F(AnimWindowTest, AutoposPlacesByTheRegistrationPointAndKeepsTheWindow)
 TEST_F(AnimWindowTest, FlipOnlyWhenExactlyOne)
 {
     StartGame();
-    const std::vector<std::pair<const char*, bool>> cases = {{"1", true}, {"2", false}, {"0.9", false}, {"0", false},
-                                                             {"1.5", true}};
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"1", true}, {"2", false}, {"0.9", false}, {"0", false}, {"1.5", true}};
     for (const auto& [flip, mirrored] : cases)
     {
         TAnimWindow* anim = Open(std::string("anim = 'anims/dial.xml', flip = ") + flip);

@@ -89,7 +89,8 @@ TEST_F(CreditsTest, ScrollStandsStillDuringThePauseAndLoopsWithoutASeam)
     Frames(30);
     const float line = credits->GetLeftLayout()->GetFirstShownLine();
     EXPECT_GT(line, 0.0f);
-    EXPECT_FLOAT_EQ(credits->GetRightLayout()->GetFirstShownLine(), line) << "the three layouts move together";
+    EXPECT_FLOAT_EQ(credits->GetRightLayout()->GetFirstShownLine(), line)
+        << "the three layouts move together";
     EXPECT_FLOAT_EQ(credits->GetFullLayout()->GetFirstShownLine(), line);
 }
 

@@ -55,7 +55,8 @@ protected:
             for (int x = 0; x < w; ++x)
             {
                 const uint32_t c = pixel(x, y);
-                f.rows.insert(f.rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
+                f.rows.insert(f.rows.end(),
+                              {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24)});
             }
         WriteAsset(name, TS50::MakePng(f));
     }

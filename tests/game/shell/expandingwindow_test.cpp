@@ -23,7 +23,8 @@ protected:
     {
         const std::string lua = std::string(R"(
 	Window{ name = "host", x = 0, y = 0, w = 800, h = 600,
-		ExpandingWindow{ name = "zoom", x = 50, y = 40, w = 200, h = 100, )") + time + R"(
+		ExpandingWindow{ name = "zoom", x = 50, y = 40, w = 200, h = 100, )") +
+                                time + R"(
 			Bitmap{ name = "inner", x = 90, y = 40, image = "ui/solid.png" },
 			Window{ name = "second", x = 0, y = 0, w = 10, h = 10 },
 		},

@@ -1,4 +1,5 @@
-// The effects manager: effects by name, sounds by name, floating texts, loading weight and phases, script globals.
+// The effects manager: effects by name, sounds by name, floating texts, loading weight and phases, script
+// globals.
 #include "shell/fxmanager.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -209,7 +210,8 @@ namespace TS50
 {
 namespace
 {
-void AddEntry(TS34::TXmlNode& fx, const char* kind, std::initializer_list<std::pair<const char*, const char*>> values)
+void AddEntry(TS34::TXmlNode& fx, const char* kind,
+              std::initializer_list<std::pair<const char*, const char*>> values)
 {
     TS34::TXmlNode* entry = fx.AddChild(kind);
     for (const auto& value : values)
@@ -278,9 +280,9 @@ TEST_F(FXManagerTest, LevelOverlaysShowHideAndTakeTheCounter)
 } // namespace
 } // namespace TS50
 
-#include "characters/npcmanager.h"
 #include "animals/pet.h"
 #include "animals/stable.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "core/particles/particlerenderer.h"
 
@@ -292,8 +294,9 @@ namespace
 TTexturePtr TextureOf(const TFXManager& fx, const char* name)
 {
     TFxSpritePtr sprite = fx.GetEffect(name);
-    auto* renderer = sprite ? dynamic_cast<T2dParticleRenderer*>(sprite->GetParticleSystem()->GetRenderer().get())
-                            : nullptr;
+    auto* renderer =
+        sprite ? dynamic_cast<T2dParticleRenderer*>(sprite->GetParticleSystem()->GetRenderer().get())
+               : nullptr;
     return renderer ? renderer->GetTexture() : TTexturePtr();
 }
 
@@ -310,13 +313,15 @@ TEST_F(FXManagerTest, ScriptOverridesTakeTheLastCraftPictureOrTheNamedTexture)
     auto overrideOf = [&](const char* name) { return TextureOf(*fx, name); };
 
     // No craft yet: the effect keeps its own texture.
-    ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'none', override = '$LASTCRAFT$' })"), 0);
+    ASSERT_EQ(
+        luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'none', override = '$LASTCRAFT$' })"), 0);
     EXPECT_EQ(overrideOf("none"), nullptr);
     const TTexturePtr craft = CreateTexture(4, 4, true, 3);
     ASSERT_NE(craft, nullptr);
     player->SetLastCraftTexture(craft);
-    ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'craft', override = '$LASTCRAFT$' }) "
-                               "StartParticle({ file = 'fx/a.lua', name = 'named', override = 'fx/spark' })"),
+    ASSERT_EQ(luaL_dostring(L,
+                            "StartParticle({ file = 'fx/a.lua', name = 'craft', override = '$LASTCRAFT$' }) "
+                            "StartParticle({ file = 'fx/a.lua', name = 'named', override = 'fx/spark' })"),
               0);
     EXPECT_EQ(overrideOf("craft"), craft);
     ASSERT_NE(overrideOf("named"), nullptr);
@@ -326,7 +331,8 @@ TEST_F(FXManagerTest, ScriptOverridesTakeTheLastCraftPictureOrTheNamedTexture)
     // Without a world the last-craft override is simply absent.
     TFXManager alone;
     alone.RegisterLuaApi(script);
-    ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'x', override = '$LASTCRAFT$' })"), 0);
+    ASSERT_EQ(luaL_dostring(L, "StartParticle({ file = 'fx/a.lua', name = 'x', override = '$LASTCRAFT$' })"),
+              0);
     EXPECT_EQ(TextureOf(alone, "x"), nullptr);
 }
 

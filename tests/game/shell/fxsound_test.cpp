@@ -1,4 +1,5 @@
-// Sound effects and speech of the effects manager on the stepped mixer: started from the level's scripts, replaced by name, muted one-shots, pausing and killing.
+// Sound effects and speech of the effects manager on the stepped mixer: started from the level's scripts,
+// replaced by name, muted one-shots, pausing and killing.
 #include "gametestsupport.h"
 
 #include "core/base/config.h"
@@ -28,7 +29,8 @@ protected:
     // The playing instances of the manager's sound effect of that file.
     std::vector<std::shared_ptr<TSoundInstance>> Playing(const char* file)
     {
-        std::shared_ptr<TSound> sound = Fx()->GetAssetMap().GetSound(TSharedString((std::string("audio/sfx/") + file + ".ogg").c_str()));
+        std::shared_ptr<TSound> sound =
+            Fx()->GetAssetMap().GetSound(TSharedString((std::string("audio/sfx/") + file + ".ogg").c_str()));
         std::vector<std::shared_ptr<TSoundInstance>> found;
         for (const auto& instance : GetSoundManager()->GetInstances())
             if (sound && instance->GetSound() == sound && !instance->IsKilled() && !instance->IsDonePlaying())
@@ -75,7 +77,8 @@ TEST_F(FXSoundTest, ScriptsPlaySoundEffectsOnceOrLoopedAndANameReplacesItsSound)
 
     // A sound kept in another format is never asked for.
     ASSERT_TRUE(Lua("PlaySound({ file = 'nosuch' })"));
-    EXPECT_NE(Log().find("ERROR: Trying to play sound audio/sfx/nosuch.ogg but it does not exist."), std::string::npos);
+    EXPECT_NE(Log().find("ERROR: Trying to play sound audio/sfx/nosuch.ogg but it does not exist."),
+              std::string::npos);
 }
 
 TEST_F(FXSoundTest, MutedOneShotsLeaveThePlayingSoundAndPauseHoldsEverySoundEffect)

@@ -38,7 +38,8 @@ protected:
 TEST_F(FXWindowTest, TheEffectSitsAtItsScreenPositionAndRunsOnTheModalClock)
 {
     Run("gId = PushModal('fxpage') "
-        "FXWindow{ name = 'placed', x = 300, y = 200, w = 50, h = 50, fx = 'fx/glow.lua', posx = 100, posy = 50 }() "
+        "FXWindow{ name = 'placed', x = 300, y = 200, w = 50, h = 50, fx = 'fx/glow.lua', posx = 100, posy = "
+        "50 }() "
         "FXWindow{ name = 'origin', fx = 'fx/glow.lua' }()");
     TFXWindow* placed = Find("placed");
     TFXWindow* origin = Find("origin");
@@ -90,9 +91,9 @@ protected:
     void SetUp() override
     {
         TWindowScriptTestBase::SetUp();
-        for (const char* name : {"fx/hatch.lua", "fx/hatchglint.lua", "fx/hatchburst.lua", "fx/swirl.lua",
-                                 "fx/timed.lua", "fx/pulse.xml", "fx/npc_hasquest.lua", "fx/npc_hasitems.lua",
-                                 "fx/npc_needitems.lua"})
+        for (const char* name :
+             {"fx/hatch.lua", "fx/hatchglint.lua", "fx/hatchburst.lua", "fx/swirl.lua", "fx/timed.lua",
+              "fx/pulse.xml", "fx/npc_hasquest.lua", "fx/npc_hasitems.lua", "fx/npc_needitems.lua"})
         {
             const std::string text = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(text.empty()) << name;
@@ -150,8 +151,8 @@ TEST_F(FxContentTest, AVillagersMarkerEffectsShowInsideTheirBubble)
         }
         const TLuaParticleSystem* system = effect->GetParticleSystem();
         ASSERT_GT(system->GetParticleCount(), 0u);
-        // Drawn at their position plus the effect's offset: centred in the bubble's round top (radius 20); the
-        // rising sparks may leave it upwards, but none strays from the bubble.
+        // Drawn at their position plus the effect's offset: centred in the bubble's round top (radius 20);
+        // the rising sparks may leave it upwards, but none strays from the bubble.
         float sumX = 0, sumY = 0;
         for (const float* p : system->GetCollection().GetLive())
         {

@@ -24,10 +24,11 @@ protected:
         std::vector<uint32_t> pixels(16 * 16, 0xFFFF0000u);
         ASSERT_TRUE(GfxWritePng(path, pixels.data(), 16, 16, 16, true));
         // One red particle that stays where it is made.
-        WriteAsset("fx/still.lua", "SetNumParticles( 1 ) SetTexture( 'fx/red.png' ) "
-                                   "pColor:Init( Color( 1, 0, 0, 1 ) ) "
-                                   "function Update( seconds ) if GetParticleCount() == 0 then CreateParticles( 1 ) "
-                                   "end end");
+        WriteAsset("fx/still.lua",
+                   "SetNumParticles( 1 ) SetTexture( 'fx/red.png' ) "
+                   "pColor:Init( Color( 1, 0, 0, 1 ) ) "
+                   "function Update( seconds ) if GetParticleCount() == 0 then CreateParticles( 1 ) "
+                   "end end");
     }
     // Red pixels in the box around (x, y).
     int RedAround(int x, int y, int reach) const

@@ -1,20 +1,21 @@
-// The game window: construction, its globals and floating windows, the tick on the modal clock, input and dimming.
+// The game window: construction, its globals and floating windows, the tick on the modal clock, input and
+// dimming.
 #include "gametestsupport.h"
 
 #include "animals/eggmenu.h"
 #include "animals/pethud.h"
 #include "core/base/config.h"
 #include "core/gamestate/gamestatehandler.h"
+#include "core/script/script.h"
 #include "core/window/text.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "quests/questservices.h"
-#include "core/script/script.h"
 #include "quests/tutorialmanager.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
-#include "world/town.h"
 #include "world/minimap.h"
+#include "world/town.h"
 
 using namespace TS50;
 using shelltest::TGameTest;
@@ -51,11 +52,11 @@ TEST_F(TGameTest, ConstructionTakesTheFocusStartsTheTimerAndBindsTheHud)
     // The money display shows the inventory's money from the start and follows it.
     World()->GetInventory()->SetMoney(42);
     EXPECT_EQ(WindowCast<TText>(m_game->FindChild("mainmoney"))->GetText(), TSharedString("42"));
-    for (const char* name : {"SendGameMessage", "OpenInventory", "CloseInventory", "OpenPetProfile",
-                             "ClosePetProfile", "OpenCraft", "CloseCraft", "OpenQuestTracker", "CloseQuestTracker",
-                             "DoCheat", "OpenProgressMenu", "GetWindowCenterX", "GetWindowCenterY", "PauseMusic",
-                             "SelectQuestUI", "WindowOpened", "SetMedalPopupText", "CreateFacebookImage",
-                             "CreateScreenshot"})
+    for (const char* name :
+         {"SendGameMessage", "OpenInventory", "CloseInventory", "OpenPetProfile", "ClosePetProfile",
+          "OpenCraft", "CloseCraft", "OpenQuestTracker", "CloseQuestTracker", "DoCheat", "OpenProgressMenu",
+          "GetWindowCenterX", "GetWindowCenterY", "PauseMusic", "SelectQuestUI", "WindowOpened",
+          "SetMedalPopupText", "CreateFacebookImage", "CreateScreenshot"})
     {
         ASSERT_TRUE(Lua(std::string("gKind = type( ") + name + " )"));
         EXPECT_EQ(Global("gKind"), "function") << name;
@@ -168,7 +169,8 @@ TEST_F(TGameTest, AJumpToTheMenuPopsTheGameAndTheWindowGoesLaterLeavingItsGlobal
     Frames(2);
     EXPECT_EQ(TWorld::Get(), nullptr);
     EXPECT_EQ(Global("SendGameMessage"), "nil");
-    ASSERT_TRUE(Lua("OpenInventory(); gCentre = GetWindowCenterX( 'x' ); gAnswer = DoCheat( 'money 5' )")) << Log();
+    ASSERT_TRUE(Lua("OpenInventory(); gCentre = GetWindowCenterX( 'x' ); gAnswer = DoCheat( 'money 5' )"))
+        << Log();
     EXPECT_EQ(Global("gCentre"), "nil");
 }
 
@@ -180,7 +182,8 @@ TEST_F(TGameTest, FloatingWindowsToggleCloseEachOtherAndOpenAtTheirSavedPosition
         WriteAsset(std::string("scripts/") + file + ".lua",
                    "ZoomWindow{ name = '" + zoom + "', x = 0, y = 0, w = 50, h = 40 }()");
     }
-    WriteAsset("scripts/questtracker.lua", "QuestTracker{ name = 'quest_zoom', x = 0, y = 0, w = 50, h = 40 }()");
+    WriteAsset("scripts/questtracker.lua",
+               "QuestTracker{ name = 'quest_zoom', x = 0, y = 0, w = 50, h = 40 }()");
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     // Opening a floating window closes the world's menus first.
     ASSERT_TRUE(Lua("Window{ name = 'seedmenu', x = 0, y = 0, w = 10, h = 10 }()")) << Log();
@@ -221,7 +224,8 @@ TEST_F(TGameTest, MessagesAndTheMedalPopupSkipWhatIsMissing)
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     ASSERT_TRUE(Lua("SendGameMessage( 'hello' ); SetMedalPopupText( 'A medal!' )"));
     EXPECT_EQ(GetWindowManager()->GetTopModal(), GameModal());
-    EXPECT_EQ(WindowCast<TText>(m_game->FindChild("medals_popup_text"))->GetText(), TSharedString("A medal!"));
+    EXPECT_EQ(WindowCast<TText>(m_game->FindChild("medals_popup_text"))->GetText(),
+              TSharedString("A medal!"));
     m_game->FindChild("medals_popup_text")->SetName("elsewhere");
     EXPECT_TRUE(Lua("SetMedalPopupText( 'Another' ); gPicture = CreateFacebookImage()"));
     // This game's player has no figure to draw: a photo of the bare background is not posted.

@@ -6,6 +6,8 @@
 #include "animals/petlibrary.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
+#include "common/cursormanager.h"
+#include "common/textbubble.h"
 #include "core/base/buildsecrets.h"
 #include "core/gamestate/gamestatehandler.h"
 #include "core/online/facebooksession.h"
@@ -13,9 +15,7 @@
 #include "core/window/modalwindow.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "common/cursormanager.h"
 #include "shell/mainmenu.h"
-#include "common/textbubble.h"
 #include "world/model/modelcache.h"
 #include "world/model/texturemanager.h"
 #include "world/world.h"
@@ -55,7 +55,8 @@ protected:
     {
         const std::filesystem::path target = std::filesystem::path(m_root) / "assets" / to;
         std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / from, target);
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / from,
+                                   target);
     }
     std::string Config(const char* key) { return GetConfig(key, "<absent>").CStr(); }
     std::vector<int> m_messages;
@@ -98,15 +99,19 @@ TEST_F(GameStartupTest, InitialiseSetsUpTheEngineTheGlobalsAndRunsTheMainLoop)
     EXPECT_EQ(Global("gMath"), "true");
     EXPECT_EQ(Global("gTypesKnown"), "true");
     const std::vector<std::pair<const char*, const char*>> settings = {
-        {"lpsonescript", "1"},      {"flashmajorversion", "8"},          {"keepogguncompressed", "1"},
-        {"softwaretextureculling", "1"}, {"texturememorymax", "125000000"}, {"windowtitle", "Shell test"},
+        {"lpsonescript", "1"},
+        {"flashmajorversion", "8"},
+        {"keepogguncompressed", "1"},
+        {"softwaretextureculling", "1"},
+        {"texturememorymax", "125000000"},
+        {"windowtitle", "Shell test"},
         {"autoslow", "1"},
     };
     for (const auto& [key, value] : settings)
         EXPECT_EQ(Config(key), value) << key;
-    for (const char* global : {"StartGlobalMusic", "StopGlobalMusic", "LaunchPrivacyPolicy",
-                               "SetGameStateStateValue", "SetWindowVisible", "GetLuaServerSubmitSetupVars",
-                               "ToggleFullScreen", "GetGlobalIntPreference"})
+    for (const char* global :
+         {"StartGlobalMusic", "StopGlobalMusic", "LaunchPrivacyPolicy", "SetGameStateStateValue",
+          "SetWindowVisible", "GetLuaServerSubmitSetupVars", "ToggleFullScreen", "GetGlobalIntPreference"})
     {
         lua_getglobal(L(), global);
         EXPECT_TRUE(lua_isfunction(L(), -1)) << global;
@@ -211,11 +216,22 @@ TEST_F(GameStartupTest, MetricDirectivesReachTheGameStateInTheirOrder)
     const auto at = [&](const std::string& write)
     { return std::find(writes.begin(), writes.end(), write) - writes.begin(); };
     const std::vector<std::string> session = {
-        "SessionTime=1",         "begin-session=SessionData",     "add-value=3.1.4.1",
-        "add-timer=SessionTime", "add-timer=MovieTime",           "add-state=Money",
-        "add-state=SessionQuestsCompleted", "add-state=AvgSpeechBubbleTime", "add-state=LastCompleteQuest",
-        "add-state=ActiveQuestList", "end-session=SessionData", "SessionQuestsCompleted=0",
-        "AvgSpeechBubbleTime=0", "begin-elapsed(15)=Progress-15", "add-timer=SessionTime", "add-state=Money",
+        "SessionTime=1",
+        "begin-session=SessionData",
+        "add-value=3.1.4.1",
+        "add-timer=SessionTime",
+        "add-timer=MovieTime",
+        "add-state=Money",
+        "add-state=SessionQuestsCompleted",
+        "add-state=AvgSpeechBubbleTime",
+        "add-state=LastCompleteQuest",
+        "add-state=ActiveQuestList",
+        "end-session=SessionData",
+        "SessionQuestsCompleted=0",
+        "AvgSpeechBubbleTime=0",
+        "begin-elapsed(15)=Progress-15",
+        "add-timer=SessionTime",
+        "add-state=Money",
     };
     const size_t first = at("SessionTime=1");
     ASSERT_LT(first + session.size(), writes.size());
@@ -365,7 +381,8 @@ TEST_F(GameStartupTest, ShutDownReleasesEverySingletonWithOrWithoutTheGameWindow
         StartEngine();
         {
             std::unique_ptr<TPrefsDB> prefs(CreatePrefsDB(false));
-            EXPECT_EQ(prefs->GetString("metrics_PetSwaps", "", -1), TSharedString(withGameWindow ? "9" : "4"));
+            EXPECT_EQ(prefs->GetString("metrics_PetSwaps", "", -1),
+                      TSharedString(withGameWindow ? "9" : "4"));
         }
         TGameState::Destroy();
         delete m_app;

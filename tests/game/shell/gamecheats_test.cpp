@@ -2,27 +2,27 @@
 #include "gametestsupport.h"
 
 #include "../animals/pettestsupport.h"
-#include "animals/petlibrary.h"
-#include "animals/pet.h"
 #include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "animals/petlibrary.h"
 #include "animals/stable.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npclibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
+#include "core/files/fileindex.h"
+#include "core/script/script.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "quests/questscript.h"
 #include "quests/questservices.h"
-#include "core/script/script.h"
 #include "quests/tutorialmanager.h"
-#include "world/model/modelinstance.h"
 #include "support/workbook.h"
-#include "world/tileengine.h"
 #include "world/lumpmanager.h"
+#include "world/model/modelinstance.h"
+#include "world/tileengine.h"
 #include "world/town.h"
-#include "core/files/fileindex.h"
 
 #include <filesystem>
 
@@ -39,11 +39,12 @@ protected:
         TGameTest::SetUp();
         std::vector<std::pair<std::string, std::string>> rows = {{"windowtitle", "T"}};
         for (const char* key :
-             {"invalid_cheat", "inventory_cheat_yes", "inventory_cheat_no", "npc_friend_no", "recipe_cheat_yes",
-              "recipe_cheat_no", "path_cheat_off", "path_cheat_on", "path_cheat_invalid", "unlockall_cheat_yes",
-              "unlockall_cheat_no", "pattern_cheat_yes", "pattern_cheat_no", "quest_cheat_yes", "quest_cheat_no",
-              "reload_cheat_yes", "reload_cheat_error", "reload_cheat_no", "reload_fx", "levelup_cheat_yes",
-              "levelup_cheat_no", "questdone_cheat_yes", "questdone_cheat_no", "delivery_cheat_off",
+             {"invalid_cheat",      "inventory_cheat_yes", "inventory_cheat_no", "npc_friend_no",
+              "recipe_cheat_yes",   "recipe_cheat_no",     "path_cheat_off",     "path_cheat_on",
+              "path_cheat_invalid", "unlockall_cheat_yes", "unlockall_cheat_no", "pattern_cheat_yes",
+              "pattern_cheat_no",   "quest_cheat_yes",     "quest_cheat_no",     "reload_cheat_yes",
+              "reload_cheat_error", "reload_cheat_no",     "reload_fx",          "levelup_cheat_yes",
+              "levelup_cheat_no",   "questdone_cheat_yes", "questdone_cheat_no", "delivery_cheat_off",
               "delivery_cheat_on"})
             rows.emplace_back(key, std::string(key) + "[%1%|%2%]");
         rows.emplace_back("activequests_cheat", "Active: %1%");
@@ -52,17 +53,16 @@ protected:
         for (const char* quest : {"first", "second", "chores", "welcome"})
             WriteAsset(std::string("quests/") + quest + ".lua",
                        "return function() coroutine.yield(); _TalkTo('molly'); coroutine.yield() end");
-        WriteAsset("quests/quests.xml",
-                   testsupport::WorkbookXml({{"quests",
-                                              {{"note", "name", "medal"},
-                                               {"", "first", "1"},
-                                               {"", "second", "", "first"},
-                                               {"", "chores", "2", "second"},
-                                               {"", "welcome", "", "chores"}}}}));
+        WriteAsset("quests/quests.xml", testsupport::WorkbookXml({{"quests",
+                                                                   {{"note", "name", "medal"},
+                                                                    {"", "first", "1"},
+                                                                    {"", "second", "", "first"},
+                                                                    {"", "chores", "2", "second"},
+                                                                    {"", "welcome", "", "chores"}}}}));
         // One villager, who lives in another level, and three friendship levels.
-        WriteAsset("config/npcs.xml",
-                   testsupport::WorkbookXml({{"npcs", {{"name"}, {"molly", "npc_molly", "female"}}},
-                                             {"levels", {{"label"}, {"a", "10"}, {"b", "30"}, {"c", "60"}}}}));
+        WriteAsset("config/npcs.xml", testsupport::WorkbookXml(
+                                          {{"npcs", {{"name"}, {"molly", "npc_molly", "female"}}},
+                                           {"levels", {{"label"}, {"a", "10"}, {"b", "30"}, {"c", "60"}}}}));
         WriteAsset("scripts/events.lua", "gEvents = ( gEvents or 0 ) + 1");
         WriteAsset("scripts/tutorial.lua", "StartTutorial( 'first' )");
         WriteAsset("scripts/style.lua", "gStyle = true");
@@ -139,9 +139,11 @@ TEST_F(CheatTest, InventoryCommandsAddWhatFitsAndKnowTheirItems)
 {
     // Bags of 2 and then 4 slots of single pieces.
     WriteAsset("config/inventory.xml",
-               testsupport::WorkbookXml({{"bags", {{"level", "slots", "stack"}, {"1", "2", "1"}, {"2", "4", "1"}}}}));
+               testsupport::WorkbookXml(
+                   {{"bags", {{"level", "slots", "stack"}, {"1", "2", "1"}, {"2", "4", "1"}}}}));
     ASSERT_NO_FATAL_FAILURE(OpenGame());
-    LoadEconomy({{"apple", "Garden"}, {"egg:2", "Egg"}, {"egg", "Egg"}}, {{"collar", "Collar"}, {"posy", "Bouquet"}});
+    LoadEconomy({{"apple", "Garden"}, {"egg:2", "Egg"}, {"egg", "Egg"}},
+                {{"collar", "Collar"}, {"posy", "Bouquet"}});
     TInventory* inventory = World()->GetInventory();
     EXPECT_EQ(Cheat("inv apple 5"), "inventory_cheat_yes[2|apple]");
     EXPECT_EQ(Cheat("inv pear 1"), "inventory_cheat_no[pear|]");
@@ -298,7 +300,8 @@ namespace
 TEST_F(CheatTest, ThePetIconCommandSavesAPictureOfEverySpeciesInTheCommonFolder)
 {
     WriteAsset("config/pets.xml",
-               pettest::PetsWorkbook({}, {}, {{"cat", pettest::SpeciesRows("cat")}, {"owl", pettest::SpeciesRows("cat")}}));
+               pettest::PetsWorkbook(
+                   {}, {}, {{"cat", pettest::SpeciesRows("cat")}, {"owl", pettest::SpeciesRows("cat")}}));
     ASSERT_NO_FATAL_FAILURE(OpenGame());
     LoadPets();
     EXPECT_EQ(Cheat("icon pet"), "");

@@ -1,4 +1,5 @@
-// The level's music and ambience on the stepped mixer: the tracks by level prefix, the gap between music tracks and the endless ambient chain.
+// The level's music and ambience on the stepped mixer: the tracks by level prefix, the gap between music
+// tracks and the endless ambient chain.
 #include "gametestsupport.h"
 
 #include "core/sound/sound.h"

@@ -1,9 +1,10 @@
-// The game's dialog on the headless engine: a world of the level, the game window with its HUD children and the game's dialog scripts.
+// The game's dialog on the headless engine: a world of the level, the game window with its HUD children and
+// the game's dialog scripts.
 #pragma once
 
+#include "../world/worldloadsupport.h"
 #include "quests/rewardscene.h"
 #include "shelltestsupport.h"
-#include "../world/worldloadsupport.h"
 #include "support/testfolders.h"
 
 #include "core/sound/soundmanager.h"
@@ -55,8 +56,9 @@ protected:
                                               {"moneydisplay", "%1%"}}));
         WriteAsset("scripts/pause.lua", "gPaused = ( gPaused or 0 ) + 1");
         WriteAsset("scripts/entercheat.lua", "gConsole = ( gConsole or 0 ) + 1");
-        WriteAsset("config/global.xml", "<global><musicpause>2.5</musicpause><windowpos><inventory><x>40</x>"
-                                        "<y>110</y></inventory><craft><x>500</x></craft></windowpos></global>");
+        WriteAsset("config/global.xml",
+                   "<global><musicpause>2.5</musicpause><windowpos><inventory><x>40</x>"
+                   "<y>110</y></inventory><craft><x>500</x></craft></windowpos></global>");
         WriteAsset("scripts/mainloop.lua", "gInit = 0\nfunction OnInitGame() gInit = gInit + 1 end\n"
                                            "return function() while true do WaitForMessage() end end\n");
     }
@@ -81,7 +83,8 @@ protected:
         std::vector<uint32_t> pixels(size_t(w) * size_t(h), colour);
         const std::filesystem::path path = std::filesystem::path(m_root) / "assets" / name;
         std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(TS50::GfxWritePng(path.string(), pixels.data(), uint32_t(w), uint32_t(h), uint32_t(w), true));
+        ASSERT_TRUE(
+            TS50::GfxWritePng(path.string(), pixels.data(), uint32_t(w), uint32_t(h), uint32_t(w), true));
     }
     // Sets the game's modal clock and runs one tick.
     void TickAt(int ms)
@@ -133,7 +136,8 @@ protected:
     {
         const std::filesystem::path to = std::filesystem::path(m_root) / "assets" / assetPath;
         std::filesystem::create_directories(to.parent_path());
-        std::filesystem::copy_file(std::string(TS50::testsupport::SourceDir()) + "/tests/vtlib/core/sound/data/" + tone, to);
+        std::filesystem::copy_file(
+            std::string(TS50::testsupport::SourceDir()) + "/tests/vtlib/core/sound/data/" + tone, to);
     }
     // One 20 ms frame: the mixer takes its frames, the sound thread's pass runs, the frame delivers the
     // notices and the game window ticks.

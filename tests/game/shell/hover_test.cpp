@@ -3,29 +3,29 @@
 #include "shelltestsupport.h"
 #include "support/testfolders.h"
 
-#include "core/asset/assetmanager.h"
-#include "core/files/fileindex.h"
-#include "core/files/xmlnode.h"
+#include "../animals/pettestsupport.h"
+#include "animals/petlibrary.h"
+#include "animals/stable.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
+#include "common/cursormanager.h"
+#include "common/rollover.h"
+#include "common/rolloverwindow.h"
+#include "common/textbubble.h"
+#include "core/asset/assetmanager.h"
 #include "core/base/task.h"
+#include "core/files/fileindex.h"
+#include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
 #include "core/script/luaobjectwrapper.h"
-#include "core/window/windowstyle.h"
 #include "core/text/textlayout.h"
 #include "core/window/customcursor.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
-#include "common/cursormanager.h"
+#include "core/window/windowstyle.h"
 #include "shell/mousewatcher.h"
-#include "common/rollover.h"
-#include "common/rolloverwindow.h"
-#include "common/textbubble.h"
 #include "world/tileengine.h"
-#include "../animals/pettestsupport.h"
-#include "animals/petlibrary.h"
-#include "animals/stable.h"
 #include "world/world.h"
 
 #include <vector>
@@ -124,7 +124,8 @@ protected:
         TShellTest::SetUp();
         WriteAsset("fonts/sans.mvec", "");
         // A real face, for the tests that need laid-out lines of different widths.
-        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets/fonts/default.mvec",
+        std::filesystem::copy_file(std::filesystem::path(TS50::testsupport::SourceDir()) /
+                                       "assets/fonts/default.mvec",
                                    std::filesystem::path(m_root) / "assets/fonts/default.mvec",
                                    std::filesystem::copy_options::overwrite_existing);
         StartGame();
@@ -146,7 +147,8 @@ protected:
         return texture;
     }
     // The three pieces of a bubble style under the rollover's names.
-    void BubbleTextures(const std::string& style, int topH = 10, int middleH = 10, int bottomH = 12, int w = 100)
+    void BubbleTextures(const std::string& style, int topH = 10, int middleH = 10, int bottomH = 12,
+                        int w = 100)
     {
         Texture("ui/rollover_" + style + "_top", w, topH);
         Texture("ui/rollover_" + style + "_middle", w, middleH);
@@ -220,7 +222,7 @@ TEST_F(HoverTest, BubbleTextBoxIsSixInAndTwelveNarrowerAndTheMiddleStretchesToTe
 
     bubble.Draw(TVec2(300, 300), 0.5f, 0, true, nullptr);
     ASSERT_EQ(DrawnNames(), (std::vector<std::string>{"ui/rollover_yes_bottom", "ui/rollover_yes_middle",
-                                                       "ui/rollover_yes_top"}));
+                                                      "ui/rollover_yes_top"}));
     EXPECT_FLOAT_EQ(g_draws[1].params.transform[1].y, float(textH) / 10.0f);
     EXPECT_FLOAT_EQ(g_draws[0].params.transform[2].y, 300.0f);
     EXPECT_FLOAT_EQ(g_draws[1].params.transform[2].y, 288.0f);
@@ -239,7 +241,7 @@ TEST_F(HoverTest, BubbleTextBoxIsSixInAndTwelveNarrowerAndTheMiddleStretchesToTe
     TSprite::TSpritePtr icon = TSprite::Create(0, iconTexture);
     bubble.Draw(TVec2(300, 300), 1.0f, 0, true, icon);
     ASSERT_EQ(DrawnNames(), (std::vector<std::string>{"ui/rollover_yes_bottom", "ui/rollover_yes_middle",
-                                                       "ui/rollover_yes_top", "icon"}));
+                                                      "ui/rollover_yes_top", "icon"}));
     EXPECT_FLOAT_EQ(g_draws[1].params.transform[1].y, float(textH + 20) / 10.0f);
 }
 
@@ -380,8 +382,8 @@ protected:
 
 TEST_F(CursorTest, TenColourKeyedImagesWithTheHotSpotOneOne)
 {
-    const char* names[] = {"cursor", "seedpacket", "wateringcan", "open", "shovel",
-                           "talkbubble", "attack", "sell", "nodig", "noclimb"};
+    const char* names[] = {"cursor",     "seedpacket", "wateringcan", "open",  "shovel",
+                           "talkbubble", "attack",     "sell",        "nodig", "noclimb"};
     for (int mode = 0; mode < 10; ++mode)
     {
         EXPECT_EQ(std::string(TCursorManager::GetModeTextureName(mode)),
@@ -461,14 +463,16 @@ protected:
     }
     void Settings(const std::string& body)
     {
-        WriteAsset("config/textsettings.xml", "<?xml version=\"1.0\"?>\n<textsettings>" + body + "</textsettings>\n");
+        WriteAsset("config/textsettings.xml",
+                   "<?xml version=\"1.0\"?>\n<textsettings>" + body + "</textsettings>\n");
         TS50::BuildFileIndex();
     }
 };
 
 TEST_F(RolloverTest, SettingsAndTheirDefaults)
 {
-    Settings("<rollover><font>sans</font><size>14</size><r>255</r><g>51</g><b>0</b><delay>400</delay></rollover>");
+    Settings(
+        "<rollover><font>sans</font><size>14</size><r>255</r><g>51</g><b>0</b><delay>400</delay></rollover>");
     {
         TWorld* world = MakeWorld();
         TRollover* r = world->GetRollover();
@@ -576,7 +580,8 @@ TEST_F(RolloverTest, KindsSelectTheirBubbleAndFont)
         EXPECT_EQ(rollover.GetCurrent().bubbleIndex, kind);
         g_draws.clear();
         rollover.Draw();
-        const char* expected[] = {"ui/rollover_yes_bottom", "ui/rollover_no_bottom", "ui/rollover_wide_yes_bottom"};
+        const char* expected[] = {"ui/rollover_yes_bottom", "ui/rollover_no_bottom",
+                                  "ui/rollover_wide_yes_bottom"};
         ASSERT_FALSE(g_draws.empty());
         EXPECT_EQ(g_draws[0].name, expected[kind]);
         rollover.Hide(&a);
@@ -756,7 +761,7 @@ TEST_F(RolloverWindowTest, AnchorsFromPositionPlusOffsetAndHitTestFour)
         int placement;
         TVec2 anchor;
     } cases[] = {
-        {"topcenter", 3, TVec2(155, 138)},    {"leftcenter", 1, TVec2(206, 117)},
+        {"topcenter", 3, TVec2(155, 138)},   {"leftcenter", 1, TVec2(206, 117)},
         {"rightcenter", 2, TVec2(105, 117)}, {"bottomcenter", 0, TVec2(155, 97)},
         {"elsewhere", 0, TVec2(155, 97)},
     };
@@ -807,7 +812,8 @@ TEST_F(RolloverWindowTest, ActivateRevealsAWindowAndNeverTouchesARollover)
     TText* info = Add<TText>("info", TRect(0, 0, 200, 40));
     info->CreateLayout(200, 40, 0, "fonts/sans.mvec", 10, TColor(0, 0, 0, 1), "#");
     Add<TWindow>("plain", TRect(0, 50, 200, 90));
-    auto* hot = Hot("hot", TRect(100, 100, 200, 140), "{ text = 'Revealed', activate = 'info', watcher = 'watcher' }");
+    auto* hot = Hot("hot", TRect(100, 100, 200, 140),
+                    "{ text = 'Revealed', activate = 'info', watcher = 'watcher' }");
     auto* hot2 = Hot("hot2", TRect(300, 100, 400, 140), "{ text = 'Unused', activate = 'plain' }");
     info->RemoveFlags(kWinEnabled | kWinVisible);
     hot->OnMouseMove(TPoint(1, 1));

@@ -1,4 +1,5 @@
-// The level-loading window: waiting for the old world, the world's steps, tips, statistics, the pet model and the hand-over.
+// The level-loading window: waiting for the old world, the world's steps, tips, statistics, the pet model and
+// the hand-over.
 #include "shelltestsupport.h"
 
 #include "characters/avatarlibrary.h"
@@ -46,9 +47,9 @@ protected:
     {
         TShellTest::SetUp();
         std::vector<std::pair<std::string, std::string>> strings = {
-            {"windowtitle", "T"},          {"loading_grass", "To the meadow"}, {"loading_town", "To town"},
-            {"tips_1", "Water daily"},     {"tips_2", "Pets like apples"},     {"tips_3", "Dig lumps"},
-            {"tips_text", "Tip: %1%"},     {"stat_format", "%1% = %2%"},
+            {"windowtitle", "T"},      {"loading_grass", "To the meadow"}, {"loading_town", "To town"},
+            {"tips_1", "Water daily"}, {"tips_2", "Pets like apples"},     {"tips_3", "Dig lumps"},
+            {"tips_text", "Tip: %1%"}, {"stat_format", "%1% = %2%"},
         };
         for (int i = 0; i < eStat_Count; ++i)
             strings.emplace_back(GetPlayerStatName(i), std::string("S") + std::to_string(i));

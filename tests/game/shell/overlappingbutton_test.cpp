@@ -20,7 +20,8 @@ protected:
         TDialogTest::SetUp();
         WritePngAsset("ui/solid.png", 60, 40, [](int, int) { return 0xFF808080u; });
         // Transparent on its left half, opaque on its right half.
-        WritePngAsset("ui/halfright.png", 60, 40, [](int x, int) { return x < 30 ? 0x00FFFFFFu : 0xFF2060A0u; });
+        WritePngAsset("ui/halfright.png", 60, 40,
+                      [](int x, int) { return x < 30 ? 0x00FFFFFFu : 0xFF2060A0u; });
     }
     // Waits for every button image of the dialog, so the pixel tests see their pixels.
     void LoadImages(const char* const* names)

@@ -28,7 +28,8 @@ protected:
     void SetUp() override
     {
         TWindowScriptTestBase::SetUp();
-        for (const char* name : {"scripts/particledemo.lua", "fx/sparkle.lua", "fx/dust.lua", "fx/twinkle.lua"})
+        for (const char* name :
+             {"scripts/particledemo.lua", "fx/sparkle.lua", "fx/dust.lua", "fx/twinkle.lua"})
         {
             const std::string text = ReadSourceFile(std::string("assets/") + name);
             ASSERT_FALSE(text.empty()) << name;

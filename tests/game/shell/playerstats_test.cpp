@@ -1,10 +1,11 @@
-// Player statistics: the snapshot from the saved keys and recipes, the random picks, and the uncommitted counters.
+// Player statistics: the snapshot from the saved keys and recipes, the random picks, and the uncommitted
+// counters.
 #include "shelltestsupport.h"
 
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "support/workbook.h"
 #include "shell/playerstats.h"
+#include "support/workbook.h"
 
 #include <set>
 
@@ -84,19 +85,22 @@ TEST_F(PlayerStatsTest, NonZeroStatisticsComeFirst)
 
 TEST_F(PlayerStatsTest, TheSnapshotCountsLearnedRecipesAndPatternsTheEconomyKnows)
 {
-    WriteAsset("config/economy.xml",
-               testsupport::EconomyWorkbook(
-                   {}, {{"pie", "Food"}, {"bell_collar", "Collar"}, {"scarf", "Clothing"}, {"posy", "Bouquet"}}));
+    WriteAsset(
+        "config/economy.xml",
+        testsupport::EconomyWorkbook(
+            {}, {{"pie", "Food"}, {"bell_collar", "Collar"}, {"scarf", "Clothing"}, {"posy", "Bouquet"}}));
     WriteClothingArt({"scarf_scarf_scarf", "posy_posy_posy"});
     ScanAvatarArt();
     int units = 0;
     GetEconomy()->Load(units);
     Settings()->CreateNewUser("Ann");
     const int user = Settings()->GetCurrentUser();
-    const auto learn = [&](const char* list, std::vector<const char*> names) {
+    const auto learn = [&](const char* list, std::vector<const char*> names)
+    {
         Settings()->SetIntPreference(list, static_cast<int>(names.size()), false);
         for (size_t i = 0; i < names.size(); ++i)
-            Prefs()->SetString(TSharedString::Printf("%s_%d", list, static_cast<int>(i)), names[i], user, false);
+            Prefs()->SetString(TSharedString::Printf("%s_%d", list, static_cast<int>(i)), names[i], user,
+                               false);
     };
     learn("inv_recipes", {"pie", "bell_collar", "mystery", "scarf"});
     learn("inv_patterns", {"scarf", "posy", "posy", "pie"});

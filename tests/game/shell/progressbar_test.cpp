@@ -1,16 +1,16 @@
 // The meter window's gradient, fill and size, and the medal progress bar's meter, picture and text.
 #include "gametestsupport.h"
 
-#include "core/render/texture.h"
-#include "platform/graphics/headlesspresenter.h"
-#include "core/window/image.h"
-#include "core/window/text.h"
-#include "quests/questservices.h"
-#include "support/workbook.h"
 #include "common/meterwindow.h"
-#include "shell/progressbar.h"
 #include "common/rolloverwindow.h"
 #include "common/usersettings.h"
+#include "core/render/texture.h"
+#include "core/window/image.h"
+#include "core/window/text.h"
+#include "platform/graphics/headlesspresenter.h"
+#include "quests/questservices.h"
+#include "shell/progressbar.h"
+#include "support/workbook.h"
 
 #include <cmath>
 
@@ -94,7 +94,8 @@ TEST_F(MeterTest, AnEmptyMeterDrawsOnlyItsBack)
 {
     WritePng("ui/red.png", 100, 10);
     StartGame();
-    ASSERT_TRUE(Lua("PushModal( 'meters' ); Bitmap{ name = 'ground', x = 0, y = 0, image = 'ui/back.png' }()"));
+    ASSERT_TRUE(
+        Lua("PushModal( 'meters' ); Bitmap{ name = 'ground', x = 0, y = 0, image = 'ui/back.png' }()"));
     TMeterWindow* meter = MakeMeter("front = 'ui/front', percent = 0, colors = { { 1, 0, 0, 1 } }");
     ASSERT_NE(meter, nullptr);
     Frames(2);
@@ -137,7 +138,8 @@ GameWindow{ name = 'game_win', x = 0, y = 0, w = 800, h = 600,
         for (int i = 1; i <= 2; ++i)
         {
             std::vector<uint32_t> pixels(16, 0xFF00FF00u);
-            const std::string path = std::string(m_root) + "/assets/ui/quest/medal_" + std::to_string(i) + "_small.png";
+            const std::string path =
+                std::string(m_root) + "/assets/ui/quest/medal_" + std::to_string(i) + "_small.png";
             ASSERT_TRUE(GfxWritePng(path, pixels.data(), 4, 4, 4, true));
         }
     }
@@ -167,7 +169,8 @@ TEST_F(ProgressBarTest, TheProgressBarFillsToFullThenStartsTheNextMedalFromEmpty
     StartGame();
     TWorld::Create("grass", "");
     TQuestManager* quests = TWorld::Get()->GetQuestManager();
-    const auto markComplete = [&](std::initializer_list<const char*> names) {
+    const auto markComplete = [&](std::initializer_list<const char*> names)
+    {
         for (const char* name : names)
             Settings()->SetIntPreference(TSharedString("quest_complete_") + name, 1, false);
         quests->LoadQuests();
@@ -226,11 +229,10 @@ TEST_F(ProgressBarTest, AMedalOfOneChoreWonFromAnEmptyMeterChangesThePictureWith
     // a alone gives medal 1; c gives medal 2 after b, which follows a.
     for (const char* name : {"a", "b", "c"})
         WriteAsset(std::string("quests/") + name + ".lua", "return function() coroutine.yield() end");
-    WriteAsset("quests/quests.xml", testsupport::WorkbookXml({{"quests",
-                                                               {{"note", "name", "medal"},
-                                                                {"", "a", "1"},
-                                                                {"", "b", "", "a"},
-                                                                {"", "c", "2", "b"}}}}));
+    WriteAsset("quests/quests.xml",
+               testsupport::WorkbookXml(
+                   {{"quests",
+                     {{"note", "name", "medal"}, {"", "a", "1"}, {"", "b", "", "a"}, {"", "c", "2", "b"}}}}));
     StartGame();
     TWorld::Create("grass", "");
     TQuestManager* quests = TWorld::Get()->GetQuestManager();

@@ -8,34 +8,34 @@
 #include "shelltestsupport.h"
 #include "support/testfolders.h"
 
+#include "common/circletimer.h"
+#include "common/clickable.h"
+#include "common/cursormanager.h"
+#include "common/meterwindow.h"
+#include "common/rolloverwindow.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/button.h"
 #include "core/window/modalwindow.h"
 #include "core/window/slider.h"
 #include "core/window/text.h"
-#include "common/circletimer.h"
+#include "economy/farmtile.h"
+#include "economy/garden.h"
+#include "economy/gardenplant.h"
+#include "economy/inventory.h"
+#include "economy/inventorywindow.h"
+#include "economy/loot.h"
+#include "economy/seedmenu.h"
+#include "economy/shop.h"
+#include "economy/shopmenu.h"
+#include "platform/window/windowsystembase.h"
 #include "shell/credits.h"
-#include "common/cursormanager.h"
 #include "shell/customtextedit.h"
 #include "shell/expandingwindow.h"
 #include "shell/fxmanager.h"
 #include "shell/game.h"
-#include "common/meterwindow.h"
 #include "shell/mousewatcher.h"
-#include "common/rolloverwindow.h"
-#include "economy/loot.h"
-#include "economy/seedmenu.h"
-#include "economy/inventory.h"
-#include "economy/inventorywindow.h"
-#include "economy/shop.h"
-#include "economy/shopmenu.h"
 #include "world/town.h"
-#include "economy/farmtile.h"
-#include "economy/garden.h"
-#include "economy/gardenplant.h"
-#include "common/clickable.h"
 #include "world/world.h"
-#include "platform/window/windowsystembase.h"
 
 #include <filesystem>
 
@@ -251,7 +251,8 @@ TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsNa
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame", 200)) << Log();
     // The level's name drifts up over the screen as the player arrives.
-    auto floatsText = [](const char* text) {
+    auto floatsText = [](const char* text)
+    {
         for (const auto& note : TWorld::Get()->GetFXManager()->GetFloatingTexts())
             if (note->sprite && note->sprite->GetText() == TSharedString(text))
                 return true;
@@ -271,10 +272,12 @@ TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsNa
     {
         SCOPED_TRACE(trip.to);
         // What the portal's "yes" runs.
-        TWorld::Get()->QueueScript(TSharedString::Printf("gLastLevel = '%s'; SetCurrentLevel('%s'); "
-                                                         "PopModal('thegame'); DoModal('scripts/loading.lua');",
-                                                         trip.from, trip.to));
-        for (int i = 0; i < 400 && !(TopName() == "thegame" && TWorld::Get() && TWorld::Get()->GetLevel() == trip.to);
+        TWorld::Get()->QueueScript(
+            TSharedString::Printf("gLastLevel = '%s'; SetCurrentLevel('%s'); "
+                                  "PopModal('thegame'); DoModal('scripts/loading.lua');",
+                                  trip.from, trip.to));
+        for (int i = 0;
+             i < 400 && !(TopName() == "thegame" && TWorld::Get() && TWorld::Get()->GetLevel() == trip.to);
              ++i)
             Frames(1);
         ASSERT_EQ(TopName(), "thegame") << Log();
@@ -307,8 +310,8 @@ TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesA
     EXPECT_TRUE(TWorld::Get()->GetQuestManager()->IsQuestActive("q_intro"));
     EXPECT_EQ(game->GetMusicTracks().size(), 1u);
     EXPECT_EQ(game->GetAmbientTracks().size(), 2u);
-    // The greeting drifts for three seconds of game time, the zone's name for four and the pause hint for six;
-    // then each goes, and nothing of them stays on the screen.
+    // The greeting drifts for three seconds of game time, the zone's name for four and the pause hint for
+    // six; then each goes, and nothing of them stays on the screen.
     TFXManager* fx = TWorld::Get()->GetFXManager();
     ASSERT_EQ(fx->GetFloatingTexts().size(), 3u);
     Frames(40);
@@ -382,9 +385,9 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
     ASSERT_GT(player.Width() * player.Height(), 0);
     TRect overlap;
     overlap.Intersect(bubble, player);
-    EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << "bubble " << bubble.left << "," << bubble.top << "-" << bubble.right << ","
-                                      << bubble.bottom << " player " << player.left << "," << player.top << "-"
-                                      << player.right << "," << player.bottom;
+    EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0)
+        << "bubble " << bubble.left << "," << bubble.top << "-" << bubble.right << "," << bubble.bottom
+        << " player " << player.left << "," << player.top << "-" << player.right << "," << player.bottom;
     EXPECT_GE(bubble.left, 0);
     EXPECT_GE(bubble.top, 0);
     EXPECT_LE(bubble.right, 800);
@@ -430,7 +433,8 @@ TEST_F(SampleMenuTest, TheTickerAndTheRewardDialogKeepTheirTextsClearOfTheirPict
                                 ->FindChild(TSharedString::Printf("qticon%d", i), -1);
             ASSERT_NE(slot, nullptr);
             const TRect picture = slot->FindChild("qtitem", -1)->GetScreenRect();
-            EXPECT_FALSE(Overlap(picture, slot->FindChild("qtamount", -1)->GetScreenRect())) << panel << " " << i;
+            EXPECT_FALSE(Overlap(picture, slot->FindChild("qtamount", -1)->GetScreenRect()))
+                << panel << " " << i;
         }
 
     // The workbench's ingredient rows: counts to the right of the picture's slot, each row clear of the next.
@@ -496,8 +500,7 @@ TEST_F(SampleMenuTest, TheTickerAndTheRewardDialogKeepTheirTextsClearOfTheirPict
             EXPECT_NE(slot->GetFlags() & kWinVisible, 0u) << column.slot << i;
             EXPECT_TRUE(Inside(slot->GetScreenRect(), tray->GetScreenRect())) << column.slot << i;
             // Above the tray's drawn bottom piece, which the reward window puts under the stretched middle.
-            const TRect bottom =
-                dialog->FindChild(TSharedString(column.tray) + "_bot", -1)->GetScreenRect();
+            const TRect bottom = dialog->FindChild(TSharedString(column.tray) + "_bot", -1)->GetScreenRect();
             EXPECT_LE(slot->GetScreenRect().bottom, bottom.bottom) << column.slot << i;
             EXPECT_FALSE(Overlap(slot->FindChild("icon", -1)->GetScreenRect(),
                                  slot->FindChild("descrip", -1)->GetScreenRect()))
@@ -575,7 +578,8 @@ TEST_F(SampleMenuTest, OptionsSetTheVolumesLiveKeepThemOnDoneAndOpenTheCredits)
     Frames(3);
     Click(400, 80 + 376 + 20); // "Back"
     ASSERT_TRUE(FramesUntilTop("scripts/options.lua")) << Log();
-    EXPECT_EQ(Settings()->GetIntPreference("soundlevel", 0), 300) << "the credits button keeps the volumes too";
+    EXPECT_EQ(Settings()->GetIntPreference("soundlevel", 0), 300)
+        << "the credits button keeps the volumes too";
     Click(175 + 250 + 70, 120 + 300 + 20);
     ASSERT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
@@ -747,7 +751,8 @@ TEST_F(SampleMenuTest, AnOfferThePlayerCanAffordIsNotTooDearUnderTheMouse)
         const bool affordable = menu->GetStock()[static_cast<size_t>(i)].price <= bag->GetMoney();
         // The mouse comes over the offer, and leaves it again.
         slot->OnMouseMove(TPoint(4, 4));
-        EXPECT_EQ((tooDear->GetFlags() & kWinVisible) != 0, !affordable) << "offer " << i << " under the mouse";
+        EXPECT_EQ((tooDear->GetFlags() & kWinVisible) != 0, !affordable)
+            << "offer " << i << " under the mouse";
         slot->OnMouseLeave();
         EXPECT_EQ((tooDear->GetFlags() & kWinVisible) != 0, !affordable) << "offer " << i;
         ++(affordable ? cheap : dear);
@@ -760,7 +765,8 @@ TEST_F(SampleMenuTest, AMedalIsAnnouncedOncePerPlayerAndNotAgainAtTheNextEntry)
 {
     StartGame();
     Frames(5);
-    const auto announced = [] {
+    const auto announced = []
+    {
         int count = 0;
         for (const auto& text : TWorld::Get()->GetFXManager()->GetFloatingTexts())
             if (text->sprite && text->sprite->GetText().Find("500 coins") >= 0)

@@ -4,6 +4,8 @@
 #include "../../vtlib/core/files/filetestfolder.h"
 
 #include "characters/avatarlibrary.h"
+#include "common/gamesettings.h"
+#include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
@@ -21,9 +23,7 @@
 #include "platform/platformdata.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
-#include "common/gamesettings.h"
 #include "shell/gamecallbacks.h"
-#include "common/usersettings.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,8 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << text;
     }
-    // Empty art for clothing items named slot_model_set, one geometry for both bodies and an untinted layer 0.
+    // Empty art for clothing items named slot_model_set, one geometry for both bodies and an untinted layer
+    // 0.
     void WriteClothingArt(const std::vector<std::string>& items)
     {
         for (const std::string& item : items)
@@ -163,7 +164,8 @@ protected:
     {
         std::string text = "<?xml version=\"1.0\"?>\n<Workbook><Worksheet><Table>\n";
         for (const auto& [label, value] : rows)
-            text += "<Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + value + "</Data></Cell></Row>\n";
+            text +=
+                "<Row><Cell><Data>" + label + "</Data></Cell><Cell><Data>" + value + "</Data></Cell></Row>\n";
         return text + "</Table></Worksheet></Workbook>\n";
     }
     const std::string& UserFolder() const { return m_userFolder; }
@@ -192,8 +194,9 @@ protected:
         lua_State* state = L();
         lua_getglobal(state, name);
         std::string text = lua_isnil(state, -1) ? "nil"
-                           : lua_isboolean(state, -1) ? (lua_toboolean(state, -1) ? "true" : "false")
-                                                       : (lua_tostring(state, -1) ? lua_tostring(state, -1) : "?");
+                           : lua_isboolean(state, -1)
+                               ? (lua_toboolean(state, -1) ? "true" : "false")
+                               : (lua_tostring(state, -1) ? lua_tostring(state, -1) : "?");
         lua_pop(state, 1);
         return text;
     }

@@ -1,4 +1,5 @@
-// The start-up window: its seven steps in order after the first draw, its log lines, the assets it keeps, the model and the bar.
+// The start-up window: its seven steps in order after the first draw, its log lines, the assets it keeps, the
+// model and the bar.
 #include "shelltestsupport.h"
 #include "support/testfolders.h"
 
@@ -37,14 +38,19 @@ end
 
 std::string PetsBook(const std::vector<std::string>& species)
 {
-    std::string text = "<Workbook><Worksheet ss:Name=\"globals\"><Table><Row><Cell><Data>Key</Data></Cell></Row>"
-                       "<Row><Cell><Data>speed</Data></Cell><Cell><Data>2</Data></Cell></Row></Table></Worksheet>";
+    std::string text =
+        "<Workbook><Worksheet ss:Name=\"globals\"><Table><Row><Cell><Data>Key</Data></Cell></Row>"
+        "<Row><Cell><Data>speed</Data></Cell><Cell><Data>2</Data></Cell></Row></Table></Worksheet>";
     for (const std::string& name : species)
-        text += "<Worksheet ss:Name=\"" + name + "\"><Table><Row><Cell><Data>Key</Data></Cell></Row>"
-                "<Row><Cell><Data>skeleton</Data></Cell><Cell><Data>" + name + "</Data></Cell></Row>"
-                "<Row><Cell><Data>skin</Data></Cell><Cell><Data>plain</Data></Cell></Row>"
-                "<Row><Cell><Data>texture</Data></Cell><Cell><Data>coat</Data></Cell></Row>"
-                "<Row><Cell><Data>color</Data></Cell><Cell><Data>3-1-2-5</Data></Cell></Row></Table></Worksheet>";
+        text +=
+            "<Worksheet ss:Name=\"" + name +
+            "\"><Table><Row><Cell><Data>Key</Data></Cell></Row>"
+            "<Row><Cell><Data>skeleton</Data></Cell><Cell><Data>" +
+            name +
+            "</Data></Cell></Row>"
+            "<Row><Cell><Data>skin</Data></Cell><Cell><Data>plain</Data></Cell></Row>"
+            "<Row><Cell><Data>texture</Data></Cell><Cell><Data>coat</Data></Cell></Row>"
+            "<Row><Cell><Data>color</Data></Cell><Cell><Data>3-1-2-5</Data></Cell></Row></Table></Worksheet>";
     return text + "</Workbook>";
 }
 
@@ -59,7 +65,8 @@ protected:
         WriteAsset("config/pets.xml", PetsBook({"cat", "dog"}));
         WriteAsset("3d/cat/pet_cat_plain.p3d", "");
         // A real picture: the layer is composed with its untinted marker.
-        std::ifstream picture(std::string(TS50::testsupport::SourceDir()) + "/assets/3d/cat/textures/pet_cat_tabby_coat_0_fur.png",
+        std::ifstream picture(std::string(TS50::testsupport::SourceDir()) +
+                                  "/assets/3d/cat/textures/pet_cat_tabby_coat_0_fur.png",
                               std::ios::binary);
         WriteAsset("3d/cat/textures/pet_cat_plain_coat_0.png",
                    std::string(std::istreambuf_iterator<char>(picture), std::istreambuf_iterator<char>()));
@@ -237,7 +244,8 @@ TEST_F(StartupTest, ThePetPreLoaderTakesOneSpeciesACallAndKeepsItsAssets)
 // The sample workbook, as xlsxml wrote it from its CSV sheets, and its packed form read alike.
 TEST_F(StartupTest, TheSamplePetWorkbookHoldsItsSpeciesPlainAndPacked)
 {
-    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/config/pets.xml", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/config/pets.xml",
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());
@@ -257,7 +265,8 @@ TEST_F(StartupTest, TheSamplePetWorkbookHoldsItsSpeciesPlainAndPacked)
         const TPetSpecies* cat = TPetLibrary::GetInstance()->FindSpecies("cat");
         ASSERT_NE(cat, nullptr);
         EXPECT_EQ(cat->skin, TSharedString("tabby"));
-        EXPECT_EQ(cat->texture, TSharedString("coat")) << "the texture set the avatar library finds for the cat";
+        EXPECT_EQ(cat->texture, TSharedString("coat"))
+            << "the texture set the avatar library finds for the cat";
         EXPECT_EQ(std::vector<int>(cat->tints, cat->tints + 4), (std::vector<int>{2, 0, 1, -1}));
     }
     TPetLibrary::DestroyInstance();

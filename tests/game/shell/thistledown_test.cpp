@@ -1,9 +1,9 @@
 // Runs the real executable in a temporary program folder and reads the log it writes.
+#include "common/gameinfo.h"
 #include "core/base/buildsecrets.h"
 #include "core/base/config.h"
 #include "core/files/fileindex.h"
 #include "core/files/prefsdb.h"
-#include "common/gameinfo.h"
 #include "support/childprocess.h"
 #include "support/programfolder.h"
 #include "support/testfolders.h"
@@ -66,10 +66,7 @@ protected:
 
     fs::path Program() const { return root / "program" / "thistledown"; }
     fs::path UserFolder() const { return root / "home" / "data" / "Vantrell" / "thistledown-glen"; }
-    fs::path LogPath() const
-    {
-        return UserFolder() / "logfile.txt";
-    }
+    fs::path LogPath() const { return UserFolder() / "logfile.txt"; }
 
     void WriteSettings(const std::string& children)
     {
@@ -114,7 +111,6 @@ protected:
     std::vector<pid_t> running;
 };
 } // namespace
-
 
 TEST_F(ThistledownRunTest, RunsHeadlessAndShutsDownInOrder)
 {
@@ -190,7 +186,8 @@ TEST_F(ThistledownRunTest, UnreadableSettingsFileIsLoggedOnceTheLogIsOpen)
         deep += "<a>";
     WriteSettings("<quitafterframes>1</quitafterframes>" + deep);
     ASSERT_EQ(Run({"--multiple", "options=gfxnull=1&quitafterframes=1"}), 0);
-    EXPECT_TRUE(LogHas("Settings file ::assets/settings.xml could not be read: elements nested more than 256 deep"))
+    EXPECT_TRUE(
+        LogHas("Settings file ::assets/settings.xml could not be read: elements nested more than 256 deep"))
         << Log();
 }
 
@@ -294,8 +291,10 @@ TEST_F(ThistledownScriptTest, SampleEngine40AnimationsPlayOnTheirPage)
     CopySampleScript("anim40demo.lua");
     CopySampleScript("demos.lua");
     CopySampleScript("preload.lua");
-    fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / "anims40", root / "program" / "assets" / "anims40");
-    fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / "fonts", root / "program" / "assets" / "fonts");
+    fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / "anims40",
+             root / "program" / "assets" / "anims40");
+    fs::copy(fs::path(TS50::testsupport::SourceDir()) / "assets" / "fonts",
+             root / "program" / "assets" / "fonts");
     // Frames for the page's real-time 0.15 s even when each takes a fifth of a millisecond, no more: each is
     // drawn in full by the software device.
     WriteSettings("<quitafterframes>800</quitafterframes><demoseconds>0.15</demoseconds>");
@@ -356,7 +355,8 @@ end
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_NE(log.find("Lua error: demo pages shown: 5"), std::string::npos) << log;
     EXPECT_EQ(log.find("did not load"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Frame loop ended after 2000 frames."), std::string::npos) << "the menu's quit ends it";
+    EXPECT_EQ(log.find("Frame loop ended after 2000 frames."), std::string::npos)
+        << "the menu's quit ends it";
 }
 
 // Two runs of the real game on the sample content in one program folder: the first makes two players
@@ -387,11 +387,11 @@ end
 )");
     ASSERT_EQ(Run({}), 0);
     std::string log = Log();
-    for (const char* line : {"first: Hello, Ann!", "first: There is already a player called Ann.",
-                             "first: A player needs a name.", "first: Hello, Bo!", "first: Now playing: Ann",
-                             "first: Now playing: Bo", "first: Sound is off.",
-                             "first: There is already a player called Ann.", "first: Renamed to Bob.",
-                             "first: menu says Welcome back, Bob!"})
+    for (const char* line :
+         {"first: Hello, Ann!", "first: There is already a player called Ann.",
+          "first: A player needs a name.", "first: Hello, Bo!", "first: Now playing: Ann",
+          "first: Now playing: Bo", "first: Sound is off.", "first: There is already a player called Ann.",
+          "first: Renamed to Bob.", "first: menu says Welcome back, Bob!"})
         EXPECT_NE(log.find(std::string("Lua error: ") + line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("Frame loop ended after 300 frames."), std::string::npos) << log;
     // Muted: the Flash volume file shows 0, in its four lines without a final line feed.

@@ -97,7 +97,8 @@ TEST_F(WindowTypesTest, AfterStartUpScriptsCreateEveryTypeByName)
 {
     std::string creations;
     for (const auto& [name, className] : kExpected)
-        creations += std::string("\t") + name + "{ name = 'made" + name + "', x = 0, y = 0, w = 10, h = 10 }()\n";
+        creations +=
+            std::string("\t") + name + "{ name = 'made" + name + "', x = 0, y = 0, w = 10, h = 10 }()\n";
     WriteAsset("scripts/mainloop.lua", "return function()\n\tPushModal( 'probe' )\n" + creations +
                                            "\tgMade = true\n\twhile true do WaitForMessage() end\nend\n");
     StartGame();

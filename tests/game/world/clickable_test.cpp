@@ -39,7 +39,9 @@ protected:
                    "</hitbox></global>");
         WriteAsset("levels/test/shops.xml",
                    testsupport::WorkbookXml({{"shop_general", {{"texture", "shop_general"}}}}));
-        WriteAsset("levels/test/lumps.xml", testsupport::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
+        WriteAsset(
+            "levels/test/lumps.xml",
+            testsupport::WorkbookXml({{"lumps", {{"Label", "Level", "Picture"}, {"small", "1", "mound1"}}}}));
         WriteSolid("buildings/stable.png", 100, 100, 0xFF885533u);
         // The open portal's picture is larger than the closed one's.
         WriteSolid("buildings/portal_tropics_on.png", 160, 120, 0xFF44AAFFu);
@@ -63,8 +65,8 @@ protected:
     }
     static std::string Describe(const TRect& r)
     {
-        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-               std::to_string(r.bottom) + ")";
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+               ", " + std::to_string(r.bottom) + ")";
     }
     // The object opts in, answers on the inner corners and the middle of the rectangle it gives now and is
     // found there by the grid, and answers nothing, to itself or through the grid, just outside it.
@@ -93,14 +95,15 @@ protected:
             EXPECT_NE(grid->HitTest(p, &found, object), 0) << p.x << ", " << p.y << " in " << Describe(r);
             EXPECT_EQ(found, object) << p.x << ", " << p.y << " in " << Describe(r);
         }
-        const TPoint outside[] = {{r.left - 1, cy},         {r.right, cy},         {cx, r.top - 1},
-                                  {cx, r.bottom},           {r.left - 1, r.top - 1}, {r.right, r.bottom},
-                                  {r.right, r.top - 1},     {r.left - 1, r.bottom}};
+        const TPoint outside[] = {{r.left - 1, cy},     {r.right, cy},           {cx, r.top - 1},
+                                  {cx, r.bottom},       {r.left - 1, r.top - 1}, {r.right, r.bottom},
+                                  {r.right, r.top - 1}, {r.left - 1, r.bottom}};
         for (const TPoint& p : outside)
         {
             EXPECT_EQ(object->HitTest(p), 0) << p.x << ", " << p.y << " outside " << Describe(r);
             IClickable* found = nullptr;
-            EXPECT_EQ(grid->HitTest(p, &found, object), 0) << p.x << ", " << p.y << " outside " << Describe(r);
+            EXPECT_EQ(grid->HitTest(p, &found, object), 0)
+                << p.x << ", " << p.y << " outside " << Describe(r);
             EXPECT_EQ(found, nullptr);
         }
     }
@@ -142,16 +145,15 @@ TEST_F(BoundedHitsTest, StandingObjectsAreFoundOnTheirRectanglesAndNowhereElse)
         const char* label;
         IClickable* object;
     };
-    const TCase cases[] = {
-        {"shop", town->FindShop("shop_general")},
-        {"stable", town->GetStableBuildings()[0]},
-        {"closed portal, under the portal hit box", town->FindPortal("tropics")},
-        {"tree trunk", tree},
-        {"hanging fruit", tree->GetHangingFruit().front().get()},
-        {"lump ready at the start", readyAtStart},
-        {"lump that grew", grown},
-        {"placed loot", placed},
-        {"thrown loot after landing", thrown}};
+    const TCase cases[] = {{"shop", town->FindShop("shop_general")},
+                           {"stable", town->GetStableBuildings()[0]},
+                           {"closed portal, under the portal hit box", town->FindPortal("tropics")},
+                           {"tree trunk", tree},
+                           {"hanging fruit", tree->GetHangingFruit().front().get()},
+                           {"lump ready at the start", readyAtStart},
+                           {"lump that grew", grown},
+                           {"placed loot", placed},
+                           {"thrown loot after landing", thrown}};
     for (const auto& [label, object] : cases)
         ExpectFoundExactlyInItsRect(object, label);
 }
@@ -168,8 +170,9 @@ TEST_F(BoundedHitsTest, HitBoxesScaledAgainByTheReloadAreFoundOnTheirNewRectangl
     TRect before;
     stable->GetScreenRect(before);
 
-    WriteAsset("config/global.xml",
-               "<global><hitbox><lump>2.5</lump><building>3</building><portal>0.5</portal></hitbox></global>");
+    WriteAsset(
+        "config/global.xml",
+        "<global><hitbox><lump>2.5</lump><building>3</building><portal>0.5</portal></hitbox></global>");
     world->LoadGlobalConfig();
     TRect after;
     stable->GetScreenRect(after);

@@ -1,16 +1,17 @@
-// Dropping dragged things on the sample village: planting seeds, feeding the pet, the trash, nests and the avatar.
+// Dropping dragged things on the sample village: planting seeds, feeding the pet, the trash, nests and the
+// avatar.
 #include "../shell/gametestsupport.h"
 #include "support/testfolders.h"
 
-#include "animals/stablemenu.h"
 #include "animals/eggmenu.h"
-#include "animals/pethud.h"
 #include "animals/pet.h"
+#include "animals/pethud.h"
 #include "animals/petlibrary.h"
-#include "core/gamestate/gamestate.h"
 #include "animals/stable.h"
+#include "animals/stablemenu.h"
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
+#include "core/gamestate/gamestate.h"
 #include "economy/economy.h"
 #include "economy/flowermanager.h"
 #include "economy/inventory.h"
@@ -49,7 +50,8 @@ protected:
             fs::copy(source / folder, target / folder,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const char* file : {"economy.xml", "gardening.xml", "camera.xml", "inventory.xml", "pets.xml"})
-            fs::copy_file(source / "config" / file, target / "config" / file, fs::copy_options::overwrite_existing);
+            fs::copy_file(source / "config" / file, target / "config" / file,
+                          fs::copy_options::overwrite_existing);
     }
     void TearDown() override
     {
@@ -89,7 +91,10 @@ protected:
         World()->SetMousePosition(screen);
         World()->EndDrag(false);
     }
-    void DropOnWorld(std::unique_ptr<TDragItem> item, const TVec2& point) { DropAt(std::move(item), ScreenOf(point)); }
+    void DropOnWorld(std::unique_ptr<TDragItem> item, const TVec2& point)
+    {
+        DropAt(std::move(item), ScreenOf(point));
+    }
     std::unique_ptr<TDragItem> Item(const char* name, int variant = -1)
     {
         return std::make_unique<TDragItem>(nullptr, TItemAmount(name, variant), 0);
@@ -149,10 +154,14 @@ TEST_F(TDropTest, TheDropBlockLimitsWhereSeedsAndItemsGo)
         bool planted;
     };
     const TCase cases[] = {
-        {"", "honey", true, true, false},       {"pet", "honey", true, true, false},
-        {"pet", "daisyseed", true, false, false}, {"ground", "honey", true, false, false},
-        {"ground", "daisyseed", false, false, true}, {"me", "daisyseed", false, false, false},
-        {"me", "honey", true, false, false},    {"", "oldkey", true, false, false},
+        {"", "honey", true, true, false},
+        {"pet", "honey", true, true, false},
+        {"pet", "daisyseed", true, false, false},
+        {"ground", "honey", true, false, false},
+        {"ground", "daisyseed", false, false, true},
+        {"me", "daisyseed", false, false, false},
+        {"me", "honey", true, false, false},
+        {"", "oldkey", true, false, false},
         {"tutorial", "daisyseed", false, false, false},
     };
     for (const TCase& c : cases)
@@ -162,7 +171,8 @@ TEST_F(TDropTest, TheDropBlockLimitsWhereSeedsAndItemsGo)
         const size_t before = World()->GetFlowerManager()->GetRequestCount();
         DropOnWorld(Item(c.item), c.onThePet ? onPet : m_ground);
         EXPECT_EQ(TGameState::Get()->GetState("PetFed").ToInt() > fed, c.fed) << c.block << " " << c.item;
-        EXPECT_EQ(World()->GetFlowerManager()->GetRequestCount() > before, c.planted) << c.block << " " << c.item;
+        EXPECT_EQ(World()->GetFlowerManager()->GetRequestCount() > before, c.planted)
+            << c.block << " " << c.item;
     }
 }
 
@@ -180,9 +190,12 @@ TEST_F(TDropTest, AThingNothingTakesSaysWhyItWentBack)
         const char* refused;
     };
     const TCase cases[] = {
-        {"", "honey", false, "honey:0 "},       {"pet", "honey", false, "honey:1 "},
-        {"me", "honey", true, "honey:1 "},      {"garden", "daisyseed", false, "daisyseed:1 "},
-        {"", "honey", true, ""},                {"", "daisyseed", false, ""},
+        {"", "honey", false, "honey:0 "},
+        {"pet", "honey", false, "honey:1 "},
+        {"me", "honey", true, "honey:1 "},
+        {"garden", "daisyseed", false, "daisyseed:1 "},
+        {"", "honey", true, ""},
+        {"", "daisyseed", false, ""},
         {"", "rabbit", false, "rabbit:2 "},
     };
     for (const TCase& c : cases)
@@ -233,7 +246,8 @@ TEST_F(TDropTest, AnEggHatchesOnlyInAnEmptyNest)
     EXPECT_EQ(Count("cat"), 0);
     EXPECT_EQ(Global("gNests"), "1");
     // The menu lists the hatching animal among the others.
-    const TStableMenu* menu = WindowCast<TStableMenu>(m_game->GetModalParent()->FindChild("stablemenu_window"));
+    const TStableMenu* menu =
+        WindowCast<TStableMenu>(m_game->GetModalParent()->FindChild("stablemenu_window"));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->GetAnimals().size(), size_t(animals));
     EXPECT_EQ(menu->GetAnimals().back(), World()->GetStable()->GetAnimal(animals));

@@ -7,16 +7,16 @@
 #include "support/workbook.h"
 #include "worldtestsupport.h"
 
-#include "animals/petlibrary.h"
-#include "characters/npcmanager.h"
-#include "animals/pet.h"
 #include "animals/animalstats.h"
+#include "animals/pet.h"
+#include "animals/petlibrary.h"
 #include "animals/stable.h"
+#include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "common/usersettings.h"
 #include "core/base/vtlist.h"
 #include "core/render/sprite.h"
 #include "economy/economy.h"
-#include "common/usersettings.h"
 #include "world/world.h"
 
 #include <string>
@@ -37,11 +37,13 @@ protected:
                                               {"apple", "Apple"},
                                               {"store_shop_general", "General store"},
                                               {"portal_tropics", "Let's sail to the beach?"}}));
-        WriteAsset("config/global.xml", "<global><fruitdropspeed>100</fruitdropspeed><fruitdropminheight>10"
-                                        "</fruitdropminheight><fruitdropmaxheight>10</fruitdropmaxheight></global>");
+        WriteAsset("config/global.xml",
+                   "<global><fruitdropspeed>100</fruitdropspeed><fruitdropminheight>10"
+                   "</fruitdropminheight><fruitdropmaxheight>10</fruitdropmaxheight></global>");
         // 40 columns by 80 rows of 64 x 32 tiles: 2560 x 1280 pixels of open grass.
-        WriteAsset("levels/test/tiles.xml", "<tiles><types><t>grass</t></types><width>64</width><height>32</height>"
-                                            "<columns>40</columns><rows>80</rows></tiles>");
+        WriteAsset("levels/test/tiles.xml",
+                   "<tiles><types><t>grass</t></types><width>64</width><height>32</height>"
+                   "<columns>40</columns><rows>80</rows></tiles>");
         WriteSolid("buildings/shop_general.png", 200, 150, 0xFF884422u);
         WriteSolid("buildings/shop_general_shadow.png", 60, 20, 0x80000000u);
         WriteSolid("buildings/portal_tropics_off.png", 100, 100, 0xFF444444u);
@@ -79,15 +81,16 @@ protected:
                                                     {"Max Rot", maxRot},
                                                     {"Hap C", "3"}}),
                                 Row(ItemColumns(), {{"Comm", "iron"}, {"Source", "Lump"}, {"Rarity", "1"}})};
-        ts::TSheetRows trees = {{"Name", "Label", "Texture", "Climb", "Min Fruit", "Max Fruit", "Min Delay",
-                                 "Max Delay", "Sway Period", "Sway Degrees", "Left", "Right", "Top", "Bottom",
-                                 "Spare", "Spare A", "Spare B"},
-                                {"appletree", "tree_appletree", "apple", "1", "3", "3", fruitDelay, fruitDelay,
-                                 swayPeriod, "10", "10", "90", "20", "60", "leaf's", "1.5", "2.5"}};
-        ts::TSheetRows digloot = {{"Level", "Min Up", "Max Up", "Min Regrow", "Max Regrow", "Happiness", "Item",
-                                   "Weight", "Min", "Max"},
+        ts::TSheetRows trees = {
+            {"Name", "Label", "Texture", "Climb", "Min Fruit", "Max Fruit", "Min Delay", "Max Delay",
+             "Sway Period", "Sway Degrees", "Left", "Right", "Top", "Bottom", "Spare", "Spare A", "Spare B"},
+            {"appletree", "tree_appletree", "apple", "1", "3", "3", fruitDelay, fruitDelay, swayPeriod, "10",
+             "10", "90", "20", "60", "leaf's", "1.5", "2.5"}};
+        ts::TSheetRows digloot = {{"Level", "Min Up", "Max Up", "Min Regrow", "Max Regrow", "Happiness",
+                                   "Item", "Weight", "Min", "Max"},
                                   {"1", "60", "60", "30", "30", "5", "iron", "10", "2", "2"}};
-        WriteAsset("config/economy.xml", ts::WorkbookXml({{"items", items}, {"trees", trees}, {"digloot", digloot}}));
+        WriteAsset("config/economy.xml",
+                   ts::WorkbookXml({{"items", items}, {"trees", trees}, {"digloot", digloot}}));
     }
     // The level's set-up children of "level" and the layout's children of "terrain" and of "layout".
     void SetLayout(const std::string& setup, const std::string& terrain, const std::string& layout = "")
@@ -107,7 +110,8 @@ protected:
         DestroyEconomy();
         int units = 0;
         GetEconomy()->Load(units);
-        WriteAsset("config/pets.xml", m_petsWorkbook.empty() ? pettest::PetsWorkbook(m_petGlobals) : m_petsWorkbook);
+        WriteAsset("config/pets.xml",
+                   m_petsWorkbook.empty() ? pettest::PetsWorkbook(m_petGlobals) : m_petsWorkbook);
         TS50::BuildFileIndex();
         TPetLibrary::GetInstance()->Load(units);
         TWorld::Create("test", "");

@@ -1,9 +1,9 @@
 // The hit grid's cells, ordering and one-cell hit test, and the click marker's queues, tickets and marks.
 #include "world/hitgrid.h"
 
+#include "common/clickable.h"
 #include "economy/inventory.h"
 #include "shell/fxmanager.h"
-#include "common/clickable.h"
 #include "world/clickmarker.h"
 #include "world/tileengine.h"
 #include "world/world.h"
@@ -123,7 +123,8 @@ TEST(HitGridTest, TheFirstFlagOneWinsAtOnceElseTheFirstTwoElseTheLastFour)
     }
     // Equal priorities keep their order of insertion; a filter asks nobody else.
     THitGrid grid(200, 1000, 700);
-    TFixed first(2, TRect(10, 10, 20, 20)), second(2, TRect(10, 10, 20, 20)), blocker(1, TRect(10, 10, 20, 20));
+    TFixed first(2, TRect(10, 10, 20, 20)), second(2, TRect(10, 10, 20, 20)),
+        blocker(1, TRect(10, 10, 20, 20));
     grid.Insert(&first, 5);
     grid.Insert(&second, 5);
     grid.Insert(&blocker, 9);
@@ -153,12 +154,9 @@ TEST(HitGridTest, ObjectsWhoseHitsLieInTheirRectangleAreAskedOnlyInsideIt)
         int boxAsked;
     };
     // Right and bottom edges are outside; the empty rectangle never takes a point.
-    const TCase cases[] = {{TPoint(10, 10), 2, &box, 1},
-                           {TPoint(49, 49), 2, &box, 1},
-                           {TPoint(50, 20), 4, &anywhere, 0},
-                           {TPoint(20, 50), 4, &anywhere, 0},
-                           {TPoint(30, 30), 2, &box, 1},
-                           {TPoint(150, 150), 4, &anywhere, 0}};
+    const TCase cases[] = {{TPoint(10, 10), 2, &box, 1},      {TPoint(49, 49), 2, &box, 1},
+                           {TPoint(50, 20), 4, &anywhere, 0}, {TPoint(20, 50), 4, &anywhere, 0},
+                           {TPoint(30, 30), 2, &box, 1},      {TPoint(150, 150), 4, &anywhere, 0}};
     for (const TCase& c : cases)
     {
         box.asked = anywhere.asked = empty.asked = 0;
@@ -223,13 +221,13 @@ TEST(HitGridTest, ABoundedObjectAnswersInEveryCellItsRectangleReachesAndBeyondTh
         int result;
     };
     const TCase cases[] = {
-        {TRect(150, 150, 200, 200), TPoint(199, 199), 2},     // the last pixel before the cell edge
-        {TRect(150, 150, 200, 200), TPoint(200, 200), 0},     // right and bottom edges are outside
-        {TRect(150, 150, 201, 201), TPoint(200, 200), 2},     // one pixel into the next cell
-        {TRect(390, 10, 420, 30), TPoint(400, 20), 2},        // reaching back across a cell edge
-        {TRect(-100, -100, -50, -50), TPoint(-60, -60), 2},   // above and left of the grid
+        {TRect(150, 150, 200, 200), TPoint(199, 199), 2},       // the last pixel before the cell edge
+        {TRect(150, 150, 200, 200), TPoint(200, 200), 0},       // right and bottom edges are outside
+        {TRect(150, 150, 201, 201), TPoint(200, 200), 2},       // one pixel into the next cell
+        {TRect(390, 10, 420, 30), TPoint(400, 20), 2},          // reaching back across a cell edge
+        {TRect(-100, -100, -50, -50), TPoint(-60, -60), 2},     // above and left of the grid
         {TRect(5000, 2000, 5100, 2100), TPoint(5050, 2050), 2}, // below and right of it
-        {TRect(-100, 900, 5000, 950), TPoint(700, 920), 2},   // a wide strip below the grid
+        {TRect(-100, 900, 5000, 950), TPoint(700, 920), 2},     // a wide strip below the grid
     };
     for (const TCase& c : cases)
     {
@@ -333,7 +331,8 @@ TEST_F(ClickMarkerTest, EachOwnerQueuesOnceButEveryCallSpendsATicket)
     EXPECT_FALSE(marker.HasPlayerTargetFor(&tree));
     EXPECT_TRUE(marker.HasPetTargetFor(&lump));
     marker.RemovePlayerTarget();
-    EXPECT_EQ(world->GetFXManager()->GetEffect("pawprint0"), nullptr) << "deleting the mark removes its effect";
+    EXPECT_EQ(world->GetFXManager()->GetEffect("pawprint0"), nullptr)
+        << "deleting the mark removes its effect";
 }
 
 TEST_F(ClickMarkerTest, FlagSixteenDropsAGroundWalkAndFlagFourReleasesReservedMoney)

@@ -5,13 +5,13 @@
 
 #include "economy/loot.h"
 #include "economy/shop.h"
-#include "world/tree.h"
-#include <algorithm>
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
+#include "world/tree.h"
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,9 @@ std::string Places(int count, int minLevel = 1, int maxLevel = 1)
 {
     std::string text = "<lumps>";
     for (int i = 0; i < count; ++i)
-        text += "<lump><minlevel>" + std::to_string(minLevel) + "</minlevel><maxlevel>" + std::to_string(maxLevel) +
-                "</maxlevel><x>" + std::to_string(300 + 100 * i) + "</x><y>700</y></lump>";
+        text += "<lump><minlevel>" + std::to_string(minLevel) + "</minlevel><maxlevel>" +
+                std::to_string(maxLevel) + "</maxlevel><x>" + std::to_string(300 + 100 * i) +
+                "</x><y>700</y></lump>";
     return text + "</lumps>";
 }
 
@@ -49,8 +50,8 @@ protected:
     TLumpManager* Lumps() { return TWorld::Get()->GetLumpManager(); }
     TLumpManager* OpenLumps(int places, int maxLumps, int startOn, bool enabled = true)
     {
-        SetLayout("<lumps><maxlumps>" + std::to_string(maxLumps) + "</maxlumps><starton>" + std::to_string(startOn) +
-                      "</starton></lumps>",
+        SetLayout("<lumps><maxlumps>" + std::to_string(maxLumps) + "</maxlumps><starton>" +
+                      std::to_string(startOn) + "</starton></lumps>",
                   "", Places(places));
         if (!m_app)
             StartGame();
@@ -63,7 +64,8 @@ protected:
 
 TEST_F(LumpTest, LumpsXmlGivesEachLevelItsPicturesAndFootRowAndSkipsBadLevels)
 {
-    WriteAsset("levels/test/lumps.xml", LumpsXml({{"3", "mound1"}, {"0", "mound1"}, {"-2", "mound1"}, {"9999", "x"}}));
+    WriteAsset("levels/test/lumps.xml",
+               LumpsXml({{"3", "mound1"}, {"0", "mound1"}, {"-2", "mound1"}, {"9999", "x"}}));
     TLumpManager* lumps = OpenLumps(0, 0, 0);
     const TLumpPictures& pictures = lumps->GetPictures();
     ASSERT_EQ(pictures.lumps.size(), 3u) << "levels 1 and 2 exist empty; the bad rows are skipped";
@@ -230,7 +232,8 @@ TEST_F(LumpTest, TheSampleMeadowShowsItsShopPortalTreesAndLumps)
     const fs::path source = fs::path(TS50::testsupport::SourceDir()) / "assets";
     const fs::path target = fs::path(m_root) / "assets";
     for (const char* folder : {"terrain", "levels", "buildings", "trees", "items", "config"})
-        fs::copy(source / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(source / folder, target / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     StartGame();
     SetPref("forest_enabled", 1);
     SetPref("lumps_enabled", 1);

@@ -1,12 +1,12 @@
-// The mini map: picture and world scale, the player's marker, hovering, walking by a click, refused clicks and
-// a villager's marker under the player's.
+// The mini map: picture and world scale, the player's marker, hovering, walking by a click, refused clicks
+// and a villager's marker under the player's.
 #include "../characters/npctestsupport.h"
 #include "../shell/gametestsupport.h"
 
 #include "characters/player.h"
-#include "core/window/windowstyle.h"
-#include "common/usersettings.h"
 #include "common/rollover.h"
+#include "common/usersettings.h"
+#include "core/window/windowstyle.h"
 #include "world/minimap.h"
 #include "world/tileengine.h"
 
@@ -144,7 +144,8 @@ TEST_F(TMiniMapTest, WithoutAPictureTheMapKeepsItsSizeBuildsNoMarkersAndWalksToT
 
 TEST(TMiniMapPulse, ATriangleWaveOfTheClockEachSecond)
 {
-    const std::pair<int, float> cases[] = {{0, 0.0f}, {250, 0.5f}, {500, 1.0f}, {750, 0.5f}, {1000, 0.0f}, {2500, 1.0f}};
+    const std::pair<int, float> cases[] = {{0, 0.0f},   {250, 0.5f},  {500, 1.0f},
+                                           {750, 0.5f}, {1000, 0.0f}, {2500, 1.0f}};
     for (const auto& [ms, alpha] : cases)
         EXPECT_FLOAT_EQ(MiniMapPulse(ms), alpha) << ms;
 }

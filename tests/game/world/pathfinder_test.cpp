@@ -1,6 +1,6 @@
 // The path finder: step costs, ways over small grids, the budget, the resumable mode and appended paths.
-#include "world/pathfinder.h"
 #include "tilegridsupport.h"
+#include "world/pathfinder.h"
 #include "world/tileengine.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ void ExpectWalkable(const TTileEngine& tiles, const TTileCoord& start, const std
     TTileCoord at = start;
     for (const TTileCoord& step : steps)
     {
-        EXPECT_TRUE(AreNeighbours(tiles, at, step)) << at.row << "," << at.column << " -> " << step.row << ","
-                                                    << step.column;
+        EXPECT_TRUE(AreNeighbours(tiles, at, step))
+            << at.row << "," << at.column << " -> " << step.row << "," << step.column;
         EXPECT_FALSE(tiles.IsTileBlocked(step.row, step.column)) << step.row << "," << step.column;
         at = step;
     }
@@ -69,22 +69,61 @@ TEST(PathFinder, WaysOverSmallGrids)
         TTileCoord end;
         std::vector<TTileCoord> steps; // checked when not empty
     } cases[] = {
-        {"east takes E steps, not NE and SE", {"....", "....", "....", "...."}, {2, 0}, {2, 3}, 0, 0, false,
-         {2, 3}, {{2, 1}, {2, 2}, {2, 3}}},
-        {"south takes S steps", {"...", "...", "...", "...", "...", "..."}, {0, 1}, {4, 1}, 0, 0, false,
-         {4, 1}, {{2, 1}, {4, 1}}},
+        {"east takes E steps, not NE and SE",
+         {"....", "....", "....", "...."},
+         {2, 0},
+         {2, 3},
+         0,
+         0,
+         false,
+         {2, 3},
+         {{2, 1}, {2, 2}, {2, 3}}},
+        {"south takes S steps",
+         {"...", "...", "...", "...", "...", "..."},
+         {0, 1},
+         {4, 1},
+         0,
+         0,
+         false,
+         {4, 1},
+         {{2, 1}, {4, 1}}},
         {"around a wall",
          {"...#...", "...#...", "...#...", "...#...", "...#...", "...#...", ".......", "......."},
-         {2, 1}, {2, 5}, 0, 0, false, {2, 5}, {}},
+         {2, 1},
+         {2, 5},
+         0,
+         0,
+         false,
+         {2, 5},
+         {}},
         // (1, 3) and (3, 3) lie equally close; the one popped first stays the best.
         {"a wall cuts the goal off: the closest tile reached",
-         {"....#...", "....#...", "....#...", "....#...", "....#..."}, {2, 1}, {2, 6}, 0, 1, true, {1, 3}, {}},
+         {"....#...", "....#...", "....#...", "....#...", "....#..."},
+         {2, 1},
+         {2, 6},
+         0,
+         1,
+         true,
+         {1, 3},
+         {}},
         {"a blocked goal: its nearest free neighbour",
-         {".....", ".....", ".....", ".....", "..#..", ".....", ".....", "....."}, {0, 0}, {4, 2}, 0, 1, true,
-         {2, 2}, {}},
+         {".....", ".....", ".....", ".....", "..#..", ".....", ".....", "....."},
+         {0, 0},
+         {4, 2},
+         0,
+         1,
+         true,
+         {2, 2},
+         {}},
         {"a walled-in start has nothing to do",
-         {".....", ".....", "..#..", ".##..", ".#.#.", ".##..", "..#..", "....."}, {4, 2}, {0, 4}, 0, 1, false,
-         {-1, -1}, {}},
+         {".....", ".....", "..#..", ".##..", ".#.#.", ".##..", "..#..", "....."},
+         {4, 2},
+         {0, 4},
+         0,
+         1,
+         false,
+         {-1, -1},
+         {}},
     };
     for (const Case& c : cases)
     {

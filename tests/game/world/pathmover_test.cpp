@@ -1,6 +1,6 @@
 // The path mover: walk states, first steps across corners, leftover time, re-plans, budgets and easing.
-#include "world/pathmover.h"
 #include "tilegridsupport.h"
+#include "world/pathmover.h"
 #include "world/tileengine.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The sample levels' ground as shipped: the tiles files and pictures under assets load through the world's
 // tile-engine step, draw, and block the water, its shores and the boulders.
+#include "animals/zoo.h"
 #include "core/image/pngcodec.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
-#include "animals/zoo.h"
 #include "shell/fxmanager.h"
 #include "support/testfolders.h"
 #include "world/lumpmanager.h"
@@ -132,11 +132,11 @@ TEST_F(SampleLevelTest, TheIslandsStartsTreesLumpsAndSpawnPointStandOnOpenGround
     for (const TVec2& start : {TVec2(760, 540), TVec2(700, 760)})
         EXPECT_FALSE(tiles->IsBlockedAt(start)) << start.x << ", " << start.y;
     int placed = 0;
-    for (const auto& [section, kind] : {std::pair<const char*, const char*>{"trees", "tree"}, {"lumps", "lump"},
-                                        {"pets", "pet"}})
+    for (const auto& [section, kind] :
+         {std::pair<const char*, const char*>{"trees", "tree"}, {"lumps", "lump"}, {"pets", "pet"}})
     {
-        const TS34::TXmlNode* node =
-            std::string(section) == "trees" ? world->GetTerrainSection(section) : world->GetLayoutSection(section);
+        const TS34::TXmlNode* node = std::string(section) == "trees" ? world->GetTerrainSection(section)
+                                                                     : world->GetLayoutSection(section);
         ASSERT_NE(node, nullptr) << section;
         int count = 0;
         for (size_t i = 0; i < node->GetChildCount(); ++i)
@@ -152,7 +152,8 @@ TEST_F(SampleLevelTest, TheIslandsStartsTreesLumpsAndSpawnPointStandOnOpenGround
         placed += count;
     }
     EXPECT_EQ(placed, 7) << "three trees, three lump places and a spawn point";
-    EXPECT_EQ(world->GetZoo()->GetSpawnTypes().count("beach"), 1u) << "the spawn point's type is in petspawns.xml";
+    EXPECT_EQ(world->GetZoo()->GetSpawnTypes().count("beach"), 1u)
+        << "the spawn point's type is in petspawns.xml";
     EXPECT_EQ(world->GetLumpManager()->GetWaiting().size() + world->GetLumpManager()->GetActive().size(), 3u);
 }
 
@@ -165,7 +166,8 @@ TEST_F(SampleLevelTest, TransitionsReachPastTheirDiamondLikeTheGround)
     for (const char* type : {"path", "water", "sand"})
         for (int mask = 1; mask <= 15; ++mask)
         {
-            const std::string name = std::string("terrain/tiles/") + type + "_corner" + std::to_string(mask) + ".png";
+            const std::string name =
+                std::string("terrain/tiles/") + type + "_corner" + std::to_string(mask) + ".png";
             uint32_t* pixels = nullptr;
             uint32_t w = 0, h = 0;
             bool alpha = false;

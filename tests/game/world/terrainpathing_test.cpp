@@ -1,6 +1,6 @@
 // Terrain pathing: the rules file, tile and edge rules, tall images, overlay and decoration masks.
-#include "world/terrainpathing.h"
 #include "world/model/colladatext.h"
+#include "world/terrainpathing.h"
 #include "world/tileengine.h"
 #include "worldtestsupport.h"
 

@@ -70,10 +70,7 @@ protected:
         TWorldTest::TearDown();
     }
     // Draws the ground into a 128 x 64 render target and answers its pixels.
-    std::vector<uint32_t> Raster(const TDrawParams& view)
-    {
-        return DrawTiles(*m_tiles, view, 128, 64);
-    }
+    std::vector<uint32_t> Raster(const TDrawParams& view) { return DrawTiles(*m_tiles, view, 128, 64); }
     std::unique_ptr<TTileEngine> m_tiles;
 };
 

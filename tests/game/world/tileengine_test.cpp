@@ -418,8 +418,8 @@ TEST_F(TileFileTest, ReadWithoutDrawingTheGridIsTheSameAndNoImageIsLoaded)
     std::vector<int> drawn;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 2; ++c)
-            for (int value : {m_tiles->GetTypeAt(r, c), m_tiles->GetLayerAt(r, c), m_tiles->GetCell(r, c)->baseIndex,
-                              m_tiles->GetCell(r, c)->transitionIndex})
+            for (int value : {m_tiles->GetTypeAt(r, c), m_tiles->GetLayerAt(r, c),
+                              m_tiles->GetCell(r, c)->baseIndex, m_tiles->GetCell(r, c)->transitionIndex})
                 drawn.push_back(value);
     ASSERT_NE(m_tiles->GetCell(0, 0)->baseImage, nullptr);
     ASSERT_FALSE(m_tiles->GetTileDisplay().GetPages().empty());

@@ -2,15 +2,15 @@
 #include "groundobjectstestsupport.h"
 #include "support/testfolders.h"
 
+#include "core/render/enginefunctions.h"
+#include "core/render/renderer.h"
 #include "economy/shop.h"
-#include "support/workbook.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
+#include "support/workbook.h"
 #include "world/portal.h"
 #include "world/tileengine.h"
 #include "world/town.h"
-#include "core/render/enginefunctions.h"
-#include "core/render/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +120,12 @@ TEST_F(TownTest, AMissingPictureBlocksNothingAndIsNeverHit)
 
 TEST(PortalZoneTest, TheZoneIsTheTypeBetweenItsFirstTwoUnderscores)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"portal_tropics_off", "tropics"}, {"portal_grass", "grass"}, {"cave", "cave"},
-        {"a_b_c_d", "b"},                  {"portal__off", ""},       {"", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"portal_tropics_off", "tropics"},
+                                                         {"portal_grass", "grass"},
+                                                         {"cave", "cave"},
+                                                         {"a_b_c_d", "b"},
+                                                         {"portal__off", ""},
+                                                         {"", ""}};
     for (const auto& [type, zone] : cases)
         EXPECT_EQ(TPortal::ZoneOfType(type), TSharedString(zone)) << type;
 }
@@ -139,8 +142,9 @@ TEST_F(TownTest, EnablingAPortalOpensBothWaysAndShowsItsOnPicture)
     EXPECT_TRUE(Town()->IsPortalEnabled("tropics"));
     EXPECT_EQ(Pref("portal_test_tropics"), 1);
     EXPECT_EQ(Pref("portal_tropics_test"), 1);
-    EXPECT_NE(std::string(portal->GetSprite()->GetTexture()->GetName().CStr()).find("buildings/portal_tropics_on"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(portal->GetSprite()->GetTexture()->GetName().CStr()).find("buildings/portal_tropics_on"),
+        std::string::npos);
     // The next visit finds the way open.
     Open();
     EXPECT_TRUE(Town()->IsPortalEnabled("tropics"));
@@ -153,10 +157,11 @@ TEST_F(TownTest, ArrivingAtAnOpenPortalAsksWhetherToTravelAndOnlyYesLeaves)
     TWorld* world = Open();
     TPortal* portal = Town()->FindPortal("tropics");
     ASSERT_NE(portal, nullptr);
-    ASSERT_TRUE(Lua("gAnswer = 'no'; gAsked = 0; gLevelSet = nil\n"
-                    "function DisplayDialog(t) gAsked = gAsked + 1; gScript = t[1]; gBody = t.body; return gAnswer end\n"
-                    "function SetCurrentLevel(l) gLevelSet = l end\n"
-                    "function PopModal(n) gPopped = n end\nfunction DoModal(n) gModal = n end"));
+    ASSERT_TRUE(Lua(
+        "gAnswer = 'no'; gAsked = 0; gLevelSet = nil\n"
+        "function DisplayDialog(t) gAsked = gAsked + 1; gScript = t[1]; gBody = t.body; return gAnswer end\n"
+        "function SetCurrentLevel(l) gLevelSet = l end\n"
+        "function PopModal(n) gPopped = n end\nfunction DoModal(n) gModal = n end"));
     // A click walks the player there and tells the tutorial.
     portal->OnClick(TPoint(400, 260));
     EXPECT_EQ(world->GetTutorialManager()->GetPendingEvent(), TSharedString("portalclick"));
@@ -197,14 +202,16 @@ TEST_F(TownTest, AStableWithoutATruePenHasTheRectangleFootprint)
     EXPECT_FALSE(tiles->IsBlockedAt(TVec2(940, 290)));
 }
 
-// The sample buildings as the art tool draws them, in one frame: each casts its shadow on the ground across its
-// foot, and the shadow never shows through the building's own picture (its roof above all).
+// The sample buildings as the art tool draws them, in one frame: each casts its shadow on the ground across
+// its foot, and the shadow never shows through the building's own picture (its roof above all).
 TEST_F(TownTest, TheSampleBuildingsCastTheirShadowsAtTheirFeetUnderTheirPictures)
 {
-    const std::filesystem::path art = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "buildings";
+    const std::filesystem::path art =
+        std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "buildings";
     for (const char* name : {"shop_general", "stable", "portal_tropics_off"})
         for (const std::string suffix : {"", "_shadow"})
-            std::filesystem::copy(art / (name + suffix + ".png"), Path("assets/buildings/" + (name + suffix) + ".png"),
+            std::filesystem::copy(art / (name + suffix + ".png"),
+                                  Path("assets/buildings/" + (name + suffix) + ".png"),
                                   std::filesystem::copy_options::overwrite_existing);
     SetLayout("", "<buildings><shop type=\"shop_general\" x=\"160\" y=\"300\"/><stable x=\"440\" y=\"300\"/>"
                   "<portal type=\"portal_tropics_off\" x=\"680\" y=\"300\"/></buildings>");
@@ -217,8 +224,8 @@ TEST_F(TownTest, TheSampleBuildingsCastTheirShadowsAtTheirFeetUnderTheirPictures
     const auto frame = [&](bool ground, bool shadows, bool objects)
     {
         tiles->SetLayerVisible(0, ground);
-        for (int32_t layer = TTileEngine::kFirstLayer; layer < TTileEngine::kFirstLayer + TTileEngine::kLayerCount;
-             ++layer)
+        for (int32_t layer = TTileEngine::kFirstLayer;
+             layer < TTileEngine::kFirstLayer + TTileEngine::kLayerCount; ++layer)
             tiles->SetLayerVisible(layer - 1, layer == 6 ? shadows : layer == 7 ? objects : ground);
         TDrawParams view;
         world->GetViewDrawParams(view);
@@ -237,8 +244,8 @@ TEST_F(TownTest, TheSampleBuildingsCastTheirShadowsAtTheirFeetUnderTheirPictures
         const int foot = int(building->GetPosition().y - scroll.y);
         int onGround = 0, inFront = 0, overPicture = 0, high = 0;
         for (int y = std::max(0, picture.top - int(scroll.y) - 40); y < std::min(600, foot + 60); ++y)
-            for (int x = std::max(0, picture.left - int(scroll.x) - 40); x < std::min(800, picture.right - int(scroll.x));
-                 ++x)
+            for (int x = std::max(0, picture.left - int(scroll.x) - 40);
+                 x < std::min(800, picture.right - int(scroll.x)); ++x)
             {
                 const size_t at = size_t(y) * 800 + size_t(x);
                 if (all[at] == unshaded[at])

@@ -3,11 +3,11 @@
 #include "groundobjectstestsupport.h"
 #include "support/testfolders.h"
 
+#include "common/usersettings.h"
 #include "core/gamestate/gamestate.h"
 #include "economy/loot.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
-#include "common/usersettings.h"
 #include "world/forest.h"
 #include "world/tileengine.h"
 #include "world/tree.h"
@@ -129,8 +129,8 @@ TEST_F(TreeTest, FruitIsClickedHoveredAndTheAimedFruitDoesNotAge)
     const TPoint inside(static_cast<int>(at.x), static_cast<int>(at.y));
     TRect rect;
     fruit->GetScreenRect(rect);
-    ASSERT_TRUE(rect.Contains(inside)) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom
-                                       << " at " << at.x << "," << at.y;
+    ASSERT_TRUE(rect.Contains(inside)) << rect.left << "," << rect.top << "," << rect.right << ","
+                                       << rect.bottom << " at " << at.x << "," << at.y;
     ASSERT_TRUE(Lua("function OnFruitClicked(x, y, h, may) gMay = may; gHeight = h end"));
     // Without a pet the tree is too tall.
     EXPECT_EQ(fruit->HitTest(inside), 5);
@@ -166,7 +166,8 @@ TEST_F(TreeTest, APickedFruitFallsToAFreeTileAndBecomesLoot)
     TAnimalStats* stats = GivePet(1, 0);
     tree->SpawnFruit(1.0f);
     TTreeItem* fruit = tree->GetHangingFruit().front().get();
-    ASSERT_TRUE(Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food end"));
+    ASSERT_TRUE(
+        Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food end"));
     const int happiness = stats->GetHappiness();
     const int climbXp = stats->GetClimbXp();
     EXPECT_TRUE(tree->PickFruit(fruit, *stats));
@@ -181,7 +182,8 @@ TEST_F(TreeTest, APickedFruitFallsToAFreeTileAndBecomesLoot)
     // so the first open tile below it may lie further down).
     const float landing = 500.0f + falling->GetLandingOffset();
     EXPECT_GE(landing, 510.0f);
-    EXPECT_FALSE(TWorld::Get()->GetTileEngine()->IsBlockedAt(TVec2(falling->GetSprite()->GetDrawParams().transform[2].x, landing)));
+    EXPECT_FALSE(TWorld::Get()->GetTileEngine()->IsBlockedAt(
+        TVec2(falling->GetSprite()->GetDrawParams().transform[2].x, landing)));
     EXPECT_GT(falling->GetSprite()->GetLayer(), 500) << "in front of the trunk";
     const size_t lootBefore = TWorld::Get()->GetLiveLoot().size();
     tree->Update(100);
@@ -201,7 +203,8 @@ TEST_F(TreeTest, APetThatEatsThePickKeepsNothingAndEveryPickIsCounted)
     TTree* tree = OpenOneTree();
     TAnimalStats* stats = GivePet(1, 0);
     tree->SpawnFruit(1.0f);
-    ASSERT_TRUE(Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food end"));
+    ASSERT_TRUE(
+        Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food end"));
     const int before = TGameState::Get()->GetState("FruitPicked").ToInt();
     EXPECT_FALSE(tree->PickFruit(tree->GetHangingFruit().front().get(), *stats));
     EXPECT_EQ(Global("gPick"), "apple030") << "an apple is worth no happiness";
@@ -256,7 +259,8 @@ TEST_F(TreeTest, SavedFruitComeBackAndAMovedOrRetypedTreeStartsEmpty)
     tree = OpenOneTree();
     ASSERT_EQ(tree->GetHangingFruit().size(), 2u);
     EXPECT_EQ(tree->GetHangingFruit().front()->GetLife(), 1234);
-    EXPECT_EQ(tree->GetHangingFruit().front()->GetOffset(), TVec2(std::trunc(offset.x), std::trunc(offset.y)));
+    EXPECT_EQ(tree->GetHangingFruit().front()->GetOffset(),
+              TVec2(std::trunc(offset.x), std::trunc(offset.y)));
 
     // A damaged count hangs no more than the crown holds.
     TWorld::Destroy();
@@ -280,9 +284,9 @@ TEST_F(TreeTest, TimeAwayAgesFruitKeepsThoseInTheirRotPartAndGrowsNewOnes)
     tree->SpawnFruit(1.0f);
     tree->SpawnFruit(1.0f);
     auto it = tree->GetHangingFruit().begin();
-    (*it++)->SetLife(50000);  // outlives the time away
-    (*it++)->SetLife(10000);  // period 110 s: 60 s away lies in the first 100 s, so it stays
-    (*it)->SetLife(0);        // already gone, also stays in the rot part
+    (*it++)->SetLife(50000); // outlives the time away
+    (*it++)->SetLife(10000); // period 110 s: 60 s away lies in the first 100 s, so it stays
+    (*it)->SetLife(0);       // already gone, also stays in the rot part
     tree->ApplyOfflineTime(20000);
     ASSERT_EQ(tree->GetHangingFruit().size(), 3u);
     EXPECT_EQ(tree->GetHangingFruit().front()->GetLife(), 30000);
@@ -300,8 +304,8 @@ TEST_F(TreeTest, TimeAwayAgesFruitKeepsThoseInTheirRotPartAndGrowsNewOnes)
     EXPECT_TRUE(tree->GetHangingFruit().empty());
 }
 
-// The shipped apple tree: its crown stands over the branches on the trunk's foot and every apple it grows hangs
-// in front of the leaves, not in the air above them.
+// The shipped apple tree: its crown stands over the branches on the trunk's foot and every apple it grows
+// hangs in front of the leaves, not in the air above them.
 TEST_F(TreeTest, TheSampleAppleTreeGrowsItsApplesInsideItsCrownAndShowsItsTrunkBelow)
 {
     const std::filesystem::path source = std::filesystem::path(TS50::testsupport::SourceDir()) / "assets";
@@ -318,9 +322,8 @@ TEST_F(TreeTest, TheSampleAppleTreeGrowsItsApplesInsideItsCrownAndShowsItsTrunkB
     ASSERT_NE(tree->GetLeaves(), nullptr);
     const TSpritePtr trunk = tree->GetSprite();
     const TDrawParams& foot = trunk->GetDrawParams();
-    const auto leafAt = [&](float x, float y) {
-        return tree->GetLeaves()->HitTest(TPoint(static_cast<int>(x), static_cast<int>(y)), foot, 1, 0);
-    };
+    const auto leafAt = [&](float x, float y)
+    { return tree->GetLeaves()->HitTest(TPoint(static_cast<int>(x), static_cast<int>(y)), foot, 1, 0); };
     // The foot of the trunk and the lower trunk show; the crown covers the picture's top.
     const TRect whole = trunk->GetRect(TDrawParams(), 0);
     EXPECT_FALSE(leafAt(600.0f, 490.0f));
@@ -332,7 +335,8 @@ TEST_F(TreeTest, TheSampleAppleTreeGrowsItsApplesInsideItsCrownAndShowsItsTrunkB
     for (const auto& fruit : tree->GetHangingFruit())
     {
         const TVec2 at(600.0f + fruit->GetOffset().x, 500.0f + fruit->GetOffset().y);
-        EXPECT_TRUE(leafAt(at.x, at.y)) << "an apple at " << at.x << ", " << at.y << " hangs outside the leaves";
+        EXPECT_TRUE(leafAt(at.x, at.y))
+            << "an apple at " << at.x << ", " << at.y << " hangs outside the leaves";
         EXPECT_LT(at.y, 500.0f - 0.4f * static_cast<float>(whole.Height())) << "an apple low on the trunk";
     }
 }

@@ -1,34 +1,33 @@
 // The world of a level: its set-up files, loading steps, level entry, update order, view, input and teleport.
-#include "world/world.h"
 #include "animals/animallink.h"
 #include "characters/characterlink.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
 #include "support/testfolders.h"
+#include "world/world.h"
 
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
-#include "economy/economylink.h"
-#include "economy/economytypes.h"
-#include "economy/inventory.h"
-#include "quests/rewardscene.h"
-#include "core/compat40/assetmap40.h"
+#include "common/cursormanager.h"
+#include "common/usersettings.h"
 #include "core/base/clock.h"
+#include "core/compat40/assetmap40.h"
 #include "core/files/prefsdb.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
+#include "economy/economylink.h"
+#include "economy/economytypes.h"
+#include "economy/inventory.h"
 #include "economy/loot.h"
 #include "quests/questlink.h"
 #include "quests/questscript.h"
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
-#include "common/cursormanager.h"
-#include "common/usersettings.h"
+#include "world/forest.h"
 #include "world/hitgrid.h"
 #include "world/tileengine.h"
-#include "world/forest.h"
 #include "world/worldsteps.h"
 #include "worldtestsupport.h"
 
@@ -102,7 +101,8 @@ protected:
     void StoreLastTime(int64_t secondsAgo, int bytes = 8)
     {
         const int64_t stored = static_cast<int64_t>(std::time(nullptr)) - secondsAgo;
-        Settings()->GetPrefsDB()->SetBinary("last_time_glen", &stored, bytes, Settings()->GetCurrentUser(), false);
+        Settings()->GetPrefsDB()->SetBinary("last_time_glen", &stored, bytes, Settings()->GetCurrentUser(),
+                                            false);
     }
 };
 } // namespace
@@ -135,9 +135,10 @@ TEST_F(WorldTest, TheSampleSettingsLetThePlayerEaseIntoAndOutOfHisWalks)
 
 TEST_F(WorldTest, GlobalSettingsKeepTheirDefaultsForWhatIsMissing)
 {
-    WriteAsset("config/global.xml", "<global><hitbox><fruit>1.5</fruit><lump></lump><loot>2</loot></hitbox>"
-                                    "<fruitdropspeed></fruitdropspeed><lootlife></lootlife><teleporttime>3.5"
-                                    "</teleporttime><windowpos><craft><x>500</x></craft></windowpos></global>");
+    WriteAsset("config/global.xml",
+               "<global><hitbox><fruit>1.5</fruit><lump></lump><loot>2</loot></hitbox>"
+               "<fruitdropspeed></fruitdropspeed><lootlife></lootlife><teleporttime>3.5"
+               "</teleporttime><windowpos><craft><x>500</x></craft></windowpos></global>");
     Start();
     TWorld::Create("glen", "");
     TWorld* world = TWorld::Get();
@@ -182,8 +183,9 @@ TEST_F(WorldTest, TheLuaGlobalsReachTheWorldAndGoQuietWithIt)
 {
     Start();
     TWorld::Create("glen", "");
-    ASSERT_TRUE(Lua("gLevel = GetCurLevel(); gKinds = type( CloseSpeechBubble ) .. type( CloseFloatingWindows ) "
-                    ".. type( AttachToGame ) .. type( SkipTutorial ) .. type( StartTeleport )"));
+    ASSERT_TRUE(
+        Lua("gLevel = GetCurLevel(); gKinds = type( CloseSpeechBubble ) .. type( CloseFloatingWindows ) "
+            ".. type( AttachToGame ) .. type( SkipTutorial ) .. type( StartTeleport )"));
     EXPECT_EQ(Global("gLevel"), "glen");
     EXPECT_EQ(Global("gKinds"), "functionfunctionfunctionfunctionfunction");
     TWorld::Destroy();
@@ -323,7 +325,8 @@ TEST_F(WorldTest, ANewPlayerStartsAtTheLastNewPlayerStartAndIsSetUpOnce)
 
 TEST_F(WorldTest, ANewPlayerFileWrappedInAnOuterElementReadsTheSame)
 {
-    WriteAsset("config/newcharacter.xml", "<newcharacter><newuser><money>250</money></newuser></newcharacter>");
+    WriteAsset("config/newcharacter.xml",
+               "<newcharacter><newuser><money>250</money></newuser></newcharacter>");
     Start();
     TWorld* world = Enter();
     EXPECT_EQ(Settings()->GetIntPreference("need_setup", 1), 0);
@@ -356,7 +359,8 @@ TEST_F(WorldTest, AReturningPlayerStandsWhereHeWasOrWhereHeCameFrom)
     EXPECT_EQ(Enter("glen", "moon")->GetPlayer()->GetPosition(), TVec2(0, 0)) << "no start from there";
 }
 
-// A position saved in another level (an old save of a portal trip) would strand the player off this one's ground.
+// A position saved in another level (an old save of a portal trip) would strand the player off this one's
+// ground.
 TEST_F(WorldTest, ASavedPositionOutsideTheLevelStartsThePlayerAtItsStart)
 {
     Start();
@@ -403,7 +407,8 @@ TEST_F(WorldTest, TheTimeAwayReachesTheGrowingThingsInMilliseconds)
     {
         StoreLastTime(c.away, c.bytes);
         TWorld* world = Enter();
-        EXPECT_EQ(world->GetFlowerManager()->GetQuietUpdateCount(), c.handed ? 1 : 0) << c.away << " " << c.bytes;
+        EXPECT_EQ(world->GetFlowerManager()->GetQuietUpdateCount(), c.handed ? 1 : 0)
+            << c.away << " " << c.bytes;
         const unsigned ms = world->GetGarden()->GetOfflineTime();
         EXPECT_GE(ms, c.lo) << c.away;
         EXPECT_LE(ms, c.hi) << c.away;
@@ -416,8 +421,10 @@ TEST_F(WorldTest, TheTimeAwayReachesTheGrowingThingsInMilliseconds)
     Enter();
     TWorld::Destroy();
     int64_t stored = 0;
-    EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", nullptr, 0, Settings()->GetCurrentUser()), 8);
-    EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", &stored, 8, Settings()->GetCurrentUser()), 0);
+    EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", nullptr, 0, Settings()->GetCurrentUser()),
+              8);
+    EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", &stored, 8, Settings()->GetCurrentUser()),
+              0);
     EXPECT_NEAR(double(stored), double(std::time(nullptr)), 5.0);
 }
 
@@ -432,7 +439,8 @@ TEST_F(WorldTest, TheTimeAwayIsReadOnTheCalendarSource)
     Enter();
     TWorld::Destroy();
     int64_t stored = 0;
-    EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", &stored, 8, Settings()->GetCurrentUser()), 0);
+    EXPECT_EQ(Settings()->GetPrefsDB()->GetBinary("last_time_glen", &stored, 8, Settings()->GetCurrentUser()),
+              0);
     EXPECT_EQ(stored, now);
     now += 3600;
     TWorld* world = Enter();
@@ -454,9 +462,11 @@ TEST_F(WorldTest, CentringClampsTheViewToTheLevel)
         TVec2 scroll;
         bool clamped;
     };
-    const float right = world->GetTileEngine()->GetWorldWidth() - 800, bottom = world->GetTileEngine()->GetWorldHeight() - 600;
-    for (const TCase& c : {TCase{TVec2(100, 100), TVec2(0, 0), true}, TCase{TVec2(1000, 700), TVec2(600, 400), false},
-                           TCase{TVec2(1900, 1400), TVec2(right, bottom), true}})
+    const float right = world->GetTileEngine()->GetWorldWidth() - 800,
+                bottom = world->GetTileEngine()->GetWorldHeight() - 600;
+    for (const TCase& c :
+         {TCase{TVec2(100, 100), TVec2(0, 0), true}, TCase{TVec2(1000, 700), TVec2(600, 400), false},
+          TCase{TVec2(1900, 1400), TVec2(right, bottom), true}})
     {
         EXPECT_EQ(world->CenterViewOn(c.point), c.clamped) << c.point.x;
         EXPECT_EQ(world->GetScrollPosition(), c.scroll) << c.point.x;
@@ -470,7 +480,8 @@ TEST_F(WorldTest, BarsGrowWhileInputIsBlockedAndThePromptShowsTheUpdateAfter)
 {
     Start();
     TWorld* world = Enter();
-    ASSERT_TRUE(Lua("PushModal( 'speech' ); Window{ name = 'speechcontinue', x = 0, y = 0, w = 10, h = 10 }()"))
+    ASSERT_TRUE(
+        Lua("PushModal( 'speech' ); Window{ name = 'speechcontinue', x = 0, y = 0, w = 10, h = 10 }()"))
         << Log();
     TWindow* prompt = GetWindowManager()->GetRootWindow()->FindChild("speechcontinue", -1);
     ASSERT_NE(prompt, nullptr);
@@ -516,7 +527,8 @@ TEST_F(WorldTest, PressesClickObjectsOrWalkAndAreSwallowedWhileBlocked)
     Start();
     TWorld* world = Enter();
     world->GetTileEngine()->Resize(189, 33);
-    world->CenterViewOn(TVec2(700.7f, 500.7f)); // scroll (300.7, 200.7): the translation truncates to -300, -200
+    world->CenterViewOn(
+        TVec2(700.7f, 500.7f)); // scroll (300.7, 200.7): the translation truncates to -300, -200
     TProbe taker(2, TRect(400, 300, 500, 400));
     TProbe hover(4, TRect(600, 300, 700, 400));
     world->AddClickable(&taker, 10);
@@ -592,7 +604,8 @@ TEST_F(WorldTest, FeaturesAreStoredPerUserAndTeleportSwitchesShowTheirWindow)
 {
     Start();
     TWorld* world = Enter();
-    ASSERT_TRUE(Lua("PushModal( 'hud' ); Window{ name = 'teleport_tropics', x = 0, y = 0, w = 10, h = 10 }()"));
+    ASSERT_TRUE(
+        Lua("PushModal( 'hud' ); Window{ name = 'teleport_tropics', x = 0, y = 0, w = 10, h = 10 }()"));
     TWindow* button = GetWindowManager()->GetRootWindow()->FindChild("teleport_tropics", -1);
     ASSERT_NE(button, nullptr);
     button->RemoveFlags(0x300);
@@ -706,16 +719,17 @@ TEST_F(WorldTest, ClosingWindowsTakesOnlyTheNamedOnesAndAnOpenShopKeepsItself)
     Start();
     TWorld* world = Enter();
     // Into the top modal, a new one first when asked.
-    auto open = [&](std::vector<const char*> names, bool push = false) {
+    auto open = [&](std::vector<const char*> names, bool push = false)
+    {
         std::string chunk = push ? "PushModal( 'hud' );" : "";
         for (const char* name : names)
             chunk += std::string(" Window{ name = '") + name + "', x = 0, y = 0, w = 10, h = 10 }();";
         ASSERT_TRUE(Lua(chunk.c_str()));
     };
-    auto isOpen = [](const char* name) {
-        return GetWindowManager()->GetRootWindow()->FindChild(name, -1) != nullptr;
-    };
-    open({"questtrackerwin", "craftwin", "inventorywin", "petprofilewin", "seedmenu", "stablemenu", "otherwin"},
+    auto isOpen = [](const char* name)
+    { return GetWindowManager()->GetRootWindow()->FindChild(name, -1) != nullptr; };
+    open({"questtrackerwin", "craftwin", "inventorywin", "petprofilewin", "seedmenu", "stablemenu",
+          "otherwin"},
          true);
     world->CloseOpenWindows();
     for (const char* name : {"questtrackerwin", "craftwin", "inventorywin", "petprofilewin"})

@@ -1,11 +1,13 @@
-// Loading a level's world in tests the way the loading screen does: created, weighed, then stepped to the end.
+// Loading a level's world in tests the way the loading screen does: created, weighed, then stepped to the
+// end.
 #pragma once
 
 #include "world/world.h"
 
 namespace worldtest
 {
-// Makes the level's world the current one and runs its load steps; false when they did not finish within calls.
+// Makes the level's world the current one and runs its load steps; false when they did not finish within
+// calls.
 inline bool CreateLoadedWorld(const char* level, int calls = 1000)
 {
     TWorld::Create(level, "");

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "../shell/shelltestsupport.h"
-#include "platform/graphics/headlesspresenter.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "world/tileengine.h"
 
 #include <cstdint>
@@ -44,8 +44,8 @@ protected:
     }
     // The tile engine drawn under the view into a w x h render target first filled with the colour; the
     // target's pixels, empty when there is no target.
-    std::vector<uint32_t> DrawTiles(TTileEngine& tiles, const TS50::TDrawParams& view, int w = 800, int h = 600,
-                                    const TS50::TColor& fill = TS50::TColor(0, 0, 0, 1))
+    std::vector<uint32_t> DrawTiles(TTileEngine& tiles, const TS50::TDrawParams& view, int w = 800,
+                                    int h = 600, const TS50::TColor& fill = TS50::TColor(0, 0, 0, 1))
     {
         TS50::TTexturePtr target = TS50::CreateTexture(w, h, true, 1);
         EXPECT_TRUE(target);

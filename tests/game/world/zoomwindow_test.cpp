@@ -1,4 +1,5 @@
-// The zoom window: the flight with its fading trail, the hidden content, closing, and dialogs without a flight.
+// The zoom window: the flight with its fading trail, the hidden content, closing, and dialogs without a
+// flight.
 #include "../shell/dialogtestsupport.h"
 
 #include "world/zoomwindow.h"
@@ -36,7 +37,10 @@ protected:
             return nullptr;
         return FindAs<TZoomWindow>("inventory_zoom");
     }
-    bool InZoomWindow(const char* child) { return Find(child) && Find(child)->GetParent() == Find("inventory_zoom"); }
+    bool InZoomWindow(const char* child)
+    {
+        return Find(child) && Find(child)->GetParent() == Find("inventory_zoom");
+    }
 };
 
 constexpr const char* kFlight = "start = 'opener', target = 'pic', speed = 1000, height = 30, trails = 5,";

@@ -1,20 +1,20 @@
 #include "core/app/engineapp.h"
 
-#include "core/base/mersennetwister.h"
-#include "core/sound/soundmanager.h"
+#include "core/asset/assetmanager.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/mersennetwister.h"
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
-#include "core/window/modalwindow.h"
-#include "core/window/windowmanager.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
 #include "core/render/texturedata.h"
-#include "core/asset/assetmanager.h"
+#include "core/sound/soundmanager.h"
+#include "core/window/modalwindow.h"
+#include "core/window/windowmanager.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/platformdata.h"
-#include "core/render/rendererimpl.h"
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 
@@ -22,11 +22,10 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstring>
-#include <iterator>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 

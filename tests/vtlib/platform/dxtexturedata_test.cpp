@@ -1,12 +1,12 @@
 #include "platform/dxtexturedata.h"
 
-#include "vtlib/core/render/rendertestsupport.h"
-#include "vtlib/core/render/texturetestfixture.h"
 #include "core/asset/loader.h"
 #include "core/asset/rendermutex.h"
 #include "core/render/surfacetexture.h"
 #include "platform/window/framework.h"
 #include "support/headlessengine.h"
+#include "vtlib/core/render/rendertestsupport.h"
+#include "vtlib/core/render/texturetestfixture.h"
 
 #include <gtest/gtest.h>
 

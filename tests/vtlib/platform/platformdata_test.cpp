@@ -1,16 +1,16 @@
 #include "platform/platformdata.h"
 
 #include "core/app/engineapp.h"
+#include "core/base/config.h"
+#include "core/base/task.h"
 #include "core/gamestate/gamestate.h"
+#include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowscriptlink.h"
-#include "core/base/config.h"
-#include "core/base/task.h"
-#include "core/render/renderer.h"
 #include "platform/gfxframeworkadapter.h"
 #include "platform/graphics/headlesspresenter.h"
-#include "core/render/rendererimpl.h"
 #include "platform/renderersetup.h"
 #include "platform/sound/sounddevice.h"
 #include "platform/window/graphicsdevice.h"
@@ -374,7 +374,8 @@ TEST_F(PlatformDataTest, NoEventsWithoutTheApplicationObject)
     EXPECT_FALSE(noFurther);
     EXPECT_EQ(alone.GetQueuedEventCount(), 0u);
     EXPECT_TRUE(g_events.empty());
-    app = new TEngineApp(std::make_unique<TPlatformData>("", 1, true, std::make_unique<THeadlessWindowSystem>()));
+    app = new TEngineApp(
+        std::make_unique<TPlatformData>("", 1, true, std::make_unique<THeadlessWindowSystem>()));
 }
 
 TEST_F(PlatformDataTest, HoverAfterTheSystemTimeAndLeave)

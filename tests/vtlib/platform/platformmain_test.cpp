@@ -156,12 +156,12 @@ TEST(PlatformMainTest, ShutdownRunsTheGameFirstThenTheWindowsThenTheGameState)
             GetWindowManager()->PushModal(new TOrderModal);
             return false;
         },
-        nullptr, nullptr, nullptr, [] { g_shutdownOrder.push_back("game shutdown, shutdown=" + ShutdownSetting()); },
-        false);
+        nullptr, nullptr, nullptr,
+        [] { g_shutdownOrder.push_back("game shutdown, shutdown=" + ShutdownSetting()); }, false);
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(g_shutdownOrder, (std::vector<std::string>{"game shutdown, shutdown=",
-                                                         "window deleted, shutdown=",
-                                                         "game state deleted, shutdown=, windows gone"}));
+    EXPECT_EQ(g_shutdownOrder,
+              (std::vector<std::string>{"game shutdown, shutdown=", "window deleted, shutdown=",
+                                        "game state deleted, shutdown=, windows gone"}));
 }
 
 TEST(PlatformMainTest, RefusedInitialiseSkipsTheLoopAndSaysSo)
@@ -174,8 +174,8 @@ TEST(PlatformMainTest, RefusedInitialiseSkipsTheLoopAndSaysSo)
     static int updates = 0;
     updates = 0;
     const int rc = PlatformMain(
-        nullptr, nullptr, "--multiple options=quitafterframes=5", 1, [](const char*) { return false; }, nullptr,
-        nullptr, [](float) { ++updates; }, [] {}, false);
+        nullptr, nullptr, "--multiple options=quitafterframes=5", 1, [](const char*) { return false; },
+        nullptr, nullptr, [](float) { ++updates; }, [] {}, false);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(updates, 0);
     std::string log;
@@ -210,8 +210,9 @@ TEST(PlatformMainTest, TheSettingsFilesProblemIsLoggedAfterTheVersionLine)
     const char* oldData = std::getenv("XDG_DATA_HOME");
     const std::string savedData = oldData ? oldData : "";
     setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    const int rc = PlatformMain(nullptr, nullptr, "--multiple", 1, [](const char*) { return false; }, nullptr,
-                                nullptr, nullptr, [] {}, false);
+    const int rc = PlatformMain(
+        nullptr, nullptr, "--multiple", 1, [](const char*) { return false; }, nullptr, nullptr, nullptr,
+        [] {}, false);
     if (oldData)
         setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     else

@@ -26,9 +26,18 @@ TEST(Processors, QuotaTextsGiveTheProcessorsRoundedUp)
         const char* text;
         int processors;
     } cases[] = {
-        {"max 100000", 0},      {"100000 100000", 1}, {"150000 100000", 2}, {"800000 100000", 8},
-        {"-1 100000", 0},       {"50000 100000", 1},  {"", 0},              {"abc 100000", 0},
-        {"100000 0", 0},        {"100000", 0},        {"100000 x", 0},      {"1 1000000", 1},
+        {"max 100000", 0},
+        {"100000 100000", 1},
+        {"150000 100000", 2},
+        {"800000 100000", 8},
+        {"-1 100000", 0},
+        {"50000 100000", 1},
+        {"", 0},
+        {"abc 100000", 0},
+        {"100000 0", 0},
+        {"100000", 0},
+        {"100000 x", 0},
+        {"1 1000000", 1},
         {"12345678 1000", 4096}, // beyond any machine: capped, never an overflow
     };
     for (const auto& c : cases)
@@ -90,18 +99,20 @@ TEST_F(ProcessorFiles, VersionOneQuotaUnderEitherMount)
 // The slice request changes the slice alone: a raster thread made nicer by its process stays as nice.
 TEST(Processors, AShortSliceKeepsTheThreadsNiceValue)
 {
-    std::thread t([] {
-        const pid_t self = pid_t(syscall(SYS_gettid));
-        ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(self), 5), 0);
-        RequestShortSlice(200000);
-        errno = 0;
-        EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 5);
-        EXPECT_EQ(errno, 0);
-        // An unreasonable slice is refused or clamped by the system, never a fault.
-        RequestShortSlice(0);
-        RequestShortSlice(uint64_t(1) << 62);
-        EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 5);
-    });
+    std::thread t(
+        []
+        {
+            const pid_t self = pid_t(syscall(SYS_gettid));
+            ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(self), 5), 0);
+            RequestShortSlice(200000);
+            errno = 0;
+            EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 5);
+            EXPECT_EQ(errno, 0);
+            // An unreasonable slice is refused or clamped by the system, never a fault.
+            RequestShortSlice(0);
+            RequestShortSlice(uint64_t(1) << 62);
+            EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 5);
+        });
     t.join();
 }
 

@@ -1,8 +1,8 @@
 #include "platform/gfxframeworkadapter.h"
 
 #include "core/render/renderer.h"
-#include "platform/graphics/headlesspresenter.h"
 #include "core/render/rendererimpl.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "platform/window/framework.h"
 #include "platform/window/headlesswindowsystem.h"
 

@@ -202,7 +202,8 @@ TEST_F(SoundStreamingTest, SystemPauseInEitherHalfResumesWhereItStopped)
             for (int i = 0; expected.size() < sounding.size(); ++i)
                 if (CountAt(1, i) != 0)
                     expected.push_back(CountAt(1, i));
-            const std::string what = std::string("defer ") + defer + ", pause after " + std::to_string(pauseAfter);
+            const std::string what =
+                std::string("defer ") + defer + ", pause after " + std::to_string(pauseAfter);
             ASSERT_GT(sounding.size(), 44100u * 3) << what; // heard on after the resume
             for (size_t i = 0; i < sounding.size(); ++i)
                 ASSERT_EQ(sounding[i], expected[i]) << what << " at " << i;

@@ -1,21 +1,14 @@
 // The engine's application object, composed from core and the platform.
 #include "core/app/engineapp.h"
 
-#include "core/sound/computerid.h"
-#include "core/sound/oggdatasource.h"
-#include "core/sound/sound.h"
-#include "core/script/scriptcode.h"
-#include "core/render/surfacetexture.h"
-#include "core/render/texture.h"
-#include "core/sound/soundmanager.h"
 #include "core/anim/animatedtexture.h"
 #include "core/asset/assetloader.h"
 #include "core/asset/assetmanager.h"
 #include "core/asset/rendermutex.h"
 #include "core/base/clock.h"
-#include "core/base/mutex.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/mutex.h"
 #include "core/base/system.h"
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
@@ -23,6 +16,14 @@
 #include "core/model/containerfile.h"
 #include "core/online/portalbridge.h"
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
+#include "core/render/surfacetexture.h"
+#include "core/render/texture.h"
+#include "core/script/scriptcode.h"
+#include "core/sound/computerid.h"
+#include "core/sound/oggdatasource.h"
+#include "core/sound/sound.h"
+#include "core/sound/soundmanager.h"
 #include "core/text/vtminivecdraw.h"
 #include "core/window/screen.h"
 #include "core/window/windowhost.h"
@@ -30,7 +31,6 @@
 #include "core/window/windowscript.h"
 #include "platform/platformdata.h"
 #include "platform/platformmain.h"
-#include "core/render/rendererimpl.h"
 #include "platform/renderersetup.h"
 #include "platform/window/urlopener.h"
 
@@ -186,7 +186,8 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : m_platform(std
     CreateWindowScript(GetWindowManager());
 
     SetConfig("computerid", ComputeComputerId());
-    SetFolderRoots(m_platform->GetUserFolder(), m_platform->GetCommonFolder(), m_platform->GetDesktopFolder());
+    SetFolderRoots(m_platform->GetUserFolder(), m_platform->GetCommonFolder(),
+                   m_platform->GetDesktopFolder());
     BuildFileIndex();
     InstallSystemCursorFile();
 

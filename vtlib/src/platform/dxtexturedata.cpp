@@ -7,8 +7,8 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/base/mutex.h"
-#include "core/render/texture.h"
 #include "core/render/rendererimpl.h"
+#include "core/render/texture.h"
 
 #include <cstring>
 
@@ -337,7 +337,8 @@ bool TDxTextureData::Upload(int32_t w, int32_t h, const uint32_t* pixels)
     if (Abandoned())
         return true;
     GfxLockedRect locked;
-    GfxResult r = m_texture->LockRect(0, &locked, nullptr, (flags & kDynamic) ? uint32_t(GFXLOCK_DISCARD) : 0u);
+    GfxResult r =
+        m_texture->LockRect(0, &locked, nullptr, (flags & kDynamic) ? uint32_t(GFXLOCK_DISCARD) : 0u);
     if (GfxFailed(r))
     {
         LogTextureError(r, __LINE__);

@@ -1,8 +1,8 @@
 // The storage of a surface texture on the graphics device.
 #pragma once
 
-#include "core/render/texturedata.h"
 #include "core/render/gfxdevice.h"
+#include "core/render/texturedata.h"
 
 #include <memory>
 #include <vector>

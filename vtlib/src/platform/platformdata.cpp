@@ -44,7 +44,8 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
     {
         const TSharedString base = MakeInstanceBaseName(GetShortPath(m_programFile));
         // Without a lock file nothing is known of other instances: this one runs.
-        const TSharedString userFolder = GetSystemFolder(kFolderAppData, GetConfig("gamename", kDefaultGameName));
+        const TSharedString userFolder =
+            GetSystemFolder(kFolderAppData, GetConfig("gamename", kDefaultGameName));
         if (m_instanceLock.Acquire(TInstanceLock::MakeLockPath(base.CStr(), userFolder.CStr())) ==
             TInstanceLock::kHeldElsewhere)
         {

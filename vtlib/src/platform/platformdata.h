@@ -182,8 +182,8 @@ private:
     int m_cursorHotSpotX = 0, m_cursorHotSpotY = 0;
     bool m_active = true;
     bool m_lostPause = false;
-    TSharedString m_assetsFolder, m_programFolder, m_programFile, m_userFolder, m_commonFolder, m_desktopFolder,
-        m_systemFolder, m_startFolder;
+    TSharedString m_assetsFolder, m_programFolder, m_programFile, m_userFolder, m_commonFolder,
+        m_desktopFolder, m_systemFolder, m_startFolder;
     uint64_t m_startTimeUs = 0;
     bool m_hoverPending = false;
     bool m_mouseLeft = false;

@@ -183,7 +183,7 @@ void TPlatformData::CreateGameWindow(int width, int height, bool fullScreen, boo
     if (!m_windows->HasWindow())
     {
         if (!m_framework->CreateWindow(GetConfig("windowtitle", "Tessera Application").CStr(),
-                                      m_backBufferWidth, m_backBufferHeight))
+                                       m_backBufferWidth, m_backBufferHeight))
         {
             m_windows->PostQuitMessage(-1);
             return;

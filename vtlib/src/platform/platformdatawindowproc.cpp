@@ -180,8 +180,9 @@ LResult TPlatformData::WindowProc(void*, uint32_t message, WParam wParam, LParam
     {
         // Native windows over the game (a page's cancel button, a movie's blocker) see the buttons first,
         // even while the game's mouse is blocked.
-        if (RouteNativeMouse(message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ? TNativeMouse::LeftDown
-                                                                                      : TNativeMouse::OtherButton,
+        if (RouteNativeMouse(message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK
+                                 ? TNativeMouse::LeftDown
+                                 : TNativeMouse::OtherButton,
                              GetXLParam(lParam), GetYLParam(lParam)))
             return 0;
         if (m_windowManager && m_windowManager->IsMouseBlocked())

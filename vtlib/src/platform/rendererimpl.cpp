@@ -23,9 +23,9 @@ const char* const kSourceFile = "rendererimpl";
 #define VT_DXCHECK(call)                                                                                     \
     do                                                                                                       \
     {                                                                                                        \
-        GfxResult m_dxResult = (call);                                                                        \
-        if (GfxFailed(m_dxResult))                                                                            \
-            LogDxError(m_dxResult, __LINE__);                                                                 \
+        GfxResult m_dxResult = (call);                                                                       \
+        if (GfxFailed(m_dxResult))                                                                           \
+            LogDxError(m_dxResult, __LINE__);                                                                \
     } while (0)
 
 GfxMatrix ToGfx(const TMat4& m)

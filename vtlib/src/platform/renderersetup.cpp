@@ -2,12 +2,12 @@
 #include "platform/renderersetup.h"
 
 #include "core/render/renderer.h"
+#include "core/render/rendererimpl.h"
 #include "core/render/windowrendererlink.h"
 #include "core/text/renderercalibrationtarget.h"
 #include "core/window/rendererhooks.h"
 #include "core/window/windowrenderer.h"
 #include "platform/platformdata.h"
-#include "core/render/rendererimpl.h"
 
 #include <memory>
 

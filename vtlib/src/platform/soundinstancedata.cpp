@@ -417,7 +417,8 @@ uint32_t TSoundInstanceData::GetEndTimeMs()
 }
 std::unique_ptr<ISoundInstanceBuffer> CreateSoundInstanceBuffer(const TClockPtr& clock,
                                                                 const TSoundDataSourcePtr& source,
-                                                                const std::shared_ptr<TSound>& sound, bool loop)
+                                                                const std::shared_ptr<TSound>& sound,
+                                                                bool loop)
 {
     return std::make_unique<TSoundInstanceData>(clock, source, sound, loop);
 }

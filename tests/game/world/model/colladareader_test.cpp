@@ -163,7 +163,8 @@ TEST(ColladaTextTest, NumberListsWrapPastTheirEndAndScale)
 TEST_F(ColladaReaderTest, MeshesCarryScaledPositionsFlippedCoordinatesAndReversedCorners)
 {
     Load("3d/avatar/m_body.dae", kDocument);
-    std::unique_ptr<TModelSkeleton> skeleton = TModelLoader::ReadColladaSkeleton("3d/avatar/m_body", document);
+    std::unique_ptr<TModelSkeleton> skeleton =
+        TModelLoader::ReadColladaSkeleton("3d/avatar/m_body", document);
     std::unique_ptr<TModelMeshList> list =
         TModelLoader::ReadColladaMeshes(skeleton.get(), "3d/avatar/m_body.dae", document);
     // The rigid geometry gives a mesh per group with a "p" list: the empty group too.
@@ -268,7 +269,8 @@ TEST_F(ColladaReaderTest, IndicesOutsideTheListsDropTheirTriangles)
     text.replace(text.find("<p>0 0 1 0 2 0 0 1 1 1 2 1</p>"), 30, "<p>0 0 1 0 2 0 0 5 1 1 2 1</p>");
     Load("3d/avatar/bad.dae", text);
     std::unique_ptr<TModelSkeleton> skeleton = TModelLoader::ReadColladaSkeleton("bad", document);
-    std::unique_ptr<TModelMeshList> list = TModelLoader::ReadColladaMeshes(skeleton.get(), "3d/avatar/bad.dae", document);
+    std::unique_ptr<TModelMeshList> list =
+        TModelLoader::ReadColladaMeshes(skeleton.get(), "3d/avatar/bad.dae", document);
     EXPECT_EQ(list->GetMesh(0)->GetIndexCount(), 3);
     EXPECT_EQ(list->GetMesh(1)->GetIndexCount(), 3);
 }
@@ -295,7 +297,8 @@ TEST_F(ColladaReaderTest, AGroupOfMoreThan65535VerticesIsRefusedAndLogged)
     Load("big.dae", text);
     std::unique_ptr<TModelMeshList> list = TModelLoader::ReadColladaMeshes(nullptr, "big.dae", document);
     EXPECT_EQ(list->GetCount(), 0);
-    EXPECT_EQ(log.Count("big.dae: a triangle group of big has more than 65535 vertices and was left out."), 1);
+    EXPECT_EQ(log.Count("big.dae: a triangle group of big has more than 65535 vertices and was left out."),
+              1);
 }
 
 TEST_F(ColladaReaderTest, UnitWithoutMeterCollapsesAndNoRootGivesNothing)
@@ -306,7 +309,8 @@ TEST_F(ColladaReaderTest, UnitWithoutMeterCollapsesAndNoRootGivesNothing)
     std::unique_ptr<TModelSkeleton> skeleton = TModelLoader::ReadColladaSkeleton("flat", document);
     ExpectNear(skeleton->FindBone("hip")->m_bindTranslation, TVec3(0, 0, 0));
     // A document name without a folder keeps its textures in "textures".
-    std::unique_ptr<TModelMeshList> list = TModelLoader::ReadColladaMeshes(skeleton.get(), "flat.dae", document);
+    std::unique_ptr<TModelMeshList> list =
+        TModelLoader::ReadColladaMeshes(skeleton.get(), "flat.dae", document);
     EXPECT_EQ(list->GetMesh(0)->GetTextureName(), TSharedString("textures/skin.png"));
     ExpectNear(list->GetMesh(0)->GetBindVertices()[0].position, TVec3(0, 0, 0));
 

@@ -47,8 +47,12 @@ TEST_F(ModelCacheTest, NamesWithAndWithoutTheirEndingAreOneEntry)
     EXPECT_NE(skeleton->FindBone("dae_root"), nullptr);
     EXPECT_EQ(skeleton->GetName(), TSharedString("3d/avatar/m_skin_naked"));
 
-    for (auto [name, normal] : {std::pair{"x.dae", "x"}, {"x", "x"}, {"a.dae/b.p3d", "a.dae/b"},
-                                {"x.dae/y", "x.d"}, {"m.p3d.bak", "m.p3d"}, {"", ""}})
+    for (auto [name, normal] : {std::pair{"x.dae", "x"},
+                                {"x", "x"},
+                                {"a.dae/b.p3d", "a.dae/b"},
+                                {"x.dae/y", "x.d"},
+                                {"m.p3d.bak", "m.p3d"},
+                                {"", ""}})
         EXPECT_EQ(TModelCache::NormalizeName(name), TSharedString(normal)) << name;
 }
 

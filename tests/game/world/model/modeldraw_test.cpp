@@ -31,9 +31,11 @@ protected:
         GfxPresentParameters params;
         params.BackBufferWidth = kSize;
         params.BackBufferHeight = kSize;
-        ASSERT_TRUE(GfxSucceeded(system->CreateDevice(params, std::make_shared<HeadlessPresenter>(), &device)));
+        ASSERT_TRUE(
+            GfxSucceeded(system->CreateDevice(params, std::make_shared<HeadlessPresenter>(), &device)));
         renderer = GetFrontRenderer();
-        rendertest::StartRendererOnDevice(renderer, [this]() { return device.get(); }, kSize, kSize);
+        rendertest::StartRendererOnDevice(
+            renderer, [this]() { return device.get(); }, kSize, kSize);
     }
     void TearDown() override { DestroyFrontRenderer(); }
 
@@ -63,8 +65,8 @@ protected:
         device->GetRenderTargetData(bb, copy);
         GfxLockedRect locked;
         copy->LockRect(&locked, nullptr, GFXLOCK_READONLY);
-        const uint32_t p =
-            *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4);
+        const uint32_t p = *reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                                              y * locked.Pitch + x * 4);
         copy->UnlockRect();
         return 0xFF000000u | p;
     }
@@ -93,7 +95,8 @@ TEST_F(ModelDrawTest, ASkinnedQuadDrawsWhereItsBoneTakesIt)
     skeleton.UpdateBones();
 
     // A unit quad around the origin, in the middle of the target.
-    TModelMesh mesh("quad", "", {Vertex(-0.5f, -0.5f), Vertex(0.5f, -0.5f), Vertex(0.5f, 0.5f), Vertex(-0.5f, 0.5f)},
+    TModelMesh mesh("quad", "",
+                    {Vertex(-0.5f, -0.5f), Vertex(0.5f, -0.5f), Vertex(0.5f, 0.5f), Vertex(-0.5f, 0.5f)},
                     {0, 1, 2, 0, 2, 3});
     TSkinInfluences one;
     one.boneIndices = {0};
@@ -101,10 +104,12 @@ TEST_F(ModelDrawTest, ASkinnedQuadDrawsWhereItsBoneTakesIt)
     mesh.SetSkin(&skeleton, {"root"}, {TMat4()}, {one, one, one, one});
 
     int triangles = 0;
-    Frame([&] {
-        mesh.Skin(&skeleton);
-        triangles = mesh.Draw(nullptr);
-    });
+    Frame(
+        [&]
+        {
+            mesh.Skin(&skeleton);
+            triangles = mesh.Draw(nullptr);
+        });
     EXPECT_EQ(triangles, 2);
     EXPECT_NE(Pixel(32, 32), kBackground);
     EXPECT_EQ(Pixel(56, 32), kBackground);
@@ -112,10 +117,12 @@ TEST_F(ModelDrawTest, ASkinnedQuadDrawsWhereItsBoneTakesIt)
     // Moving the bone to x = 1.25 takes the quad to the right quarter.
     root->m_localTranslation = TVec3(1.25f, 0.0f, 0.0f);
     skeleton.UpdateBones();
-    Frame([&] {
-        mesh.Skin(&skeleton);
-        mesh.Draw(nullptr);
-    });
+    Frame(
+        [&]
+        {
+            mesh.Skin(&skeleton);
+            mesh.Draw(nullptr);
+        });
     EXPECT_EQ(Pixel(32, 32), kBackground);
     EXPECT_NE(Pixel(52, 32), kBackground);
 }

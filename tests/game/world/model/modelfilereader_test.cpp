@@ -4,10 +4,10 @@
 #include "modeltestsupport.h"
 #include "support/logcapture.h"
 #include "support/testfolders.h"
+#include "world/model/modelanimation.h"
 #include "world/model/modelloader.h"
 #include "world/model/modelmeshlist.h"
 #include "world/model/modelskeleton.h"
-#include "world/model/modelanimation.h"
 
 #include <gtest/gtest.h>
 

@@ -63,7 +63,8 @@ void ExpectAt(const TModelMesh& mesh, int vertex, const TVec3& at)
 
 TEST(ModelMeshTest, TheConstructorCopiesTheListsAndBoundsEveryVertex)
 {
-    TModelMesh mesh("body", "textures/skin.png", {Vertex(1, 2, 3), Vertex(-1, 5, 0), Vertex(0, 0, 4)}, {0, 1, 2});
+    TModelMesh mesh("body", "textures/skin.png", {Vertex(1, 2, 3), Vertex(-1, 5, 0), Vertex(0, 0, 4)},
+                    {0, 1, 2});
     TVec3 min, max;
     mesh.GetBounds(min, max);
     EXPECT_EQ(min.x, -1.0f);
@@ -117,7 +118,8 @@ TEST(ModelMeshTest, InfluencesOnBonesTheMeshDoesNotNameAreDropped)
 {
     TLiftSkeleton rig;
     TModelMesh mesh("m", "", {Vertex(1, 1, 0)}, {});
-    mesh.SetSkin(&rig.skeleton, {"lift"}, {Translation(0, -1, 0)}, {Influence({{0, 1.0f}, {1, 1.0f}, {-1, 1.0f}})});
+    mesh.SetSkin(&rig.skeleton, {"lift"}, {Translation(0, -1, 0)},
+                 {Influence({{0, 1.0f}, {1, 1.0f}, {-1, 1.0f}})});
     ASSERT_EQ(mesh.GetInfluences()[0].weights.size(), 1u);
     rig.lift->m_localTranslation = TVec3(0, 2, 0);
     rig.skeleton.UpdateBones();
@@ -156,10 +158,10 @@ TEST(ModelMeshListTest, BoundsUniteTheMeshesAndDrawCountsTriangles)
     EXPECT_EQ(max.x, 8.0f);
 
     std::vector<uint16_t> indices(36, 0);
-    list.Add(std::make_unique<TModelMesh>("a", "", std::vector<TModelVertex>{Vertex(0, 0, 0), Vertex(1, 1, 1)},
-                                          indices));
-    list.Add(std::make_unique<TModelMesh>("b", "",
-                                          std::vector<TModelVertex>{Vertex(-1, 2, 0), Vertex(0, 3, 0.5f)}, indices));
+    list.Add(std::make_unique<TModelMesh>(
+        "a", "", std::vector<TModelVertex>{Vertex(0, 0, 0), Vertex(1, 1, 1)}, indices));
+    list.Add(std::make_unique<TModelMesh>(
+        "b", "", std::vector<TModelVertex>{Vertex(-1, 2, 0), Vertex(0, 3, 0.5f)}, indices));
     list.Add(nullptr);
     EXPECT_EQ(list.GetCount(), 2);
     list.GetBounds(min, max);

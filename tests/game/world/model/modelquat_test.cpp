@@ -46,9 +46,10 @@ TEST(ModelQuatTest, QuatToMatrixWritesTheTransposeOfTheColumnVectorRotation)
 
 TEST(ModelQuatTest, MatrixToQuatInvertsQuatToMatrixOnEveryBranch)
 {
-    const TVec4 cases[] = {Normalized(TVec4(0.1f, 0.2f, 0.3f, 0.9f)), Normalized(TVec4(0.9f, 0.1f, 0.2f, 0.05f)),
-                           Normalized(TVec4(0.1f, 0.9f, 0.2f, 0.05f)), Normalized(TVec4(0.1f, 0.2f, 0.9f, 0.05f)),
-                           TVec4(1.0f, 0.0f, 0.0f, 0.0f)};
+    const TVec4 cases[] = {Normalized(TVec4(0.1f, 0.2f, 0.3f, 0.9f)),
+                           Normalized(TVec4(0.9f, 0.1f, 0.2f, 0.05f)),
+                           Normalized(TVec4(0.1f, 0.9f, 0.2f, 0.05f)),
+                           Normalized(TVec4(0.1f, 0.2f, 0.9f, 0.05f)), TVec4(1.0f, 0.0f, 0.0f, 0.0f)};
     for (const TVec4& q : cases)
     {
         TMat4 m;

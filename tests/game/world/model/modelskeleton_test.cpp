@@ -71,9 +71,10 @@ TEST(ModelSkeletonTest, ARepeatedBoneNameIsLoggedAndTheLaterBoneWins)
     EXPECT_EQ(skeleton.GetBoneCount(), 2);
     EXPECT_EQ(skeleton.FindBone("leg"), second);
     EXPECT_NE(first, second);
-    EXPECT_EQ(log.Count("Error: Skeleton 3d/pets/dog has more than one bone with the name: leg. This will cause "
-                        "a memory leak and animations will not play correctly."),
-              1);
+    EXPECT_EQ(
+        log.Count("Error: Skeleton 3d/pets/dog has more than one bone with the name: leg. This will cause "
+                  "a memory leak and animations will not play correctly."),
+        1);
     EXPECT_EQ(skeleton.FindBone("arm"), nullptr);
     EXPECT_EQ(skeleton.GetBone(2), nullptr);
 }

@@ -22,8 +22,9 @@ inline std::string Vt3dFixture(const std::string& name)
         std::filesystem::temp_directory_path() / ("vt_vt3d_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string out = (folder / (name + ".p3d")).string();
-    const std::string command = std::string(TS50::testsupport::BuildDir()) + "/tools/vt3dtool/vt3dtool " + TS50::testsupport::SourceDir() +
-                                "/tests/game/world/model/data/" + name + ".txt " + out;
+    const std::string command = std::string(TS50::testsupport::BuildDir()) + "/tools/vt3dtool/vt3dtool " +
+                                TS50::testsupport::SourceDir() + "/tests/game/world/model/data/" + name +
+                                ".txt " + out;
     EXPECT_EQ(0, std::system(command.c_str())) << command;
     std::ifstream in(out, std::ios::binary);
     std::stringstream bytes;

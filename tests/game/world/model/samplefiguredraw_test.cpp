@@ -58,7 +58,8 @@ protected:
             m_renderer->End2d();
         m_renderer->EndRenderTarget();
         std::vector<uint32_t> pixels = ReadPixels(target);
-        if (const char* folder = std::getenv("VT_SAVE_FIGURE_FRAMES"); folder && pixels.size() == size_t(kSize) * kSize)
+        if (const char* folder = std::getenv("VT_SAVE_FIGURE_FRAMES");
+            folder && pixels.size() == size_t(kSize) * kSize)
             GfxWritePng(std::string(folder) + "/" + saveAs, pixels.data(), kSize, kSize, kSize, true);
         return pixels;
     }
@@ -84,8 +85,8 @@ TEST_F(SampleFigureDrawTest, ADressedBodyStandsOnItsAnchorFacingTheViewer)
                                    "3d/avatar/textures/f_skin_naked_generic_1.png"};
     const TColor tints[2] = {TColor(0.9f, 0.7f, 0.55f, 1.0f), TColor(-1.0f, 0.0f, 0.0f, 1.0f)};
     model->AddMesh("3d/avatar/f_skin_naked", skin, tints, 2);
-    for (const char* part : {"eyes_generic_def_0", "top_shirt_basic_0_cloth", "bot_pants_basic_0_cloth",
-                             "hair_long_def_0_hair"})
+    for (const char* part :
+         {"eyes_generic_def_0", "top_shirt_basic_0_cloth", "bot_pants_basic_0_cloth", "hair_long_def_0_hair"})
     {
         std::string name = part;
         const std::string mesh = "3d/avatar/f_" + name.substr(0, name.find('_', name.find('_') + 1));
@@ -165,11 +166,13 @@ TEST_F(SampleFigureDrawTest, ClearingTheRectangleUnderEachFigureDrawsWhatTheWhol
     const float yaws[3] = {0.0f, 2.5f, -0.7f}, scales[3] = {1.0f, 1.3f, 0.8f}, xs[3] = {112, 120, 128};
     for (int i = 0; i < 3; ++i)
     {
-        auto sprite = TAnimatedModelSprite::Create(i, i == 1 ? "3d/cat/pet_cat_tabby" : "3d/avatar/f_skin_naked");
+        auto sprite =
+            TAnimatedModelSprite::Create(i, i == 1 ? "3d/cat/pet_cat_tabby" : "3d/avatar/f_skin_naked");
         sprite->SetCamera(&m_camera);
         sprite->SetYaw(yaws[i]);
         sprite->SetScale(scales[i]);
-        sprite->GetModel()->AddMesh(i == 1 ? "3d/cat/pet_cat_tabby" : "3d/avatar/f_skin_naked", nullptr, nullptr, 0);
+        sprite->GetModel()->AddMesh(i == 1 ? "3d/cat/pet_cat_tabby" : "3d/avatar/f_skin_naked", nullptr,
+                                    nullptr, 0);
         if (i != 1)
         {
             sprite->GetModel()->PlayAnimation("3d/avatar/anims/f_skin_naked_idle1", 24.0f);
@@ -177,7 +180,8 @@ TEST_F(SampleFigureDrawTest, ClearingTheRectangleUnderEachFigureDrawsWhatTheWhol
         }
         sprites.push_back(sprite);
     }
-    const auto frame = [&](TClearDepth clear) {
+    const auto frame = [&](TClearDepth clear)
+    {
         TTexturePtr target = CreateTexture(kSize, kSize, true, 1);
         EXPECT_TRUE(target);
         if (!target)

@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         TFileTestFolder::SetUp();
-        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d", Path("assets/3d"),
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::filesystem::path(TS50::testsupport::SourceDir()) / "assets" / "3d",
+                              Path("assets/3d"), std::filesystem::copy_options::recursive);
         BuildFileIndex();
     }
     void TearDown() override
@@ -48,8 +48,8 @@ TEST_F(SampleFiguresTest, BodiesAndPartsBindToTheirSkeletonAndMoveUnderEveryActi
         TModelSkeleton* skeleton = cache->GetSkeleton(body);
         EXPECT_EQ(skeleton->GetBoneCount(), 20) << gender;
         const std::string hair = gender == "m" ? "hair_short" : "hair_long";
-        for (const std::string part : {"skin_naked", "eyes_generic", "eyebrows_basic", "mouth_smile", "top_shirt",
-                                       "bot_pants", hair.c_str()})
+        for (const std::string part : {"skin_naked", "eyes_generic", "eyebrows_basic", "mouth_smile",
+                                       "top_shirt", "bot_pants", hair.c_str()})
         {
             TModelMeshList* list = cache->GetMesh(body, ("3d/avatar/" + gender + "_" + part).c_str());
             ASSERT_EQ(list->GetCount(), 1) << gender << " " << part;
@@ -59,7 +59,8 @@ TEST_F(SampleFiguresTest, BodiesAndPartsBindToTheirSkeletonAndMoveUnderEveryActi
             for (const TSharedString& bone : mesh->GetBoneNames())
                 EXPECT_NE(skeleton->FindBone(bone), nullptr) << part << " " << bone.CStr();
             // The document names its own texture from the textures folder beside it.
-            EXPECT_EQ(mesh->GetTextureName().Find(("3d/avatar/textures/" + gender + "_" + part + "_").c_str()), 0)
+            EXPECT_EQ(
+                mesh->GetTextureName().Find(("3d/avatar/textures/" + gender + "_" + part + "_").c_str()), 0)
                 << mesh->GetTextureName().CStr();
         }
         TModelMeshList* skin = cache->GetMesh(body, body);
@@ -72,9 +73,10 @@ TEST_F(SampleFiguresTest, BodiesAndPartsBindToTheirSkeletonAndMoveUnderEveryActi
         EXPECT_LT(max.y, 1.8f);
 
         const std::vector<std::string> actions =
-            gender == "m" ? std::vector<std::string>{"idle1", "walk", "harvest", "waterplant", "craft", "laugh"}
-                          : std::vector<std::string>{"idle1", "walk", "harvest", "waterplant", "craft", "laugh",
-                                                     "wave", "cheer", "clapping", "unhappy"};
+            gender == "m"
+                ? std::vector<std::string>{"idle1", "walk", "harvest", "waterplant", "craft", "laugh"}
+                : std::vector<std::string>{"idle1", "walk", "harvest", "waterplant", "craft",
+                                           "laugh", "wave", "cheer",   "clapping",   "unhappy"};
         for (const std::string& action : actions)
         {
             TModelAnimation* animation =
@@ -89,7 +91,8 @@ TEST_F(SampleFiguresTest, BodiesAndPartsBindToTheirSkeletonAndMoveUnderEveryActi
                 skeleton->UpdateBones();
                 mesh->Skin(skeleton);
                 for (int i = 0; i < mesh->GetVertexCount(); ++i)
-                    most = std::max(most, Distance(mesh->GetVertices()[i].position, mesh->GetBindVertices()[i].position));
+                    most = std::max(
+                        most, Distance(mesh->GetVertices()[i].position, mesh->GetBindVertices()[i].position));
             }
             EXPECT_GT(most, 0.05f) << gender << " " << action;
         }
@@ -102,7 +105,8 @@ TEST_F(SampleFiguresTest, BodiesAndPartsBindToTheirSkeletonAndMoveUnderEveryActi
     }
     TModelMeshList* can = cache->GetMesh("3d/avatar/f_skin_naked", "3d/avatar/all_held_wateringcan");
     ASSERT_EQ(can->GetCount(), 1);
-    EXPECT_EQ(can->GetMesh(0)->GetTextureName(), TSharedString("3d/avatar/textures/all_held_wateringcan_def_0.png"));
+    EXPECT_EQ(can->GetMesh(0)->GetTextureName(),
+              TSharedString("3d/avatar/textures/all_held_wateringcan_def_0.png"));
     EXPECT_EQ(log.Text(), "");
 }
 
@@ -128,7 +132,8 @@ TEST_F(SampleFiguresTest, TheCatServesSkeletonMeshAndActionsFromItsBinaryFiles)
             skeleton->UpdateBones();
             mesh->Skin(skeleton);
             for (int i = 0; i < mesh->GetVertexCount(); ++i)
-                most = std::max(most, Distance(mesh->GetVertices()[i].position, mesh->GetBindVertices()[i].position));
+                most = std::max(
+                    most, Distance(mesh->GetVertices()[i].position, mesh->GetBindVertices()[i].position));
         }
         EXPECT_GT(most, 0.01f) << action;
     }

@@ -41,7 +41,8 @@ TEST(TextureManagerKeyTest, KeysNameTheLayersWithTheirTintsAndParseBack)
     EXPECT_EQ(TTextureManager::MakeKey({"a"}, {}), TSharedString("a"));
     EXPECT_EQ(TTextureManager::MakeKey({"a", "b"}, {TColor(0.5f, 0.25f, 1.0f, 0.3f), TColor(-1, 0, 0, 1)}),
               TSharedString("a?0.50000?0.25000?1.00000:b?-1.00000?0.00000?0.00000"));
-    EXPECT_EQ(TTextureManager::MakeKey({"a", "b", "c"}, {TColor(1, 1, 1, 1)}), TSharedString("a?1.00000?1.00000?1.00000:b:c"));
+    EXPECT_EQ(TTextureManager::MakeKey({"a", "b", "c"}, {TColor(1, 1, 1, 1)}),
+              TSharedString("a?1.00000?1.00000?1.00000:b:c"));
     std::vector<TSharedString> names;
     std::vector<TColor> tints;
     TTextureManager::ParseKey("a?0.50000?0.25000?1.00000:b?-1.00000?0.00000?0.00000:c", names, tints);
@@ -58,21 +59,25 @@ TEST_F(TextureManagerTest, OneUntintedLayerIsThePlainTextureAndTheCacheKeepsNoth
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain, GetTexture("layers/base.png"));
 
-    TTexturePtr first = Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)});
+    TTexturePtr first =
+        Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)});
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, plain);
-    EXPECT_EQ(Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)}), first);
+    EXPECT_EQ(Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)}),
+              first);
     std::weak_ptr<TTexture> watch = first;
     first.reset();
     EXPECT_TRUE(watch.expired());
-    EXPECT_NE(Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)}), nullptr);
+    EXPECT_NE(Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)}),
+              nullptr);
 }
 
 TEST_F(TextureManagerTest, TintedLayersOverlayTheirTintAndBlendOverTheBase)
 {
     // Base copied; the spots tinted red by overlay: 0x40 is below one half, so 2 c t for red, green and
     // blue 0 (0x40 / 255 doubled is 0x80); where the spots are clear the base shows.
-    TTexturePtr tinted = Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)});
+    TTexturePtr tinted =
+        Compose({"layers/base.png", "layers/spots.png"}, {TColor(-1, 0, 0, 1), TColor(1, 0, 0, 1)});
     std::vector<uint32_t> pixels = ReadPixels(tinted);
     ASSERT_EQ(pixels.size(), 16u);
     EXPECT_EQ(pixels[0], 0xFF408020u);
@@ -104,7 +109,8 @@ TEST_F(TextureManagerTest, ALayerOfAnotherSizeIsSkippedAndLogged)
 
 TEST_F(TextureManagerTest, RebuildingComposesIntoTheSameTextureFromAClearStart)
 {
-    TTexturePtr held = Compose({"layers/spots.png", "layers/half.png"}, {TColor(1, 1, 1, 1), TColor(-1, 0, 0, 1)});
+    TTexturePtr held =
+        Compose({"layers/spots.png", "layers/half.png"}, {TColor(1, 1, 1, 1), TColor(-1, 0, 0, 1)});
     ASSERT_NE(held, nullptr);
     const std::vector<uint32_t> before = ReadPixels(held);
     TTextureManager::Get()->RebuildAll();

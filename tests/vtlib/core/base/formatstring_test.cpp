@@ -189,8 +189,9 @@ TEST(EscapePercentTest, DoublesEveryPercentSoAFormatGivesTheTextBack)
     {
         SCOPED_TRACE(text);
         const TSharedString escaped = EscapePercent(text);
-        EXPECT_EQ(escaped.ByteLength(), TSharedString(text).ByteLength() +
-                                            static_cast<int>(std::count(text, text + std::strlen(text), '%')));
+        EXPECT_EQ(escaped.ByteLength(),
+                  TSharedString(text).ByteLength() +
+                      static_cast<int>(std::count(text, text + std::strlen(text), '%')));
         EXPECT_EQ(FormatString(escaped), TSharedString(text));
     }
 }

@@ -1,5 +1,5 @@
-#include "core/files/file.h"
 #include "core/base/log.h"
+#include "core/files/file.h"
 
 #include "core/files/fileindex.h"
 #include "core/files/flatfilemap.h"
@@ -389,11 +389,13 @@ TEST_F(ArchiveTest, DamagedTablesAddOnlyWhatTheBytesHold)
     EXPECT_EQ(ReadAll("hx"), "VTPK");
     // What was refused says so once, naming the archive and the entry.
     const std::string log = ReadDiskFile("log/logfile.txt");
-    EXPECT_NE(log.find("Archive ::assets/1outside.vtp: entry late.txt skipped: offset 44 and size 1000 reach past "
-                       "the end of the archive (48 bytes)"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("Archive ::assets/1outside.vtp: entry late.txt skipped: offset 44 and size 1000 reach past "
+                 "the end of the archive (48 bytes)"),
+        std::string::npos)
         << log;
-    EXPECT_NE(log.find("Archive ::assets/5cut.vtp: the table ends after 0 of its 3 entries"), std::string::npos)
+    EXPECT_NE(log.find("Archive ::assets/5cut.vtp: the table ends after 0 of its 3 entries"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("Archive ::assets/6huge.vtp: the table ends after 1 of its 2147483647 entries"),
               std::string::npos)

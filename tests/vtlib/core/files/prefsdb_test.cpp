@@ -193,7 +193,8 @@ public:
         sqlite3_open(path.c_str(), &m_db);
         m_ok = sqlite3_exec(m_db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
         if (m_ok && std::string(begin) == "BEGIN")
-            m_ok = sqlite3_exec(m_db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+            m_ok = sqlite3_exec(m_db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                   SQLITE_OK;
     }
     ~TLockHolder()
     {
@@ -350,8 +351,9 @@ TEST_F(PrefsDBLockTest, ClosingUnderALockWaitsOnceAndNamesWhatCouldNotBeWritten)
         const int waits = GetPrefsBusyWaits() - waitsBefore;
         EXPECT_GT(waits, 0);
         EXPECT_LE(waits, 20);
-        EXPECT_NE(Log().find("is still locked by another program: 31 changes of this run could not be written"),
-                  std::string::npos)
+        EXPECT_NE(
+            Log().find("is still locked by another program: 31 changes of this run could not be written"),
+            std::string::npos)
             << Log();
     }
     EXPECT_EQ(ReadDiskFile("user/prefsdb.dat"), before);
@@ -437,7 +439,7 @@ TEST_F(PrefsStorageTest, ReplayAfterFailedWritesRestoresEveryLatestValueAroundAD
         storage->SetValue(0, "timer", "x");
         storage->SetValue(1, "timer", "a");
         storage->SetValue(1, "timer", "b");
-        storage->DeleteUser(0); // "second" is row 0 now, "third" row 1
+        storage->DeleteUser(0);             // "second" is row 0 now, "third" row 1
         storage->SetValue(0, "timer", "e"); // "second", not the deleted row's pending value
         storage->SetValue(1, "timer", "c"); // "third", not "second"'s earlier value
     }

@@ -312,15 +312,15 @@ TEST(TinyXmlDepthTest, NestingIsCountedAsTheParserWouldNestIt)
         {nest(257, "<a>", "</a>"), false},
         {nest(257, "<a b='1'>", "</a>"), false},
         {nest(100000, "<a>", ""), false},
-        {nest(1000, "<a/>", ""), true},                    // empty elements add no depth
-        {nest(1000, "<a b=\"/\"  />", ""), true},        // "/" inside a value
-        {nest(1000, "<a b=\"x>\"></a>", ""), true},      // ">" inside a value
+        {nest(1000, "<a/>", ""), true},             // empty elements add no depth
+        {nest(1000, "<a b=\"/\"  />", ""), true},   // "/" inside a value
+        {nest(1000, "<a b=\"x>\"></a>", ""), true}, // ">" inside a value
         {"<r>" + nest(1000, "<!-- <a> -->", "") + "</r>", true},
         {"<r>" + nest(1000, "<![CDATA[<a>]]>", "") + "</r>", true},
         {"<?xml version='1.0'?>" + nest(300, "<a>", ""), false},
         {nest(300, "<_x>", "</_x>"), false},
         {nest(300, "<\xC3\xA9>", "</\xC3\xA9>"), false}, // bytes from 127 up start names
-        {nest(1000, "< a>", ""), true},                     // not an element to the parser
+        {nest(1000, "< a>", ""), true},                  // not an element to the parser
     };
     for (const auto& c : cases)
         EXPECT_EQ(TinyXmlDepthWithin(c.text.c_str()), c.within) << c.text.substr(0, 40);
@@ -337,8 +337,8 @@ TEST(TinyXmlDepthTest, NestingIsCountedAsTheParserWouldNestIt)
 // build sees the over-read itself; every build sees both texts answered.
 TEST(TinyXmlDepthTest, MarkupEndingInACharacterLeadByteIsReadWithinTheText)
 {
-    const std::string text = std::string(80, '<') + "/><" + std::string(30, 'K') + "-->" + std::string(80, 'K') +
-                             "/>" + std::string(1, '\xd4');
+    const std::string text = std::string(80, '<') + "/><" + std::string(30, 'K') + "-->" +
+                             std::string(80, 'K') + "/>" + std::string(1, '\xd4');
     TiXmlDocument document;
     std::string problem;
     ParseTinyXml(text, document, &problem);

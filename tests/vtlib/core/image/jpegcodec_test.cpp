@@ -178,7 +178,8 @@ TEST_F(JpegFileTest, DamagedFilesAreLoggedOnceByName)
     EXPECT_FALSE(ReadJpegFile(TSharedString("cut.jpg"), pixels, w, h));
     EXPECT_FALSE(ReadJpegFile(TSharedString("text.jpg"), pixels, w, h));
     const std::string log = Log();
-    EXPECT_NE(log.find("JPEG file cut.jpg could not be decoded: Premature end of input file"), std::string::npos)
+    EXPECT_NE(log.find("JPEG file cut.jpg could not be decoded: Premature end of input file"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("JPEG file text.jpg could not be decoded: Not a JPEG file: starts with 0x6e 0x6f"),
               std::string::npos)

@@ -256,7 +256,8 @@ TEST_F(PngFileTest, DamagedFilesAreLoggedOnceByNameAndMissingOnesNot)
     EXPECT_NE(log.find("PNG file art/cut.png could not be decoded: Read Error"), std::string::npos) << log;
     EXPECT_NE(log.find("PNG file art/header.png could not be decoded: IHDR: CRC error"), std::string::npos)
         << log;
-    EXPECT_NE(log.find("PNG file art/text.png could not be decoded: no PNG signature"), std::string::npos) << log;
+    EXPECT_NE(log.find("PNG file art/text.png could not be decoded: no PNG signature"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("missing"), std::string::npos);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
 }

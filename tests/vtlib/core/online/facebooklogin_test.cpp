@@ -71,8 +71,8 @@ protected:
 TEST_F(FacebookLoginTest, TheSuccessPageGivesTheSessionAndTheFailurePageAFailure)
 {
     EXPECT_EQ(Lua("Facebook_UpdateLogin()"), "2");
-    m_stub.ConfigureSocial("0123456789abcdef0123456789abcdef", "s3",
-                           true, "{\"session_key\":\"sk-1\",\"uid\":777,\"secret\":\"s3\",\"expires\":0}");
+    m_stub.ConfigureSocial("0123456789abcdef0123456789abcdef", "s3", true,
+                           "{\"session_key\":\"sk-1\",\"uid\":777,\"secret\":\"s3\",\"expires\":0}");
     Lua("Facebook_StartLogin(20, 30)");
     EXPECT_EQ(WaitForLogin(), "1");
     EXPECT_EQ(Lua("Facebook_IsLoggedIn()"), "true");
@@ -84,7 +84,8 @@ TEST_F(FacebookLoginTest, TheSuccessPageGivesTheSessionAndTheFailurePageAFailure
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].path,
               "/login.php?api_key=0123456789abcdef0123456789abcdef&connect_display=popup&v=1.0&next=" +
-                  m_stub.Url("/connect/login_success.html") + "&cancel_url=" + m_stub.Url("/connect/login_failure.html") +
+                  m_stub.Url("/connect/login_success.html") +
+                  "&cancel_url=" + m_stub.Url("/connect/login_failure.html") +
                   "&fbconnect=true&return_session=true&req_perms=publish_stream,offline_access,read_stream");
     Lua("Facebook_StopLogin()");
     EXPECT_EQ(Lua("Facebook_UpdateLogin()"), "2");

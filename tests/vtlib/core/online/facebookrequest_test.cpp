@@ -71,10 +71,10 @@ TEST(FacebookRequestTest, MultipartBodyHasTheEmptyFirstPartOnePartPerParameterAn
 {
     TProbeRequest request({{"method", "Photos.upload"}, {"caption", "A \"big\" day"}}, true);
     const std::string b = TFacebookRequest::kBoundary;
-    EXPECT_EQ(Body(request), "\r\n\r\n\r\n--" + b + "\r\n" +
-                                 "Content-Disposition: form-data; name=\"caption\"\r\n\r\nA \"big\" day\r\n--" + b +
-                                 "\r\n" + "Content-Disposition: form-data; name=\"method\"\r\n\r\nPhotos.upload\r\n--" +
-                                 b + "--");
+    EXPECT_EQ(Body(request),
+              "\r\n\r\n\r\n--" + b + "\r\n" +
+                  "Content-Disposition: form-data; name=\"caption\"\r\n\r\nA \"big\" day\r\n--" + b + "\r\n" +
+                  "Content-Disposition: form-data; name=\"method\"\r\n\r\nPhotos.upload\r\n--" + b + "--");
     request.AddFile("Content-Type: image/jpg", std::string("\xFF\xD8\0\x01", 4));
     const std::string withFile = Body(request);
     EXPECT_NE(withFile.find("image/jpg\r\n\r\n" + std::string("\xFF\xD8\0\x01", 4) + "\r\n--" + b + "--"),
@@ -83,7 +83,8 @@ TEST(FacebookRequestTest, MultipartBodyHasTheEmptyFirstPartOnePartPerParameterAn
     // An empty header adds nothing before the blank line.
     std::unique_ptr<uint8_t[]> buffer;
     const int length = TFacebookRequest::AppendMultipartPart(buffer, 0, "", nullptr, 0, "B");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.get()), size_t(length)), "\r\n\r\n\r\n--B\r\n");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.get()), size_t(length)),
+              "\r\n\r\n\r\n--B\r\n");
 }
 
 TEST(FacebookRequestTest, QueriesKeepOnlyTheDigitsOfIdsAndSortFieldsOnce)
@@ -92,30 +93,35 @@ TEST(FacebookRequestTest, QueriesKeepOnlyTheDigitsOfIdsAndSortFieldsOnce)
               "SELECT name,pic_small FROM user WHERE uid IN (select uid2 FROM friend WHERE uid1=42)");
     EXPECT_EQ(TFBR_FriendList::MakeQuery({}, "4'2) or 1=1"),
               "SELECT  FROM user WHERE uid IN (select uid2 FROM friend WHERE uid1=4211)");
-    const std::string friends = "\"friends\":\"SELECT uid,name,pic_small FROM user WHERE is_app_user and uid IN "
-                                "(select uid2 FROM friend WHERE uid1=42) or uid=42\"";
-    const std::string streams = "\"streams\":\"SELECT post_id, actor_id, message, attachment, created_time FROM "
-                                "stream WHERE app_id=77 and source_id IN (SELECT uid FROM #friends) ORDER BY "
-                                "created_time DESC LIMIT 5\"";
-    EXPECT_EQ(std::string(TFBR_FriendFeed::MakeQueries("42", "7x7", 5, "").CStr()), "\t\t{" + friends + ",\t\t " + streams + "}");
-    EXPECT_EQ(std::string(TFBR_FriendFeed::MakeQueries("42", "77", 5, "9\"9").CStr()),
-              "\t\t{" + friends + ",\t\t " + streams +
-                  ",\"fanstreams\":\"SELECT post_id, actor_id, message, attachment, created_time FROM stream "
-                  "WHERE source_id = 99 ORDER BY created_time DESC LIMIT 5\",\"fans\":\"SELECT uid,name,pic_small "
-                  "FROM user WHERE uid IN (select actor_id FROM #fanstreams)\"}");
+    const std::string friends =
+        "\"friends\":\"SELECT uid,name,pic_small FROM user WHERE is_app_user and uid IN "
+        "(select uid2 FROM friend WHERE uid1=42) or uid=42\"";
+    const std::string streams =
+        "\"streams\":\"SELECT post_id, actor_id, message, attachment, created_time FROM "
+        "stream WHERE app_id=77 and source_id IN (SELECT uid FROM #friends) ORDER BY "
+        "created_time DESC LIMIT 5\"";
+    EXPECT_EQ(std::string(TFBR_FriendFeed::MakeQueries("42", "7x7", 5, "").CStr()),
+              "\t\t{" + friends + ",\t\t " + streams + "}");
+    EXPECT_EQ(
+        std::string(TFBR_FriendFeed::MakeQueries("42", "77", 5, "9\"9").CStr()),
+        "\t\t{" + friends + ",\t\t " + streams +
+            ",\"fanstreams\":\"SELECT post_id, actor_id, message, attachment, created_time FROM stream "
+            "WHERE source_id = 99 ORDER BY created_time DESC LIMIT 5\",\"fans\":\"SELECT uid,name,pic_small "
+            "FROM user WHERE uid IN (select actor_id FROM #fanstreams)\"}");
 }
 
 TEST(FacebookRequestTest, FeedMergeKeepsEachPostersNewestPostNamedAndSortedNewestFirst)
 {
     TS34::TXmlNode posts, people;
-    TS34::ParseXmlString("<r><p><actor_id>1</actor_id><message>new</message><created_time>999</created_time></p>"
-                         "<p><actor_id>1</actor_id><message>old</message><created_time>998</created_time></p>"
-                         "<p><actor_id>2</actor_id><attachment><caption>cap</caption></attachment>"
-                         "<created_time>1000</created_time></p>"
-                         "<p><actor_id>3</actor_id><created_time>2000</created_time></p>"
-                         "<p><actor_id>4</actor_id><message>nameless</message><created_time>3000</created_time></p>"
-                         "</r>",
-                         posts);
+    TS34::ParseXmlString(
+        "<r><p><actor_id>1</actor_id><message>new</message><created_time>999</created_time></p>"
+        "<p><actor_id>1</actor_id><message>old</message><created_time>998</created_time></p>"
+        "<p><actor_id>2</actor_id><attachment><caption>cap</caption></attachment>"
+        "<created_time>1000</created_time></p>"
+        "<p><actor_id>3</actor_id><created_time>2000</created_time></p>"
+        "<p><actor_id>4</actor_id><message>nameless</message><created_time>3000</created_time></p>"
+        "</r>",
+        posts);
     TS34::ParseXmlString("<r><u><uid>1</uid><name>Ann</name><pic_small>http://x/a.jpg</pic_small></u>"
                          "<u><uid>2</uid><name>Bo</name></u><u><uid>3</uid><name>Cy</name></u></r>",
                          people);
@@ -169,10 +175,13 @@ TEST(FacebookRequestTest, StreamPostAttachmentIsJsonWithRawMediaAndEscapedTexts)
 {
     EXPECT_EQ(MakeStreamPostParams({{"action_links", "[{}]"}, {"target_id", "7"}}),
               (TFacebookParams{{"action_links", "[{}]"}, {"target_id", "7"}}));
-    const auto params = MakeStreamPostParams(
-        {{"name", "Say \"hi\" \\ now\n"}, {"media", "[{\"type\":\"image\"}]"}, {"empty", ""}, {"caption", "c"}});
-    EXPECT_EQ(params.at("attachment"),
-              "{\"name\":\"Say \\\"hi\\\" \\\\ now\\n\", \"media\":[{\"type\":\"image\"}], \"caption\":\"c\"}");
+    const auto params = MakeStreamPostParams({{"name", "Say \"hi\" \\ now\n"},
+                                              {"media", "[{\"type\":\"image\"}]"},
+                                              {"empty", ""},
+                                              {"caption", "c"}});
+    EXPECT_EQ(
+        params.at("attachment"),
+        "{\"name\":\"Say \\\"hi\\\" \\\\ now\\n\", \"media\":[{\"type\":\"image\"}], \"caption\":\"c\"}");
     EXPECT_EQ(params.size(), 1u);
     EXPECT_EQ(SafeMedalName("gold-pet-medal"), "gold_pet_medal");
     EXPECT_EQ(SafeMedalName("plain"), "plain");
@@ -185,8 +194,9 @@ TEST(FacebookRequestTest, LoginAddressDecodesOnlyTheUpperCaseEscapesAndFindsTheS
     (void)none;
     TFacebookSession::Destroy();
     TFacebookSession* session = TFacebookSession::Get();
-    session->TakeSessionFromUrl("http://h/connect/login_success.html?session=%7B%22session_key%22%3A%22k1%22%2C"
-                                "%22uid%22%3A1234%2C%22secret%22%3A%22s1%22%7D");
+    session->TakeSessionFromUrl(
+        "http://h/connect/login_success.html?session=%7B%22session_key%22%3A%22k1%22%2C"
+        "%22uid%22%3A1234%2C%22secret%22%3A%22s1%22%7D");
     EXPECT_EQ(session->GetSessionKey(), "k1");
     EXPECT_EQ(session->GetSessionSecret(), "s1");
     EXPECT_EQ(session->GetUserId(), "1234");
@@ -239,7 +249,8 @@ TEST_F(FacebookServerTest, CallsAreSignedNumberedAndSentOneAtATime)
     }
     EXPECT_EQ(std::stoi(calls[1].Form("call_id")), std::stoi(calls[0].Form("call_id")) + 1);
     EXPECT_EQ(calls[1].Form("z"), "a b&c+d");
-    EXPECT_EQ(calls[1].FormNames(), (std::vector<std::string>{"api_key", "call_id", "method", "sig", "v", "z"}));
+    EXPECT_EQ(calls[1].FormNames(),
+              (std::vector<std::string>{"api_key", "call_id", "method", "sig", "v", "z"}));
 }
 
 TEST_F(FacebookServerTest, ErrorRepliesNonXmlRepliesAndFailuresGiveTheirStatuses)
@@ -247,7 +258,8 @@ TEST_F(FacebookServerTest, ErrorRepliesNonXmlRepliesAndFailuresGiveTheirStatuses
     testsupport::TLogCapture log;
     LogIn();
     stub.QueueSocialError(612);
-    stub.QueueSocialReply("<?xml version=\"1.0\"?><error_response><error_msg>no code</error_msg></error_response>");
+    stub.QueueSocialReply(
+        "<?xml version=\"1.0\"?><error_response><error_msg>no code</error_msg></error_response>");
     stub.QueueSocialReply("<html><body>Bad gateway<hr></body></html>");
     std::vector<std::shared_ptr<TProbeRequest>> requests;
     for (int i = 0; i < 3; ++i)
@@ -337,7 +349,8 @@ TEST_F(FacebookServerTest, PhotoUploadIsAMultipartBodyTheServiceAccepts)
     EXPECT_EQ(calls[0].Form("caption"), "My \"glen\"");
     EXPECT_EQ(calls[0].form.back().second, picture);
     EXPECT_NE(calls[0].body.find("Content-Disposition: form-data; filename=\"thistledownglen.jpg\"\r\n"
-                                 "Content-Type: image/jpg\r\n\r\n" + picture + "\r\n--" + b + "--"),
+                                 "Content-Type: image/jpg\r\n\r\n" +
+                                 picture + "\r\n--" + b + "--"),
               std::string::npos);
     EXPECT_EQ(calls[1].form.back().second, "");
     // The same parameters sign the same either way: file parts are not signed.

@@ -55,7 +55,9 @@ std::string FeedReply(const std::string& pictureHost)
 {
     return "<?xml version=\"1.0\"?><Fql_multiquery_response>"
            "<fql_result><name>friends</name><fql_result_set>"
-           "<user><uid>7</uid><name>Mossy Fen</name><pic_small>" + pictureHost + "/pictures/7.jpg</pic_small></user>"
+           "<user><uid>7</uid><name>Mossy Fen</name><pic_small>" +
+           pictureHost +
+           "/pictures/7.jpg</pic_small></user>"
            "<user><uid>8</uid><name>Bramble</name><pic_small></pic_small></user>"
            "</fql_result_set></fql_result>"
            "<fql_result><name>streams</name><fql_result_set>"
@@ -69,12 +71,13 @@ std::string FeedReply(const std::string& pictureHost)
 
 TEST_F(FacebookWindowsTest, InitRegistersTheInterfaceOnlyWhenTheSettingIsOn)
 {
-    for (const char* name : {"IsModalWindowOpen", "GetModalWindowTime", "CreateFacebookImage",
-                             "Facebook_PostNewsStream", "Facebook_PostPhoto", "Facebook_FriendList", "FBPauseAudio",
-                             "CommitQueuedSaves", "SetGlobalIntPreference", "GetGlobalIntPreference",
-                             "Facebook_TriggerMedalPopup", "Facebook_SafeMedalName", "Facebook_StartLogin",
-                             "Facebook_UpdateLogin", "Facebook_StopLogin", "Facebook_IsLoggedIn",
-                             "Facebook_SaveCurrentUser", "Facebook_LogoutCurrentUser", "Facebook_RemoveRequest"})
+    for (const char* name :
+         {"IsModalWindowOpen", "GetModalWindowTime", "CreateFacebookImage", "Facebook_PostNewsStream",
+          "Facebook_PostPhoto", "Facebook_FriendList", "FBPauseAudio", "CommitQueuedSaves",
+          "SetGlobalIntPreference", "GetGlobalIntPreference", "Facebook_TriggerMedalPopup",
+          "Facebook_SafeMedalName", "Facebook_StartLogin", "Facebook_UpdateLogin", "Facebook_StopLogin",
+          "Facebook_IsLoggedIn", "Facebook_SaveCurrentUser", "Facebook_LogoutCurrentUser",
+          "Facebook_RemoveRequest"})
     {
         Run(std::string("t = type(") + name + ")");
         EXPECT_EQ(G("t"), "function") << name;
@@ -180,12 +183,15 @@ TEST_F(FacebookWindowsTest, FriendPickerOffersTheFriendsAndBuildsTheChoices)
               "SELECT name,pic_small FROM user WHERE uid IN (select uid2 FROM friend WHERE uid1=42)");
     Run("function MakeFriendChoices() for i = 0, Facebook_FriendPicker_NumFriends() - 1 do "
         "Text{ name = 'choice' .. i, y = i * 20, w = 120, h = 20, "
-        "label = Facebook_FriendPicker_GetField(i, 'name') .. '/' .. Facebook_FriendPicker_GetField(i, 'pic_small') "
+        "label = Facebook_FriendPicker_GetField(i, 'name') .. '/' .. Facebook_FriendPicker_GetField(i, "
+        "'pic_small') "
         "}() end end "
         "FBUI_FriendPicker{ name = 'picker', requestid = id, container = 'box', scrollpane = 'pane', "
         "  Window{ name = 'box' }, "
-        "  FBUI_ScrollPane{ name = 'pane', pagebuttonamount = 30, Slider{ name = 'scrollbar', w = 10, h = 100 }, "
-        "    Window{ name = 'window', w = 100, h = 100, Window{ name = 'scroller', w = 100, h = 250 } } } }() "
+        "  FBUI_ScrollPane{ name = 'pane', pagebuttonamount = 30, Slider{ name = 'scrollbar', w = 10, h = "
+        "100 }, "
+        "    Window{ name = 'window', w = 100, h = 100, Window{ name = 'scroller', w = 100, h = 250 } } } "
+        "}() "
         "n = Facebook_FriendPicker_NumFriends() far = Facebook_FriendPicker_GetField(7, 'name') "
         "odd = Facebook_FriendPicker_GetField(0, 'uid')");
     EXPECT_EQ(G("n"), "2");
@@ -283,8 +289,8 @@ TEST_F(FacebookWindowsTest, FeedFailuresStopTheFeedAndOnlyARefusalLogsOut)
     struct Case
     {
         const char* name;
-        int error;       // queued error code, 0: none
-        bool offline;    // the service is unreachable
+        int error;    // queued error code, 0: none
+        bool offline; // the service is unreachable
         const char* calls;
         bool loggedIn;
     } cases[] = {
@@ -345,8 +351,11 @@ TEST_F(FacebookWindowsTest, LongTextsAreCutToTheirLastWordsWithDots)
 TEST_F(FacebookWindowsTest, ImageWindowsDownloadOneAtATimeIntoNumberedFiles)
 {
     const int first = TFBUI_Image::GetImageCounter();
-    Run("PushModal('dlg') FBUI_Image{ name = 'a', w = 40, h = 10, url = '" + Url("/pictures/a.jpg") + "' }() "
-        "FBUI_Image{ name = 'b', w = 40, h = 10, url = '" + Url("/pictures/b.jpg") + "' }() "
+    Run("PushModal('dlg') FBUI_Image{ name = 'a', w = 40, h = 10, url = '" + Url("/pictures/a.jpg") +
+        "' }() "
+        "FBUI_Image{ name = 'b', w = 40, h = 10, url = '" +
+        Url("/pictures/b.jpg") +
+        "' }() "
         "FBUI_Image{ name = 'bad', w = 40, h = 10, url = 'file:///etc/hostname' }()");
     TFBUI_Image* a = Find<TFBUI_Image>("a");
     TFBUI_Image* b = Find<TFBUI_Image>("b");
@@ -407,15 +416,17 @@ std::string ReadSourceFile(const std::string& relative)
 
 TEST_F(FacebookWindowsTest, TheSampleSocialPagesBuildPostAndPickFriends)
 {
-    for (const char* name : {"scripts/facebook/social.lua", "scripts/facebook/socialpage.lua",
-                             "scripts/facebook/post.lua", "scripts/facebook/friends.lua", "scripts/facebook/login.lua",
-                             "fx/hatch.lua", "fx/hatchglint.lua", "fx/hatchburst.lua"})
+    for (const char* name :
+         {"scripts/facebook/social.lua", "scripts/facebook/socialpage.lua", "scripts/facebook/post.lua",
+          "scripts/facebook/friends.lua", "scripts/facebook/login.lua", "fx/hatch.lua", "fx/hatchglint.lua",
+          "fx/hatchburst.lua"})
     {
         const std::string text = ReadSourceFile(std::string("assets/") + name);
         ASSERT_FALSE(text.empty()) << name;
         AddFile(name, text);
     }
-    Run("ReadFile('scripts/facebook/social.lua') PushModal('page') ReadFile('scripts/facebook/socialpage.lua')");
+    Run("ReadFile('scripts/facebook/social.lua') PushModal('page') "
+        "ReadFile('scripts/facebook/socialpage.lua')");
     EXPECT_NE(Find<TFBUI_FriendFeed>("socialfeed"), nullptr);
     EXPECT_NE(Find<TText>("friendfeed_friendcomment"), nullptr);
     TSFacebook::TFXWindow* fx = Find<TSFacebook::TFXWindow>("socialfx");
@@ -433,10 +444,15 @@ TEST_F(FacebookWindowsTest, TheSampleSocialPagesBuildPostAndPickFriends)
     Run("PopModal()");
 
     stub.QueueSocialReply("<?xml version=\"1.0\"?><Fql_query_response>"
-                          "<user><name>Mossy Fen</name><pic_small>" + Url("/pictures/m.jpg") + "</pic_small></user>"
-                          "<user><name>Bramble</name><pic_small>" + Url("/pictures/b.jpg") + "</pic_small></user>"
+                          "<user><name>Mossy Fen</name><pic_small>" +
+                          Url("/pictures/m.jpg") +
+                          "</pic_small></user>"
+                          "<user><name>Bramble</name><pic_small>" +
+                          Url("/pictures/b.jpg") +
+                          "</pic_small></user>"
                           "</Fql_query_response>");
-    Run("gSocialOutcome = nil gSocialRequest = Facebook_FriendList({ 'name', 'pic_small' }) gSocialWaitOnly = true "
+    Run("gSocialOutcome = nil gSocialRequest = Facebook_FriendList({ 'name', 'pic_small' }) gSocialWaitOnly "
+        "= true "
         "PushModal('wait') ReadFile('scripts/facebook/post.lua')");
     ASSERT_TRUE(PumpUntil([&] { return G("gSocialOutcome") == "ok"; })) << G("gSocialOutcome");
     // The waiting dialog asks to close once the list has arrived (its dialog coroutine would pop it).

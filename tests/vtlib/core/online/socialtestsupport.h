@@ -1,4 +1,5 @@
-// A window script, a preferences store and the local stand-in for the social network, for the social layer's tests.
+// A window script, a preferences store and the local stand-in for the social network, for the social layer's
+// tests.
 #pragma once
 
 #include "core/base/config.h"
@@ -30,7 +31,8 @@ protected:
         ASSERT_TRUE(stub.IsRunning());
         folder.Enter();
         std::filesystem::create_directories(folder.Path("user"));
-        SetFolderRoots(folder.Path("user").c_str(), folder.Path("common").c_str(), folder.Path("desk").c_str());
+        SetFolderRoots(folder.Path("user").c_str(), folder.Path("common").c_str(),
+                       folder.Path("desk").c_str());
         SetConfig("encryptionkey", "abcdefghiDEE");
         stub.ConfigureSocial(kApiKey, kSecret);
         std::string host = stub.Url("");
@@ -59,7 +61,8 @@ protected:
     void LogIn(const char* secret = kSecret)
     {
         session->TakeSessionFromUrl(
-            (std::string("x?session={\"session_key\":\"key42\",\"secret\":\"") + secret + "\",\"uid\":42}").c_str());
+            (std::string("x?session={\"session_key\":\"key42\",\"secret\":\"") + secret + "\",\"uid\":42}")
+                .c_str());
     }
 
     // Frames of 20 ms with the queue's task step, until the test holds or about five seconds passed.

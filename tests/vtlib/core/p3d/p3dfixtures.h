@@ -24,8 +24,8 @@ inline std::string WriteP3d(const std::string& description)
         std::filesystem::temp_directory_path() / ("vt_p3d_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string out = (folder / "written.p3d").string();
-    const std::string command = std::string(TS50::testsupport::BuildDir()) + "/tools/p3dwrite/p3dwrite " + TS50::testsupport::SourceDir() +
-                                "/" + description + " " + out;
+    const std::string command = std::string(TS50::testsupport::BuildDir()) + "/tools/p3dwrite/p3dwrite " +
+                                TS50::testsupport::SourceDir() + "/" + description + " " + out;
     EXPECT_EQ(0, std::system(command.c_str())) << command;
     std::ifstream in(out, std::ios::binary);
     std::stringstream bytes;

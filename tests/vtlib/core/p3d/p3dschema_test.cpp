@@ -87,14 +87,16 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
     };
     const TCase cases[] = {
         {"vec3 example",
-         [] {
+         []
+         {
              TsProtoBuf::Vec3 v;
              v.set_z(3), v.set_x(1), v.set_y(2);
              return v.SerializeAsString();
          },
          kVec3.c_str()},
         {"vec2 and vec4",
-         [] {
+         []
+         {
              TsProtoBuf::Vec4 v;
              v.set_w(0), v.set_x(0), v.set_y(0), v.set_z(0);
              TsProtoBuf::Vec2 u;
@@ -103,14 +105,16 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
          },
          "0D 00 00 00 00 15 00 00 00 00 1D 00 00 00 00 25 00 00 00 00 0D 00 00 00 00 15 00 00 00 00"},
         {"opaque green",
-         [] {
+         []
+         {
              TsProtoBuf::Color c;
              c.set_argb(0xFF00FF00u);
              return c.SerializeAsString();
          },
          "08 80 FE 83 F8 0F"},
         {"material",
-         [] {
+         []
+         {
              TsProtoBuf::Material m;
              m.set_power(1);
              m.mutable_specular()->set_argb(4);
@@ -121,7 +125,8 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
          },
          "0A 02 08 01 12 02 08 02 1A 02 08 03 22 02 08 04 2D 00 00 80 3F"},
         {"quat and mat4 rows",
-         [] {
+         []
+         {
              TsProtoBuf::Quat q;
              q.mutable_value();
              TsProtoBuf::Mat4 m;
@@ -130,7 +135,8 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
          },
          "0A 00 0A 00 12 00 1A 00 22 00"},
         {"mesh with the example indices",
-         [] {
+         []
+         {
              TsProtoBuf::Mesh m;
              m.set_primitive(TsProtoBuf::PRIMITIVE_TRIANGLE_STRIP);
              PackUInt32s({0, 1, 2, 300}, m.mutable_indices());
@@ -145,7 +151,8 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
          },
          "0A 01 4D 12 0A 0A 00 12 00 1A 00 22 02 08 05 18 02 22 05 00 01 02 AC 02 28 03"},
         {"skin",
-         [] {
+         []
+         {
              TsProtoBuf::Skin s;
              s.add_inverse_bind_matrices();
              s.add_bone_names("B");
@@ -158,7 +165,8 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
          },
          "0A 01 53 12 09 0A 01 07 12 04 00 00 80 3F 1A 00 22 01 42 2A 00"},
         {"root bone",
-         [] {
+         []
+         {
              TsProtoBuf::Skeleton s;
              TsProtoBuf::Skeleton::Bone* b = s.add_bones();
              b->mutable_rotation();
@@ -171,7 +179,8 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
          },
          "0A 01 4B 12 15 0A 01 4A 12 01 4E 18 FF FF FF FF FF FF FF FF FF 01 2A 00 32 00"},
         {"model, camera, animation",
-         [] {
+         []
+         {
              TsProtoBuf::Model m;
              m.mutable_transform();
              m.mutable_skeleton();
@@ -192,13 +201,15 @@ TEST(P3dSchemaTest, FieldsEncodeWithTheirTagsInNumberOrder)
              ch->add_rotation_keys();
              ch->set_bone_name("B");
              a.set_name("W");
-             return m.SerializePartialAsString() + c.SerializePartialAsString() + a.SerializePartialAsString();
+             return m.SerializePartialAsString() + c.SerializePartialAsString() +
+                    a.SerializePartialAsString();
          },
          "0A 01 4F 12 0A 0A 01 4D 10 01 1A 00 22 01 41 1A 00 22 00 "
          "0A 01 43 12 00 "
          "0A 01 57 12 09 0A 01 42 12 00 1A 00 22 00 1D 00 00 80 3F"},
         {"file",
-         [] {
+         []
+         {
              TsProtoBuf::P3dFile f;
              f.add_models(), f.add_skins(), f.add_meshes(), f.add_cameras(), f.add_animations();
              return f.SerializePartialAsString();
@@ -215,9 +226,11 @@ TEST(P3dSchemaTest, AbsentFieldsReadTheirDefaults)
     // A mesh with a name only; a skeleton bone with names only; a material with only power; a model and a
     // camera without matrices.
     const std::string bone = Field(0x0A, "J") + Field(0x12, "N");
-    const std::string model = Field(0x1A, Field(0x0A, "K") + Field(0x12, bone)) +
-                              Field(0x12, Field(0x0A, "M") + Field(0x1A, Field(0x22, Field(0x2A, Bytes("2D 00 00 00 40")))));
-    const std::string bytes = Field(0x12, Field(0x0A, "C")) + Field(0x1A, Field(0x0A, "M")) + Field(0x2A, model);
+    const std::string model =
+        Field(0x1A, Field(0x0A, "K") + Field(0x12, bone)) +
+        Field(0x12, Field(0x0A, "M") + Field(0x1A, Field(0x22, Field(0x2A, Bytes("2D 00 00 00 40")))));
+    const std::string bytes =
+        Field(0x12, Field(0x0A, "C")) + Field(0x1A, Field(0x0A, "M")) + Field(0x2A, model);
     ASSERT_TRUE(Parse(bytes, &file));
 
     const TsProtoBuf::Mesh& mesh = file.meshes(0);
@@ -255,13 +268,14 @@ TEST(P3dSchemaTest, RequiredFieldsFailTheFileOnlyWhereTheirMessageIsPresent)
         {"empty file", "", true},
         {"mesh without name", Field(0x1A, ""), false},
         {"vertex without position", Field(0x1A, mesh + Field(0x12, "")), false},
-        {"vec3 lacking z", Field(0x1A, mesh + Field(0x12, Field(0x0A, Bytes("0D 00 00 80 3F 15 00 00 00 40")))),
-         false},
+        {"vec3 lacking z",
+         Field(0x1A, mesh + Field(0x12, Field(0x0A, Bytes("0D 00 00 80 3F 15 00 00 00 40")))), false},
         {"whole vertex", Field(0x1A, mesh + Field(0x12, Field(0x0A, Bytes(kVec3)))), true},
         {"skin without mesh", Field(0x22, Field(0x0A, "S")), false},
         {"model without name", Field(0x2A, ""), true},
         {"channel without bone name", Field(0x0A, Field(0x0A, "A") + Field(0x12, "")), true},
-        {"bone without node id", Field(0x2A, Field(0x1A, Field(0x0A, "K") + Field(0x12, Field(0x0A, "J")))), false},
+        {"bone without node id", Field(0x2A, Field(0x1A, Field(0x0A, "K") + Field(0x12, Field(0x0A, "J")))),
+         false},
         {"mesh entry without mesh name", Field(0x2A, Field(0x12, "")), false},
         {"effect with no fields at all", Field(0x2A, Field(0x12, mesh + Field(0x1A, ""))), true},
     };
@@ -278,8 +292,8 @@ TEST(P3dSchemaTest, UnknownFieldsAndValuesAreSkipped)
     struct TCase
     {
         const char* what;
-        std::string mesh;       // the Mesh payload
-        int32_t vertexType;     // as read
+        std::string mesh;   // the Mesh payload
+        int32_t vertexType; // as read
         int32_t primitive;
         std::vector<uint32_t> indices;
     };
@@ -292,8 +306,11 @@ TEST(P3dSchemaTest, UnknownFieldsAndValuesAreSkipped)
         {"negative primitive", name + Bytes("28 FF FF FF FF FF FF FF FF FF 01"), 1, 1, {}},
         {"unpacked indices", name + Bytes("20 00 20 01 20 02"), 1, 1, {}},
         {"packed blocks append", name + Bytes("22 02 00 01 20 05 22 01 02"), 1, 1, {0, 1, 2}},
-        {"unknown field number and wire types", name + Bytes("30 05 3D 00 00 00 00 42 01 00 49 00 00 00 00 00 00 00 00"),
-         1, 1, {}},
+        {"unknown field number and wire types",
+         name + Bytes("30 05 3D 00 00 00 00 42 01 00 49 00 00 00 00 00 00 00 00"),
+         1,
+         1,
+         {}},
         {"known number, wrong wire type", name + Bytes("1D 01 00 00 00 0D 00 00 00 00"), 1, 1, {}},
     };
     for (const TCase& c : cases)
@@ -311,10 +328,11 @@ TEST(P3dSchemaTest, UnknownFieldsAndValuesAreSkipped)
 
     // Field 6 of the file and field 4 of a bone are unknown; the rest of the file loads.
     TsProtoBuf::P3dFile file;
-    const std::string bone = Field(0x0A, "J") + Field(0x12, "N") + Bytes("20 07") +
-                             Bytes("18 FF FF FF FF FF FF FF FF FF 01");
+    const std::string bone =
+        Field(0x0A, "J") + Field(0x12, "N") + Bytes("20 07") + Bytes("18 FF FF FF FF FF FF FF FF FF 01");
     const std::string bytes = Field(0x32, "junk") +
-                              Field(0x2A, Field(0x1A, Field(0x0A, "K") + Field(0x12, bone))) + Field(0x1A, name);
+                              Field(0x2A, Field(0x1A, Field(0x0A, "K") + Field(0x12, bone))) +
+                              Field(0x1A, name);
     ASSERT_TRUE(Parse(bytes, &file));
     EXPECT_EQ(-1, file.models(0).skeleton().bones(0).parent_index());
     EXPECT_EQ("M", file.meshes(0).name());
@@ -338,11 +356,15 @@ TEST(P3dSchemaTest, SingularMessagesMergeAndRepeatedOnesAppend)
 {
     TsProtoBuf::P3dFile file;
     // The camera's matrix occurs twice: the second merges its row1 into the first's row0.
-    const std::string row0 = Field(0x0A, Bytes("0D 00 00 80 3F 15 00 00 00 40 1D 00 00 40 40 25 00 00 80 40"));
-    const std::string row1 = Field(0x12, Bytes("0D 00 00 A0 40 15 00 00 00 00 1D 00 00 00 00 25 00 00 00 00"));
-    const std::string rest = Field(0x1A, Bytes("0D 00 00 00 00 15 00 00 00 00 1D 00 00 00 00 25 00 00 00 00")) +
-                             Field(0x22, Bytes("0D 00 00 00 00 15 00 00 00 00 1D 00 00 00 00 25 00 00 00 00"));
-    const std::string camera = Field(0x0A, "A") + Field(0x12, row0) + Field(0x0A, "B") + Field(0x12, row1 + rest);
+    const std::string row0 =
+        Field(0x0A, Bytes("0D 00 00 80 3F 15 00 00 00 40 1D 00 00 40 40 25 00 00 80 40"));
+    const std::string row1 =
+        Field(0x12, Bytes("0D 00 00 A0 40 15 00 00 00 00 1D 00 00 00 00 25 00 00 00 00"));
+    const std::string rest =
+        Field(0x1A, Bytes("0D 00 00 00 00 15 00 00 00 00 1D 00 00 00 00 25 00 00 00 00")) +
+        Field(0x22, Bytes("0D 00 00 00 00 15 00 00 00 00 1D 00 00 00 00 25 00 00 00 00"));
+    const std::string camera =
+        Field(0x0A, "A") + Field(0x12, row0) + Field(0x0A, "B") + Field(0x12, row1 + rest);
     ASSERT_TRUE(Parse(Field(0x12, camera) + Field(0x12, Field(0x0A, "C")), &file));
     ASSERT_EQ(2, file.cameras_size());
     EXPECT_EQ("B", file.cameras(0).name());
@@ -369,7 +391,8 @@ TEST(P3dSchemaTest, MalformedDataFailsTheFileWithALoggedLine)
         {"tag zero", mesh + Bytes("00")},
         {"packed varint cut short", Field(0x1A, Field(0x0A, "M") + Bytes("22 02 00 80"))},
         {"packed floats not a multiple of four",
-         Field(0x22, Field(0x0A, "S") + Field(0x1A, Field(0x0A, "M")) + Field(0x12, Bytes("12 03 00 00 00")))},
+         Field(0x22,
+               Field(0x0A, "S") + Field(0x1A, Field(0x0A, "M")) + Field(0x12, Bytes("12 03 00 00 00")))},
         {"missing required field", Field(0x1A, "")},
     };
     for (const TCase& c : cases)
@@ -391,7 +414,8 @@ TEST(P3dSchemaTest, NestingAndSizeLimits)
 {
     // Effect.next nests Effect messages: n levels below the root file are the mesh entry's model (1), the
     // entry (2), its effect (3) and n - 3 next links.
-    auto nested = [](int levels) {
+    auto nested = [](int levels)
+    {
         std::string effect;
         for (int i = 3; i < levels; ++i)
             effect = Field(0x3A, effect);

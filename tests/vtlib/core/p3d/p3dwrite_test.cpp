@@ -103,7 +103,8 @@ TEST(P3dWriteTest, EffectChainsOfTheFixtureLoadAsTheirClasses)
     EXPECT_STREQ("TToonShadingEffect", toon->GetClassName());
     EXPECT_EQ(1, toon->GetBlendMode());
 
-    const auto twoD = EffectCast<T2dEffect>(TEffect::CreateFromMessage("models/effects", model.meshes(2).effect()));
+    const auto twoD =
+        EffectCast<T2dEffect>(TEffect::CreateFromMessage("models/effects", model.meshes(2).effect()));
     ASSERT_NE(nullptr, twoD);
     EXPECT_EQ(0, twoD->GetFilter());
 
@@ -116,15 +117,18 @@ TEST(P3dWriteTest, TheSampleCrateIsCurrent)
 {
     // The committed sample is what its description writes.
     const std::string written = WriteP3d("tools/p3dwrite/content/crate.txt");
-    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/crate.p3d", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/crate.p3d",
+                     std::ios::binary);
     std::stringstream committed;
     committed << in.rdbuf();
     EXPECT_EQ(written, committed.str()) << "run tools/p3dwrite/regenerate.sh";
     TsProtoBuf::P3dFile file;
     ASSERT_TRUE(ParseP3dFile(Data(written), written.size(), &file, "crate"));
-    EXPECT_EQ(36, [&] {
-        std::vector<uint32_t> indices;
-        UnpackUInt32s(file.meshes(0).indices(), &indices);
-        return int(indices.size());
-    }());
+    EXPECT_EQ(36,
+              [&]
+              {
+                  std::vector<uint32_t> indices;
+                  UnpackUInt32s(file.meshes(0).indices(), &indices);
+                  return int(indices.size());
+              }());
 }

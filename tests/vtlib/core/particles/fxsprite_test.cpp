@@ -1,4 +1,5 @@
-// Effect sprites: emitter operators, fMod, script globals, updates only after a draw, culling, emitters, children.
+// Effect sprites: emitter operators, fMod, script globals, updates only after a draw, culling, emitters,
+// children.
 #include "core/particles/fxsprite.h"
 
 #include "core/online/socialfxwindow.h"
@@ -57,9 +58,18 @@ TEST_F(FxSpriteTest, FModFollowsItsCasesAndEnds)
         float a, m, expected;
     };
     // Quotients beyond the int range (3e9 / 1, 1e12 / 1) once never came back.
-    const TCase cases[] = {{7.5f, 5, 2.5f}, {10, 5, 0},     {5, 5, 5},         {-3, 5, -3},
-                           {12, 5, 2},      {3, 0, 3},      {9, -2, 9},        {-1, -2, -1},
-                           {3e9f, 1, 0},    {1e12f, 1, 0},  {1e10f, 3, 1},     {3e38f, 7, std::fmod(3e38f, 7.0f)},
+    const TCase cases[] = {{7.5f, 5, 2.5f},
+                           {10, 5, 0},
+                           {5, 5, 5},
+                           {-3, 5, -3},
+                           {12, 5, 2},
+                           {3, 0, 3},
+                           {9, -2, 9},
+                           {-1, -2, -1},
+                           {3e9f, 1, 0},
+                           {1e12f, 1, 0},
+                           {1e10f, 3, 1},
+                           {3e38f, 7, std::fmod(3e38f, 7.0f)},
                            {2.5e9f, 0.75f, std::fmod(2.5e9f, 0.75f)}};
     for (const TCase& c : cases)
         EXPECT_FLOAT_EQ(FMod::Apply(c.a, c.m), c.expected) << c.a << " mod " << c.m;
@@ -144,7 +154,8 @@ TEST_F(FxSpriteTest, SharedScriptGlobalsNeverReachADestroyedSprite)
     auto keep = CreateFxSprite(0, "fx/a.lua", false, 0.0f);
     {
         auto gone = CreateFxSprite(0, "fx/a.lua", true, 1.5f);
-        EXPECT_EQ(Global(*keep->GetParticleSystem(), "gParent"), Global(*gone->GetParticleSystem(), "gParent"));
+        EXPECT_EQ(Global(*keep->GetParticleSystem(), "gParent"),
+                  Global(*gone->GetParticleSystem(), "gParent"));
     }
     lua_State* L = keep->GetParticleSystem()->GetScript()->GetState();
     ASSERT_EQ(luaL_dostring(L, "gA = GetFXSystemLife() gB = CreateFx({spec = 'a.lua'}) "

@@ -1,10 +1,10 @@
 // Render effects: change marks, chains, clones, 3D defaults, passes, and saving to and loading from messages.
 #include "core/render/effect.h"
 
+#include "../p3d/p3dtestbytes.h"
 #include "core/asset/assetmanager.h"
 #include "core/p3d/effect.pb.h"
 #include "core/render/effect3d.h"
-#include "../p3d/p3dtestbytes.h"
 #include "rendertestsupport.h"
 #include "sizedtexture.h"
 
@@ -307,8 +307,8 @@ TEST(EffectTest, SavesWriteEveryLevelOfTheClassAndTheChain)
         const char* abstractHex;
     };
     const TCase cases[] = {
-        {0, 1, "08 00 10 00 18 01 20 02 28 02"}, {4, 3, "08 00 10 00 18 01 20 06 28 04"},
-        {5, 2, "08 00 10 00 18 01 20 01 28 03"}, {6, 0, "08 00 10 00 18 01 20 01 28 01"},
+        {0, 1, "08 00 10 00 18 01 20 02 28 02"},   {4, 3, "08 00 10 00 18 01 20 06 28 04"},
+        {5, 2, "08 00 10 00 18 01 20 01 28 03"},   {6, 0, "08 00 10 00 18 01 20 01 28 01"},
         {-1, -1, "08 00 10 00 18 01 20 01 28 01"},
     };
     for (const TCase& c : cases)
@@ -414,7 +414,8 @@ TEST(EffectTest, LoadingReadsEachLevelOrItsDefaults)
     const int32_t shades[][2] = {{2, 1}, {3, 2}, {1, -1}};
     for (const auto& shade : shades)
     {
-        const std::string level = "10 0" + std::to_string(shade[0]) + " 1A 02 08 7F 20 01 2A 05 2D 00 00 40 40";
+        const std::string level =
+            "10 0" + std::to_string(shade[0]) + " 1A 02 08 7F 20 01 2A 05 2D 00 00 40 40";
         const auto threeD = EffectCast<T3dEffect>(Loaded("22 0F " + level));
         ASSERT_NE(nullptr, threeD);
         EXPECT_EQ(shade[1], threeD->GetShadeMode());
@@ -427,8 +428,9 @@ TEST(EffectTest, LoadingReadsEachLevelOrItsDefaults)
 
     // Only the basic level: no effect, one line.
     EXPECT_EQ(nullptr, Loaded("0A 00 12 00"));
-    EXPECT_EQ(1, log.Count("An un-subclassed TBasicEffect was found in the p3d file.  TBasicEffects cannot be "
-                           "instantiated."));
+    EXPECT_EQ(1,
+              log.Count("An un-subclassed TBasicEffect was found in the p3d file.  TBasicEffects cannot be "
+                        "instantiated."));
 }
 
 TEST(EffectTest, TheFactoryChoosesTheMostDerivedLevelPresent)

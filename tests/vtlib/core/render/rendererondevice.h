@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/base/rect.h"
-#include "core/render/renderer.h"
 #include "core/render/gfxdevice.h"
+#include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 
 #include <functional>

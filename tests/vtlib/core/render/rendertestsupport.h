@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/base/log.h"
-#include "support/logcapture.h"
 #include "core/render/devicetexture.h"
 #include "core/render/drawcache.h"
-#include "core/render/renderer.h"
 #include "core/render/gfxdevice.h"
-#include "platform/graphics/headlesspresenter.h"
+#include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "platform/graphics/headlesspresenter.h"
+#include "support/logcapture.h"
 
 #include "countingdevice.h"
 

@@ -5,13 +5,13 @@
 #include "core/base/log.h"
 #include "core/base/thread.h"
 #include "core/image/pngcodec.h"
-#include "core/render/renderer.h"
-#include "core/render/surfacetexture.h"
 #include "core/render/gfxdevice.h"
-#include "platform/graphics/headlesspresenter.h"
+#include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
-#include "vtlib/core/render/rendererondevice.h"
+#include "core/render/surfacetexture.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "vtlib/core/files/filetestfolder.h"
+#include "vtlib/core/render/rendererondevice.h"
 
 #include <gtest/gtest.h>
 

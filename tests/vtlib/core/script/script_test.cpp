@@ -426,7 +426,8 @@ TEST_F(ScriptTest, ScriptThatRunsOutOfMemorySaysSo)
     lua_setallocf(L, BudgetAlloc, &budget);
     EXPECT_FALSE(script.RunScript(TSharedString("scripts/hungry.lua")));
     lua_setallocf(L, budget.inner, budget.innerData);
-    EXPECT_EQ(Count(ReadLog(), "Failed to run script scripts/hungry.lua: 4 (the script ran out of memory)"), 1)
+    EXPECT_EQ(Count(ReadLog(), "Failed to run script scripts/hungry.lua: 4 (the script ran out of memory)"),
+              1)
         << ReadLog();
 }
 
@@ -510,7 +511,8 @@ TEST_F(ScriptTest, FailedStatementsNeverLogTheSubmissionPassword)
 {
     TScript script;
     EXPECT_NE(script.DoLuaString("gAccountEdit='acc'; gPassEdit='se\\'cr3t'; gRemember=true; = broken"), 0);
-    EXPECT_NE(script.DoLuaString("gPassEdit='longsecretthatthechunknamecutsoffsomewherelongsecretlongsecret"), 0);
+    EXPECT_NE(script.DoLuaString("gPassEdit='longsecretthatthechunknamecutsoffsomewherelongsecretlongsecret"),
+              0);
     const std::string log = ReadLog();
     EXPECT_EQ(Count(log, "DoLuaString"), 2) << log;
     EXPECT_EQ(log.find("cr3t"), std::string::npos) << log;

@@ -131,7 +131,8 @@ TEST_F(SpeexDataSourceTest, CutShortAndHeaderlessFilesAreLoggedByName)
     whole2.Read(pcm.data(), 0, uint32_t(pcm.size()));
     const std::string log = ReadDiskFile("log/logfile.txt");
     EXPECT_EQ(Count(log, "Speex file cut.spx is cut short: its sound ends after "), 1) << log;
-    EXPECT_EQ(Count(log, "Speex file noise.spx could not be read: it holds no usable Speex header"), 1) << log;
+    EXPECT_EQ(Count(log, "Speex file noise.spx could not be read: it holds no usable Speex header"), 1)
+        << log;
     EXPECT_EQ(log.find("whole.spx"), std::string::npos) << log;
 }
 

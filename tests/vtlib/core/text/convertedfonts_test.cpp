@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace TS50
@@ -148,7 +148,8 @@ TEST(ConvertedFonts, SampleContentFontsReadBack)
 {
     for (const char* face : {"default", "spartan", "serif"})
     {
-        const std::string path = std::string(TS50::testsupport::SourceDir()) + "/assets/fonts/" + face + ".mvec";
+        const std::string path =
+            std::string(TS50::testsupport::SourceDir()) + "/assets/fonts/" + face + ".mvec";
         TVectorFontImage font;
         ASSERT_TRUE(font.Load(ReadFile(path))) << path;
         CheckFont(font, face);

@@ -2,11 +2,11 @@
 
 #include "core/asset/rendermutex.h"
 #include "core/base/mutex.h"
-#include "core/render/renderer.h"
-#include "core/text/vtminivecdraw.h"
 #include "core/render/gfxdevice.h"
-#include "platform/graphics/headlesspresenter.h"
+#include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
+#include "core/text/vtminivecdraw.h"
+#include "platform/graphics/headlesspresenter.h"
 #include "vtlib/core/render/rendererondevice.h"
 
 #include <gtest/gtest.h>

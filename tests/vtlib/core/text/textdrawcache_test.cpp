@@ -68,7 +68,12 @@ protected:
     }
 
     TTextLayout m_above{"<b>above</b> it", 150, 20, 0, "__DEFAULT", 12, TColor(1, 0, 0, 1)};
-    TTextLayout m_below{"<outline size='2' color='ffffff'>below</outline>", 150, 20, 0, "__DEFAULT", 15,
+    TTextLayout m_below{"<outline size='2' color='ffffff'>below</outline>",
+                        150,
+                        20,
+                        0,
+                        "__DEFAULT",
+                        15,
                         TColor(0, 0.5f, 0, 1)};
 
     int m_batches = 0;
@@ -146,9 +151,9 @@ TEST_F(TextDrawCacheTest, KeptVerticesStayWithinTheirBudget)
     bool full = false;
     for (int i = 0; i < 160 && !full; ++i)
     {
-        layouts.push_back(std::make_unique<TTextLayout>(
-            TSharedString::Printf("Label number %d of the glen", i), 150, 40, 0, "__DEFAULT", 40,
-            TColor(1, 1, 1, 1)));
+        layouts.push_back(
+            std::make_unique<TTextLayout>(TSharedString::Printf("Label number %d of the glen", i), 150, 40, 0,
+                                          "__DEFAULT", 40, TColor(1, 1, 1, 1)));
         BeginFrame();
         layouts.back()->Draw(0, 0, 96, 1.0f, 1.0f);
         layouts.back()->Draw(0, 0, 96, 1.0f, 1.0f);

@@ -3,8 +3,8 @@
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/script.h"
 #include "core/window/windowstyle.h"
-#include "windowtestsupport.h"
 #include "vtlib/core/render/sizedtexture.h"
+#include "windowtestsupport.h"
 
 #include <gtest/gtest.h>
 

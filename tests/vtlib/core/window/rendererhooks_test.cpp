@@ -23,7 +23,8 @@ using rendertest::TRenderFixture;
 
 TEST(RendererHooksTest, StatisticsOverlayDrawsItsTextInRed)
 {
-    const std::vector<uint8_t> font = texttest::MakeSquareFont(U" .0123456789:<>=/'abcdefghijklmnopqrstuvwxyzBFMPSTVX");
+    const std::vector<uint8_t> font =
+        texttest::MakeSquareFont(U" .0123456789:<>=/'abcdefghijklmnopqrstuvwxyzBFMPSTVX");
     RegisterMemoryFile("fonts/default.mvec", font.data(), static_cast<uint32_t>(font.size()));
     TFontCache::Get().Clear();
     TRenderFixture f(320, 240);

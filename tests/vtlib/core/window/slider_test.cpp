@@ -4,9 +4,9 @@
 #include "core/script/script.h"
 #include "core/window/image.h"
 #include "core/window/windowstyle.h"
+#include "vtlib/core/render/sizedtexture.h"
 #include "vtlib/core/render/texturetestfixture.h"
 #include "windowtestsupport.h"
-#include "vtlib/core/render/sizedtexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "core/window/textedit.h"
 
+#include "core/files/fileindex.h"
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/script.h"
-#include "core/window/windowstyle.h"
-#include "core/files/fileindex.h"
 #include "core/text/vectorfont.h"
+#include "core/window/windowstyle.h"
 #include "vtlib/core/text/squarefont.h"
 #include "windowtestsupport.h"
 

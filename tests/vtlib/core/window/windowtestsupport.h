@@ -2,7 +2,6 @@
 
 #include "core/base/clock.h"
 #include "core/base/log.h"
-#include "support/logcapture.h"
 #include "core/base/tasklist.h"
 #include "core/window/message.h"
 #include "core/window/modalwindow.h"
@@ -12,13 +11,14 @@
 #include "core/window/windowmanager.h"
 #include "core/window/windowrenderer.h"
 #include "core/window/windowscriptlink.h"
+#include "support/logcapture.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace TS50

@@ -142,6 +142,8 @@ TEST_F(XSellWindowTest, UnreadableFileHidesEveryGameAndSaysWhy)
         for (int g = 1; g <= 8; ++g)
             EXPECT_FALSE(Visible("xsellbutton" + std::to_string(g)));
     }
-    EXPECT_EQ(1, log.Count("Cross-sell file xsell/xsell.xml could not be read: elements nested more than 256 deep"));
+    EXPECT_EQ(
+        1,
+        log.Count("Cross-sell file xsell/xsell.xml could not be read: elements nested more than 256 deep"));
     EXPECT_EQ(2, log.Count("Cross-sell file xsell/xsell.xml could not be read: "));
 }

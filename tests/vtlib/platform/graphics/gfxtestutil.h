@@ -196,16 +196,16 @@ private:
 
 // A test whose frames must not depend on the number of rasteriser threads: its body runs at one thread
 // and at several, with every frame it reads back compared byte for byte. Written as TEST_F.
-#define GFX_PIXEL_TEST(fixture, name)                                                                    \
-    class fixture##_##name##_Pixels : public fixture                                                     \
-    {                                                                                                    \
-    protected:                                                                                           \
-        void PixelBody() override;                                                                       \
-    };                                                                                                   \
-    GTEST_TEST_(fixture, name, fixture##_##name##_Pixels, ::testing::internal::GetTypeId<fixture>())     \
-    {                                                                                                    \
-        RunAtEveryThreadCount();                                                                         \
-    }                                                                                                    \
+#define GFX_PIXEL_TEST(fixture, name)                                                                        \
+    class fixture##_##name##_Pixels : public fixture                                                         \
+    {                                                                                                        \
+    protected:                                                                                               \
+        void PixelBody() override;                                                                           \
+    };                                                                                                       \
+    GTEST_TEST_(fixture, name, fixture##_##name##_Pixels, ::testing::internal::GetTypeId<fixture>())         \
+    {                                                                                                        \
+        RunAtEveryThreadCount();                                                                             \
+    }                                                                                                        \
     void fixture##_##name##_Pixels::PixelBody()
 
 } // namespace gfxtest

@@ -165,8 +165,8 @@ const SpriteCase kCases[] = {
     {"one texel a pixel at a sub-pixel offset", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1},
     // The first pixel's sample point before the first texel centre; rows not a multiple of eight long.
     {"one texel a pixel past half a pixel, tinted", 3.8f, 2.9f, 22.8f, 21.9f, 0, 0, 1, 1, 19, 0xC0FF8040},
-    {"one texel a pixel, wrapped, an odd width", 5.7f, 4.2f, 44.7f, 17.2f, -0.5f, 0, 1.0f, 0.5f, 26, 0xFFFFFFFF,
-     GFXTEXF_LINEAR, GFXTADDRESS_WRAP},
+    {"one texel a pixel, wrapped, an odd width", 5.7f, 4.2f, 44.7f, 17.2f, -0.5f, 0, 1.0f, 0.5f, 26,
+     0xFFFFFFFF, GFXTEXF_LINEAR, GFXTADDRESS_WRAP},
     {"whole-pixel placement", 4, 5, 20, 21, 0, 0, 1, 1},
     {"flipped across", 3.37f, 2.61f, 19.37f, 18.61f, 1, 0, 0, 1},
     {"flipped both ways", 3.7f, 2.2f, 19.7f, 18.2f, 1, 1, 0, 0},
@@ -230,8 +230,8 @@ const SpriteCase kCases[] = {
      GFXTEXF_LINEAR, GFXTADDRESS_WRAP},
     {"tinted at texel centres, alpha from the texture", 4, 5, 20, 21, 0, 0, 1, 1, 16, 0x40FF8040,
      GFXTEXF_LINEAR, GFXTADDRESS_CLAMP, Blend::Over, Alpha::Texture},
-    {"faded texture without alpha at texel centres", 4, 5, 20, 21, 0, 0, 1, 1, 16, 0x80FFFFFF,
-     GFXTEXF_LINEAR, GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Fan, GFXFMT_X8R8G8B8},
+    {"faded texture without alpha at texel centres", 4, 5, 20, 21, 0, 0, 1, 1, 16, 0x80FFFFFF, GFXTEXF_LINEAR,
+     GFXTADDRESS_CLAMP, Blend::Over, Alpha::Modulate, Prim::Fan, GFXFMT_X8R8G8B8},
     {"tinted copy at texel centres", 4, 5, 20, 21, 0, 0, 1, 1, 16, 0xFF80C0FF, GFXTEXF_LINEAR,
      GFXTADDRESS_CLAMP, Blend::Copy},
     {"replaced through the blend", 3.37f, 2.61f, 19.37f, 18.61f, 0, 0, 1, 1, 16, 0xA0FF8040, GFXTEXF_LINEAR,
@@ -315,13 +315,15 @@ protected:
         for (uint32_t i = 0; i < background.size(); ++i)
             background[i] = (i * 2654435761u) ^ 0x5A00A500u;
         auto bg = MakeTexture(kTargetW, kTargetH, background);
-        auto tex = MakeTexture(c.w, c.h, [&]
-                               {
-                                   std::vector<uint32_t> t = NoiseTexels(std::max(c.w, c.h));
-                                   t.resize(size_t(c.w) * c.h);
-                                   return t;
-                               }(),
-                               c.format);
+        auto tex = MakeTexture(
+            c.w, c.h,
+            [&]
+            {
+                std::vector<uint32_t> t = NoiseTexels(std::max(c.w, c.h));
+                t.resize(size_t(c.w) * c.h);
+                return t;
+            }(),
+            c.format);
         device->BeginScene();
         Begin2d();
         device->SetRenderState(GFXRS_ALPHABLENDENABLE, 0);
@@ -351,8 +353,8 @@ protected:
         for (float f : {0.37f, 0.61f})
         {
             Quad2d(-float(c.w) / 2 + f, 3 + f, float(c.w) / 2 + f, 3 + f + float(c.h), c.color);
-            Quad2d(float(kTargetW) - float(c.w) / 2 + f, 9 + f, float(kTargetW + c.w / 2) + f, 9 + f + float(c.h),
-                   c.color);
+            Quad2d(float(kTargetW) - float(c.w) / 2 + f, 9 + f, float(kTargetW + c.w / 2) + f,
+                   9 + f + float(c.h), c.color);
             Quad2d(40 + f * 50, float(kTargetH) - float(c.h) / 2 + f, 40 + f * 50 + float(c.w),
                    float(kTargetH) + float(c.h) / 2 + f, c.color);
         }
@@ -376,8 +378,8 @@ GFX_PIXEL_TEST(GfxFractionalSprites, GiveThePlainLoopsBytes)
         {"mirrored", 24, 24, 0xFFFFFFFF, GFXTADDRESS_MIRROR},
         {"wrapped, an odd width", 23, 7, 0xFFFFFFFF, GFXTADDRESS_WRAP},
         {"texels without alpha", 16, 16, 0xFFFFFFFF, GFXTADDRESS_CLAMP, GFXFMT_X8R8G8B8},
-        {"texels without alpha, faded, wrapped, into a target with alpha", 31, 9, 0xA0FF8040, GFXTADDRESS_WRAP,
-         GFXFMT_X8R8G8B8, true},
+        {"texels without alpha, faded, wrapped, into a target with alpha", 31, 9, 0xA0FF8040,
+         GFXTADDRESS_WRAP, GFXFMT_X8R8G8B8, true},
     };
     const bool wideBefore = SoftRasterizer::SetWideVectors(true);
     for (int width : {8, 4})
@@ -515,7 +517,8 @@ TEST(SoftRasterizerDepth, SixteenBitStepsAreTheDivisionsFloats)
             const float z = (float(k) + off) / 65535.0f;
             ASSERT_EQ(bits(SoftRasterizer::Depth16(z)), bits(divided(z))) << k << " + " << off;
         }
-    for (float z : {-0.0f, -1e-9f, -0.5f, 1.0f + 1e-7f, 2.0f, 1e30f, -1e30f, HUGE_VALF, -HUGE_VALF, std::nanf("")})
+    for (float z :
+         {-0.0f, -1e-9f, -0.5f, 1.0f + 1e-7f, 2.0f, 1e30f, -1e30f, HUGE_VALF, -HUGE_VALF, std::nanf("")})
         EXPECT_EQ(bits(SoftRasterizer::Depth16(z)), bits(divided(z))) << z;
 }
 

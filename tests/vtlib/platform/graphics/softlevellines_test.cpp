@@ -46,7 +46,8 @@ protected:
             const float y = float(i % 22) + 0.25f * float(i % 3);
             const float x0 = float((i * 37) % 130) - 10.0f + 0.25f * float(i % 4);
             const float x1 = x0 + float(1 + (i * 13) % 40) + 0.25f * float(i % 5);
-            const uint32_t colour = (uint32_t(40 + (i * 53) % 216) << 24) | (0x00FFFFFFu & (0x9E3779B9u * uint32_t(i)));
+            const uint32_t colour =
+                (uint32_t(40 + (i * 53) % 216) << 24) | (0x00FFFFFFu & (0x9E3779B9u * uint32_t(i)));
             const float u = float(i % 4) * 0.25f + 0.125f;
             const bool back = i % 2 == 1;
             lines.push_back({back ? x1 : x0, y, 0.1f, 0.5f, colour, u, u});

@@ -41,7 +41,7 @@ struct MeshCase
     // buffer, or equal.
     bool twice = false;
     bool badCoordinates =
-        false; // texture coordinates that are no numbers at some corners drop their triangles
+        false;     // texture coordinates that are no numbers at some corners drop their triangles
     int grid = 14; // quads a side: at 60 most triangles cover a pixel or two, rows of one or two pixels
 };
 
@@ -331,8 +331,8 @@ const MeshCase kMeshCases[] = {
      0.9f, GFXFILL_SOLID, false, false, 60},
     {"a fine mesh, opaque, 32-bit depth", Shape::IndexedList, GFXCULL_NONE, false, false, false, false, false,
      true, true, GFXFMT_D32, 0.9f, GFXFILL_SOLID, false, false, 60},
-    {"a fine mesh drawn twice over itself", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false,
-     true, false, GFXFMT_D16, 0.9f, GFXFILL_SOLID, true, false, 60},
+    {"a fine mesh drawn twice over itself", Shape::IndexedList, GFXCULL_NONE, true, false, false, false,
+     false, true, false, GFXFMT_D16, 0.9f, GFXFILL_SOLID, true, false, 60},
     {"a fine mesh towards w = 0", Shape::IndexedList, GFXCULL_NONE, true, false, false, false, false, false,
      false, GFXFMT_D16, -0.6f, GFXFILL_SOLID, false, false, 60},
     {"a fine textured mesh", Shape::IndexedList, GFXCULL_CW, true, true, false, false, false, true, false,
@@ -382,10 +382,12 @@ GFX_PIXEL_TEST(GfxMesh, ExtremePerspectiveGivesThePlainPathsBytes)
     {
         const float left = float(wall % 3) * 52.0f + 2.0f, top = float(80 + (wall / 3) * 19);
         const float width = wall % 3 == 0 ? 10.0f : 40.0f, z0 = 0.25f, z1 = 0.75f;
-        const uint32_t c0 = Scramble(uint32_t(wall)) | 0xFF0000FFu, c1 = Scramble(uint32_t(wall) + 99u) & 0x7FFFFF00u;
-        const ScreenVertex a{left, top, z0, 1.0f, c0, 0, 0}, b{left + width, top, z1, nearlyMinusOne, c1, 0, 0},
+        const uint32_t c0 = Scramble(uint32_t(wall)) | 0xFF0000FFu,
+                       c1 = Scramble(uint32_t(wall) + 99u) & 0x7FFFFF00u;
+        const ScreenVertex a{left, top, z0, 1.0f, c0, 0, 0},
+            b{left + width, top, z1, nearlyMinusOne, c1, 0, 0},
             c{left + width, top + 17.0f, z1, nearlyMinusOne, c1, 0, 0},
-                         d{left, top + 17.0f, z0, nearlyOne, c0, 0, 0};
+            d{left, top + 17.0f, z0, nearlyOne, c0, 0, 0};
         tris.insert(tris.end(), {a, b, c, a, c, d});
     }
     for (GfxFormat depth : {GFXFMT_D16, GFXFMT_D32})
@@ -442,7 +444,8 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
         // Small triangles, and every fifth one long and thin across the target.
         const bool wide = i % 5 == 0;
         const float x = wide ? 1.3f : float(i % 30) * 5.3f + 0.3f, y = float(i / 10) * 3.9f + 0.2f;
-        const float dx[3] = {0, wide ? 150.0f : 4.6f, 0.7f + float(i % 3)}, dy[3] = {0, 1.3f, wide ? 3.1f : 5.9f};
+        const float dx[3] = {0, wide ? 150.0f : 4.6f, 0.7f + float(i % 3)},
+                    dy[3] = {0, 1.3f, wide ? 3.1f : 5.9f};
         for (int k = 0; k < 3; ++k)
         {
             // Most triangles keep to a few repeats of the texture; some reach the far coordinates.

@@ -4,9 +4,9 @@
 #include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/files/stringtable.h"
-#include "core/online/nativewindows.h"
 #include "core/online/facebooksession.h"
 #include "core/online/htmlhost.h"
+#include "core/online/nativewindows.h"
 #include "core/window/windowmanager.h"
 #include "platform/platformdata.h"
 #include "platform/platformmain.h"
@@ -144,13 +144,17 @@ protected:
         // The window layer may make the system window anew when it first presents, so it is asked each time.
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(platform->GetWindowSystem()->GetNativeWindow()), &info))
+        if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(platform->GetWindowSystem()->GetNativeWindow()),
+                                 &info))
             return false;
         XSync(info.info.x11.display, False);
         return VirtualScreen().WindowOrigin(info.info.x11.window, &m_originX, &m_originY) && m_originX >= 0 &&
                m_originY >= 0;
     }
-    unsigned long PixelAt(int x, int y) { return Origin() ? VirtualScreen().Pixel(m_originX + x, m_originY + y) : 0; }
+    unsigned long PixelAt(int x, int y)
+    {
+        return Origin() ? VirtualScreen().Pixel(m_originX + x, m_originY + y) : 0;
+    }
     void ClickAt(int x, int y)
     {
         if (Origin())
@@ -186,7 +190,8 @@ protected:
     }
     TSharedString Caption()
     {
-        return app->GetStringTable() ? app->GetStringTable()->GetString("facebook_logincancel") : TSharedString();
+        return app->GetStringTable() ? app->GetStringTable()->GetString("facebook_logincancel")
+                                     : TSharedString();
     }
     std::vector<THttpStubRequest> Posts()
     {
@@ -208,12 +213,14 @@ protected:
 
 TEST_F(WebPageOnScreen, TheLoginPageIsTypedIntoAndPostedAndTheLoginHoldsTheSession)
 {
-    m_stub.ConfigureSocial(kApiKey, "s3", true, "{\"session_key\":\"sk-typed\",\"uid\":4242,\"secret\":\"s3\"}",
-                           "form");
+    m_stub.ConfigureSocial(kApiKey, "s3", true,
+                           "{\"session_key\":\"sk-typed\",\"uid\":4242,\"secret\":\"s3\"}", "form");
     EXPECT_TRUE(PageGone()) << "the game's own frame shows before the login";
     session->StartLogin(kCancelX, kCancelY);
-    ASSERT_TRUE(FramesUntil([&] { return PageShown(); })) << "the login page's pixels never covered the game window";
-    EXPECT_TRUE(platform->GetFramework()->IsInDialogMode()) << "the game draws no frames while the page shows";
+    ASSERT_TRUE(FramesUntil([&] { return PageShown(); }))
+        << "the login page's pixels never covered the game window";
+    EXPECT_TRUE(platform->GetFramework()->IsInDialogMode())
+        << "the game draws no frames while the page shows";
     EXPECT_EQ(session->UpdateLogin(), 0);
 
     // The page's process takes clicks and keys on separate queues, in order each. So each step waits until
@@ -237,7 +244,8 @@ TEST_F(WebPageOnScreen, TheLoginPageIsTypedIntoAndPostedAndTheLoginHoldsTheSessi
 
     session->StopLogin();
     EXPECT_FALSE(platform->GetFramework()->IsInDialogMode());
-    EXPECT_TRUE(FramesUntil([&] { return PageGone(); })) << "the page stayed on screen after the login closed it";
+    EXPECT_TRUE(FramesUntil([&] { return PageGone(); }))
+        << "the page stayed on screen after the login closed it";
     EXPECT_EQ(session->GetSessionKey(), "sk-typed");
     EXPECT_EQ(session->GetUserId(), "4242");
     // The engine's files are the game's: under its user folder, not the home folder's defaults.
@@ -295,8 +303,8 @@ TEST_F(WebPageOnScreen, BadPagesShowTheEnginesErrorOrAreRefusedAndCancelAlwaysCl
          "Web pages: the page did not load", true},
         // The engine itself will not follow a web page to a file: it ends the page's process (or, where it
         // asks first, the layer refuses the address).
-        {"a redirect to a file", [](THttpStub& stub) { stub.QueueRedirect("file:///etc/passwd"); }, "Web pages: ",
-         false},
+        {"a redirect to a file", [](THttpStub& stub) { stub.QueueRedirect("file:///etc/passwd"); },
+         "Web pages: ", false},
     };
     for (const TCase& c : cases)
     {

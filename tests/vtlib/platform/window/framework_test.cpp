@@ -270,7 +270,8 @@ TEST_F(FrameworkTest, PresentsFollowTheDisplaysRefreshUnlessAskedToPresentAtOnce
     THeadlessWindowSystem ws2{THeadlessWindowSystem::kManualClock};
     ws2.SetRefreshRate(60);
     TFramework fw2(&ws2, &immediateDriver);
-    fw2.SetCallbackDeviceAcceptable([](const TDeviceCaps&, TDeviceFormat, TDeviceFormat, bool, void*) { return true; });
+    fw2.SetCallbackDeviceAcceptable([](const TDeviceCaps&, TDeviceFormat, TDeviceFormat, bool, void*)
+                                    { return true; });
     fw2.CreateWindow("game");
     TDeviceSettings s;
     s.backBufferWidth = 800;

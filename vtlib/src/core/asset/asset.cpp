@@ -91,8 +91,9 @@ void TAsset::WaitUntilLoaded()
         std::unique_lock<std::mutex> lock(WaitMutex());
         // A loader told to stop finishes the load it is running and then takes no other: what it left
         // unloaded is loaded here.
-        WaitSignal().wait(lock, [this, loader]
-                          { return GetLoadState() != kNotLoaded || (loader->IsStopping() && !loader->IsCurrent(this)); });
+        WaitSignal().wait(
+            lock, [this, loader]
+            { return GetLoadState() != kNotLoaded || (loader->IsStopping() && !loader->IsCurrent(this)); });
         lock.unlock();
         if (GetLoadState() == kNotLoaded)
             TLoader::LoadAsset(*this);

@@ -19,7 +19,8 @@ constexpr const char* kCollateEntryName = "vtCollate";
 class TDllCollateHandler
 {
 public:
-    // module: a handle from the system's OpenModule (owned; may be null for an entry that lives in the program).
+    // module: a handle from the system's OpenModule (owned; may be null for an entry that lives in the
+    // program).
     TDllCollateHandler(void* module, TCollateEntry entry);
     TDllCollateHandler(TDllCollateHandler&& other) noexcept;
     TDllCollateHandler(const TDllCollateHandler&) = delete;

@@ -80,7 +80,8 @@ void LoadSettingsFile(const TSharedString& name)
     std::string problem;
     if (!ParseTinyXml(text, document, &problem))
     {
-        const TSharedString line = FormatString("Settings file %s could not be read: %s", name, problem.c_str());
+        const TSharedString line =
+            FormatString("Settings file %s could not be read: %s", name, problem.c_str());
         if (GetLogPath().NotEmpty())
             LogMessage(line);
         else

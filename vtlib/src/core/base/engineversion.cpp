@@ -5,5 +5,8 @@
 
 namespace TS50
 {
-const char* GetEngineVersion() { return VT_VERSION_STRING; }
+const char* GetEngineVersion()
+{
+    return VT_VERSION_STRING;
+}
 } // namespace TS50

@@ -33,7 +33,8 @@ void TMersenneTwister::InitByArray(const uint32_t* key, size_t length)
     size_t j = 0;
     for (size_t k = (size_t(kN) > length ? size_t(kN) : length); k; --k)
     {
-        m_state[i] = (m_state[i] ^ ((m_state[i - 1] ^ (m_state[i - 1] >> 30)) * 1664525u)) + key[j] + uint32_t(j);
+        m_state[i] =
+            (m_state[i] ^ ((m_state[i - 1] ^ (m_state[i - 1] >> 30)) * 1664525u)) + key[j] + uint32_t(j);
         ++i;
         ++j;
         if (i >= kN)

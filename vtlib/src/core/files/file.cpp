@@ -6,7 +6,6 @@
 #include "core/files/fileindex.h"
 #include "core/files/flatfilemap.h"
 
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -249,8 +248,8 @@ bool KeepFilePrivate(const TSharedString& name)
     if (location.IsEmpty() || text[0] == '@' || text[0] == '&')
         return false;
     std::error_code error;
-    std::filesystem::permissions(text, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 error);
+    std::filesystem::permissions(
+        text, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
     return !error;
 }
 

@@ -8,8 +8,8 @@
 #include "core/files/folderscan.h"
 
 #include <cinttypes>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>

@@ -153,9 +153,10 @@ void LoadArchive(TFileIndexMap& index, const TSharedString& path)
         }
         if (offset > 0x7FFFFFFFu || size > 0x7FFFFFFFu || uint64_t(offset) + size > fileSize)
         {
-            LogMessage(FormatString("Archive %s: entry %s skipped: offset %u and size %u reach past the end of "
-                                    "the archive (%u bytes)",
-                                    path, entryName.c_str(), offset, size, uint32_t(fileSize)));
+            LogMessage(
+                FormatString("Archive %s: entry %s skipped: offset %u and size %u reach past the end of "
+                             "the archive (%u bytes)",
+                             path, entryName.c_str(), offset, size, uint32_t(fileSize)));
             continue;
         }
         char location[64];

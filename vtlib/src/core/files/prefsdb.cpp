@@ -87,9 +87,10 @@ TPrefsStorage::~TPrefsStorage()
         // The last chance to write this run's changes: another program's lock is waited for once, for the
         // busy time-out at most, and what still cannot be written is named in the log.
         if (!Commit(g_busyTimeout) && !m_changes.empty())
-            LogMessage("Preferences store %s is still locked by another program: %d changes of this run could "
-                       "not be written",
-                       m_path.c_str(), int(m_changes.size()));
+            LogMessage(
+                "Preferences store %s is still locked by another program: %d changes of this run could "
+                "not be written",
+                m_path.c_str(), int(m_changes.size()));
     }
     if (m_inTransaction)
         Exec("ROLLBACK");
@@ -215,8 +216,8 @@ TPrefsStorage::TOpenResult TPrefsStorage::TryOpen(const char* file)
     if (tables == 0)
     {
         char pragma[96];
-        snprintf(pragma, sizeof pragma, "PRAGMA application_id = %d; PRAGMA user_version = %d;", kApplicationId,
-                 kSchemaVersion);
+        snprintf(pragma, sizeof pragma, "PRAGMA application_id = %d; PRAGMA user_version = %d;",
+                 kApplicationId, kSchemaVersion);
         if ((rc = sqlite3_exec(m_db, pragma, nullptr, nullptr, nullptr)) != SQLITE_OK)
             return failed();
     }
@@ -264,10 +265,11 @@ bool TPrefsStorage::Open(const std::string& path)
         for (int n = 1; GetSystem().CanAccess(aside, 0) && n < 1000; ++n)
             aside = path + ".damaged" + std::to_string(n);
         const bool moved = rename(path.c_str(), aside.c_str()) == 0;
-        LogMessageOrKeep(TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " +
-                                              aside + ", starting a new one"
-                                        : "Preferences store " + path + " could not be read or set aside")
-                                     .c_str()));
+        LogMessageOrKeep(
+            TSharedString((moved ? "Preferences store " + path + " could not be read: set aside as " + aside +
+                                       ", starting a new one"
+                                 : "Preferences store " + path + " could not be read or set aside")
+                              .c_str()));
         if (!moved)
             break;
         setAside = true;
@@ -340,7 +342,8 @@ bool TPrefsStorage::Record(TChange change)
             if (!keyed)
                 m_pending.clear();
             else
-                m_pending[change.kind == TChange::kMeta ? kMetaSlot : change.user][change.key] = m_changes.size();
+                m_pending[change.kind == TChange::kMeta ? kMetaSlot : change.user][change.key] =
+                    m_changes.size();
             m_changes.push_back(std::move(change));
         }
     }
@@ -695,7 +698,8 @@ bool TPrefsDB::GetRaw(const TSharedString& key, int user, std::string& bytes)
         return false;
     // One decryption: the plain text is never longer than what was stored; only a larger one asks again.
     std::vector<char> plain(stored.size() + 1);
-    int result = m_cipher->DecryptBuffer(stored.data(), int(stored.size()), plain.data(), int(plain.size()), false);
+    int result =
+        m_cipher->DecryptBuffer(stored.data(), int(stored.size()), plain.data(), int(plain.size()), false);
     if (result > 0)
     {
         plain.resize(size_t(result));

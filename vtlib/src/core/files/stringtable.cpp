@@ -1,11 +1,11 @@
 // Labels to player-visible texts, loaded from spreadsheet string files.
 #include "core/files/stringtable.h"
 
-#include "core/files/textconv.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
+#include "core/files/textconv.h"
 #include "core/files/zxml.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The engine's XML reader and its tree of nodes.
 #include "core/files/xmlnode.h"
 
-#include "core/files/textconv.h"
 #include "core/files/file.h"
+#include "core/files/textconv.h"
 #include "core/files/zxml.h"
 
 #include <algorithm>
@@ -451,8 +451,9 @@ bool TXmlNode::ParseTag(TGetChar& source, TXmlNode*& child, TParseNames& names)
                 break;
             if (created && !pending.empty())
                 created->AddAttribute(names.Get(pending),
-                                      value.text.size() <= kMaxSharedValue ? names.Get(value.text)
-                                                                           : TSharedString(value.text.c_str()),
+                                      value.text.size() <= kMaxSharedValue
+                                          ? names.Get(value.text)
+                                          : TSharedString(value.text.c_str()),
                                       value.quoted);
             pending.clear();
             continue;

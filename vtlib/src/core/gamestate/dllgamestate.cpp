@@ -2,10 +2,9 @@
 #include "core/gamestate/dllgamestate.h"
 
 #include "core/base/log.h"
+#include "core/base/system.h"
 #include "core/files/fileindex.h"
 #include "core/gamestate/gamestate.h"
-#include "core/base/system.h"
-
 
 #include <climits>
 #include <cstdlib>
@@ -74,11 +73,12 @@ bool TDllGameState::Load(const TSharedString& name)
     m_module = GetSystem().OpenModule(path);
     if (!m_module)
         return false;
-    m_create = reinterpret_cast<vtCreateHandlerFunction>(GetSystem().FindModuleSymbol(m_module, VT_CREATE_HANDLER_NAME));
+    m_create = reinterpret_cast<vtCreateHandlerFunction>(
+        GetSystem().FindModuleSymbol(m_module, VT_CREATE_HANDLER_NAME));
     if (!m_create)
         return false;
-    m_destroy =
-        reinterpret_cast<vtDestroyHandlerFunction>(GetSystem().FindModuleSymbol(m_module, VT_DESTROY_HANDLER_NAME));
+    m_destroy = reinterpret_cast<vtDestroyHandlerFunction>(
+        GetSystem().FindModuleSymbol(m_module, VT_DESTROY_HANDLER_NAME));
     if (!m_destroy)
         return false;
     m_handler = m_create();

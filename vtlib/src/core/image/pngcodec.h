@@ -23,8 +23,8 @@ class TImageStream;
 // when given. Release the pixels with ReleasePngPixels.
 bool ReadPngFile(const TSharedString& name, uint32_t*& pixels, uint32_t& width, uint32_t& height,
                  bool& hasAlpha);
-bool ReadPngStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height,
-                   bool& hasAlpha, std::string* problem = nullptr);
+bool ReadPngStream(TImageStream& stream, uint32_t*& pixels, uint32_t& width, uint32_t& height, bool& hasAlpha,
+                   std::string* problem = nullptr);
 void ReleasePngPixels(void* pixels);
 
 // Writes 8-bit RGBA. pitch is the distance between rows in bytes and may exceed width x 4, as in a locked

@@ -99,8 +99,8 @@ private:
     const TSharedString m_fileName;
 };
 
-// The container of the name: the cached one, or a new one for ".p3d" and ".dae" names (others through the asset
-// manager, answered only when they make a container). Loaded at once with loadNow, else queued.
+// The container of the name: the cached one, or a new one for ".p3d" and ".dae" names (others through the
+// asset manager, answered only when they make a container). Loaded at once with loadNow, else queued.
 std::shared_ptr<TContainerFile> OpenContainerFile(const TSharedString& name, bool loadNow);
 // The asset manager's factories and item lookup for ".p3d" and ".dae" names.
 void RegisterContainerFactories();

@@ -16,7 +16,8 @@ TFBR_PhotoPost::TFBR_PhotoPost(const TSharedString& caption, const TSharedString
 {
     m_multipart = true;
     TFacebookFilePart& part = FilePart("");
-    part.header = "Content-Disposition: form-data; filename=\"thistledownglen.jpg\"\r\nContent-Type: image/jpg";
+    part.header =
+        "Content-Disposition: form-data; filename=\"thistledownglen.jpg\"\r\nContent-Type: image/jpg";
     m_params["method"] = "Photos.upload";
     m_params["session_key"] = TFacebookSession::Get()->GetSessionKey();
     m_params["caption"] = caption;
@@ -41,7 +42,8 @@ bool TFBR_PhotoPost::IsKindOf(TClassId id) const
     return id == &TFBR_PhotoPost::ClassId || TFacebookRequest::IsKindOf(id);
 }
 
-TFBR_FriendFeed::TFBR_FriendFeed(const TSharedString& fanPageId, int limit) : m_fanPageId(fanPageId), m_limit(limit)
+TFBR_FriendFeed::TFBR_FriendFeed(const TSharedString& fanPageId, int limit)
+    : m_fanPageId(fanPageId), m_limit(limit)
 {
     TFacebookSession* session = TFacebookSession::Get();
     m_params["method"] = "Fql.multiquery";
@@ -61,17 +63,21 @@ TSharedString TFBR_FriendFeed::MakeQueries(const TSharedString& userId, const TS
 {
     const TSharedString u = DigitsOnly(userId), a = DigitsOnly(appId), f = DigitsOnly(fanPageId);
     const TSharedString l = FormatString("%d", limit);
-    TSharedString text = "\t\t{\"friends\":\"SELECT uid,name,pic_small FROM user WHERE is_app_user and uid IN "
-                         "(select uid2 FROM friend WHERE uid1=";
+    TSharedString text =
+        "\t\t{\"friends\":\"SELECT uid,name,pic_small FROM user WHERE is_app_user and uid IN "
+        "(select uid2 FROM friend WHERE uid1=";
     text.Append(u + ") or uid=" + u + "\",\t\t ");
     text.Append("\"streams\":\"SELECT post_id, actor_id, message, attachment, created_time FROM stream WHERE "
-                "app_id=" + a + " and source_id IN (SELECT uid FROM #friends) ORDER BY created_time DESC LIMIT " +
-                l + "\"");
+                "app_id=" +
+                a + " and source_id IN (SELECT uid FROM #friends) ORDER BY created_time DESC LIMIT " + l +
+                "\"");
     // The fan page's members only with a fan page id, as the service was asked.
     if (fanPageId.NotEmpty())
     {
-        text.Append(",\"fanstreams\":\"SELECT post_id, actor_id, message, attachment, created_time FROM stream "
-                    "WHERE source_id = " + f + " ORDER BY created_time DESC LIMIT " + l + "\"");
+        text.Append(
+            ",\"fanstreams\":\"SELECT post_id, actor_id, message, attachment, created_time FROM stream "
+            "WHERE source_id = " +
+            f + " ORDER BY created_time DESC LIMIT " + l + "\"");
         text.Append(",\"fans\":\"SELECT uid,name,pic_small FROM user WHERE uid IN (select actor_id FROM "
                     "#fanstreams)\"");
     }
@@ -79,7 +85,8 @@ TSharedString TFBR_FriendFeed::MakeQueries(const TSharedString& userId, const TS
     return text;
 }
 
-std::vector<TFeedRecord> TFBR_FriendFeed::Merge(const TS34::TXmlNode* posts, const TS34::TXmlNode* people, int limit)
+std::vector<TFeedRecord> TFBR_FriendFeed::Merge(const TS34::TXmlNode* posts, const TS34::TXmlNode* people,
+                                                int limit)
 {
     std::map<TSharedString, TFeedRecord> byPoster;
     for (size_t i = 0; posts && i < posts->GetChildCount(); ++i)

@@ -43,7 +43,8 @@ public:
                                      const TSharedString& fanPageId);
     // The newest post with a text of each poster (at most limit posters), named from the people rows,
     // newest first.
-    static std::vector<TFeedRecord> Merge(const TS34::TXmlNode* posts, const TS34::TXmlNode* people, int limit);
+    static std::vector<TFeedRecord> Merge(const TS34::TXmlNode* posts, const TS34::TXmlNode* people,
+                                          int limit);
 
     const std::vector<TFeedRecord>& GetResults() const { return m_results; }
     int GetLimit() const { return m_limit; }

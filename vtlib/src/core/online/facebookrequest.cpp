@@ -56,7 +56,8 @@ bool TFacebookRequest::IsKindOf(TClassId id) const
     return id == &TFacebookRequest::ClassId;
 }
 
-TSharedString TFacebookRequest::MakeRequestSignature(const TFacebookParams& params, const TSharedString& secret)
+TSharedString TFacebookRequest::MakeRequestSignature(const TFacebookParams& params,
+                                                     const TSharedString& secret)
 {
     std::string text;
     for (const auto& [key, value] : params)
@@ -137,8 +138,8 @@ void TFacebookRequest::Send()
     }
     else
     {
-        const TSharedString header =
-            TSharedString("Content-Type: multipart/form-data; boundary=") + kBoundary + "\r\nMIME-version: 1.0";
+        const TSharedString header = TSharedString("Content-Type: multipart/form-data; boundary=") +
+                                     kBoundary + "\r\nMIME-version: 1.0";
         std::unique_ptr<uint8_t[]> body;
         const int length = BuildMultipartBody(body);
         m_http.PostData(endpoint.CStr(), header.CStr(), body.get(), length);

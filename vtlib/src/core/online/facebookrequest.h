@@ -62,8 +62,9 @@ public:
     static TSharedString MakeRequestSignature(const TFacebookParams& params, const TSharedString& secret);
     // Appends the header, CR LF CR LF, the data, then CR LF "--" boundary CR LF; the buffer is re-made at
     // exactly the new length. Answers the new length.
-    static int AppendMultipartPart(std::unique_ptr<uint8_t[]>& buffer, int length, const TSharedString& header,
-                                   const uint8_t* data, int dataLength, const char* boundary);
+    static int AppendMultipartPart(std::unique_ptr<uint8_t[]>& buffer, int length,
+                                   const TSharedString& header, const uint8_t* data, int dataLength,
+                                   const char* boundary);
     // The whole multipart body of the current parameters and file parts.
     int BuildMultipartBody(std::unique_ptr<uint8_t[]>& body) const;
 

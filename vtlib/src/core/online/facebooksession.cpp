@@ -3,11 +3,11 @@
 
 #include "core/base/application.h"
 #include "core/base/config.h"
+#include "core/base/tasklist.h"
 #include "core/base/webaddress.h"
 #include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
 #include "core/files/xmlnode.h"
-#include "core/base/tasklist.h"
 #include "core/online/facebookinterface.h"
 #include "core/script/luabind.h"
 #include "core/window/windowmanager.h"

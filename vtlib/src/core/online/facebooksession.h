@@ -26,7 +26,6 @@ struct TLoginBrowserDeleter
     void operator()(TS50::THTMLHost* host) const;
 };
 
-
 // Advances the session's request queue every 50 ms on the application's task list.
 class TFacebookAnimTask : public TS50::TAnimTask
 {

@@ -156,7 +156,8 @@ bool TFBUI_FriendFeed::OnTimer()
     else
     {
         TModalWindow* modal = GetModalParent();
-        const unsigned now = modal && modal->GetClock() ? static_cast<unsigned>(modal->GetClock()->GetTime()) : 0;
+        const unsigned now =
+            modal && modal->GetClock() ? static_cast<unsigned>(modal->GetClock()->GetTime()) : 0;
         if (m_lastTick == 0)
             m_lastTick = now;
         const unsigned elapsed = now - m_lastTick;

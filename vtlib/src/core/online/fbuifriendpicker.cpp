@@ -1,4 +1,5 @@
-// TFBUI_FriendPicker and TFBUI_ScrollPane: the friend fields for Lua, the choices' container and its scroller.
+// TFBUI_FriendPicker and TFBUI_ScrollPane: the friend fields for Lua, the choices' container and its
+// scroller.
 #include "core/online/fbuifriendpicker.h"
 
 #include "core/online/facebooksession.h"

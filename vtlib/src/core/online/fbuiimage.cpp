@@ -156,7 +156,8 @@ void TFBUI_Image::Draw()
     const int w = GetWidth(), h = GetHeight();
     if (!m_texture || w == 0 || h == 0)
         return;
-    const float tw = static_cast<float>(m_texture->GetWidth()), th = static_cast<float>(m_texture->GetHeight());
+    const float tw = static_cast<float>(m_texture->GetWidth()),
+                th = static_cast<float>(m_texture->GetHeight());
     if (tw <= 0.0f || th <= 0.0f)
         return;
     TRender2dScope scope(GetFrontRenderer());

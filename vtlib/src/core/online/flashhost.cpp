@@ -31,7 +31,6 @@ TFlashControlFactory& Factory()
 // Set by a left click on the blocker; the movie counts as ended from then on.
 bool g_blockerClicked = false;
 
-
 bool IsFile(const TSharedString& path)
 {
     std::error_code error;

@@ -39,8 +39,8 @@ bool ParseP3dFile(const uint8_t* data, size_t size, TsProtoBuf::P3dFile* file, c
         google::protobuf::io::CodedInputStream input(size ? data : nullptr, int(size));
         input.SetTotalBytesLimit(int(kP3dMaxBytes));
         input.SetRecursionLimit(kP3dMaxDepth);
-        parsed = file->ParseFromCodedStream(&input) && input.ConsumedEntireMessage() &&
-                 CheckPackedBlocks(*file);
+        parsed =
+            file->ParseFromCodedStream(&input) && input.ConsumedEntireMessage() && CheckPackedBlocks(*file);
     }
     if (!parsed)
     {

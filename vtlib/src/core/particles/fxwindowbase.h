@@ -1,4 +1,5 @@
-// The half the effect windows share: one effect made from the window's style, stepped on the modal window's clock.
+// The half the effect windows share: one effect made from the window's style, stepped on the modal window's
+// clock.
 #pragma once
 
 #include "core/particles/fxsprite.h"

@@ -1,6 +1,6 @@
 // The particle system's Lua globals: one function per global, and the calls that bind them.
-#include "core/particles/luaparticlesystem.h"
 #include "core/particles/luaparticlesystemglobals.h"
+#include "core/particles/luaparticlesystem.h"
 
 #include "core/base/formatstring.h"
 #include "core/base/mersennetwister.h"

@@ -1,4 +1,5 @@
-// Private to the particle system: the member handles its Lua values carry, and the binding of its Lua globals.
+// Private to the particle system: the member handles its Lua values carry, and the binding of its Lua
+// globals.
 #pragma once
 
 #include "lua.h"

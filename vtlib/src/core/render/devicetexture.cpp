@@ -44,9 +44,10 @@ bool TDeviceTexture::CreateStorage()
         return false;
     TMutexLock lock(GetRenderMutex());
     std::shared_ptr<IGfxTexture> storage;
-    GfxResult r = device->CreateTexture(uint32_t(m_storageWidth), uint32_t(m_storageHeight), 1,
-                                        m_renderTarget ? uint32_t(GFXUSAGE_RENDERTARGET) : 0u, GFXFMT_A8R8G8B8,
-                                        m_renderTarget ? GFXPOOL_DEFAULT : GFXPOOL_MANAGED, &storage);
+    GfxResult r =
+        device->CreateTexture(uint32_t(m_storageWidth), uint32_t(m_storageHeight), 1,
+                              m_renderTarget ? uint32_t(GFXUSAGE_RENDERTARGET) : 0u, GFXFMT_A8R8G8B8,
+                              m_renderTarget ? GFXPOOL_DEFAULT : GFXPOOL_MANAGED, &storage);
     if (GfxFailed(r) || !storage)
     {
         impl->LogDxError(r, __LINE__);

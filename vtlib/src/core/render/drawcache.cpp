@@ -3,8 +3,8 @@
 
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
-#include "core/render/texture.h"
 #include "core/render/rendererimpl.h"
+#include "core/render/texture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,5 @@
-// Render effects: chained render-state objects, one draw pass per link, saved to and loaded from effect messages.
+// Render effects: chained render-state objects, one draw pass per link, saved to and loaded from effect
+// messages.
 #pragma once
 
 #include "core/base/sharedstring.h"
@@ -115,7 +116,10 @@ public:
     static void ClassId();
 
     const char* GetClassName() const override { return "TBasicEffect"; }
-    bool IsKindOf(TClassId id) const override { return id == &TBasicEffect::ClassId || TEffect::IsKindOf(id); }
+    bool IsKindOf(TClassId id) const override
+    {
+        return id == &TBasicEffect::ClassId || TEffect::IsKindOf(id);
+    }
     TEffectPtr Clone() const override;
     bool Apply(TRendererImpl* backEnd, TRendererState* state) override;
     // Wrapping addresses, then the base's 3D defaults.
@@ -151,7 +155,10 @@ public:
     static std::shared_ptr<T2dEffect> Create() { return std::make_shared<T2dEffect>(); }
 
     const char* GetClassName() const override { return "T2dEffect"; }
-    bool IsKindOf(TClassId id) const override { return id == &T2dEffect::ClassId || TBasicEffect::IsKindOf(id); }
+    bool IsKindOf(TClassId id) const override
+    {
+        return id == &T2dEffect::ClassId || TBasicEffect::IsKindOf(id);
+    }
     TEffectPtr Clone() const override;
     bool Apply(TRendererImpl* backEnd, TRendererState* state) override;
     // The basic level and the empty 2D marker that names the class when the message is read back.

@@ -2,8 +2,8 @@
 #include "core/render/renderer.h"
 
 #include "core/anim/animatedtexture.h"
-#include "core/base/application.h"
 #include "core/asset/rendermutex.h"
+#include "core/base/application.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"

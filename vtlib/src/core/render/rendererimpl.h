@@ -6,9 +6,9 @@
 #include "core/base/point.h"
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
+#include "core/render/gfxdevice.h"
 #include "core/render/rendertypes.h"
 #include "core/render/texture.h"
-#include "core/render/gfxdevice.h"
 
 #include <cstdint>
 #include <functional>

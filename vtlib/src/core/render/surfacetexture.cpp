@@ -286,8 +286,8 @@ void TSurfaceTexture::CopyRect(int32_t x, int32_t y, const TRect* source, const 
     if (GetFrontRenderer()->IsDrawing())
         return;
     TRect rect;
-    if (!ClipCopyRect(source, m_data->width, m_data->height, destination->GetWidth(), destination->GetHeight(), x,
-                      y, rect))
+    if (!ClipCopyRect(source, m_data->width, m_data->height, destination->GetWidth(),
+                      destination->GetHeight(), x, y, rect))
         return;
     m_data->CopyTo(x, y, &rect, destination);
 }

@@ -4,8 +4,8 @@
 #include "core/base/sharedstring.h"
 #include "core/script/luaobjectwrapper.h"
 
-#include "lua.h"
 #include "lauxlib.h"
+#include "lua.h"
 
 #include <exception>
 #include <string>

@@ -117,9 +117,11 @@ TScriptCodePtr LoadScriptCode(const TSharedString& name, const TSharedString& se
 
 void RegisterScriptCodeAssetFactory()
 {
-    TAssetManager::RegisterFactory("lua", [](const TSharedString& nameWithOptions, bool) -> TAssetPtr {
-        TSharedString errorText;
-        return LoadScriptCode(nameWithOptions, "", errorText);
-    });
+    TAssetManager::RegisterFactory("lua",
+                                   [](const TSharedString& nameWithOptions, bool) -> TAssetPtr
+                                   {
+                                       TSharedString errorText;
+                                       return LoadScriptCode(nameWithOptions, "", errorText);
+                                   });
 }
 } // namespace TS50

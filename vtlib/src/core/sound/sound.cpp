@@ -134,9 +134,8 @@ float TSound::GetLength()
 }
 void RegisterSoundAssetFactory()
 {
-    const TAssetFactory factory = [](const TSharedString& nameWithOptions, bool) -> TAssetPtr {
-        return TSound::Get(nameWithOptions, false);
-    };
+    const TAssetFactory factory = [](const TSharedString& nameWithOptions, bool) -> TAssetPtr
+    { return TSound::Get(nameWithOptions, false); };
     TAssetManager::RegisterFactory("ogg", factory);
     TAssetManager::RegisterFactory("spx", factory);
 }

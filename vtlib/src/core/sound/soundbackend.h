@@ -61,5 +61,6 @@ public:
 // The platform's buffer for one instance of a sound (sound may be null: an instance that plays nothing).
 std::unique_ptr<ISoundInstanceBuffer> CreateSoundInstanceBuffer(const TClockPtr& clock,
                                                                 const TSoundDataSourcePtr& source,
-                                                                const std::shared_ptr<TSound>& sound, bool loop);
+                                                                const std::shared_ptr<TSound>& sound,
+                                                                bool loop);
 } // namespace TS50

@@ -1,10 +1,10 @@
 // The sound manager: the playing instances, volume groups, pauses and its own thread.
 #include "core/sound/soundmanager.h"
 
+#include "core/base/system.h"
 #include "core/sound/sound.h"
 #include "core/sound/soundbackend.h"
 #include "core/sound/soundcallback.h"
-#include "core/base/system.h"
 #include "core/sound/soundinstance.h"
 
 #include <vector>

@@ -118,8 +118,9 @@ bool TSpeexDataSource::DecodePacket()
             if (m_packetCount > m_extraHeaders + 1 && !m_cutShortLogged)
             {
                 m_cutShortLogged = true;
-                LogMessage("Speex file %s is cut short: its sound ends after %u bytes, before the stream's end",
-                           m_name, unsigned(m_position));
+                LogMessage(
+                    "Speex file %s is cut short: its sound ends after %u bytes, before the stream's end",
+                    m_name, unsigned(m_position));
             }
             return false;
         }

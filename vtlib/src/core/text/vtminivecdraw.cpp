@@ -348,8 +348,7 @@ bool TVtMiniVecDraw::CanReplay(const TVecRecording& r) const
 {
     return r.m_valid && !m_recording && !m_target && m_batch.empty() && !m_observer &&
            r.m_offStart == m_offStart && r.m_offEnd == m_offEnd && r.m_offY == m_offY &&
-           r.m_batchSize == m_batchSize &&
-           r.m_rampsBefore.size() * sizeof(uint32_t) == sizeof(m_ramps) &&
+           r.m_batchSize == m_batchSize && r.m_rampsBefore.size() * sizeof(uint32_t) == sizeof(m_ramps) &&
            std::memcmp(r.m_rampsBefore.data(), m_ramps, sizeof(m_ramps)) == 0;
 }
 

@@ -215,7 +215,8 @@ void TButton::Init(TWindowStyle& style)
         const bool rotate = style.GetBool("rotate", false);
         int32_t drawFlags = 0;
         if (hflip || vflip)
-            drawFlags = kDrawFlipInPlace | (hflip ? uint32_t(kDrawFlipX) : 0u) | (vflip ? uint32_t(kDrawFlipY) : 0u);
+            drawFlags =
+                kDrawFlipInPlace | (hflip ? uint32_t(kDrawFlipX) : 0u) | (vflip ? uint32_t(kDrawFlipY) : 0u);
         const int layers = m_type == kPush ? 3 : 4;
         TImage* last = nullptr;
         for (int i = 0; i < layers; ++i)

@@ -1,8 +1,8 @@
 // The mouse pointer as a picture chosen by the game.
 #include "core/window/customcursor.h"
 
-#include "core/base/application.h"
 #include "core/asset/assetmanager.h"
+#include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/render/renderer.h"

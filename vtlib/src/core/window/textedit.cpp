@@ -190,7 +190,8 @@ bool TTextEdit::HasGlyph(TCodePoint code)
         return true;
     // The font the edit draws with: its style's face, or the built-in font when the style names none.
     TFontCache& cache = TFontCache::Get();
-    if (TVectorFont* font = cache.GetFont(m_face.NotEmpty() ? m_face : TSharedString(TFontCache::kBuiltinFace)))
+    if (TVectorFont* font =
+            cache.GetFont(m_face.NotEmpty() ? m_face : TSharedString(TFontCache::kBuiltinFace)))
         if (font->FindGlyph(code) >= 0)
             return true;
     if (TVectorFont* fallback = cache.GetFont(TFontCache::kDefaultFontFile))

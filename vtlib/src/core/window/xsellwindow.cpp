@@ -1,9 +1,9 @@
 // The more-games dialog.
 #include "core/window/xsellwindow.h"
 
-#include "core/base/webaddress.h"
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
+#include "core/base/webaddress.h"
 #include "core/files/fileindex.h"
 #include "core/files/tinyxmlfile.h"
 #include "core/script/luabind.h"

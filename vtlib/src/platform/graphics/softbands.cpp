@@ -228,7 +228,8 @@ void ClearRows(const ClearOp& c, int top, int bottom)
         const int32_t left = std::max(c.rect.left, 0);
         for (int32_t y = std::max(y0, 0); y < std::min(y1, int32_t(img.height)); ++y)
             if (left < right)
-                GfxFillDepths(img.depth.data() + size_t(y) * img.width + size_t(left), size_t(right - left), c.z);
+                GfxFillDepths(img.depth.data() + size_t(y) * img.width + size_t(left), size_t(right - left),
+                              c.z);
     }
 }
 
@@ -504,7 +505,8 @@ void TBandFrame::Help(uint64_t frameNumber, int worker)
 }
 
 TSoftBands::TSoftBands(int threads)
-    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_cap(m_threads), m_frame(std::make_shared<TBandFrame>())
+    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_cap(m_threads),
+      m_frame(std::make_shared<TBandFrame>())
 {
 }
 
@@ -821,7 +823,8 @@ void TSoftBands::Flush()
             f.WakeSleepers();
             TBandPool::Get().Release();
             m_streaming = false;
-            Adapt(waited ? std::chrono::steady_clock::now() - waitStart : std::chrono::steady_clock::duration{});
+            Adapt(waited ? std::chrono::steady_clock::now() - waitStart
+                         : std::chrono::steady_clock::duration{});
         }
         else
         {

@@ -172,9 +172,9 @@ SoftDevice::SoftDevice(const GfxSystemOptions& options, std::shared_ptr<IGfxPres
     : m_options(options), m_presenter(std::move(presenter)), m_shared(std::make_shared<SoftDeviceShared>())
 {
     m_shared->memoryLimit = options.textureMemoryLimit;
-    const int threads = options.plainRasterLoops  ? 1
-                        : options.rasterThreads ? int(options.rasterThreads)
-                                                : TSoftBands::ProcessorCount();
+    const int threads = options.plainRasterLoops ? 1
+                        : options.rasterThreads  ? int(options.rasterThreads)
+                                                 : TSoftBands::ProcessorCount();
     if (threads > 1)
     {
         m_bands = std::make_shared<TSoftBands>(threads);
@@ -460,7 +460,8 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
             const int32_t left = std::max(r.left, 0);
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y)
                 if (left < right)
-                    GfxFillPixels(img.Pixels32() + size_t(y) * (img.pitch / 4) + left, size_t(right - left), color);
+                    GfxFillPixels(img.Pixels32() + size_t(y) * (img.pitch / 4) + left, size_t(right - left),
+                                  color);
         }
         if ((flags & GFXCLEAR_ZBUFFER) && m_depthStencil)
         {
@@ -470,7 +471,8 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
             const int32_t left = std::max(r.left, 0);
             for (int32_t y = std::max(r.top, 0); y < bottom; ++y)
                 if (left < right)
-                    GfxFillDepths(img.depth.data() + size_t(y) * img.width + size_t(left), size_t(right - left), z);
+                    GfxFillDepths(img.depth.data() + size_t(y) * img.width + size_t(left),
+                                  size_t(right - left), z);
         }
     }
     return GFX_OK;

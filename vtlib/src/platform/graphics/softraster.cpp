@@ -420,8 +420,8 @@ inline __attribute__((always_inline)) void PlanesFrom(int k, const RasterVertex*
                                                       double y10, double x20, double y20, double invA,
                                                       int planeCount, SoftRasterizer::Planes& p)
 {
-    const __m128d X10 = _mm_set1_pd(x10), Y10 = _mm_set1_pd(y10), X20 = _mm_set1_pd(x20), Y20 = _mm_set1_pd(y20),
-                  InvA = _mm_set1_pd(invA);
+    const __m128d X10 = _mm_set1_pd(x10), Y10 = _mm_set1_pd(y10), X20 = _mm_set1_pd(x20),
+                  Y20 = _mm_set1_pd(y20), InvA = _mm_set1_pd(invA);
     for (; k + 1 < planeCount; k += 2)
     {
         __m128d f[3];
@@ -476,7 +476,8 @@ __attribute__((target("avx2"))) bool PlanesFourAtATime(const RasterVertex* const
                   Y20 = _mm256_set1_pd(y20), InvA = _mm256_set1_pd(invA);
     if (planeCount == RA_U)
     {
-        // Colour alone, the common mesh: depth, 1/w, r, g in one vector and b, a in another, the rest constant.
+        // Colour alone, the common mesh: depth, 1/w, r, g in one vector and b, a in another, the rest
+        // constant.
         static_assert(RA_RHW == 1 && RA_R == 2 && RA_B == 4 && RA_U == 6, "attribute order");
         const __m256d one = _mm256_set1_pd(1.0);
         __m256d f[3];
@@ -495,8 +496,10 @@ __attribute__((target("avx2"))) bool PlanesFourAtATime(const RasterVertex* const
         }
         const __m256d d1 = _mm256_sub_pd(f[1], f[0]), d2 = _mm256_sub_pd(f[2], f[0]);
         _mm256_storeu_pd(p.base, f[0]);
-        _mm256_storeu_pd(p.dx, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Y20), _mm256_mul_pd(d2, Y10)), InvA));
-        _mm256_storeu_pd(p.dy, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, X10), _mm256_mul_pd(d1, X20)), InvA));
+        _mm256_storeu_pd(p.dx,
+                         _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Y20), _mm256_mul_pd(d2, Y10)), InvA));
+        _mm256_storeu_pd(p.dy,
+                         _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, X10), _mm256_mul_pd(d1, X20)), InvA));
         const __m128d e1 = _mm_sub_pd(g[1], g[0]), e2 = _mm_sub_pd(g[2], g[0]);
         const __m128d x10v = _mm256_castpd256_pd128(X10), y10v = _mm256_castpd256_pd128(Y10),
                       x20v = _mm256_castpd256_pd128(X20), y20v = _mm256_castpd256_pd128(Y20),
@@ -523,8 +526,9 @@ __attribute__((target("avx2"))) bool PlanesFourAtATime(const RasterVertex* const
             if (p.perspective)
             {
                 const double rhw = double(a[RA_RHW]);
-                f[i] = _mm256_mul_pd(f[i], _mm256_setr_pd(k >= RA_R ? rhw : 1.0, k + 1 >= RA_R ? rhw : 1.0,
-                                                          k + 2 >= RA_R ? rhw : 1.0, k + 3 >= RA_R ? rhw : 1.0));
+                f[i] =
+                    _mm256_mul_pd(f[i], _mm256_setr_pd(k >= RA_R ? rhw : 1.0, k + 1 >= RA_R ? rhw : 1.0,
+                                                       k + 2 >= RA_R ? rhw : 1.0, k + 3 >= RA_R ? rhw : 1.0));
             }
         }
         const __m256d d1 = _mm256_sub_pd(f[1], f[0]), d2 = _mm256_sub_pd(f[2], f[0]);
@@ -712,9 +716,10 @@ void SoftRasterizer::FinishPlanes(Planes& p)
     for (int s = 0; s < 2; ++s)
     {
         const SoftTexture* t = m_state.stages[s == 0 ? 0 : 3].sampler.texture;
-        p.lod[s] = t && !p.perspective ? LodFrom(p.dx[RA_U] * t->Level(0).width, p.dx[RA_V] * t->Level(0).height,
-                               p.dy[RA_U] * t->Level(0).width, p.dy[RA_V] * t->Level(0).height)
-                     : 0.0f;
+        p.lod[s] = t && !p.perspective
+                       ? LodFrom(p.dx[RA_U] * t->Level(0).width, p.dx[RA_V] * t->Level(0).height,
+                                 p.dy[RA_U] * t->Level(0).width, p.dy[RA_V] * t->Level(0).height)
+                       : 0.0f;
     }
     PrepareTriangle(p);
 }
@@ -789,7 +794,8 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
         // The target rows of a small triangle were mostly last touched by another thread (bands change
         // hands while a frame is recorded): ask for their lines while the edges and planes are worked out.
         const int64_t xLo = std::max<int64_t>(FloorDiv(std::min({sx0, sx1, sx2}), kSub), clip.left);
-        const int64_t xHi = std::min<int64_t>(CeilDiv(std::max({sx0, sx1, sx2}), kSub), int64_t(clip.right) - 1);
+        const int64_t xHi =
+            std::min<int64_t>(CeilDiv(std::max({sx0, sx1, sx2}), kSub), int64_t(clip.right) - 1);
         if (xLo <= xHi && xHi - xLo < 16)
             for (int64_t py = yStart; py < yEnd; ++py)
             {
@@ -1474,7 +1480,8 @@ __attribute__((target("avx2"))) inline TWords8 Vertical8(__m256i top, __m256i bo
 // same multiply. With kWhole, a group wholly clear leaves the destination as it is and one wholly
 // opaque is the source, without the arithmetic (which gives the same bytes for them).
 template <bool kWhole = true>
-__attribute__((target("avx2"))) inline void OverWords8(uint32_t* dst, const TWords8& s, __m256i dOr, bool forceAlpha)
+__attribute__((target("avx2"))) inline void OverWords8(uint32_t* dst, const TWords8& s, __m256i dOr,
+                                                       bool forceAlpha)
 {
     if (kWhole)
     {
@@ -1482,8 +1489,9 @@ __attribute__((target("avx2"))) inline void OverWords8(uint32_t* dst, const TWor
         if (_mm256_testz_si256(_mm256_or_si256(s.lo, s.hi), alphaWords))
         {
             if (forceAlpha)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr));
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(dst),
+                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr));
             return;
         }
         if (_mm256_testc_si256(_mm256_and_si256(s.lo, s.hi), alphaWords))
@@ -1493,13 +1501,16 @@ __attribute__((target("avx2"))) inline void OverWords8(uint32_t* dst, const TWor
         }
     }
     // Each pixel's alpha word copied to its four channels.
-    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
-                                            6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    const __m256i k255 = _mm256_set1_epi16(255), round = _mm256_set1_epi16(128), k257 = _mm256_set1_epi16(257);
+    const __m256i spread = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
+                                            7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i k255 = _mm256_set1_epi16(255), round = _mm256_set1_epi16(128),
+                  k257 = _mm256_set1_epi16(257);
     const TWords8 d = Words8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)), dOr));
     const __m256i al = _mm256_shuffle_epi8(s.lo, spread), ah = _mm256_shuffle_epi8(s.hi, spread);
-    __m256i tl = _mm256_add_epi16(_mm256_mullo_epi16(s.lo, al), _mm256_mullo_epi16(d.lo, _mm256_sub_epi16(k255, al)));
-    __m256i th = _mm256_add_epi16(_mm256_mullo_epi16(s.hi, ah), _mm256_mullo_epi16(d.hi, _mm256_sub_epi16(k255, ah)));
+    __m256i tl =
+        _mm256_add_epi16(_mm256_mullo_epi16(s.lo, al), _mm256_mullo_epi16(d.lo, _mm256_sub_epi16(k255, al)));
+    __m256i th =
+        _mm256_add_epi16(_mm256_mullo_epi16(s.hi, ah), _mm256_mullo_epi16(d.hi, _mm256_sub_epi16(k255, ah)));
     tl = _mm256_mulhi_epu16(_mm256_add_epi16(tl, round), k257);
     th = _mm256_mulhi_epu16(_mm256_add_epi16(th, round), k257);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(tl, th));
@@ -1534,8 +1545,9 @@ __attribute__((target("avx2"))) int CopyOrWide(uint32_t* dst, const uint32_t* sr
     const __m256i aor = _mm256_set1_epi32(int(alphaOr));
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), aor));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(dst + i),
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), aor));
     return i;
 }
 
@@ -1561,8 +1573,8 @@ __attribute__((target("avx2"))) int LinearOverWide(const uint32_t* vert, int32_t
         const __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(ui - k0 * 65536),
                                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(du)));
         const __m256i d = _mm256_srli_epi32(uv, 16);
-        const __m256i a = _mm256_permutevar8x32_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + k0)), d);
+        const __m256i a =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + k0)), d);
         const __m256i b = _mm256_permutevar8x32_epi32(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + k0 + 1)), d);
         const __m256i fu = _mm256_and_si256(_mm256_srli_epi32(uv, 8), mask);
@@ -1572,12 +1584,14 @@ __attribute__((target("avx2"))) int LinearOverWide(const uint32_t* vert, int32_t
         const __m256i wa = _mm256_or_si256(wa0, _mm256_slli_epi32(wa0, 16));
         const __m256i wbl = _mm256_unpacklo_epi32(wb, wb), wbh = _mm256_unpackhi_epi32(wb, wb);
         const __m256i wal = _mm256_unpacklo_epi32(wa, wa), wah = _mm256_unpackhi_epi32(wa, wa);
-        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wal),
-                                                              _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wbl)),
-                                             8);
-        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wah),
-                                                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wbh)),
-                                             8);
+        const __m256i lo =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), wal),
+                                               _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wbl)),
+                              8);
+        const __m256i hi =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wah),
+                                               _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wbh)),
+                              8);
         const __m256i px = _mm256_or_si256(_mm256_packus_epi16(lo, hi), aor);
         if (over)
             Over8(over + i, mod ? Modulate8(px, modv) : px, dOr);
@@ -1595,7 +1609,8 @@ __attribute__((target("avx2"))) int LinearOverWide(const uint32_t* vert, int32_t
 // GCC 12's 512-bit intrinsics start from an undefined vector it then reports as uninitialised.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-bool g_widestVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
+bool g_widestVectors =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"));
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i OverValue16(__m512i s, __m512i d)
 {
@@ -1604,10 +1619,14 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i OverValue16(__m512i s
     __m512i w = _mm512_or_si512(a, _mm512_slli_epi32(_mm512_sub_epi32(_mm512_set1_epi32(255), a), 16));
     __m512i sl = _mm512_unpacklo_epi8(s, zero), sh = _mm512_unpackhi_epi8(s, zero);
     __m512i dl = _mm512_unpacklo_epi8(d, zero), dh = _mm512_unpackhi_epi8(d, zero);
-    __m512i m0 = _mm512_madd_epi16(_mm512_unpacklo_epi16(sl, dl), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0x00)));
-    __m512i m1 = _mm512_madd_epi16(_mm512_unpackhi_epi16(sl, dl), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0x55)));
-    __m512i m2 = _mm512_madd_epi16(_mm512_unpacklo_epi16(sh, dh), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0xAA)));
-    __m512i m3 = _mm512_madd_epi16(_mm512_unpackhi_epi16(sh, dh), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0xFF)));
+    __m512i m0 =
+        _mm512_madd_epi16(_mm512_unpacklo_epi16(sl, dl), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0x00)));
+    __m512i m1 =
+        _mm512_madd_epi16(_mm512_unpackhi_epi16(sl, dl), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0x55)));
+    __m512i m2 =
+        _mm512_madd_epi16(_mm512_unpacklo_epi16(sh, dh), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0xAA)));
+    __m512i m3 =
+        _mm512_madd_epi16(_mm512_unpackhi_epi16(sh, dh), _mm512_shuffle_epi32(w, _MM_PERM_ENUM(0xFF)));
     const __m512i round = _mm512_set1_epi16(128), k257 = _mm512_set1_epi16(257);
     __m512i tl = _mm512_add_epi16(_mm512_packus_epi32(m0, m1), round);
     __m512i th = _mm512_add_epi16(_mm512_packus_epi32(m2, m3), round);
@@ -1643,7 +1662,7 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i Modulate16(__m512i px
 }
 
 __attribute__((target("avx512f,avx512bw"))) int AlphaOver16(uint32_t* dst, const uint32_t* src, int n,
-                                                          uint32_t dstAlphaOr, uint64_t mod = 0)
+                                                            uint32_t dstAlphaOr, uint64_t mod = 0)
 {
     const __m512i dOr = _mm512_set1_epi32(int(dstAlphaOr)), modv = _mm512_set1_epi64(int64_t(mod));
     int i = 0;
@@ -1656,7 +1675,8 @@ __attribute__((target("avx512f,avx512bw"))) int AlphaOver16(uint32_t* dst, const
 }
 
 // dst[i] = src[i] | alphaOr, sixteen at a time.
-__attribute__((target("avx512f,avx512bw"))) int CopyOr16(uint32_t* dst, const uint32_t* src, int n, uint32_t alphaOr)
+__attribute__((target("avx512f,avx512bw"))) int CopyOr16(uint32_t* dst, const uint32_t* src, int n,
+                                                         uint32_t alphaOr)
 {
     const __m512i aor = _mm512_set1_epi32(int(alphaOr));
     int i = 0;
@@ -1665,14 +1685,15 @@ __attribute__((target("avx512f,avx512bw"))) int CopyOr16(uint32_t* dst, const ui
     return i;
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline __m512i Lerp16x32(__m512i x, __m512i y, __m512i wx, __m512i wy)
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Lerp16x32(__m512i x, __m512i y, __m512i wx,
+                                                                     __m512i wy)
 {
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, wx), _mm512_mullo_epi16(y, wy)), 8);
 }
 
 // out[j] = Lerp8(a[j], b[j], f), sixteen at a time
-__attribute__((target("avx512f,avx512bw"))) int LerpRows16(const uint32_t* a, const uint32_t* b, int f, uint32_t* out,
-                                                         int n)
+__attribute__((target("avx512f,avx512bw"))) int LerpRows16(const uint32_t* a, const uint32_t* b, int f,
+                                                           uint32_t* out, int n)
 {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i wb = _mm512_set1_epi16(short(f)), wa = _mm512_set1_epi16(short(256 - f));
@@ -1688,9 +1709,10 @@ __attribute__((target("avx512f,avx512bw"))) int LerpRows16(const uint32_t* a, co
 }
 
 // LinearOverWide sixteen pixels a round: seventeen columns at most, two loads and two permutes.
-__attribute__((target("avx512f,avx512bw"))) int LinearOver16(const uint32_t* vert, int32_t ur, int32_t du, int m,
-                                                           uint32_t alphaOr, uint32_t* over, uint32_t* out,
-                                                           uint32_t dstAlphaOr, uint64_t mod = 0)
+__attribute__((target("avx512f,avx512bw"))) int LinearOver16(const uint32_t* vert, int32_t ur, int32_t du,
+                                                             int m, uint32_t alphaOr, uint32_t* over,
+                                                             uint32_t* out, uint32_t dstAlphaOr,
+                                                             uint64_t mod = 0)
 {
     const __m512i modv = _mm512_set1_epi64(int64_t(mod));
     const __m512i zero = _mm512_setzero_si512();
@@ -1807,7 +1829,8 @@ inline uint32_t ModulatePixel(uint32_t px, uint64_t mod)
 inline __m128i Modulate4(__m128i px, __m128i mod)
 {
     const __m128i zero = _mm_setzero_si128();
-    return _mm_packus_epi16(Mul255x16(_mm_unpacklo_epi8(px, zero), mod), Mul255x16(_mm_unpackhi_epi8(px, zero), mod));
+    return _mm_packus_epi16(Mul255x16(_mm_unpacklo_epi8(px, zero), mod),
+                            Mul255x16(_mm_unpackhi_epi8(px, zero), mod));
 }
 #endif
 
@@ -1916,8 +1939,8 @@ constexpr int kRowColumns = 2 * kRowPixels + 2;
 
 // With over set, the samples go alpha over those n target pixels instead (out still serves as
 // scratch): the sampling and the blend in one loop.
-bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nullptr, uint32_t dstAlphaOr = 0,
-                     uint64_t mod = 0)
+bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nullptr,
+                     uint32_t dstAlphaOr = 0, uint64_t mod = 0)
 {
     if (t.dv != 0 || t.du > 2 * 65536 || t.du < -2 * 65536)
         return false;
@@ -2019,8 +2042,8 @@ bool SampleRowLinear(const TexSpan& t, int n, uint32_t* out, uint32_t* over = nu
 #endif
 #if defined(TS50_WIDE_VECTORS)
         if (g_wideVectors && t.du > 0 && t.du <= 65536)
-            i += LinearOverWide(vert, int32_t(u0 - c0 * 65536) + i * int32_t(t.du), int32_t(t.du), m - i, t.alphaOr,
-                                over ? over + start + i : nullptr, o + i, dstAlphaOr, mod);
+            i += LinearOverWide(vert, int32_t(u0 - c0 * 65536) + i * int32_t(t.du), int32_t(t.du), m - i,
+                                t.alphaOr, over ? over + start + i : nullptr, o + i, dstAlphaOr, mod);
 #endif
 #if defined(__SSE2__)
         {
@@ -2108,8 +2131,8 @@ struct TSpriteRowPlan
     bool forceAlpha;
 };
 
-__attribute__((target("avx2"), always_inline)) inline void PlanSpriteRow(TSpriteRowPlan& p, const TexSpan& t, int n,
-                                                                       uint32_t dstAlphaOr, uint64_t mod)
+__attribute__((target("avx2"), always_inline)) inline void
+PlanSpriteRow(TSpriteRowPlan& p, const TexSpan& t, int n, uint32_t dstAlphaOr, uint64_t mod)
 {
     p.c0 = t.u >> 16;
     p.fv = int((t.v >> 8) & 0xFF);
@@ -2140,11 +2163,9 @@ __attribute__((target("avx2"), always_inline)) inline void PlanSpriteRow(TSprite
 // SampleRowLinear's (each blend truncated as it truncates), so the bytes are the same. A group of
 // wholly clear or opaque pixels is not told apart: the arithmetic gives their bytes too, and the
 // branch costs more than it saves where sprite edges make it unpredictable. n is at most kRowPixels.
-__attribute__((target("avx2"), always_inline)) inline void SpriteRowLinearWide(const TSpriteRowPlan& p,
-                                                                              const TexSpan& t,
-                                                                              const uint32_t* r0,
-                                                                              const uint32_t* r1, uint32_t* over,
-                                                                              uint32_t dstAlphaOr, uint64_t mod)
+__attribute__((target("avx2"), always_inline)) inline void
+SpriteRowLinearWide(const TSpriteRowPlan& p, const TexSpan& t, const uint32_t* r0, const uint32_t* r1,
+                    uint32_t* over, uint32_t dstAlphaOr, uint64_t mod)
 {
     const int64_t c0 = p.c0;
     const int n = p.n, fu = p.fu, fv = p.fv;
@@ -2227,8 +2248,8 @@ inline const uint32_t* TexelRow(const TexSpan& t, int64_t iv)
 }
 
 // SpriteRowLinearWide on its own, for a span of a longer row.
-__attribute__((target("avx2"))) void SpriteSpanLinearWide(const TexSpan& t, int n, uint32_t* over, uint32_t dstAlphaOr,
-                                                          uint64_t mod)
+__attribute__((target("avx2"))) void SpriteSpanLinearWide(const TexSpan& t, int n, uint32_t* over,
+                                                          uint32_t dstAlphaOr, uint64_t mod)
 {
     TSpriteRowPlan p;
     PlanSpriteRow(p, t, n, dstAlphaOr, mod);
@@ -2239,9 +2260,9 @@ __attribute__((target("avx2"))) void SpriteSpanLinearWide(const TexSpan& t, int 
 // starts as SpanStart makes them: 32.32 at the first row with its rounding added, stepped by du, dv a
 // row. Answers the rows done: it stops before a row whose sample points sit on texel centres, which
 // the point path takes.
-__attribute__((target("avx2"))) int SpriteRowsLinearWide(TexSpan t, int n, int rows, uint32_t* over, size_t pitch,
-                                                         int64_t u, int64_t v, int64_t du, int64_t dv,
-                                                         uint32_t dstAlphaOr, uint64_t mod)
+__attribute__((target("avx2"))) int SpriteRowsLinearWide(TexSpan t, int n, int rows, uint32_t* over,
+                                                         size_t pitch, int64_t u, int64_t v, int64_t du,
+                                                         int64_t dv, uint32_t dstAlphaOr, uint64_t mod)
 {
     // Rows one texel row apart at the same u (a sprite drawn at its size) share the plan of the first.
     const bool shared = du == 0 && dv == int64_t(1) << 32;
@@ -2364,9 +2385,10 @@ __attribute__((target("avx2"))) void PerspectivePointFours(const TPerspectiveTex
         for (int k = 0; k < 4; ++k)
         {
             const int64_t x = iu[i + k], y = iv[i + k];
-            texel[k] = uint64_t(x) < uFree && uint64_t(y) < vFree
-                           ? t.texels[size_t(y) * t.pitch + size_t(x)]
-                           : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch + size_t(Address(x, t.w, t.au))];
+            texel[k] =
+                uint64_t(x) < uFree && uint64_t(y) < vFree
+                    ? t.texels[size_t(y) * t.pitch + size_t(x)]
+                    : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch + size_t(Address(x, t.w, t.au))];
         }
         const __m128i four = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(texel)), alphaOr);
         // A masked pixel's result lands in the span's buffer, which the blend passes over.
@@ -2386,12 +2408,13 @@ __attribute__((target("avx2"))) inline __m256i SpreadWeights(const int32_t* w, _
 __attribute__((target("avx2"))) void PerspectiveLinearFours(const TPerspectiveTexels& t, const int64_t* iu,
                                                             const int64_t* iv, const int32_t* wu,
                                                             const int32_t* wv, const uint32_t* col, int whole,
-                                                            uint32_t* out, const uint8_t* mask, uint64_t uFree,
-                                                            uint64_t vFree)
+                                                            uint32_t* out, const uint8_t* mask,
+                                                            uint64_t uFree, uint64_t vFree)
 {
     const __m256i k256 = _mm256_set1_epi16(256);
     const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i alphaOr = t.alphaOr ? _mm256_set1_epi64x(int64_t(0x00FF000000000000ll)) : _mm256_setzero_si256();
+    const __m256i alphaOr =
+        t.alphaOr ? _mm256_set1_epi64x(int64_t(0x00FF000000000000ll)) : _mm256_setzero_si256();
     for (int i = 0; i < whole; i += 4)
     {
         if (mask && NoneOfFour(mask, i))
@@ -2431,8 +2454,8 @@ __attribute__((target("avx2"))) void PerspectiveLinearFours(const TPerspectiveTe
             _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t00, gv), _mm256_mullo_epi16(t01, fv)), 8);
         const __m256i right =
             _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t10, gv), _mm256_mullo_epi16(t11, fv)), 8);
-        const __m256i tx =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, gu), _mm256_mullo_epi16(right, fu)), 8);
+        const __m256i tx = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(left, gu), _mm256_mullo_epi16(right, fu)), 8);
         ModulateFour(t, _mm256_or_si256(tx, alphaOr), col + i, out + i);
     }
 }
@@ -2523,9 +2546,9 @@ __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveT
         __m128i tx;
         if (!t.linear)
         {
-            const uint32_t texel = inside ? t.texels[size_t(y) * t.pitch + size_t(x)]
-                                          : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch +
-                                                     size_t(Address(x, t.w, t.au))];
+            const uint32_t texel =
+                inside ? t.texels[size_t(y) * t.pitch + size_t(x)]
+                       : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch + size_t(Address(x, t.w, t.au))];
             tx = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(texel | t.alphaOr)), zero);
         }
         else
@@ -2691,9 +2714,8 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
         }
     }
     const bool unitStep = m_tri.du == 65536 && m_tri.dv == 0;
-    const bool rowLinear =
-        m_tri.linear && m_blend == BlendPath::AlphaOver && m_tri.dv == 0 && m_tri.du <= 2 * 65536 &&
-        m_tri.du >= -2 * 65536;
+    const bool rowLinear = m_tri.linear && m_blend == BlendPath::AlphaOver && m_tri.dv == 0 &&
+                           m_tri.du <= 2 * 65536 && m_tri.du >= -2 * 65536;
     if (!unitStep && !rowLinear)
         return false;
     const RasterSampler& s = m_state.stages[0].sampler;
@@ -2714,7 +2736,8 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
 #if defined(TS50_WIDE_VECTORS)
     // Rows of one texel a pixel sampled between texel centres, the sprite at a fractional position: the
     // rows one after another in one call, their starts stepped.
-    const bool wideRows = g_wideVectors && rowLinear && m_tri.du == 65536 && n <= kRowPixels && m_tri.fixedRows;
+    const bool wideRows =
+        g_wideVectors && rowLinear && m_tri.du == 65536 && n <= kRowPixels && m_tri.fixedRows;
 #endif
     for (int y = top; y < bottom; ++y)
     {
@@ -2731,7 +2754,8 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
 #endif
         if (m_blend != BlendPath::Copy && y + 2 < bottom) // as SpriteRowsLinearWide asks for rows ahead
         {
-            const char* ahead = reinterpret_cast<const char*>(m_state.color + size_t(y + 2) * m_state.colorPitch + left);
+            const char* ahead =
+                reinterpret_cast<const char*>(m_state.color + size_t(y + 2) * m_state.colorPitch + left);
             for (int off = 0; off < n * 4; off += 64)
                 __builtin_prefetch(ahead + off, 1);
             __builtin_prefetch(ahead + n * 4 - 1, 1);
@@ -2895,7 +2919,7 @@ void SoftRasterizer::ShadeFastTextured(const Planes& p, int y, int x0, int n, ui
         Rgba o;
         for (int k = 0; k < 3; ++k)
             o.c[k] = Mul8(tx.c[k], Clamp255((c[k] + dc[k] * i) >> 16));
-        o.c[3] = alphaMode == 0   ? Mul8(tx.c[3], Clamp255((c[3] + dc[3] * i) >> 16))
+        o.c[3] = alphaMode == 0 ? Mul8(tx.c[3], Clamp255((c[3] + dc[3] * i) >> 16))
                  : alphaMode == 1 ? tx.c[3]
                                   : int(tfAlpha);
         out[i] = Pack(o);
@@ -2956,8 +2980,8 @@ void SoftRasterizer::ShadePerspectiveTextured(const Planes& p, int y, int x0, in
 #if defined(TS50_WIDE_VECTORS)
     if (g_wideVectors && !m_state.plainLoops && n <= kChunk)
     {
-        const TPerspectiveTexels t{texels,     pitch, w, h, s.addressU, s.addressV, img.alphaOr, linear,
-                                   alphaMode, tfAlpha};
+        const TPerspectiveTexels t{texels,     pitch,       w,      h,         s.addressU,
+                                   s.addressV, img.alphaOr, linear, alphaMode, tfAlpha};
         if (alphaMode == 0)
             PerspectiveTexturedWide<7>(t, a, d, n, out, mask);
         else

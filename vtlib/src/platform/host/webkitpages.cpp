@@ -11,9 +11,9 @@
 #include <webkit2/webkit2.h>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <spawn.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,8 +53,9 @@ TWebEngine& Engine()
 // start, so the engine is only asked for the sandbox when a trial run of bubblewrap works.
 bool CanRunSandbox(std::string* why)
 {
-    const char* argv[] = {"bwrap", "--ro-bind", "/", "/", "--unshare-all", "--unshare-user-try",
-                          "--die-with-parent", "/bin/true", nullptr};
+    const char* argv[] = {
+        "bwrap",     "--ro-bind", "/", "/", "--unshare-all", "--unshare-user-try", "--die-with-parent",
+        "/bin/true", nullptr};
     pid_t pid = 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -138,7 +139,8 @@ bool MayNavigate(const char* uri)
 {
     if (!uri)
         return false;
-    return IsWebPageAddress(uri) || std::strcmp(uri, "about:blank") == 0 || std::strcmp(uri, "about:srcdoc") == 0;
+    return IsWebPageAddress(uri) || std::strcmp(uri, "about:blank") == 0 ||
+           std::strcmp(uri, "about:srcdoc") == 0;
 }
 
 // The X11 window of the game's SDL window now (SDL may make it anew, as when it first presents); 0 when it
@@ -246,10 +248,11 @@ public:
         Window child = 0;
         gdk_x11_display_error_trap_push(display);
         const bool ok = XGetWindowAttributes(xdisplay, m_gameWindow, &attributes) != 0 &&
-                        XTranslateCoordinates(xdisplay, m_gameWindow, DefaultRootWindow(xdisplay), 0, 0, &x, &y,
-                                              &child) != 0;
+                        XTranslateCoordinates(xdisplay, m_gameWindow, DefaultRootWindow(xdisplay), 0, 0, &x,
+                                              &y, &child) != 0;
         // The game's window may be gone; the page then stays where it was until it is closed.
-        if (gdk_x11_display_error_trap_pop(display) != 0 || !ok || attributes.width <= 0 || attributes.height <= 0)
+        if (gdk_x11_display_error_trap_pop(display) != 0 || !ok || attributes.width <= 0 ||
+            attributes.height <= 0)
             return;
         if (!force && x == m_x && y == m_y && attributes.width == m_width && attributes.height == m_height)
             return;
@@ -298,8 +301,8 @@ private:
         return TRUE;
     }
 
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer)
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer)
     {
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         {
@@ -309,19 +312,21 @@ private:
         }
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         {
-            WebKitNavigationAction* action =
-                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
             if (!MayNavigate(uri))
             {
-                LogMessage("Web pages: a page may not go to an address of the scheme %s", SchemeOf(uri).c_str());
+                LogMessage("Web pages: a page may not go to an address of the scheme %s",
+                           SchemeOf(uri).c_str());
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
             return FALSE;
         }
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
-            !webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision)))
+            !webkit_response_policy_decision_is_mime_type_supported(
+                WEBKIT_RESPONSE_POLICY_DECISION(decision)))
         {
             // Nothing is downloaded.
             webkit_policy_decision_ignore(decision);

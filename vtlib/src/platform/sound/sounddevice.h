@@ -9,8 +9,8 @@
 // object may be used from any thread; the mixer runs on its own thread for the output and null devices and
 // on the caller's thread for the stepped device.
 
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>

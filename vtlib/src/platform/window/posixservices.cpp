@@ -127,7 +127,8 @@ void SetCurrentThreadPriority(int priority)
     const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
     if (errno != 0)
         return;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThreadId()), priority == kThreadPriorityAboveNormal ? base - 1 : base + 1);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThreadId()),
+                priority == kThreadPriorityAboveNormal ? base - 1 : base + 1);
 }
 
 bool CanAccess(const std::string& path, int mode)

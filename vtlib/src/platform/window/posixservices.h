@@ -1,4 +1,5 @@
-// The POSIX system services: the clock, random bytes, adapters, threads, files, modules and programs, and their installer.
+// The POSIX system services: the clock, random bytes, adapters, threads, files, modules and programs, and
+// their installer.
 #pragma once
 
 #include "core/base/system.h"

@@ -32,7 +32,7 @@ bool TSdlWindowSystem::CreateGameWindow(const std::string& title, int width, int
     if (m_window)
         return SetWindowMode(width, height, fullScreen);
     m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN);
+                                SDL_WINDOW_SHOWN);
     if (!m_window)
         return false;
     ResetInputState();

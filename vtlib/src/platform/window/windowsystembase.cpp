@@ -167,7 +167,7 @@ void TWindowSystemBase::InputMouseMove(int x, int y)
 
     // Moving out of the hover rectangle starts the hover time again from the new place.
     if (m_hoverTracked && (std::abs(x - m_hoverOriginX) > kDefaultHoverSize / 2 ||
-                          std::abs(y - m_hoverOriginY) > kDefaultHoverSize / 2))
+                           std::abs(y - m_hoverOriginY) > kDefaultHoverSize / 2))
     {
         m_hoverOriginX = x;
         m_hoverOriginY = y;

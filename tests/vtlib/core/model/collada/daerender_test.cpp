@@ -91,7 +91,8 @@ protected:
                                                                       y * locked.Pitch + x * 4);
                 if ((p | 0xFF000000u) != kBackground)
                 {
-                    const auto sum = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+                    const auto sum = [](uint32_t c)
+                    { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
                     if (brightest && (covered == 0 || sum(p) > sum(*brightest)))
                         *brightest = p;
                     ++covered;
@@ -111,7 +112,8 @@ protected:
 
 TEST_F(DaeRenderTest, TheExportedArmDrawsAndBendsTowardsTheViewer)
 {
-    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/reach.dae", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/reach.dae",
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     WriteFile("assets/models/reach.dae", text.str());
@@ -132,7 +134,8 @@ TEST_F(DaeRenderTest, TheExportedArmDrawsAndBendsTowardsTheViewer)
 
 TEST_F(DaeRenderTest, TheLitArmShowsItsClayColour)
 {
-    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/reach.dae", std::ios::binary);
+    std::ifstream in(std::string(TS50::testsupport::SourceDir()) + "/assets/models/reach.dae",
+                     std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     WriteFile("assets/models/reach.dae", text.str());
