@@ -3,18 +3,16 @@
 
 #include "characters/player.h"
 #include "economy/loot.h"
-#include "quests/tutorialmanager.h"
+#include "shell/levelobjectworldlink.h"
 #include "world/world.h"
 
 using namespace TS50;
 
 namespace
 {
-// Installed only while a world exists, so every call finds one.
-class TTreeWorldLink : public ITreeLink
+class TTreeWorldLink : public TLevelObjectWorldLink<ITreeLink>
 {
 public:
-    TTileEngine* GetTileEngine() override { return World().GetTileEngine(); }
     const TS34::TXmlNode* GetTerrainSection(const TSharedString& name) override
     {
         return World().GetTerrainSection(name);
@@ -40,25 +38,6 @@ public:
         TPlayer* player = World().GetPlayer();
         return player ? player->GetPosition() : TVec2();
     }
-    void AddClickable(IClickable* object, int priority) override { World().AddClickable(object, priority); }
-    void RemoveClickable(IClickable* object) override { World().RemoveClickable(object, true); }
-    int AddTarget(IDestination* owner, const TVec2& position, int flags, bool withMarks) override
-    {
-        return World().GetClickMarker().AddTarget(owner, position, flags, withMarks);
-    }
-    bool HasPetTargetFor(IDestination* owner) override
-    {
-        return World().GetClickMarker().HasPetTargetFor(owner);
-    }
-    void RemoveTargetsOf(IDestination* owner) override { World().GetClickMarker().RemoveTargetsOf(owner); }
-    void PostTutorialEvent(const char* event) override
-    {
-        if (TTutorialManager* tutorial = World().GetTutorialManager())
-            tutorial->PostEvent(event);
-    }
-
-private:
-    static TWorld& World() { return *TWorld::Get(); }
 };
 } // namespace
 

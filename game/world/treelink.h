@@ -4,23 +4,17 @@
 
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
+#include "world/levelobjectlink.h"
 
-class IClickable;
-class IDestination;
 class TPet;
-class TTileEngine;
 namespace TS34
 {
 class TXmlNode;
 }
 
-class ITreeLink
+class ITreeLink : public ILevelObjectLink
 {
 public:
-    virtual ~ITreeLink() = default;
-
-    // The level's tile engine, or null.
-    virtual TTileEngine* GetTileEngine() = 0;
     // A section of the layout's "terrain", or null.
     virtual const TS34::TXmlNode* GetTerrainSection(const TS50::TSharedString& name) = 0;
     virtual float GetGlobalFloat(const TS50::TSharedString& key, float defaultValue) = 0;
@@ -33,18 +27,6 @@ public:
     // The player's pet, or null; the player's position, the origin without a player.
     virtual TPet* GetPlayerPet() = 0;
     virtual TS50::TVec2 GetPlayerPosition() = 0;
-
-    // The hit grid; removing also takes the rollover from the object.
-    virtual void AddClickable(IClickable* object, int priority) = 0;
-    virtual void RemoveClickable(IClickable* object) = 0;
-
-    // The click marker's walks.
-    virtual int AddTarget(IDestination* owner, const TS50::TVec2& position, int flags, bool withMarks) = 0;
-    virtual bool HasPetTargetFor(IDestination* owner) = 0;
-    virtual void RemoveTargetsOf(IDestination* owner) = 0;
-
-    // Tells the tutorial, when there is one.
-    virtual void PostTutorialEvent(const char* event) = 0;
 };
 
 // The level hands its link in when it is built and takes it back (null) when it is gone.

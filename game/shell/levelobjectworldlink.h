@@ -1,0 +1,33 @@
+// The world's answer to what every object standing in the level asks, shared by the trees', lumps' and
+// buildings' links.
+#pragma once
+
+#include "quests/tutorialmanager.h"
+#include "world/clickmarker.h"
+#include "world/world.h"
+
+// Installed only while a world exists, so every call finds one.
+template <class TLink> class TLevelObjectWorldLink : public TLink
+{
+public:
+    TTileEngine* GetTileEngine() override { return World().GetTileEngine(); }
+    void AddClickable(IClickable* object, int priority) override { World().AddClickable(object, priority); }
+    void RemoveClickable(IClickable* object) override { World().RemoveClickable(object, true); }
+    int AddTarget(IDestination* owner, const TS50::TVec2& position, int flags, bool withMarks) override
+    {
+        return World().GetClickMarker().AddTarget(owner, position, flags, withMarks);
+    }
+    bool HasPetTargetFor(IDestination* owner) override
+    {
+        return World().GetClickMarker().HasPetTargetFor(owner);
+    }
+    void RemoveTargetsOf(IDestination* owner) override { World().GetClickMarker().RemoveTargetsOf(owner); }
+    void PostTutorialEvent(const char* event) override
+    {
+        if (TTutorialManager* tutorial = World().GetTutorialManager())
+            tutorial->PostEvent(event);
+    }
+
+protected:
+    static TWorld& World() { return *TWorld::Get(); }
+};
