@@ -529,7 +529,9 @@ TEST_F(ThistledownRunTest, AHostSwitchThatNamesNoSocketExitsAtOnce)
 TEST_F(ThistledownScriptTest, TheSplashFallsBackToItsStillPictureWithoutAMoviePlayer)
 {
     CopySampleContent();
-    WriteSettings("<quitafterframes>600</quitafterframes><splashseconds>0.2</splashseconds>");
+    // The splash waits its 0.2 s of real time; headless frames are not paced, so the frame limit is only a
+    // net far beyond it (the script quits once the splash is over).
+    WriteSettings("<quitafterframes>100000</quitafterframes><splashseconds>0.2</splashseconds>");
     WriteScript("mainloop.lua", R"(
 ReadFile( "scripts/menu.lua" )
 return function()
