@@ -1,4 +1,4 @@
-// The world's answer to what every object standing in the level asks, shared by the trees', lumps' and
+// The world's answer to what every object placed in the level asks, shared by the trees', lumps' and
 // buildings' links.
 #pragma once
 

@@ -1,4 +1,4 @@
-// What every object standing in the level (trees, lumps, buildings) asks of it: its tiles, the hit grid, the
+// What every object placed in the level (trees, lumps, buildings) asks of it: its tiles, the hit grid, the
 // click marker's walks and the tutorial.
 #pragma once
 
