@@ -2,6 +2,7 @@
 // dig-loot roll, and the sell price of a recipe 30 recipes deep.
 #include "core/files/fileindex.h"
 #include "economy/economy.h"
+#include "support/economysheets.h"
 #include "support/workbook.h"
 
 #include <benchmark/benchmark.h>
@@ -23,28 +24,7 @@ struct TBenchFolder
     {
         root = std::filesystem::temp_directory_path() / ("vt_economybench_" + std::to_string(getpid()));
         std::filesystem::create_directories(root / "assets" / "config");
-        TSheetRows items = {{"Lvl",
-                             "Comm",
-                             "Plant Source",
-                             "Source",
-                             "Tags",
-                             "Rarity",
-                             "Min Qty",
-                             "Max Qty",
-                             "Min Time",
-                             "Max Time",
-                             "Min Rot",
-                             "Max Rot",
-                             "Hap C",
-                             "Gold C",
-                             "Time C",
-                             "Hap R",
-                             "Gold R",
-                             "Friend R",
-                             "Texture Override",
-                             "Zone",
-                             "Zone Sell Scale",
-                             "Tile Info"}};
+        TSheetRows items = {TS50::testsupport::ItemColumns()};
         static const char* const kSources[] = {"Garden", "Tree",   "Lump", "Animal",
                                                "Shop",   "Flower", "Egg",  "Quest"};
         for (int i = 0; i < 1000; ++i)

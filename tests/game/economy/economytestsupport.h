@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/shell/shelltestsupport.h"
+#include "support/economysheets.h"
 #include "support/workbook.h"
 
 #include "economy/economy.h"
@@ -15,32 +16,7 @@ namespace economytest
 using TFields = std::map<std::string, std::string>;
 
 // The items sheet's header, in sheet order.
-inline const std::vector<std::string>& ItemColumns()
-{
-    static const std::vector<std::string> columns = {"Lvl",
-                                                     "Comm",
-                                                     "Plant Source",
-                                                     "Source",
-                                                     "Tags",
-                                                     "Rarity",
-                                                     "Min Qty",
-                                                     "Max Qty",
-                                                     "Min Time",
-                                                     "Max Time",
-                                                     "Min Rot",
-                                                     "Max Rot",
-                                                     "Hap C",
-                                                     "Gold C",
-                                                     "Time C",
-                                                     "Hap R",
-                                                     "Gold R",
-                                                     "Friend R",
-                                                     "Texture Override",
-                                                     "Zone",
-                                                     "Zone Sell Scale",
-                                                     "Tile Info"};
-    return columns;
-}
+using TS50::testsupport::ItemColumns;
 
 inline const std::vector<std::string>& RecipeColumns()
 {
