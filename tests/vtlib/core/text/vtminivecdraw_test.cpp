@@ -122,6 +122,33 @@ TEST(VtMiniVecDraw, WholePixelMovesReuseTheCacheAndFractionsDoNot)
     EXPECT_EQ(draw.GetCacheEntryCount(), 4);
 }
 
+TEST(VtMiniVecDraw, TheCacheIsEmptiedAtItsBoundAndShapesDrawnAfterAreWhole)
+{
+    TVtMiniVecDraw draw(false);
+    const auto shape = SquareShape(0, 0, 3 * 128);
+    draw.SetCachedSpanLimit(100);
+    // A zooming text: every frame another scale, so every shape is a new entry.
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        draw.SetScale(4.0f + 0.01f * frame, 4.0f);
+        draw.BeginAt(5.0f, 5.0f);
+        draw.DrawShape({shape.data(), shape.size()}, 0, 0);
+        ASSERT_LE(draw.GetCachedSpanCount(), 100 + 16) << frame;
+    }
+    EXPECT_LT(draw.GetCacheEntryCount(), 300);
+
+    // The shape drawn last is the one a fresh cache draws, and it replays from the emptied cache.
+    TVtMiniVecDraw fresh(false);
+    fresh.SetScale(4.0f + 0.01f * 299, 4.0f);
+    fresh.BeginAt(5.0f, 5.0f);
+    fresh.DrawShape({shape.data(), shape.size()}, 0, 0);
+    EXPECT_EQ(CoverageOf(draw), CoverageOf(fresh));
+    const int rasterised = draw.GetRasterCount();
+    draw.BeginAt(7.0f, 5.0f);
+    draw.DrawShape({shape.data(), shape.size()}, 0, 0);
+    EXPECT_EQ(draw.GetRasterCount(), rasterised);
+}
+
 TEST(VtMiniVecDraw, ReplayTakesTheCurrentPaletteColour)
 {
     TVtMiniVecDraw draw(false);

@@ -181,12 +181,23 @@ void TVtMiniVecDraw::DrawShape(TShapeBytes stream, int dx, int dy)
         }
     }
 
+    if (m_spanCount >= m_cachedSpanLimit)
+        ClearCache();
     m_entries.push_back(TEntry{key, m_spanCount, m_buckets[bucket]});
     m_buckets[bucket] = static_cast<int>(m_entries.size()) - 1;
     ++m_entryCount;
     m_lastFirst = m_spanCount;
     Rasterise(stream, key, px, py);
     AddSpanRecord(TVecSpan{0, 0, 0, kSpanEndStep, 0});
+}
+
+void TVtMiniVecDraw::ClearCache()
+{
+    m_buckets.assign(kBuckets, -1);
+    m_entries.clear();
+    m_spanCount = 0;
+    m_entryCount = 0;
+    m_lastFirst = -1;
 }
 
 void TVtMiniVecDraw::AddSpanRecord(const TVecSpan& span)

@@ -94,6 +94,9 @@ public:
     static constexpr int kRowHalfWidth = 1600;
     static constexpr int kBuckets = 2039;
     static constexpr int kSpanBlock = 8192;
+    // The span cache is emptied when it holds this many spans (about 32 MB): text drawn at ever new
+    // scales or rotations, such as a zooming title, would otherwise grow it without end.
+    static constexpr int kMaxCachedSpans = 1 << 22;
     static constexpr int kDefaultBatch = 256;
     static constexpr int kSmallBatch = 64;
 
@@ -172,6 +175,11 @@ public:
     }
     int GetBatchSize() const { return m_batchSize; }
     int GetCacheEntryCount() const { return m_entryCount; }
+    int GetCachedSpanCount() const { return m_spanCount; }
+    // Forgets every cached shape; the span blocks are kept for reuse.
+    void ClearCache();
+    // Tests lower the bound to see the cache emptied.
+    void SetCachedSpanLimit(int spans) { m_cachedSpanLimit = spans; }
     int GetRasterCount() const { return m_rasterCount; }
     int GetReplayCount() const { return m_replayCount; }
     // The cached spans of the shape drawn last (without the end record).
@@ -244,6 +252,7 @@ private:
     std::vector<TEntry> m_entries;
     std::vector<std::unique_ptr<TVecSpan[]>> m_spans;
     int m_spanCount = 0;
+    int m_cachedSpanLimit = kMaxCachedSpans;
     int m_entryCount = 0;
     int m_lastFirst = -1;
     int m_rasterCount = 0;
