@@ -116,8 +116,10 @@ local menu = { name = "craftmenu", x = 0, y = 96, w = 460, h = 260, avscale = 1.
 		command = function() if IngredientsComplete() then Cook() end end,
 		Text{ name = "label", x = 0, y = 0, w = 130, h = 34, label = "craft_cook", flags = kHAlignCenter + kVAlignCenter,
 			font = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) } } },
-	Text{ name = "craft_cook_disabled", x = 320, y = 160, w = 130, h = 34, label = "craft_cook_missing",
-		flags = kHAlignCenter + kVAlignCenter, font = kSmall },
+	-- The button's disabled look: its own words greyed, whether no recipe is chosen or an ingredient is short
+	-- (the ingredient rows say what is needed).
+	Text{ name = "craft_cook_disabled", x = 320, y = 160, w = 130, h = 34, label = "craft_cook",
+		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 150, 140, 125 ) } },
 }
 ZoomWindow{ name = "craft_zoom", x = 0, y = 0, w = 480, h = 400,
 	start = "hudcraft", target = "craftbackdrop", speed = 1600, height = 240, trails = 6,

@@ -239,7 +239,8 @@ end
 
 -- One panel of the quest ticker: three item icons with their missing counts, and the line under them.
 local function TickerPanel( name )
-	local icons = {}
+	-- The panel carries its own backing, so no empty box stands in the HUD while no quest is shown.
+	local icons = { Bitmap{ name = "qtback", x = 0, y = 0, image = "ui/hud_panel.png" } }
 	for i = 0, 2 do
 		-- The amount stands beside the picture, never over it.
 		icons[ #icons + 1 ] = Window{ name = "qticon" .. i, x = 4 + i * 45, y = 4, w = 45, h = 40,
@@ -463,7 +464,6 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	},
 	-- What the active quests still need, one quest at a time.
 	QuestTicker{ name = "questticker", x = 10, y = 44, w = 300, h = 48, scroll = 0.6, cycle = 8,
-		Bitmap{ name = "questtickerback", x = 0, y = 0, image = "ui/hud_panel.png" },
 		TickerPanel( "qtpanel0" ),
 		TickerPanel( "qtpanel1" ),
 		Button{ name = "quest_ticker_left", x = 0, y = 48, w = 24, h = 18, command = function() AdvanceQuestTicker( 0 ) end,
