@@ -3,9 +3,10 @@
 #include "characters/characterlink.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
-#include "world/world.h"
 
+#include "../world/worldtestsupport.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
@@ -25,11 +26,10 @@
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
+#include "shell/worldsteps.h"
 #include "world/forest.h"
 #include "world/hitgrid.h"
 #include "world/tileengine.h"
-#include "world/worldsteps.h"
-#include "worldtestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -142,10 +142,10 @@ TEST_F(WorldTest, GlobalSettingsKeepTheirDefaultsForWhatIsMissing)
     Start();
     TWorld::Create("glen", "");
     TWorld* world = TWorld::Get();
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxFruit), 1.5f);
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxLump), 1.0f) << "empty leaves the scale";
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxLoot), 2.0f);
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxPortal), 1.0f);
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxFruit), 1.5f);
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxLump), 1.0f) << "empty leaves the scale";
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxLoot), 2.0f);
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxPortal), 1.0f);
     EXPECT_FLOAT_EQ(world->GetFruitDropSpeed(), 0.0f) << "present but empty";
     EXPECT_FLOAT_EQ(world->GetGlobalFloat("lootlife", 60.0f), 0.0f);
     EXPECT_FLOAT_EQ(world->GetGlobalFloat("peteventpulsetime", 10.0f), 10.0f);
