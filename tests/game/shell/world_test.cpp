@@ -11,6 +11,7 @@
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "common/cursormanager.h"
+#include "common/levellink.h"
 #include "common/usersettings.h"
 #include "core/base/clock.h"
 #include "core/compat40/assetmap40.h"
@@ -131,6 +132,16 @@ TEST_F(WorldTest, TheSampleSettingsLetThePlayerEaseIntoAndOutOfHisWalks)
     const float last = steps.back() - steps[steps.size() - 2];
     EXPECT_LT(first, middle * 0.5f) << "the walk starts slowly";
     EXPECT_LT(last, middle * 0.5f) << "and slows down before it ends";
+}
+
+TEST_F(WorldTest, TheAreasLearnTheLevelsNameFromTheFloorOnlyWhileAWorldLives)
+{
+    Start();
+    EXPECT_TRUE(GetCurLevel().IsEmpty()) << "no level before the first world";
+    Enter();
+    EXPECT_STREQ(GetCurLevel().CStr(), "glen");
+    TWorld::Destroy();
+    EXPECT_TRUE(GetCurLevel().IsEmpty()) << "nor after the world is gone";
 }
 
 TEST_F(WorldTest, GlobalSettingsKeepTheirDefaultsForWhatIsMissing)
