@@ -12,7 +12,7 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "economy/economy.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <benchmark/benchmark.h>
 

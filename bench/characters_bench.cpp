@@ -5,9 +5,9 @@
 #include "characters/player.h"
 #include "common/usersettings.h"
 #include "headlessgame.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

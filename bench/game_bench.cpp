@@ -16,9 +16,9 @@
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/game.h"
 #include "shell/gamecallbacks.h"
+#include "shell/world.h"
 #include "support/programfolder.h"
 #include "support/testfolders.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

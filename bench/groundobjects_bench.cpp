@@ -14,12 +14,12 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/town.h"
 #include "world/tree.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "core/asset/assetmanager.h"
 #include "core/render/texture.h"
 #include "shell/mousewatcher.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <benchmark/benchmark.h>
 

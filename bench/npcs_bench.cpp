@@ -10,10 +10,10 @@
 #include "headlessgame.h"
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
 #include "support/workbook.h"
 #include "world/minimap.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "animals/petlibrary.h"
 #include "economy/economy.h"
 #include "economy/loot.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <benchmark/benchmark.h>
 

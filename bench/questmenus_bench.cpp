@@ -12,8 +12,8 @@
 #include "quests/questticker.h"
 #include "quests/rewardscene.h"
 #include "quests/rewardwindow.h"
+#include "shell/world.h"
 #include "support/workbook.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

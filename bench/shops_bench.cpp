@@ -13,9 +13,9 @@
 #include "economy/shop.h"
 #include "economy/shopmenu.h"
 #include "platform/graphics/headlesspresenter.h"
+#include "shell/world.h"
 #include "support/workbook.h"
 #include "world/town.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,8 +17,8 @@
 #include "headlessgame.h"
 #include "platform/platformdata.h"
 #include "platform/window/framework.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

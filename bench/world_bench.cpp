@@ -13,8 +13,8 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
+#include "shell/world.h"
 #include "world/hitgrid.h"
-#include "world/world.h"
 
 #include <benchmark/benchmark.h>
 

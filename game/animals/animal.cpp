@@ -9,12 +9,12 @@
 #include "characters/avatarlibrary.h"
 #include "characters/player.h"
 #include "common/gameutils.h"
+#include "common/viewsize.h"
 #include "core/render/enginefunctions.h"
 #include "economy/collarmodifier.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/pathmover.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <cmath>
 
@@ -119,7 +119,7 @@ TAnimal::TAnimal(TAnimalStats* record, bool ownsRecord)
         if (const TAvatarTexture* texture =
                 avatars->FindTexture(2, species->skeleton, species->skin, species->texture))
             avatars->ApplyLayeredTexture(texture, m_sprite->GetModel(), species->tints, 4);
-        m_sprite->GetScreenRect(m_hitRect, TWorld::kViewWidth, TWorld::kViewHeight);
+        m_sprite->GetScreenRect(m_hitRect, kViewWidth, kViewHeight);
     }
 
     SetMeterValue(m_record ? m_record->GetHappinessFraction() : 0.0f, false);

@@ -12,13 +12,13 @@
 #include "common/gameutils.h"
 #include "common/rollover.h"
 #include "common/usersettings.h"
+#include "common/viewsize.h"
 #include "core/app/engineapp.h"
 #include "core/base/log.h"
 #include "core/files/stringtable.h"
 #include "world/clickmarker.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <cmath>
 
@@ -87,7 +87,7 @@ TNPC::TNPC(const TNPCInfo* info, const TVec2& position) : THuman(WorldTiles()), 
     if (m_tiles && m_sprite)
         m_tiles->AddObjectSprite(m_sprite);
     if (m_sprite)
-        m_sprite->GetScreenRect(m_modelRect, TWorld::kViewWidth, TWorld::kViewHeight);
+        m_sprite->GetScreenRect(m_modelRect, kViewWidth, kViewHeight);
 
     if (settings)
     {

@@ -7,10 +7,10 @@
 #include "characters/npclibrary.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
+#include "common/viewsize.h"
 #include "core/files/xmlnode.h"
 #include "core/script/luabind.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -81,8 +81,8 @@ void TNPCManager::UpdateVisibility(float viewX, float viewY)
     m_view = TVec2(viewX, viewY);
     const int left = static_cast<int>(viewX) - kVisibleMarginX;
     const int top = static_cast<int>(viewY) - kVisibleMarginY;
-    const TRect band(left, top, left + TWorld::kViewWidth + 2 * kVisibleMarginX,
-                     top + TWorld::kViewHeight + 2 * kVisibleMarginY);
+    const TRect band(left, top, left + kViewWidth + 2 * kVisibleMarginX,
+                     top + kViewHeight + 2 * kVisibleMarginY);
     for (const auto& npc : m_npcs)
     {
         const TPoint at(static_cast<int>(npc->GetPosition().x), static_cast<int>(npc->GetPosition().y));

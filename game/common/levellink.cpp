@@ -1,4 +1,4 @@
-// The one slot that holds the link of the level being played.
+// The one slot that holds the link of the level being played, and the level's name asked through it.
 #include "common/levellink.h"
 
 namespace
@@ -14,4 +14,9 @@ void SetLevelLink(ILevelLink* link)
 ILevelLink* GetLevelLink()
 {
     return g_link;
+}
+
+TS50::TSharedString GetCurLevel()
+{
+    return g_link ? g_link->GetLevelName() : TS50::TSharedString();
 }

@@ -6,6 +6,7 @@
 #include "characters/player.h"
 #include "common/dialogparts.h"
 #include "common/scriptstate.h"
+#include "common/viewsize.h"
 #include "core/render/renderer.h"
 #include "core/script/luabind.h"
 #include "core/script/luaobjectwrapper.h"
@@ -21,7 +22,6 @@
 #include "economy/economylink.h"
 #include "economy/iconwindow.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -581,7 +581,7 @@ void TCraftMenu::UpdatePreview()
         int meshIds[kOutfitSlots] = {};
         avatars->DressModel(m_preview->GetModel(), outfit, meshIds);
     }
-    m_preview->GetScreenRect(m_previewRect, TWorld::kViewWidth, TWorld::kViewHeight);
+    m_preview->GetScreenRect(m_previewRect, kViewWidth, kViewHeight);
 }
 
 void TCraftMenu::PostDraw()

@@ -4,6 +4,7 @@
 #include "characters/avatarlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
@@ -21,7 +22,6 @@
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
 #include "world/town.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cstdint>

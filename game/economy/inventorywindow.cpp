@@ -3,6 +3,7 @@
 #include "economy/inventorywindow.h"
 #include "common/cursormanager.h"
 #include "common/dialogparts.h"
+#include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
 #include "core/base/formatstring.h"
@@ -21,7 +22,6 @@
 #include "economy/shopmenu.h"
 #include "world/dragitem.h"
 #include "world/town.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cctype>

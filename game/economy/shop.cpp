@@ -5,6 +5,7 @@
 #include "common/clippingsprite.h"
 #include "common/dialogparts.h"
 #include "common/gameutils.h"
+#include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
@@ -18,7 +19,6 @@
 #include "economy/economylink.h"
 #include "economy/shopmenu.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
 #include "world/zoomwindow.h"
 
 using namespace TS50;

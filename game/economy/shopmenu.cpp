@@ -4,6 +4,7 @@
 
 #include "characters/player.h"
 #include "common/gameutils.h"
+#include "common/levellink.h"
 #include "common/meterwindow.h"
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
@@ -19,7 +20,6 @@
 #include "economy/iconwindow.h"
 #include "economy/shop.h"
 #include "world/town.h"
-#include "world/world.h"
 
 #include <algorithm>
 

@@ -14,6 +14,4 @@ namespace TS34
 {
 class TXmlNode;
 }
-class TFXManager;
 class TQuestTicker;
-class TWorld;

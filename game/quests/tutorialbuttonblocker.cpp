@@ -2,10 +2,10 @@
 #include "quests/tutorialbuttonblocker.h"
 #include "common/dialogparts.h"
 
+#include "common/viewsize.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "quests/questlink.h"
-#include "world/world.h"
 
 using namespace TS50;
 
@@ -19,7 +19,7 @@ TTutorialButtonBlocker::TTutorialButtonBlocker(const TSharedString& name, bool s
 {
     SetName(kName);
     SetPosition(0, 0);
-    SetSize(TWorld::kViewWidth, TWorld::kViewHeight);
+    SetSize(kViewWidth, kViewHeight);
     if (name.NotEmpty())
         m_allowed.push_back(name);
     for (const char* standard : {"pause", "skiptutorial", "rewardwindow", "fb_connect_post"})

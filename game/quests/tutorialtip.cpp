@@ -3,12 +3,12 @@
 
 #include "common/gameutils.h"
 #include "common/textbubble.h"
+#include "common/viewsize.h"
 #include "core/base/application.h"
 #include "core/base/matrix.h"
 #include "core/files/stringtable.h"
 #include "core/render/renderer.h"
 #include "quests/questlink.h"
-#include "world/world.h"
 
 using namespace TS50;
 
@@ -151,8 +151,8 @@ void TTutorialTip::AimArrow(const TVec2& from, const TVec2& to, const TFxSpriteP
 
 bool TTutorialTip::IsOffScreen(const TVec2& screen, float margin)
 {
-    return screen.x < margin || screen.x > float(TWorld::kViewWidth) - margin || screen.y < margin ||
-           screen.y > float(TWorld::kViewHeight) - margin;
+    return screen.x < margin || screen.x > float(kViewWidth) - margin || screen.y < margin ||
+           screen.y > float(kViewHeight) - margin;
 }
 
 TVec2 TTutorialTip::GetTextDrawPosition() const
@@ -190,7 +190,7 @@ void TTutorialTip::Draw(const TDrawParams& view, IQuestLink* link)
         AimArrow(from, m_arrowPos, m_offscreenEffect);
         TVec2 dir = m_arrowPos - from;
         dir.Normalize();
-        const TVec2 centre(float(TWorld::kViewWidth / 2), float(TWorld::kViewHeight / 2));
+        const TVec2 centre(float(kViewWidth / 2), float(kViewHeight / 2));
         const float textRadius = link ? link->GetGlobalFloat("tutorialwalktextradius", 0.0f) : 0.0f;
         const float arrowRadius = link ? link->GetGlobalFloat("tutorialwalkradius", 0.0f) : 0.0f;
         const TVec2 walkAt = centre + walk + dir * textRadius;

@@ -3,8 +3,8 @@
 
 #include "quests/questmanager.h"
 #include "quests/tutorialmanager.h"
+#include "shell/world.h"
 #include "world/dragitem.h"
-#include "world/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -116,7 +116,7 @@ void TAnimalWorldLink::RefreshRollover()
 
 float TAnimalWorldLink::GetWildAnimalHitboxScale()
 {
-    return m_world.GetHitboxScale(TWorld::kHitboxWildAnimal);
+    return m_world.GetHitboxScale(kHitboxWildAnimal);
 }
 
 void TAnimalWorldLink::SetMousePosition(const TPoint& screen)

@@ -3,7 +3,7 @@
 
 #include "characters/player.h"
 #include "shell/levelobjectworldlink.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 

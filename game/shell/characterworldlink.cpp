@@ -13,8 +13,8 @@
 #include "quests/questmanager.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
+#include "shell/world.h"
 #include "world/hitgrid.h"
-#include "world/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;

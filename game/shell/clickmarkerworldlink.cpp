@@ -4,7 +4,7 @@
 #include "characters/npcmanager.h"
 #include "economy/inventory.h"
 #include "shell/fxmanager.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 

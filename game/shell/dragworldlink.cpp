@@ -2,7 +2,7 @@
 #include "shell/dragworldlink.h"
 
 #include "quests/tutorialmanager.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 

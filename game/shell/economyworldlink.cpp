@@ -7,9 +7,9 @@
 #include "animals/stable.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "world/dragitem.h"
 #include "world/town.h"
-#include "world/world.h"
 
 using namespace TS50;
 
@@ -48,7 +48,7 @@ float TEconomyWorldLink::GetGlobalFloat(const TSharedString& key, float defaultV
 
 float TEconomyWorldLink::GetLootHitboxScale()
 {
-    return m_world.GetHitboxScale(TWorld::kHitboxLoot);
+    return m_world.GetHitboxScale(kHitboxLoot);
 }
 bool TEconomyWorldLink::IsEnabled(const TSharedString& feature)
 {

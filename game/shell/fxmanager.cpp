@@ -5,6 +5,7 @@
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "common/gameutils.h"
+#include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/base/application.h"
@@ -19,10 +20,10 @@
 #include "core/script/luabind.h"
 #include "core/script/script.h"
 #include "shell/shellkeys.h"
+#include "shell/world.h"
 #include "world/model/animatedmodelsprite.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "core/script/luabind.h"
 #include "core/script/luastate.h"
 #include "core/script/script.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 

@@ -23,12 +23,12 @@
 #include "economy/shopmenu.h"
 #include "quests/questservices.h"
 #include "quests/questtracker.h"
+#include "shell/world.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/tileengine.h"
 #include "world/tilelibrary.h"
 #include "world/town.h"
-#include "world/world.h"
 #include "world/zoomwindow.h"
 
 using namespace TS50;

@@ -35,9 +35,9 @@
 #include "shell/shellkeys.h"
 #include "shell/startup.h"
 #include "shell/windowtypes.h"
+#include "shell/world.h"
 #include "world/model/modelcache.h"
 #include "world/model/texturemanager.h"
-#include "world/world.h"
 
 #include <map>
 #include <memory>

@@ -21,12 +21,12 @@
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/model/modelinstance.h"
 #include "world/tileengine.h"
 #include "world/town.h"
-#include "world/world.h"
 
 #include <vector>
 

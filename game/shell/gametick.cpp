@@ -20,13 +20,13 @@
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "shell/progressbar.h"
+#include "shell/world.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/minimap.h"
 #include "world/model/modelinstance.h"
 #include "world/tileengine.h"
 #include "world/town.h"
-#include "world/world.h"
 
 using namespace TS50;
 

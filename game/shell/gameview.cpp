@@ -14,12 +14,12 @@
 #include "core/sound/soundinstance.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
+#include "shell/world.h"
 #include "world/forest.h"
 #include "world/lumpmanager.h"
 #include "world/model/modelinstance.h"
 #include "world/tileengine.h"
 #include "world/town.h"
-#include "world/world.h"
 
 using namespace TS50;
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "quests/tutorialmanager.h"
+#include "shell/world.h"
 #include "world/clickmarker.h"
-#include "world/world.h"
 
 // Installed only while a world exists, so every call finds one.
 template <class TLink> class TLevelObjectWorldLink : public TLink

@@ -13,7 +13,7 @@
 #include "core/window/windowstyle.h"
 #include "shell/loadingsteps.h"
 #include "shell/shellkeys.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <cmath>
 

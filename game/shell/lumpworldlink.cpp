@@ -3,7 +3,7 @@
 
 #include "characters/player.h"
 #include "shell/levelobjectworldlink.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -18,7 +18,7 @@ public:
     {
         return World().GetLayoutSection(name);
     }
-    float GetLumpHitboxScale() override { return World().GetHitboxScale(TWorld::kHitboxLump); }
+    float GetLumpHitboxScale() override { return World().GetHitboxScale(kHitboxLump); }
     int NextLootId() override { return World().NextLootId(); }
     TPet* GetPlayerPet() override
     {

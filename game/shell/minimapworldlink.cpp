@@ -4,9 +4,9 @@
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "quests/rewardscene.h"
+#include "shell/world.h"
 #include "world/minimap.h"
 #include "world/pathmover.h"
-#include "world/world.h"
 
 using namespace TS50;
 

@@ -5,7 +5,7 @@
 #include "common/rollover.h"
 #include "core/window/classid.h"
 #include "core/window/windowmanager.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 

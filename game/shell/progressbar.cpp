@@ -13,7 +13,7 @@
 #include "core/window/windowstyle.h"
 #include "quests/questkeys.h"
 #include "quests/questservices.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "economy/loot.h"
 #include "shell/game.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 

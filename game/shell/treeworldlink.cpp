@@ -4,7 +4,7 @@
 #include "characters/player.h"
 #include "economy/loot.h"
 #include "shell/levelobjectworldlink.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 
@@ -22,7 +22,7 @@ public:
         return World().GetGlobalFloat(key, defaultValue);
     }
     float GetFruitDropSpeed() override { return World().GetFruitDropSpeed(); }
-    float GetFruitHitboxScale() override { return World().GetHitboxScale(TWorld::kHitboxFruit); }
+    float GetFruitHitboxScale() override { return World().GetHitboxScale(kHitboxFruit); }
     void DropLoot(const TSharedString& item, const TVec2& position) override
     {
         TWorld& world = World();

@@ -5,9 +5,9 @@
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
 #include "world/buildinglink.h"
+#include "world/hitboxkinds.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <algorithm>
 
@@ -113,7 +113,7 @@ void TBuilding::GetScaledRect(TRect& rect, int hitboxKind)
 
 void TBuilding::GetScreenRect(TRect& rect)
 {
-    GetScaledRect(rect, TWorld::kHitboxBuilding);
+    GetScaledRect(rect, kHitboxBuilding);
 }
 
 void TBuilding::Update(unsigned) {}

@@ -6,7 +6,6 @@
 #include "economy/economy.h"
 #include "world/tree.h"
 #include "world/treelink.h"
-#include "world/world.h"
 #include "world/worldkeys.h"
 
 using namespace TS50;

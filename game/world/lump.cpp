@@ -6,6 +6,7 @@
 #include "animals/petlibrary.h"
 #include "characters/npcmanager.h"
 #include "common/gameutils.h"
+#include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/app/engineapp.h"
@@ -18,7 +19,6 @@
 #include "quests/questservices.h"
 #include "world/lumplink.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 #include "world/worldkeys.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "animals/pet.h"
 #include "characters/npcmanager.h"
 #include "common/gameutils.h"
+#include "common/levellink.h"
 #include "common/spreadsheet.h"
 #include "common/usersettings.h"
 #include "core/base/formatstring.h"
@@ -11,7 +12,6 @@
 #include "core/files/xmlnode.h"
 #include "core/render/texture.h"
 #include "world/lumplink.h"
-#include "world/world.h"
 #include "world/worldkeys.h"
 
 using namespace TS50;

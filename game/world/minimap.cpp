@@ -2,6 +2,7 @@
 // point.
 #include "world/minimap.h"
 
+#include "common/levellink.h"
 #include "common/rollover.h"
 #include "common/usersettings.h"
 #include "core/render/enginefunctions.h"
@@ -10,7 +11,6 @@
 #include "core/window/modalwindow.h"
 #include "world/minimaplink.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 using namespace TS50;
 

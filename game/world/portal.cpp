@@ -1,6 +1,7 @@
 // A portal of the town: its zone, saved way, picture and the travel question on arrival.
 #include "world/portal.h"
 
+#include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/app/engineapp.h"
@@ -10,7 +11,7 @@
 #include "core/script/luaquote.h"
 #include "quests/questservices.h"
 #include "world/buildinglink.h"
-#include "world/world.h"
+#include "world/hitboxkinds.h"
 #include "world/worldkeys.h"
 
 #include <string>
@@ -81,7 +82,7 @@ void TPortal::OnClick(const TPoint& point)
 
 void TPortal::GetScreenRect(TRect& rect)
 {
-    GetScaledRect(rect, TWorld::kHitboxPortal);
+    GetScaledRect(rect, kHitboxPortal);
 }
 
 TSharedString TPortal::MakeTravelChunk(const TSharedString& text, const TSharedString& level,

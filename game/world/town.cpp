@@ -2,12 +2,12 @@
 #include "world/town.h"
 
 #include "animals/stablebuilding.h"
+#include "common/levellink.h"
 #include "core/files/xmlnode.h"
 #include "economy/shop.h"
 #include "world/building.h"
 #include "world/buildinglink.h"
 #include "world/portal.h"
-#include "world/world.h"
 
 using namespace TS50;
 using TS34::TXmlNode;

@@ -5,6 +5,7 @@
 #include "animals/pet.h"
 #include "characters/npcmanager.h"
 #include "common/gameutils.h"
+#include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/app/engineapp.h"
@@ -19,7 +20,6 @@
 #include "world/tileengine.h"
 #include "world/treeitem.h"
 #include "world/treelink.h"
-#include "world/world.h"
 #include "world/worldkeys.h"
 
 #include <cmath>

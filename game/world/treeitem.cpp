@@ -5,6 +5,7 @@
 #include "animals/pet.h"
 #include "characters/npcmanager.h"
 #include "common/gameutils.h"
+#include "common/levellink.h"
 #include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
@@ -17,7 +18,6 @@
 #include "world/tileengine.h"
 #include "world/tree.h"
 #include "world/treelink.h"
-#include "world/world.h"
 #include "world/worldkeys.h"
 
 using namespace TS50;

@@ -16,9 +16,9 @@
 #include "platform/renderersetup.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "shell/gamecallbacks.h"
+#include "shell/world.h"
 #include "support/programfolder.h"
 #include "support/testfolders.h"
-#include "world/world.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -30,6 +30,7 @@
 #include "quests/tutorialmanager.h"
 #include "quests/tutorialtip.h"
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "world/building.h"
 #include "world/forest.h"
 #include "world/hitgrid.h"
@@ -38,7 +39,6 @@
 #include "world/town.h"
 #include "world/tree.h"
 #include "world/treeitem.h"
-#include "world/world.h"
 
 #include "lauxlib.h"
 #include "lua.h"

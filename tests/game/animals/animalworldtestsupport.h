@@ -13,8 +13,8 @@
 #include "animals/wildanimal.h"
 #include "animals/zoo.h"
 #include "characters/player.h"
+#include "shell/world.h"
 #include "world/model/modelcache.h"
-#include "world/world.h"
 
 #include <filesystem>
 #include <memory>

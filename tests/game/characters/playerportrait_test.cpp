@@ -5,9 +5,9 @@
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "samplelook.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
 #include "world/model/animatedmodelsprite.h"
-#include "world/world.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "economytestsupport.h"
 
 #include "economy/inventory.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 using economytest::Recipe;

@@ -5,7 +5,7 @@
 #include "core/base/mersennetwister.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 using namespace TS50;
 using economytest::Recipe;

@@ -8,7 +8,7 @@
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
 #include "economy/inventory.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <string>
 #include <utility>

@@ -13,7 +13,7 @@
 #include "economy/inventory.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <memory>
 #include <set>

@@ -11,7 +11,7 @@
 #include "quests/questmanager.h"
 #include "quests/questscript.h"
 #include "quests/rewardscene.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <string>
 #include <vector>

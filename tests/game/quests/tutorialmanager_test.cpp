@@ -10,7 +10,7 @@
 #include "core/window/modalwindow.h"
 #include "quests/tutorialbuttonblocker.h"
 #include "quests/tutorialmanager.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <filesystem>
 #include <fstream>

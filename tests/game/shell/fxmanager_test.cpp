@@ -1,9 +1,10 @@
 // The effects manager: effects by name, sounds by name, floating texts, loading weight and phases, script
 // globals.
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
+#include "common/levellink.h"
 #include "vtlib/core/particles/particletestsupport.h"
 
 #include <gtest/gtest.h>

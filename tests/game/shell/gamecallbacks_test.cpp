@@ -16,9 +16,9 @@
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "shell/mainmenu.h"
+#include "shell/world.h"
 #include "world/model/modelcache.h"
 #include "world/model/texturemanager.h"
-#include "world/world.h"
 
 #include <algorithm>
 #include <cstring>

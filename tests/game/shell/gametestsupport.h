@@ -15,7 +15,7 @@
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/game.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <filesystem>
 #include <string>

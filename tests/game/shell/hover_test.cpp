@@ -25,8 +25,8 @@
 #include "core/window/text.h"
 #include "core/window/windowstyle.h"
 #include "shell/mousewatcher.h"
+#include "shell/world.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 #include <vector>
 

@@ -10,8 +10,8 @@
 #include "core/window/text.h"
 #include "shell/loading.h"
 #include "shell/playerstats.h"
+#include "shell/world.h"
 #include "world/model/modelinstance.h"
-#include "world/world.h"
 
 #include <set>
 

@@ -34,8 +34,8 @@
 #include "shell/fxmanager.h"
 #include "shell/game.h"
 #include "shell/mousewatcher.h"
+#include "shell/world.h"
 #include "world/town.h"
-#include "world/world.h"
 
 #include <filesystem>
 

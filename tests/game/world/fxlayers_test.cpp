@@ -1,8 +1,9 @@
 // The effects manager in a loaded level: effects, animations and decorations go to the world's layers by
 // their kind, centred effects follow the view, and decoration overlays mark and free their tiles.
+#include "common/levellink.h"
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 #include "worldtestsupport.h"
 
 #include <gtest/gtest.h>

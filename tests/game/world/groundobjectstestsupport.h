@@ -17,7 +17,7 @@
 #include "core/base/vtlist.h"
 #include "core/render/sprite.h"
 #include "economy/economy.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <string>
 #include <vector>

@@ -4,9 +4,9 @@
 #include "common/clickable.h"
 #include "economy/inventory.h"
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "world/clickmarker.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 #include "worldtestsupport.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
 #include "world/lumpmanager.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 #include "worldtestsupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // end.
 #pragma once
 
-#include "world/world.h"
+#include "shell/world.h"
 
 namespace worldtest
 {

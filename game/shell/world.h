@@ -10,6 +10,7 @@
 #include "core/compat40/assetmap40.h"
 #include "core/files/xmlnode.h"
 #include "world/clickmarker.h"
+#include "world/hitboxkinds.h"
 #include "world/model/camerasettings.h"
 
 #include <cstdint>
@@ -52,20 +53,7 @@ class TWorldGardenLink;
 class TWorld : public IDestination, public ILoadingStep
 {
 public:
-    // Hit-box scale kinds.
-    enum
-    {
-        kHitboxFruit,
-        kHitboxLump,
-        kHitboxWildAnimal,
-        kHitboxLoot,
-        kHitboxBuilding,
-        kHitboxPortal,
-        kHitboxKinds
-    };
     static constexpr int kSlotCameras = 12;
-    static constexpr int kViewWidth = 800;
-    static constexpr int kViewHeight = 600;
 
     // Makes the world unless one exists.
     static void Create(const TS50::TSharedString& level, const TS50::TSharedString& entry);
@@ -300,6 +288,3 @@ private:
     int m_heldWalkTime = 0;
     IClickable* m_lastClicked = nullptr;
 };
-
-// The name of the current level; empty without a world.
-TS50::TSharedString GetCurLevel();

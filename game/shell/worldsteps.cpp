@@ -1,13 +1,14 @@
 // The world's own loading sub-steps: tiles and pathing, level entry, and the interface textures.
-#include "world/worldsteps.h"
+#include "shell/worldsteps.h"
 
 #include "common/gameutils.h"
+#include "common/viewsize.h"
 #include "core/compat40/assetmap40.h"
 #include "core/files/fileindex.h"
 #include "core/render/texture.h"
+#include "shell/world.h"
 #include "world/terrainpathing.h"
 #include "world/tileengine.h"
-#include "world/world.h"
 
 using namespace TS50;
 
@@ -43,7 +44,7 @@ bool TTileEngineLoader::Load(int& units)
         if (!tiles || tiles->ReadTilesXml())
         {
             if (tiles)
-                tiles->SetViewRect(0, 0, TWorld::kViewWidth, TWorld::kViewHeight);
+                tiles->SetViewRect(0, 0, kViewWidth, kViewHeight);
             m_world->CreateHitGrid();
             m_subStep = 2;
         }

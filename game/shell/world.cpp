@@ -1,9 +1,9 @@
 // The world of a level: construction, destruction, set-up and configuration files and features.
-#include "world/world.h"
+#include "shell/world.h"
 #include "common/dialogparts.h"
 #include "core/base/formatstring.h"
+#include "shell/worldquestneighbours.h"
 #include "world/worldkeys.h"
-#include "world/worldquestneighbours.h"
 
 #include "animals/stable.h"
 #include "animals/zoo.h"
@@ -26,7 +26,6 @@
 #include "economy/garden.h"
 #include "economy/iconwindow.h"
 #include "economy/loot.h"
-#include "economy/worldgardenlink.h"
 #include "quests/questscript.h"
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
@@ -42,6 +41,7 @@
 #include "shell/minimapworldlink.h"
 #include "shell/questworldlink.h"
 #include "shell/treeworldlink.h"
+#include "shell/worldgardenlink.h"
 #include "world/dragitem.h"
 #include "world/forest.h"
 #include "world/hitgrid.h"
@@ -71,6 +71,7 @@ public:
             tiles->AddGroundSprite(sprite);
     }
     TRollover* GetRollover() override { return g_world->GetRollover(); }
+    TSharedString GetLevelName() override { return g_world->GetLevel(); }
 };
 
 TWorldLevelLink g_levelLink;
@@ -81,8 +82,7 @@ std::unique_ptr<TEconomyWorldLink> g_economyLink;
 std::unique_ptr<TAnimalWorldLink> g_animalLink;
 std::unique_ptr<TCharacterWorldLink> g_characterLink;
 
-const char* const kHitboxNames[TWorld::kHitboxKinds] = {"fruit", "lump",     "wildanimal",
-                                                        "loot",  "building", "portal"};
+const char* const kHitboxNames[kHitboxKinds] = {"fruit", "lump", "wildanimal", "loot", "building", "portal"};
 } // namespace
 
 void TWorld::Create(const TSharedString& level, const TSharedString& entry)
@@ -133,11 +133,6 @@ void TWorld::Destroy()
     SetClickMarkerLink(nullptr);
     SetMiniMapLink(nullptr);
     SetDragLink(nullptr);
-}
-
-TSharedString GetCurLevel()
-{
-    return g_world ? g_world->GetLevel() : TSharedString();
 }
 
 TWorld::TWorld(const TSharedString& level, const TSharedString& entry) : m_level(level), m_entry(entry)

@@ -1,6 +1,6 @@
 // The world's Lua globals: the speech bubble, floating windows, the game window, the tutorial, teleports and
 // the level.
-#include "world/world.h"
+#include "shell/world.h"
 
 #include "common/scriptstate.h"
 #include "core/script/luabind.h"

@@ -3,13 +3,15 @@
 #include "characters/characterlink.h"
 #include "economy/flowermanager.h"
 #include "economy/garden.h"
+#include "shell/world.h"
 #include "support/testfolders.h"
-#include "world/world.h"
 
+#include "../world/worldtestsupport.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "characters/speechbubble.h"
 #include "common/cursormanager.h"
+#include "common/levellink.h"
 #include "common/usersettings.h"
 #include "core/base/clock.h"
 #include "core/compat40/assetmap40.h"
@@ -25,11 +27,10 @@
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
+#include "shell/worldsteps.h"
 #include "world/forest.h"
 #include "world/hitgrid.h"
 #include "world/tileengine.h"
-#include "world/worldsteps.h"
-#include "worldtestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,16 @@ TEST_F(WorldTest, TheSampleSettingsLetThePlayerEaseIntoAndOutOfHisWalks)
     EXPECT_LT(last, middle * 0.5f) << "and slows down before it ends";
 }
 
+TEST_F(WorldTest, TheAreasLearnTheLevelsNameFromTheFloorOnlyWhileAWorldLives)
+{
+    Start();
+    EXPECT_TRUE(GetCurLevel().IsEmpty()) << "no level before the first world";
+    Enter();
+    EXPECT_STREQ(GetCurLevel().CStr(), "glen");
+    TWorld::Destroy();
+    EXPECT_TRUE(GetCurLevel().IsEmpty()) << "nor after the world is gone";
+}
+
 TEST_F(WorldTest, GlobalSettingsKeepTheirDefaultsForWhatIsMissing)
 {
     WriteAsset("config/global.xml",
@@ -142,10 +153,10 @@ TEST_F(WorldTest, GlobalSettingsKeepTheirDefaultsForWhatIsMissing)
     Start();
     TWorld::Create("glen", "");
     TWorld* world = TWorld::Get();
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxFruit), 1.5f);
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxLump), 1.0f) << "empty leaves the scale";
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxLoot), 2.0f);
-    EXPECT_FLOAT_EQ(world->GetHitboxScale(TWorld::kHitboxPortal), 1.0f);
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxFruit), 1.5f);
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxLump), 1.0f) << "empty leaves the scale";
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxLoot), 2.0f);
+    EXPECT_FLOAT_EQ(world->GetHitboxScale(kHitboxPortal), 1.0f);
     EXPECT_FLOAT_EQ(world->GetFruitDropSpeed(), 0.0f) << "present but empty";
     EXPECT_FLOAT_EQ(world->GetGlobalFloat("lootlife", 60.0f), 0.0f);
     EXPECT_FLOAT_EQ(world->GetGlobalFloat("peteventpulsetime", 10.0f), 10.0f);

@@ -1,5 +1,5 @@
 // The quests' calls into the world of the level: its inventory, item table, effects, view and speech bubble.
-#include "world/worldquestneighbours.h"
+#include "shell/worldquestneighbours.h"
 
 #include "characters/npcmanager.h"
 #include "characters/outfit.h"
@@ -12,8 +12,8 @@
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
+#include "shell/world.h"
 #include "world/town.h"
-#include "world/world.h"
 
 using namespace TS50;
 

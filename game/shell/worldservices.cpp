@@ -20,7 +20,7 @@
 #include "quests/questservices.h"
 #include "quests/rewardscene.h"
 #include "quests/tutorialmanager.h"
-#include "world/world.h"
+#include "shell/world.h"
 
 #include <algorithm>
 

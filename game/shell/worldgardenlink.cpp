@@ -1,5 +1,5 @@
 // The garden's and flowers' link to the level's world.
-#include "economy/worldgardenlink.h"
+#include "shell/worldgardenlink.h"
 
 #include "characters/animwatcher.h"
 #include "characters/npcmanager.h"
@@ -10,8 +10,8 @@
 #include "core/window/window.h"
 #include "economy/inventory.h"
 #include "economy/seedmenu.h"
+#include "shell/world.h"
 #include "world/clickmarker.h"
-#include "world/world.h"
 
 #include <algorithm>
 
