@@ -8,7 +8,6 @@
 #include "core/files/stringtable.h"
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
-#include "quests/questservices.h"
 #include "world/buildinglink.h"
 #include "world/world.h"
 #include "world/worldkeys.h"
