@@ -47,13 +47,6 @@ public:
         TPlayer* player = World().GetPlayer();
         return player ? player->GetPosition() : TVec2();
     }
-
-private:
-    TPet* PlayerPet()
-    {
-        TPlayer* player = World().GetPlayer();
-        return player ? player->GetPet() : nullptr;
-    }
 };
 
 int TLumpWorldLink::RollDigLoot(TAnimalStats& digger, int level, const TVec2& position,

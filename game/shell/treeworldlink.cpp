@@ -78,13 +78,6 @@ public:
         TPlayer* player = World().GetPlayer();
         return player ? player->GetPosition() : TVec2();
     }
-
-private:
-    TPet* PlayerPet()
-    {
-        TPlayer* player = World().GetPlayer();
-        return player ? player->GetPet() : nullptr;
-    }
 };
 } // namespace
 

@@ -156,8 +156,8 @@ public:
     TTownBuilding MakeShop(const TShopTable&, int index, const TXmlNode& element, const TXmlNode*,
                            const TVec2& position) override
     {
-        made.push_back("shop " + std::string(element.GetAttribute("type").CStr()) + " " + std::to_string(index) +
-                       " at " + std::to_string(static_cast<int>(position.x)));
+        made.push_back("shop " + std::string(element.GetAttribute("type").CStr()) + " " +
+                       std::to_string(index) + " at " + std::to_string(static_cast<int>(position.x)));
         return TTownBuilding();
     }
     TTownBuilding MakeStable(const TXmlNode& element, const TXmlNode*, const TVec2&) override
@@ -180,8 +180,9 @@ protected:
         WriteSolid("trees/plumtree.png", 100, 200, 0xFF664422u);
         StartGame();
         ASSERT_EQ(TWorld::Get(), nullptr) << "no level is being played";
-        ASSERT_TRUE(Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food "
-                        "end"));
+        ASSERT_TRUE(
+            Lua("function OnTreePick(x, y, name, fell, cost, food) gPick = name .. fell .. cost .. food "
+                "end"));
     }
     void TearDown() override
     {
@@ -321,7 +322,8 @@ TEST_F(LevelObjectLinkTest, TheTownHasItsShopsAndStableMadeByTheLinkNumberedByTh
     EXPECT_TRUE(town.Load(units));
     EXPECT_EQ(link.zones.size(), 1u);
     EXPECT_NE(town.GetShops(), nullptr) << "the town keeps the link's table";
-    EXPECT_EQ(link.made, (std::vector<std::string>{"shop general 0 at 100", "stable true", "shop seed 2 at 300"}));
+    EXPECT_EQ(link.made,
+              (std::vector<std::string>{"shop general 0 at 100", "stable true", "shop seed 2 at 300"}));
     EXPECT_TRUE(town.GetBuildings().empty()) << "the makers made none";
     EXPECT_EQ(town.FindShop("general"), nullptr);
 }
