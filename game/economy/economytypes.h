@@ -1,9 +1,10 @@
-// The records of the item and recipe table: items, recipes with their ingredients, tree types, dig-loot
-// levels.
+// The records of the item and recipe table: items, recipes with their ingredients, dig-loot levels, and the
+// tree types the world's trees are made of.
 #pragma once
 
 #include "core/base/rect.h"
 #include "core/base/sharedstring.h"
+#include "world/treetype.h"
 
 #include <utility>
 #include <vector>
@@ -87,23 +88,6 @@ struct TRecipe
 
     const TS50::TSharedString& GetItemName() const { return itemName; }
     const TS50::TSharedString& GetTextureOrName() const { return texture.IsEmpty() ? itemName : texture; }
-};
-
-// One kind of tree of the levels, with the fruit it carries (item name and rarity as weight, by name).
-struct TTreeType
-{
-    TS50::TSharedString name;
-    TS50::TSharedString label;
-    TS50::TSharedString texture;
-    int climbLevel = 0;
-    int minCapacity = 0, maxCapacity = 0;
-    int minFruitDelay = 0, maxFruitDelay = 0;
-    int swayPeriod = 0;
-    float swayAmplitude = 0.0f;
-    TS50::TRect fruitArea;
-    TS50::TSharedString extraText;
-    float extraA = 0.0f, extraB = 0.0f;
-    std::vector<std::pair<TS50::TSharedString, int>> fruit;
 };
 
 // The dig-loot data of one lump level: its times in milliseconds, the happiness a dig costs, and the

@@ -2,6 +2,7 @@
 // buildings' links.
 #pragma once
 
+#include "characters/player.h"
 #include "quests/tutorialmanager.h"
 #include "shell/world.h"
 #include "world/clickmarker.h"
@@ -30,4 +31,10 @@ public:
 
 protected:
     static TWorld& World() { return *TWorld::Get(); }
+    // The player's pet, or null.
+    static TPet* PlayerPet()
+    {
+        TPlayer* player = World().GetPlayer();
+        return player ? player->GetPet() : nullptr;
+    }
 };

@@ -3,9 +3,9 @@
 
 #include "common/usersettings.h"
 #include "core/files/xmlnode.h"
-#include "economy/economy.h"
 #include "world/tree.h"
 #include "world/treelink.h"
+#include "world/treetype.h"
 #include "world/worldkeys.h"
 
 using namespace TS50;
@@ -30,7 +30,7 @@ bool TForest::Load(int& units)
         if (element->GetName() != "tree")
             continue;
         // An unknown type takes no index, so later trees keep theirs only while the layout is unchanged.
-        const TTreeType* type = GetEconomy()->FindTreeType(element->GetChildValue("type"));
+        const TTreeType* type = link->FindTreeType(element->GetChildValue("type"));
         if (!type)
             continue;
         const float x = static_cast<float>(element->GetChildValue("x").ToFloat());

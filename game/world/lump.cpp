@@ -1,22 +1,13 @@
 // One lump: its states, sprites, hit box, click, dig loot and saved keys.
 #include "world/lump.h"
 
-#include "animals/animalstats.h"
-#include "animals/pet.h"
-#include "animals/petlibrary.h"
-#include "characters/npcmanager.h"
 #include "common/gameutils.h"
 #include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
-#include "core/base/log.h"
 #include "core/files/stringtable.h"
-#include "economy/economy.h"
-#include "economy/inventory.h"
-#include "economy/loot.h"
-#include "quests/questservices.h"
 #include "world/lumplink.h"
 #include "world/tileengine.h"
 #include "world/worldkeys.h"
@@ -32,10 +23,10 @@ TSharedString LumpKey(const char* format, int index)
     return FormatString(format, GetCurLevel(), index);
 }
 
-TPet* PlayerPet()
+int PetDigSkill()
 {
     ILumpLink* link = GetLumpLink();
-    return link ? link->GetPlayerPet() : nullptr;
+    return link ? link->GetPetDigSkill() : 0;
 }
 } // namespace
 
@@ -110,7 +101,8 @@ void TLump::Activate(bool growingFirst, const TLumpPictures& pictures)
             ? m_minLevel + static_cast<int>(RandomBelow(static_cast<uint32_t>(m_maxLevel - m_minLevel + 1)))
             : m_minLevel;
     CreateSprites(pictures);
-    m_timer = GetEconomy()->RollLumpRegrowTime(m_level);
+    ILumpLink* link = GetLumpLink();
+    m_timer = link ? link->RollLumpRegrowTime(m_level) : 0;
     if (!growingFirst)
         MakeReady();
     Save();
@@ -120,7 +112,8 @@ void TLump::MakeReady()
 {
     m_state = kReady;
     Show();
-    m_timer = GetEconomy()->RollLumpLifeTime(m_level);
+    ILumpLink* link = GetLumpLink();
+    m_timer = link ? link->RollLumpLifeTime(m_level) : 0;
     Save();
 }
 
@@ -169,12 +162,12 @@ int TLump::HitTest(const TPoint& point)
     TRect rect;
     if (!GetHitRect(rect) || !rect.Contains(point))
         return 0;
-    return GetPetDigSkill(PlayerPet()) >= m_level ? 5 : 6;
+    return PetDigSkill() >= m_level ? 5 : 6;
 }
 
 int TLump::GetCursorMode(bool)
 {
-    return GetPetDigSkill(PlayerPet()) >= m_level ? 4 : 8;
+    return PetDigSkill() >= m_level ? 4 : 8;
 }
 
 void TLump::GetRollover(TRolloverInfo& info)
@@ -183,7 +176,7 @@ void TLump::GetRollover(TRolloverInfo& info)
     info.anchor = m_position;
     if (m_sprite && m_sprite->GetTexture())
         info.anchor.y -= static_cast<float>(m_sprite->GetTexture()->GetHeight());
-    info.kind = GetPetDigSkill(PlayerPet()) < m_level ? 1 : 0;
+    info.kind = PetDigSkill() < m_level ? 1 : 0;
     TEngineApp* app = TEngineApp::Get();
     if (TStringTable* strings = app ? app->GetStringTable() : nullptr)
         info.text = strings->GetString("rollover_lump", TSharedString::Printf("%d", m_level + 1));
@@ -192,7 +185,7 @@ void TLump::GetRollover(TRolloverInfo& info)
 void TLump::OnClick(const TPoint&)
 {
     ILumpLink* link = GetLumpLink();
-    const bool may = GetPetDigSkill(PlayerPet()) >= m_level;
+    const bool may = PetDigSkill() >= m_level;
     if (may && link)
         link->AddTarget(this, m_position, 2, true);
     DoWindowScriptString(TSharedString::Printf("OnLumpClicked(%f, %f, %d, %d);", m_position.x, m_position.y,
@@ -208,14 +201,14 @@ void TLump::GetScreenRect(TRect& rect)
 
 void TLump::OnArrive()
 {
-    if (TPet* pet = PlayerPet())
-        pet->StartDig(this);
+    if (ILumpLink* link = GetLumpLink())
+        link->SendPetToDig(this);
 }
 
 void TLump::GetApproachPoint(TVec2& out, const TVec2&)
 {
-    const TPet* pet = PlayerPet();
-    const float offset = pet && pet->GetSpecies() ? pet->GetSpecies()->digOffset : 0.0f;
+    ILumpLink* link = GetLumpLink();
+    const float offset = link ? link->GetPetDigOffset() : 0.0f;
     out = TVec2(m_position.x - offset, m_approachY);
 }
 
@@ -228,51 +221,10 @@ float TLump::GetDistanceToPlayer()
     return TVec2(m_position.x - player.x, m_position.y - player.y).Length();
 }
 
-int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats)
+int TLump::DigUp(std::vector<TLoot*>& loot, TAnimalStats& digger)
 {
-    TSharedString name;
-    int count = 0;
-    int extra = 0;
     ILumpLink* link = GetLumpLink();
-    TQuestManager* quests = link ? link->GetQuestManager() : nullptr;
-    TInventory* inventory = link ? link->GetInventory() : nullptr;
-    TEconomy* economy = GetEconomy();
-    if (!quests || !quests->ChooseLumpLoot(m_level, name, count, extra))
-    {
-        float perk = 1.0f;
-        TPetLibrary* pets = TPetLibrary::GetInstance();
-        if (stats.GetSpecies() && stats.GetSpecies()->perk == kPerkMetal)
-        {
-            const TPet* pet = PlayerPet();
-            const int digLevel = pet ? pet->GetStats()->GetDigLevel() : stats.GetDigLevel();
-            perk = pets->GetPerkValue(4, digLevel, pets->GetMaxDigLevel());
-        }
-        economy->RollDigLoot(m_level, name, count, extra, inventory, perk);
-    }
-    if (name.IsEmpty())
-        return extra;
-    count = TPetLibrary::GetInstance()->ApplyDigNothingChance(stats.GetHappinessFraction(), count);
-    if (count <= 0)
-        return extra;
-    int kind = -1;
-    int made = 0;
-    if (const TRecipe* recipe = economy->FindRecipe(kRecipeAny, name))
-    {
-        if (recipe->type == kRecipeItem || recipe->type == kRecipeCollar)
-        {
-            if (!inventory || !inventory->HasRecipe(name))
-                kind = 2, made = 1;
-        }
-        else if (!inventory || !inventory->HasPattern(name))
-            kind = 3, made = 1;
-    }
-    else if (economy->FindItem(name))
-        kind = 1, made = count;
-    else
-        LogMessage("ERROR: Digging up undefined loot: %s", name);
-    for (int i = 0; i < made; ++i)
-        loot.push_back(new TLoot(link ? link->NextLootId() : 0, kind, name, m_position, false, 0));
-    return extra;
+    return link ? link->RollDigLoot(digger, m_level, m_position, loot) : 0;
 }
 
 void TLump::Save() const

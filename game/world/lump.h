@@ -74,9 +74,9 @@ public:
     void Deactivate();
     void Load(const TLumpPictures& pictures);
     void Save() const;
-    // Rolls the level's dig loot into new loot objects (the caller owns them); answers the roll's extra
-    // value.
-    int DigUp(std::vector<TLoot*>& loot, TAnimalStats& stats);
+    // Rolls what the digging animal finds at the lump's level into new loot objects (the caller owns them);
+    // answers the dig's happiness cost.
+    int DigUp(std::vector<TLoot*>& loot, TAnimalStats& digger);
 
 private:
     void CreateSprites(const TLumpPictures& pictures);

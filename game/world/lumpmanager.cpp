@@ -1,8 +1,6 @@
 // The lump manager: lumps.xml, the places of the layout, first visit, refills, time away and digs.
 #include "world/lumpmanager.h"
 
-#include "animals/pet.h"
-#include "characters/npcmanager.h"
 #include "common/gameutils.h"
 #include "common/levellink.h"
 #include "common/spreadsheet.h"
@@ -211,7 +209,7 @@ void TLumpManager::Deactivate(TLump* lump)
 void TLumpManager::CollectLumpTargets(std::vector<ITutorialTarget*>& targets) const
 {
     ILumpLink* link = GetLumpLink();
-    const int skill = GetPetDigSkill(link ? link->GetPlayerPet() : nullptr);
+    const int skill = link ? link->GetPetDigSkill() : 0;
     for (const std::unique_ptr<TLump>& lump : m_active)
         if (lump->IsReady() && skill >= lump->GetLevel())
             targets.push_back(lump.get());

@@ -9,7 +9,6 @@
 #include "core/files/stringtable.h"
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
-#include "quests/questservices.h"
 #include "world/buildinglink.h"
 #include "world/hitboxkinds.h"
 #include "world/worldkeys.h"

@@ -1,10 +1,8 @@
 // The town: reading the buildings, their tick and the portal queries.
 #include "world/town.h"
 
-#include "animals/stablebuilding.h"
 #include "common/levellink.h"
 #include "core/files/xmlnode.h"
-#include "economy/shop.h"
 #include "world/building.h"
 #include "world/buildinglink.h"
 #include "world/portal.h"
@@ -17,7 +15,9 @@ TTown::TTown() = default;
 TTown::~TTown()
 {
     m_shops.clear();
+    m_shopNames.clear();
     m_stableBuildings.clear();
+    m_stableBases.clear();
     m_portals.clear();
     m_buildings.clear();
     m_shopTable.reset();
@@ -27,7 +27,7 @@ bool TTown::Load(int& units)
 {
     units += 1;
     IBuildingLink* link = GetBuildingLink();
-    m_shopTable = std::make_unique<TShopTable>(GetCurLevel());
+    m_shopTable = link ? link->LoadShopTable(GetCurLevel()) : nullptr;
     const TXmlNode* section = link ? link->GetTerrainSection("buildings") : nullptr;
     const TXmlNode* setup = link ? link->GetLevelSetup() : nullptr;
     // Buildings are numbered by their place in the layout, so one that is not built (a shop type the zone
@@ -42,27 +42,23 @@ bool TTown::Load(int& units)
             ++layoutIndex;
         const TVec2 position(static_cast<float>(element->GetAttribute("x").ToFloat()),
                              static_cast<float>(element->GetAttribute("y").ToFloat()));
-        if (kind == "shop")
+        if (kind == "shop" && m_shopTable)
         {
-            const TShopType* type = m_shopTable->FindShop(element->GetAttribute("type"));
-            if (!type)
+            TTownBuilding shop = link->MakeShop(*m_shopTable, index, *element, setup, position);
+            if (!shop.building || !shop.shop)
                 continue;
-            auto shop = std::make_unique<TShop>(index, setup, position, *type);
-            m_shops.push_back(shop.get());
-            m_buildings.push_back(std::move(shop));
+            m_shops.push_back(shop.shop);
+            m_shopNames.push_back(shop.name);
+            m_buildings.push_back(std::move(shop.building));
         }
-        else if (kind == "stable")
+        else if (kind == "stable" && link)
         {
-            const bool pen =
-                element->GetAttribute("pen") == "true" || element->GetChildValue("pen") == "true";
-            // The pen's animals stroll about this offset from the pen's position.
-            TVec2 penSpot;
-            if (const TXmlNode* spot = element->FindChild("petpen"))
-                penSpot = TVec2(static_cast<float>(spot->GetChildValue("x").ToFloat()),
-                                static_cast<float>(spot->GetChildValue("y").ToFloat()));
-            auto stable = std::make_unique<TStableBuilding>(position, setup, pen, penSpot);
-            m_stableBuildings.push_back(stable.get());
-            m_buildings.push_back(std::move(stable));
+            TTownBuilding stable = link->MakeStable(*element, setup, position);
+            if (!stable.building || !stable.stable)
+                continue;
+            m_stableBuildings.push_back(stable.stable);
+            m_stableBases.push_back(stable.building.get());
+            m_buildings.push_back(std::move(stable.building));
         }
         else if (kind == "portal")
         {
@@ -82,15 +78,15 @@ void TTown::Update(unsigned dtMs)
 
 void TTown::OnEnterLevel(const TSharedString&)
 {
-    for (TStableBuilding* stable : m_stableBuildings)
+    for (TBuilding* stable : m_stableBases)
         stable->Update(0);
 }
 
 TShop* TTown::FindShop(const TSharedString& name) const
 {
-    for (TShop* shop : m_shops)
-        if (shop->GetName() == name)
-            return shop;
+    for (size_t i = 0; i < m_shops.size(); ++i)
+        if (m_shopNames[i] == name)
+            return m_shops[i];
     return nullptr;
 }
 

@@ -13,7 +13,8 @@ class TShop;
 class TShopTable;
 class TStableBuilding;
 
-// Owns every building in layout order; the shops, stable buildings and portals are also listed by kind.
+// Owns every building in layout order; the shops, stable buildings and portals are also listed by kind. The
+// shops and stable buildings belong to the areas above the world, which make them through the building link.
 class TTown : public ILoadingStep
 {
 public:
@@ -40,9 +41,13 @@ public:
     void EnablePortal(const TS50::TSharedString& zone);
 
 private:
-    std::unique_ptr<TShopTable> m_shopTable;
+    std::shared_ptr<const TShopTable> m_shopTable;
     std::vector<std::unique_ptr<TBuilding>> m_buildings;
     std::vector<TShop*> m_shops;
+    // Beside each shop, the name it is found by.
+    std::vector<TS50::TSharedString> m_shopNames;
     std::vector<TStableBuilding*> m_stableBuildings;
+    // The same stable buildings seen as buildings, which the town brings up to date.
+    std::vector<TBuilding*> m_stableBases;
     std::vector<TPortal*> m_portals;
 };

@@ -1,11 +1,9 @@
 // One fruit tree: building its sprites, growing, shaking, picking, ageing offline and its saved keys.
 #include "world/tree.h"
 
-#include "animals/animalstats.h"
-#include "animals/pet.h"
-#include "characters/npcmanager.h"
 #include "common/gameutils.h"
 #include "common/levellink.h"
+#include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/app/engineapp.h"
@@ -15,11 +13,11 @@
 #include "core/gamestate/gamestate.h"
 #include "core/render/texture.h"
 #include "core/script/luaquote.h"
-#include "economy/economy.h"
 #include "world/shadowsprite.h"
 #include "world/tileengine.h"
 #include "world/treeitem.h"
 #include "world/treelink.h"
+#include "world/treetype.h"
 #include "world/worldkeys.h"
 
 #include <cmath>
@@ -52,7 +50,7 @@ TTileEngine* Tiles()
 int PetClimbHeight()
 {
     ITreeLink* link = GetTreeLink();
-    return GetPetClimbHeight(link ? link->GetPlayerPet() : nullptr);
+    return link ? link->GetPetClimbHeight() : 0;
 }
 } // namespace
 
@@ -179,7 +177,7 @@ void TTree::SetShaking(bool on)
         DoWindowScriptString(TSharedString::Printf("OnTreeShakeEnd(%d)", m_index));
 }
 
-bool TTree::PickFruit(IDestination* destination, TAnimalStats& stats)
+bool TTree::PickFruit(IDestination* destination, TAnimalStats& picker)
 {
     bool fell = false;
     auto it = m_hanging.begin();
@@ -188,26 +186,22 @@ bool TTree::PickFruit(IDestination* destination, TAnimalStats& stats)
     if (it != m_hanging.end())
     {
         std::unique_ptr<TTreeItem> fruit = std::move(*it);
-        const int cost = fruit->TakeHappinessCost(stats);
         m_hanging.erase(it);
-        const TSharedString name = fruit->GetItemName();
-        const int r = static_cast<int>(RandomBelow(100));
-        int food = 0;
-        if (r < static_cast<int>(stats.GetFruitDropChance() * 100.0f))
+        const TFruitKind kind = fruit->GetKind();
+        IncrementPlayerStat(eStat_TreeFruitPicked);
+        ITreeLink* link = GetTreeLink();
+        const TFruitPick pick = link ? link->PickFruit(picker, kind, GetClimbHeight()) : TFruitPick();
+        if (pick.fell)
         {
-            food = stats.EatFruit(name);
-            fruit.reset();
-        }
-        else
-        {
-            stats.AddClimbXp(GetClimbHeight());
             fruit->StartFalling();
             m_dropped.push_back(std::move(fruit));
             fell = true;
         }
-        DoWindowScriptString(TSharedString::Printf("OnTreePick(%f, %f, ", m_position.x, m_position.y) +
-                             LuaQuote(name) +
-                             TSharedString::Printf(", %d, %d, %d);", fell ? 1 : 0, cost, food));
+        else
+            fruit.reset();
+        DoWindowScriptString(
+            TSharedString::Printf("OnTreePick(%f, %f, ", m_position.x, m_position.y) + LuaQuote(kind.name) +
+            TSharedString::Printf(", %d, %d, %d);", fell ? 1 : 0, kind.happinessCost, pick.food));
     }
     if (TGameState* state = TGameState::Get())
         state->SetStateInt("++FruitPicked", 0);
@@ -237,8 +231,9 @@ void TTree::SpawnFruit(float lifeScale)
     for (const auto& entry : m_type->fruit)
         weights.push_back(entry.second);
     const TSharedString& name = m_type->fruit[static_cast<size_t>(PickWeightedIndex(weights))].first;
-    const TEconomyItem* item = GetEconomy()->FindItem(name);
-    if (!item)
+    ITreeLink* link = GetTreeLink();
+    TFruitKind kind;
+    if (!link || !link->FindFruit(name, kind))
     {
         LogMessage("ERROR: Trying to spawn %s on tree, but there is no item definition for it.", name);
         return;
@@ -254,7 +249,7 @@ void TTree::SpawnFruit(float lifeScale)
     if (area.bottom - area.top > 0)
         offset.y = base.y + static_cast<float>(area.top) +
                    static_cast<float>(RandomBelow(static_cast<uint32_t>(area.bottom - area.top)));
-    m_hanging.push_back(std::make_unique<TTreeItem>(item, this, lifeScale, offset, m_trunk));
+    m_hanging.push_back(std::make_unique<TTreeItem>(kind, this, lifeScale, offset, m_trunk));
 }
 
 void TTree::SpawnInitialFruit()
@@ -349,6 +344,7 @@ void TTree::RedrawLeaves()
 void TTree::ApplyOfflineTime(unsigned msAway)
 {
     static bool s_loggedZeroPeriod = false;
+    ITreeLink* link = GetTreeLink();
     const int before = static_cast<int>(m_hanging.size());
     for (auto it = m_hanging.begin(); it != m_hanging.end();)
     {
@@ -360,11 +356,12 @@ void TTree::ApplyOfflineTime(unsigned msAway)
             continue;
         }
         bool stays = false;
-        if (const TEconomyItem* item = GetEconomy()->FindItem(fruit.GetItemName()))
+        TFruitKind kind;
+        if (link && link->FindFruit(fruit.GetItemName(), kind))
         {
-            const int64_t period = static_cast<int64_t>(item->maxRotTime) + m_type->maxFruitDelay;
+            const int64_t period = static_cast<int64_t>(kind.maxRotTime) + m_type->maxFruitDelay;
             if (period > 0)
-                stays = static_cast<int64_t>(msAway) % period < item->maxRotTime;
+                stays = static_cast<int64_t>(msAway) % period < kind.maxRotTime;
             else if (!s_loggedZeroPeriod)
             {
                 // Without a period the fruit cannot be placed in it: it counts as rotten.

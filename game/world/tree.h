@@ -41,8 +41,8 @@ public:
     bool HasFruit(IDestination* destination) const;
     void SetShaking(bool on);
     bool IsShaking() const { return m_shaking; }
-    // True when the fruit was let fall (not eaten).
-    bool PickFruit(IDestination* destination, TAnimalStats& stats);
+    // The picking animal pays for the fruit and eats it or lets it fall; true when it was let fall.
+    bool PickFruit(IDestination* destination, TAnimalStats& picker);
     TS50::TVec2 GetApproachPoint() const;
     void CollectFruitTargets(std::vector<ITutorialTarget*>& targets,
                              const TS50::TSharedString& itemName) const;

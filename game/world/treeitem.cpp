@@ -1,20 +1,13 @@
 // One fruit on a tree: its sprite, hit box, click, ageing, fall and saved keys.
 #include "world/treeitem.h"
 
-#include "animals/animalstats.h"
-#include "animals/pet.h"
-#include "characters/npcmanager.h"
 #include "common/gameutils.h"
 #include "common/levellink.h"
-#include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/app/engineapp.h"
 #include "core/base/formatstring.h"
 #include "core/files/stringtable.h"
-#include "economy/economy.h"
-#include "quests/questservices.h"
-#include "quests/tutorialmanager.h"
 #include "world/tileengine.h"
 #include "world/tree.h"
 #include "world/treelink.h"
@@ -28,19 +21,14 @@ TSharedString FruitKey(const char* format, int treeIndex, int number)
 {
     return FormatString(format, GetCurLevel(), treeIndex, number);
 }
-
-TPet* PlayerPet()
-{
-    ITreeLink* link = GetTreeLink();
-    return link ? link->GetPlayerPet() : nullptr;
-}
 } // namespace
 
-TTreeItem::TTreeItem(const TEconomyItem* item, TTree* tree, float lifeScale, const TVec2& offset,
+TTreeItem::TTreeItem(const TFruitKind& kind, TTree* tree, float lifeScale, const TVec2& offset,
                      const TSpritePtr& parent)
-    : m_item(item), m_tree(tree), m_offset(offset)
+    : m_kind(kind), m_tree(tree), m_offset(offset)
 {
-    m_sprite = TSprite::Create(10, GetEconomy()->GetItemSprite(item->name, false, false));
+    ITreeLink* link = GetTreeLink();
+    m_sprite = TSprite::Create(10, link ? link->GetFruitPicture(kind.name) : nullptr);
     m_sprite->GetDrawParams().transform[2].x = offset.x;
     m_sprite->GetDrawParams().transform[2].y = offset.y;
     if (parent)
@@ -49,11 +37,11 @@ TTreeItem::TTreeItem(const TEconomyItem* item, TTree* tree, float lifeScale, con
     if (const TSpritePtr trunk = tree->GetSprite())
         if (trunk->GetTexture())
             priority += trunk->GetTexture()->GetHeight();
-    if (ITreeLink* link = GetTreeLink())
+    if (link)
         link->AddClickable(this, priority);
-    int life = item->minRotTime;
-    if (item->maxRotTime > item->minRotTime)
-        life += static_cast<int>(RandomBelow(static_cast<uint32_t>(item->maxRotTime - item->minRotTime)));
+    int life = kind.minRotTime;
+    if (kind.maxRotTime > kind.minRotTime)
+        life += static_cast<int>(RandomBelow(static_cast<uint32_t>(kind.maxRotTime - kind.minRotTime)));
     m_life = static_cast<int>(static_cast<float>(life) * lifeScale);
 }
 
@@ -70,7 +58,7 @@ TTreeItem::~TTreeItem()
 
 const TSharedString& TTreeItem::GetItemName() const
 {
-    return m_item->name;
+    return m_kind.name;
 }
 
 bool TTreeItem::GetHangingRect(TRect& rect) const
@@ -86,7 +74,8 @@ bool TTreeItem::GetHangingRect(TRect& rect) const
 
 bool TTreeItem::PetMayClimb() const
 {
-    return GetPetClimbHeight(PlayerPet()) >= m_tree->GetClimbHeight();
+    ITreeLink* link = GetTreeLink();
+    return (link ? link->GetPetClimbHeight() : 0) >= m_tree->GetClimbHeight();
 }
 
 int TTreeItem::HitTest(const TPoint& point)
@@ -116,7 +105,7 @@ void TTreeItem::GetRollover(TRolloverInfo& info)
     TEngineApp* app = TEngineApp::Get();
     TStringTable* strings = app ? app->GetStringTable() : nullptr;
     if (strings)
-        info.text = strings->GetString("rollover_treeitem", strings->GetString(m_item->name));
+        info.text = strings->GetString("rollover_treeitem", strings->GetString(m_kind.name));
 }
 
 void TTreeItem::OnClick(const TPoint&)
@@ -140,8 +129,8 @@ void TTreeItem::GetScreenRect(TRect& rect)
 
 void TTreeItem::OnArrive()
 {
-    if (TPet* pet = PlayerPet())
-        pet->StartClimb(m_tree);
+    if (ITreeLink* link = GetTreeLink())
+        link->SendPetToClimb(m_tree);
 }
 
 void TTreeItem::GetApproachPoint(TVec2& out, const TVec2&)
@@ -173,13 +162,6 @@ void TTreeItem::Age(unsigned elapsedMs)
         return;
     const int64_t life = static_cast<int64_t>(m_life) - static_cast<int64_t>(elapsedMs);
     m_life = life < INT32_MIN ? INT32_MIN : static_cast<int>(life);
-}
-
-int TTreeItem::TakeHappinessCost(TAnimalStats& stats)
-{
-    stats.AddHappiness(-m_item->happinessCost);
-    IncrementPlayerStat(eStat_TreeFruitPicked);
-    return m_item->happinessCost;
 }
 
 void TTreeItem::StartFalling()
@@ -229,7 +211,7 @@ void TTreeItem::Save(int treeIndex, int number) const
     TUserSettings* settings = TUserSettings::Get();
     if (!settings)
         return;
-    settings->SetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), m_item->name, false);
+    settings->SetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), m_kind.name, false);
     settings->SetIntPreference(FruitKey(worldkeys::kFruitRot, treeIndex, number), m_life, false);
     settings->SetIntPreference(FruitKey(worldkeys::kFruitX, treeIndex, number),
                                static_cast<int>(m_sprite->GetDrawParams().transform[2].x), false);
@@ -240,16 +222,16 @@ void TTreeItem::Save(int treeIndex, int number) const
 std::unique_ptr<TTreeItem> TTreeItem::Load(TTree* tree, int treeIndex, int number, const TSpritePtr& parent)
 {
     TUserSettings* settings = TUserSettings::Get();
-    if (!settings)
-        return nullptr;
-    const TEconomyItem* item = GetEconomy()->FindItem(
-        settings->GetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), ""));
-    if (!item)
+    ITreeLink* link = GetTreeLink();
+    TFruitKind kind;
+    if (!settings || !link ||
+        !link->FindFruit(
+            settings->GetStringPreference(FruitKey(worldkeys::kFruitType, treeIndex, number), ""), kind))
         return nullptr;
     const int x = settings->GetIntPreference(FruitKey(worldkeys::kFruitX, treeIndex, number), 0);
     const int y = settings->GetIntPreference(FruitKey(worldkeys::kFruitY, treeIndex, number), 0);
     const TVec2 offset(static_cast<float>(x), static_cast<float>(y));
-    auto fruit = std::make_unique<TTreeItem>(item, tree, 1.0f, offset, parent);
+    auto fruit = std::make_unique<TTreeItem>(kind, tree, 1.0f, offset, parent);
     fruit->m_life = settings->GetIntPreference(FruitKey(worldkeys::kFruitRot, treeIndex, number), 0);
     return fruit;
 }

@@ -6,25 +6,24 @@
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 #include "core/render/sprite.h"
+#include "world/treelink.h"
 
 #include <memory>
 
-class TAnimalStats;
 class TTree;
-struct TEconomyItem;
 
 // Owned by its tree. The sprite is a child of the trunk while hanging and joins the object layer while it
 // falls; the offset counts from the trunk foot.
 class TTreeItem : public IClickable, public IDestination, public ITutorialTarget
 {
 public:
-    TTreeItem(const TEconomyItem* item, TTree* tree, float lifeScale, const TS50::TVec2& offset,
+    TTreeItem(const TFruitKind& kind, TTree* tree, float lifeScale, const TS50::TVec2& offset,
               const TS50::TSpritePtr& parent);
     ~TTreeItem() override;
     TTreeItem(const TTreeItem&) = delete;
     TTreeItem& operator=(const TTreeItem&) = delete;
 
-    // The saved fruit of that number, none when its item is not in the economy.
+    // The saved fruit of that number, none when its item is not in the item table.
     static std::unique_ptr<TTreeItem> Load(TTree* tree, int treeIndex, int number,
                                            const TS50::TSpritePtr& parent);
     void Save(int treeIndex, int number) const;
@@ -53,8 +52,7 @@ public:
     float GetLandingOffset() const { return m_landingOffset; }
     // Nothing while the pet is on its way to it.
     void Age(unsigned elapsedMs);
-    // Spends the fruit's "Hap C" of the pet's happiness and counts the pick; answers the cost.
-    int TakeHappinessCost(TAnimalStats& stats);
+    const TFruitKind& GetKind() const { return m_kind; }
     // Out of the grid and the marker, into the object layer, with its landing point chosen.
     void StartFalling();
 
@@ -64,7 +62,7 @@ private:
     bool PetMayClimb() const;
 
     TS50::TSpritePtr m_sprite;
-    const TEconomyItem* m_item;
+    TFruitKind m_kind;
     TTree* m_tree;
     TS50::TVec2 m_offset;
     int m_life = 0;
