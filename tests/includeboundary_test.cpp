@@ -159,15 +159,6 @@ std::vector<std::string> LayerCrossings(const std::vector<TLine>& lines)
 // Crossings the game still has, each one file and what it includes: the world's objects and the villagers
 // still reach the areas above them directly. The list only shrinks; a new crossing fails.
 const char* const kNotYetLayered[] = {
-    "game/characters/player.cpp animals/animalstats.h",
-    "game/characters/player.cpp animals/pet.h",
-    "game/characters/player.cpp animals/stable.h",
-    "game/characters/player.cpp animals/wildanimal.h",
-    "game/characters/player.cpp economy/economy.h",
-    "game/characters/player.cpp economy/iconwindow.h",
-    "game/characters/player.cpp economy/inventory.h",
-    "game/characters/player.cpp economy/loot.h",
-    "game/characters/playerportrait.cpp animals/pet.h",
     "game/world/forest.cpp economy/economy.h",
     "game/world/lump.cpp animals/animalstats.h",
     "game/world/lump.cpp animals/pet.h",
