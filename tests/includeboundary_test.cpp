@@ -156,8 +156,8 @@ std::vector<std::string> LayerCrossings(const std::vector<TLine>& lines)
     return crossings;
 }
 
-// Crossings the game still has, each one file and what it includes: the world's objects and the villagers
-// still reach the areas above them directly. The list only shrinks; a new crossing fails.
+// Crossings the game still has, each one file and what it includes: the world's objects still reach the
+// areas above them directly. The list only shrinks; a new crossing fails.
 const char* const kNotYetLayered[] = {
     "game/world/forest.cpp economy/economy.h",
     "game/world/lump.cpp animals/animalstats.h",
