@@ -156,22 +156,10 @@ std::vector<std::string> LayerCrossings(const std::vector<TLine>& lines)
     return crossings;
 }
 
-// Crossings the game still has, each one file and what it includes: the world's objects and the villagers
-// still reach the areas above them directly. The list only shrinks; a new crossing fails.
+// Crossings the game still has, each one file and what it includes: the world's objects still reach the
+// areas above them directly. The list only shrinks; a new crossing fails.
 const char* const kNotYetLayered[] = {
-    "game/characters/player.cpp animals/animalstats.h",  "game/characters/player.cpp animals/pet.h",
-    "game/characters/player.cpp animals/stable.h",       "game/characters/player.cpp animals/wildanimal.h",
-    "game/characters/player.cpp economy/economy.h",      "game/characters/player.cpp economy/iconwindow.h",
-    "game/characters/player.cpp economy/inventory.h",    "game/characters/player.cpp economy/loot.h",
-    "game/characters/playerportrait.cpp animals/pet.h",  "game/world/dragitem.cpp animals/egglevel.h",
-    "game/world/dragitem.cpp animals/eggmenu.h",         "game/world/dragitem.cpp animals/pet.h",
-    "game/world/dragitem.cpp animals/pethud.h",          "game/world/dragitem.cpp animals/stable.h",
-    "game/world/dragitem.cpp animals/stablemenu.h",      "game/world/dragitem.cpp characters/avatarlibrary.h",
-    "game/world/dragitem.cpp characters/npcmanager.h",   "game/world/dragitem.cpp characters/player.h",
-    "game/world/dragitem.cpp economy/economy.h",         "game/world/dragitem.cpp economy/flowermanager.h",
-    "game/world/dragitem.cpp economy/garden.h",          "game/world/dragitem.cpp economy/inventory.h",
-    "game/world/dragitem.cpp economy/inventorywindow.h", "game/world/dragitem.cpp shell/mousewatcher.h",
-    "game/world/dragitem.h characters/outfit.h",         "game/world/dragitem.h economy/inventory.h",
+
 };
 
 // Lua's own headers, under any folder they are installed in.

@@ -2,6 +2,7 @@
 #include "animals/eggmenu.h"
 
 #include "animals/animallink.h"
+#include "animals/bagdragitem.h"
 #include "animals/egglevel.h"
 #include "animals/petlibrary.h"
 #include "common/dialogparts.h"
@@ -12,7 +13,6 @@
 #include "core/window/windowmanager.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "world/dragitem.h"
 
 #include <memory>
 
@@ -160,7 +160,7 @@ bool TEggSlot::OnMouseDown(const TPoint& point)
         return true;
     link->SetMousePosition(ClientToScreen(point));
     link->StartDrag(
-        std::make_unique<TDragItem>(GetSprite(), TItemAmount(GetName(), GetVariant()), m_bagSlot));
+        std::make_unique<TBagDragItem>(GetSprite(), TItemAmount(GetName(), GetVariant()), m_bagSlot));
     DoWindowScriptString("OnEggInventoryClick();");
     return true;
 }

@@ -4,15 +4,18 @@
 
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
+#include "core/render/texture.h"
 
 #include <memory>
 
 class IClickable;
+class IPetCompanion;
 class IRewardIcon;
 class TCameraSettings;
 class TClickMarker;
 struct TClothingPart;
 class TInventory;
+struct TRecipe;
 class TNPCManager;
 class TNPCTalk;
 class TPlayer;
@@ -25,6 +28,16 @@ namespace TS34
 {
 class TXmlNode;
 }
+
+// What one finished craft order made: how many, the name and kind the script is told (0 clothing, 1 item or
+// food, 2 collar, 3 bouquet) and the picture of the result.
+struct TCraftResult
+{
+    int made = 0;
+    int kind = 1;
+    TS50::TSharedString item;
+    TS50::TTexturePtr icon;
+};
 
 class ICharacterLink
 {
@@ -87,6 +100,18 @@ public:
     virtual bool AddStartingPet(const TS50::TSharedString& species) = 0;
     virtual void SetStartingMoney(int amount) = 0;
     virtual void AddStartingItem(const TS50::TSharedString& item, int count) = 0;
+
+    // The player's pet, made for the stable's current animal; none without a stable or a current animal.
+    virtual std::unique_ptr<IPetCompanion> MakePetCompanion(TStable* stable) = 0;
+
+    // The player's craft orders, of recipes the economy knows: the recipe's type number; one unit's
+    // ingredients leave the bag; a finished order's goods come in for a player of that gender at the point;
+    // the ingredients of an order never finished go back into the given bag.
+    virtual int GetRecipeType(const TRecipe& recipe) = 0;
+    virtual void SpendIngredients(const TRecipe& recipe) = 0;
+    virtual TCraftResult FinishCraft(const TRecipe& recipe, const int tints[4], int count, int gender,
+                                     const TS50::TVec2& at) = 0;
+    virtual void ReturnIngredients(TInventory& inventory, const TRecipe& recipe, int units) = 0;
 
     // A picture for a villager's next friendship reward, its own to keep and redraw.
     virtual std::unique_ptr<IRewardIcon> MakeRewardIcon() = 0;

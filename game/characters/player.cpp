@@ -1,27 +1,17 @@
 // The player: the walk to each clicked target, the action queue, crafting, the pet and the saved position.
 #include "characters/player.h"
 
-#include "animals/animalstats.h"
-#include "animals/pet.h"
-#include "animals/stable.h"
-#include "animals/wildanimal.h"
 #include "characters/avatarlibrary.h"
 #include "characters/characterlink.h"
 #include "characters/playericonrefreshlistener.h"
 #include "common/clickable.h"
-#include "common/playercounters.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/log.h"
-#include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
-#include "economy/economy.h"
-#include "economy/iconwindow.h"
-#include "economy/inventory.h"
-#include "economy/loot.h"
 #include "world/clickmarker.h"
 #include "world/minimap.h"
 #include "world/model/animatedmodelsprite.h"
@@ -45,11 +35,6 @@ TVec2 Direction(const TVec2& from, const TVec2& to)
     TVec2 v(to.x - from.x, to.y - from.y);
     v.Normalize();
     return v;
-}
-
-void BumpCounter(const char* name)
-{
-    TGameState::Get()->SetState(TSharedString("++") + name, TSharedString());
 }
 } // namespace
 
@@ -170,7 +155,7 @@ int TPlayer::Update(unsigned dtMs, TClickMarker& marker)
         if (marker.GetPlayerTarget(nullptr, &owner, &clicked))
         {
             if (m_pet)
-                m_pet->SetTarget(nullptr);
+                m_pet->StopHunting();
             TVec2 approach = clicked;
             if (owner)
                 owner->GetApproachPoint(approach, clicked);
@@ -178,9 +163,12 @@ int TPlayer::Update(unsigned dtMs, TClickMarker& marker)
         }
     }
 
-    if (m_pet && m_pet->GetTarget() && result == kMoveIdle)
+    if (m_pet && m_pet->IsHunting() && result == kMoveIdle)
     {
-        FaceDirection(Direction(GetPosition(), m_pet->GetTarget()->GetPosition()));
+        TVec2 prey, heading;
+        float fightRange = 0.0f;
+        m_pet->GetHunt(prey, heading, fightRange);
+        FaceDirection(Direction(GetPosition(), prey));
         ApproachPetTarget();
     }
 
@@ -203,8 +191,9 @@ int TPlayer::Update(unsigned dtMs, TClickMarker& marker)
         {
             PlayAction(front.action, 0);
             front.started = true;
-            if (front.watcher == this && !m_crafts.empty() && m_crafts.front().recipe)
-                RunStatement(TSharedString::Printf("OnCraftStart(%d)", m_crafts.front().recipe->type));
+            if (front.watcher == this && !m_crafts.empty() && m_crafts.front().recipe && link)
+                RunStatement(
+                    TSharedString::Printf("OnCraftStart(%d)", link->GetRecipeType(*m_crafts.front().recipe)));
         }
     }
 
@@ -218,21 +207,22 @@ int TPlayer::Update(unsigned dtMs, TClickMarker& marker)
 
 void TPlayer::ApproachPetTarget()
 {
-    TWildAnimal* target = m_pet ? m_pet->GetTarget() : nullptr;
-    if (!target)
+    if (!m_pet || !m_pet->IsHunting())
         return;
-    const TVec2 c = target->IsMoving() ? target->GetPathDestination() : target->GetPosition();
+    TVec2 prey, c;
+    float fightRange = 0.0f;
+    m_pet->GetHunt(prey, c, fightRange);
     TVec2 v(GetPosition().x - c.x, GetPosition().y - c.y);
     const float d = v.Length();
     const float tile = m_tiles ? static_cast<float>(m_tiles->GetTileWidth()) : 0.0f;
-    const float range = static_cast<float>(m_pet->GetFightRange()) + tile;
+    const float range = fightRange + tile;
     if (range + tile < d)
     {
         v.Normalize();
         WalkTo(TVec2(c.x + v.x * range, c.y + v.y * range));
     }
     else
-        FaceDirection(Direction(GetPosition(), target->GetPosition()));
+        FaceDirection(Direction(GetPosition(), prey));
 }
 
 void TPlayer::QueueAction(int action, IAnimWatcher* watcher, const TVec2& targetPoint)
@@ -282,15 +272,8 @@ void TPlayer::Craft(const TRecipe* recipe, int tint0, int tint1, int tint2, int 
             QueueAction(kActionCraft, this, TVec2(GetPosition().x, GetPosition().y + 1.0f));
     }
     ICharacterLink* link = GetCharacterLink();
-    TInventory* inventory = link ? link->GetInventory() : nullptr;
-    if (!recipe || !inventory)
-        return;
-    for (size_t i = 0; i < recipe->ingredients.size(); ++i)
-    {
-        const TIngredient& ingredient = recipe->ingredients[i];
-        inventory->RemoveItem(TItemAmount(ingredient.name, -1), -1, ingredient.count,
-                              i + 1 == recipe->ingredients.size());
-    }
+    if (recipe && link)
+        link->SpendIngredients(*recipe);
 }
 
 void TPlayer::OnAnimDone()
@@ -300,107 +283,26 @@ void TPlayer::OnAnimDone()
     m_craftDoneTime = GetTimer();
     const TCraftOrder order = m_crafts.front();
     m_crafts.pop_front();
-    int made = order.count;
     ICharacterLink* link = GetCharacterLink();
-    TInventory* inventory = link ? link->GetInventory() : nullptr;
-    if (const TRecipe* recipe = order.recipe)
+    if (order.recipe && link)
     {
-        // The result's picture, kept as the last craft's for the effects that show it.
-        auto icon = std::make_unique<TIconWindow>();
-        icon->SetSize(32, 32);
-        int kind = 1;
-        switch (recipe->type)
-        {
-        case kRecipeItem:
-        case kRecipeCollar:
-        {
-            const bool collar = recipe->type == kRecipeCollar;
-            if (inventory)
-            {
-                made = inventory->AddItem(TItemAmount(recipe->GetItemName(), -1), order.count, GetPosition());
-                // What did not fit gives its ingredients back.
-                GiveBackIngredients(*inventory, *recipe, order.count - made);
-            }
-            for (int i = 0; i < made; ++i)
-            {
-                BumpCounter(collar ? "CollarsMade" : "RecipesMade");
-                IncrementPlayerStat(collar ? eStat_CollarsMade : eStat_FoodCooked);
-            }
-            if (collar)
-                icon->SetCollar(recipe->GetItemName());
-            else
-                icon->SetItem(TItemAmount(recipe->GetItemName(), -1));
-            kind = collar ? 2 : 1;
-            break;
-        }
-        case kRecipeClothing:
-        case kRecipeBouquet:
-        {
-            const bool bouquet = recipe->type == kRecipeBouquet;
-            TSharedString slot, model, texture;
-            if (TEconomy* economy = TEconomy::Peek())
-                economy->GetClothingParts(recipe->GetItemName(), slot, model, texture);
-            TAvatarLibrary* avatars = TAvatarLibrary::Peek();
-            const bool drawn = avatars && avatars->FindTexture(GetGender(), slot, model, texture) != nullptr;
-            if (drawn && inventory)
-            {
-                TClothingPart piece(recipe->GetItemName());
-                piece.model = model;
-                piece.texture = texture;
-                for (int t = 0; t < 4; ++t)
-                    piece.tints[t] = order.tint[t];
-                for (int i = 0; i < order.count; ++i)
-                    inventory->AddClothing(GetOutfitSlotIndex(slot), piece);
-                icon->SetClothing(GetOutfitSlotIndex(slot), piece, false);
-            }
-            else
-            {
-                // A piece the player's body has no art for is not made: its ingredients come back.
-                made = 0;
-                if (inventory)
-                    GiveBackIngredients(*inventory, *recipe, order.count);
-            }
-            for (int i = 0; i < made; ++i)
-            {
-                BumpCounter(bouquet ? "BouquetsMade" : "ClothingMade");
-                IncrementPlayerStat(bouquet ? eStat_BouquetsMade : eStat_ClothesMade);
-            }
-            kind = bouquet ? 3 : 0;
-            break;
-        }
-        default:
-            break;
-        }
-        m_lastCraftIcon = icon->RenderToTexture();
+        const TCraftResult result =
+            link->FinishCraft(*order.recipe, order.tint, order.count, GetGender(), GetPosition());
+        m_lastCraftIcon = result.icon;
         RunStatement(TSharedString::Printf("OnCraftDone(%f, %f, %d, %s, %d);", GetPosition().x,
-                                           GetPosition().y, made, LuaQuote(recipe->GetItemName()).CStr(),
-                                           kind));
+                                           GetPosition().y, result.made, LuaQuote(result.item).CStr(),
+                                           result.kind));
     }
     if (!m_crafts.empty())
         QueueAction(kActionCraft, this, TVec2(GetPosition().x, GetPosition().y + 1.0f));
 }
 
-void TPlayer::GiveBackIngredients(TInventory& inventory, const TRecipe& recipe, int units)
-{
-    if (units <= 0)
-        return;
-    for (const TIngredient& ingredient : recipe.ingredients)
-    {
-        const int count = units * ingredient.count;
-        const int added = inventory.AddItem(TItemAmount(ingredient.name, -1), count, TVec2(-1.0f, -1.0f));
-        if (added < count)
-            LogMessage("Error: %d of %d %s given back from crafting %s did not fit into the bag",
-                       count - added, count, ingredient.name, recipe.GetItemName());
-    }
-}
-
 void TPlayer::ReturnUnfinishedCrafts(TInventory& inventory)
 {
+    ICharacterLink* link = GetCharacterLink();
     for (const TCraftOrder& order : m_crafts)
-        if (order.recipe)
-            for (const TIngredient& ingredient : order.recipe->ingredients)
-                inventory.AddItem(TItemAmount(ingredient.name, -1), ingredient.count * order.count,
-                                  TVec2(-1.0f, -1.0f));
+        if (order.recipe && link)
+            link->ReturnIngredients(inventory, *order.recipe, order.count);
     m_crafts.clear();
 }
 
@@ -408,9 +310,8 @@ void TPlayer::CreatePet(TStable* stable)
 {
     // The old pet goes first, so the new one takes over the pet's globals and its place in the hit grid.
     m_pet.reset();
-    TAnimalStats* record = stable ? stable->GetCurrentAnimal() : nullptr;
-    if (record)
-        m_pet = std::make_unique<TPet>(record);
+    if (ICharacterLink* link = GetCharacterLink())
+        m_pet = link->MakePetCompanion(stable);
 }
 
 bool TPlayer::ContainsPoint(const TPoint& point) const

@@ -4,6 +4,7 @@
 
 #include "characters/animwatcher.h"
 #include "characters/human.h"
+#include "characters/petcompanion.h"
 #include "common/loadingstep.h"
 #include "core/base/rect.h"
 #include "core/render/texture.h"
@@ -16,7 +17,6 @@
 class TCameraSettings;
 class TClickMarker;
 class TInventory;
-class TPet;
 class TStable;
 struct TMiniMapMarker;
 struct TRecipe;
@@ -67,12 +67,11 @@ public:
     bool HasAnimWatcher(IAnimWatcher* watcher) const;
     const std::list<TPlayerAction>& GetActions() const { return m_actions; }
     void Craft(const TRecipe* recipe, int tint0, int tint1, int tint2, int tint3);
+    // The ingredients of the orders not yet finished go back into the bag.
     void ReturnUnfinishedCrafts(TInventory& inventory);
-    // The ingredients of that many units go back into the bag; what does not fit is logged.
-    static void GiveBackIngredients(TInventory& inventory, const TRecipe& recipe, int units);
     const std::list<TCraftOrder>& GetCrafts() const { return m_crafts; }
 
-    TPet* GetPet() const { return m_pet.get(); }
+    TPet* GetPet() const { return m_pet ? m_pet->GetPet() : nullptr; }
     // A pet for the stable's current animal; none without one.
     void CreatePet(TStable* stable);
     bool ContainsPoint(const TS50::TPoint& point) const;
@@ -110,7 +109,7 @@ private:
     void Pose(TPose& pose, TCameraSettings* camera, const TS50::TVec2& at);
     void Unpose(const TPose& pose);
 
-    std::unique_ptr<TPet> m_pet;
+    std::unique_ptr<IPetCompanion> m_pet;
     TS50::TTexturePtr m_iconTexture;
     TRefreshRegistration m_iconRefresh;
     TS50::TTexturePtr m_miniMapIcon;

@@ -2,7 +2,6 @@
 // social photo rendered off screen.
 #include "characters/player.h"
 
-#include "animals/pet.h"
 #include "characters/avatarlibrary.h"
 #include "characters/characterlink.h"
 #include "core/base/application.h"
@@ -211,7 +210,7 @@ bool TPlayer::CreateSocialPhoto()
     // playing goes on afterwards as if nothing happened.
     if (petSprite)
     {
-        const TSharedString idle = m_pet->GetAnimName(TAnimal::kAnimIdle1);
+        const TSharedString idle = m_pet->GetIdleAnimName();
         const TAvatarLibrary* avatars = TAvatarLibrary::GetInstance();
         PoseSprite(petSprite, idle, avatars ? avatars->GetAnimationFps(idle) : 1.0f, &camera,
                    TVec2(100.0f, 600.0f), petTransform, petYaw, petCamera);

@@ -4,6 +4,7 @@
 #include "core/base/point.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
+#include "core/render/sprite.h"
 #include "core/render/texture.h"
 
 #include <memory>
@@ -11,7 +12,6 @@
 class IClickable;
 class IDestination;
 class TCameraSettings;
-class TDragItem;
 class TGarden;
 class TInventory;
 class TLoot;
@@ -19,6 +19,8 @@ class TPlayer;
 class TRollover;
 class TShopTable;
 class TTileEngine;
+struct TClothingPart;
+struct TItemAmount;
 
 // The level answers while it is being played; between levels there is no link at all.
 class IEconomyLink
@@ -48,7 +50,11 @@ public:
     virtual void CloseFloatingWindows() = 0;
     // In screen points.
     virtual void SetMousePosition(const TS50::TPoint& screen) = 0;
-    virtual void StartDrag(std::unique_ptr<TDragItem> item) = 0;
+    // A bag slot's item, or a clothing piece of an outfit slot, starts following the mouse.
+    virtual void StartItemDrag(const TS50::TSprite::TSpritePtr& icon, const TItemAmount& item,
+                               int bagSlot) = 0;
+    virtual void StartClothingDrag(const TS50::TSprite::TSpritePtr& icon, int outfitSlot,
+                                   const TClothingPart& piece, int bagSlot) = 0;
     virtual void EndDrag(bool cancel) = 0;
 
     // The hit grid, the loot list and the player's walks (click-marker targets).

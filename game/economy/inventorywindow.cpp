@@ -20,7 +20,6 @@
 #include "economy/economylink.h"
 #include "economy/shop.h"
 #include "economy/shopmenu.h"
-#include "world/dragitem.h"
 #include "world/town.h"
 
 #include <algorithm>
@@ -353,10 +352,10 @@ bool TInventorySlot::OnMouseDown(const TPoint& point)
     if (link)
     {
         if (outfitSlot < kOutfitSlots)
-            link->StartDrag(std::make_unique<TDragItem>(GetSprite(), outfitSlot, piece, GetSlotNumber()));
+            link->StartClothingDrag(GetSprite(), outfitSlot, piece, GetSlotNumber());
         else
-            link->StartDrag(std::make_unique<TDragItem>(
-                GetSprite(), TItemAmount(TIconWindow::GetName(), GetVariant()), GetSlotNumber()));
+            link->StartItemDrag(GetSprite(), TItemAmount(TIconWindow::GetName(), GetVariant()),
+                                GetSlotNumber());
     }
     m_hover = kDragged;
     return true;

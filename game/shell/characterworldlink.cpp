@@ -2,11 +2,13 @@
 #include "shell/characterworldlink.h"
 
 #include "animals/pet.h"
+#include "animals/petcompanion.h"
 #include "animals/petspecies.h"
 #include "animals/stable.h"
 #include "characters/player.h"
 #include "characters/rewardentry.h"
 #include "characters/rewardicon.h"
+#include "economy/craftorder.h"
 #include "economy/economy.h"
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
@@ -217,6 +219,33 @@ void TCharacterWorldLink::TakeClothing(int slot, const TClothingPart& piece, int
 {
     if (TInventory* inventory = m_world.GetInventory())
         inventory->RemoveClothing(slot, piece, source);
+}
+
+std::unique_ptr<IPetCompanion> TCharacterWorldLink::MakePetCompanion(TStable* stable)
+{
+    return ::MakePetCompanion(stable);
+}
+
+int TCharacterWorldLink::GetRecipeType(const TRecipe& recipe)
+{
+    return recipe.type;
+}
+
+void TCharacterWorldLink::SpendIngredients(const TRecipe& recipe)
+{
+    if (TInventory* inventory = m_world.GetInventory())
+        ::SpendIngredients(*inventory, recipe);
+}
+
+TCraftResult TCharacterWorldLink::FinishCraft(const TRecipe& recipe, const int tints[4], int count,
+                                              int gender, const TVec2& at)
+{
+    return ::FinishCraft(m_world.GetInventory(), recipe, tints, count, gender, at);
+}
+
+void TCharacterWorldLink::ReturnIngredients(TInventory& inventory, const TRecipe& recipe, int units)
+{
+    ::ReturnIngredients(inventory, recipe, units);
 }
 
 std::unique_ptr<IRewardIcon> TCharacterWorldLink::MakeRewardIcon()

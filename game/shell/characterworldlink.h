@@ -49,6 +49,12 @@ public:
     bool AddStartingPet(const TS50::TSharedString& species) override;
     void SetStartingMoney(int amount) override;
     void AddStartingItem(const TS50::TSharedString& item, int count) override;
+    std::unique_ptr<IPetCompanion> MakePetCompanion(TStable* stable) override;
+    int GetRecipeType(const TRecipe& recipe) override;
+    void SpendIngredients(const TRecipe& recipe) override;
+    TCraftResult FinishCraft(const TRecipe& recipe, const int tints[4], int count, int gender,
+                             const TS50::TVec2& at) override;
+    void ReturnIngredients(TInventory& inventory, const TRecipe& recipe, int units) override;
     std::unique_ptr<IRewardIcon> MakeRewardIcon() override;
 
 private:

@@ -2,6 +2,7 @@
 #include "shell/dragworldlink.h"
 
 #include "quests/tutorialmanager.h"
+#include "shell/mousewatcher.h"
 #include "shell/world.h"
 
 using namespace TS50;
@@ -24,6 +25,11 @@ public:
     TFlowerManager* GetFlowerManager() override { return World().GetFlowerManager(); }
     TTileEngine* GetTileEngine() override { return World().GetTileEngine(); }
     TStable* GetStable() override { return World().GetStable(); }
+    bool IsMaskClearAt(TWindow& game, const TPoint& client) override
+    {
+        const TMouseBlockBitmap* mask = TMouseBlockBitmap::Cast(&game);
+        return mask && !mask->GetMaskAt(client);
+    }
 
 private:
     static TWorld& World() { return *TWorld::Get(); }

@@ -1,7 +1,7 @@
 // The world's answer to what dragged items ask of it.
 #pragma once
 
-#include "world/draglink.h"
+#include "animals/draglink.h"
 
 // The one link that answers for whichever world is current.
 IDragLink& WorldDragLink();

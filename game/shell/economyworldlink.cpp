@@ -2,13 +2,13 @@
 #include "shell/economyworldlink.h"
 
 #include "animals/animalstats.h"
+#include "animals/bagdragitem.h"
 #include "animals/pet.h"
 #include "animals/petspecies.h"
 #include "animals/stable.h"
 #include "quests/tutorialmanager.h"
 #include "shell/fxmanager.h"
 #include "shell/world.h"
-#include "world/dragitem.h"
 #include "world/town.h"
 
 using namespace TS50;
@@ -80,9 +80,14 @@ void TEconomyWorldLink::SetMousePosition(const TPoint& screen)
 {
     m_world.SetMousePosition(screen);
 }
-void TEconomyWorldLink::StartDrag(std::unique_ptr<TDragItem> item)
+void TEconomyWorldLink::StartItemDrag(const TSprite::TSpritePtr& icon, const TItemAmount& item, int bagSlot)
 {
-    m_world.StartDrag(std::move(item));
+    m_world.StartDrag(std::make_unique<TBagDragItem>(icon, item, bagSlot));
+}
+void TEconomyWorldLink::StartClothingDrag(const TSprite::TSpritePtr& icon, int outfitSlot,
+                                          const TClothingPart& piece, int bagSlot)
+{
+    m_world.StartDrag(std::make_unique<TBagDragItem>(icon, outfitSlot, piece, bagSlot));
 }
 void TEconomyWorldLink::EndDrag(bool cancel)
 {

@@ -26,7 +26,9 @@ public:
     void CloseOpenWindows() override;
     void CloseFloatingWindows() override;
     void SetMousePosition(const TS50::TPoint& screen) override;
-    void StartDrag(std::unique_ptr<TDragItem> item) override;
+    void StartItemDrag(const TS50::TSprite::TSpritePtr& icon, const TItemAmount& item, int bagSlot) override;
+    void StartClothingDrag(const TS50::TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& piece,
+                           int bagSlot) override;
     void EndDrag(bool cancel) override;
     void AddClickable(IClickable* object, int priority) override;
     void RemoveClickable(IClickable* object, bool alsoRollover) override;

@@ -4,6 +4,7 @@
 #include "support/testfolders.h"
 
 #include "animals/animalstats.h"
+#include "animals/bagdragitem.h"
 #include "animals/eggmenu.h"
 #include "animals/pet.h"
 #include "animals/pethud.h"
@@ -14,7 +15,6 @@
 #include "core/window/text.h"
 #include "economy/economy.h"
 #include "economy/inventory.h"
-#include "world/dragitem.h"
 
 #include <filesystem>
 
@@ -149,9 +149,10 @@ TEST_F(AnimalMenusTest, EachEggGetsItsOwnSlotWithTheLevelsItWillHatchWith)
     // Pressing an egg drags it with its levels and tells the script.
     TEggSlot* first = WindowCast<TEggSlot>(menu->FindChild("eggslot0", -1)->FindChild("eggsloticon", -1));
     EXPECT_TRUE(first->OnMouseDown(TPoint(5, 5)));
-    ASSERT_NE(World()->GetDragItem(), nullptr);
-    EXPECT_EQ(World()->GetDragItem()->GetItem().name, TSharedString("cat"));
-    EXPECT_EQ(World()->GetDragItem()->GetItem().variant, level);
+    const auto* dragged = dynamic_cast<const TBagDragItem*>(World()->GetDragItem());
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->GetItem().name, TSharedString("cat"));
+    EXPECT_EQ(dragged->GetItem().variant, level);
     EXPECT_EQ(Global("gEggClicks"), "1");
     EXPECT_TRUE(first->OnMouseMove(TPoint(6, 6)));
     World()->EndDrag(true);

@@ -3,6 +3,7 @@
 #include "animalworldtestsupport.h"
 
 #include "animals/cooprojectile.h"
+#include "common/gameutils.h"
 #include "core/gamestate/gamestate.h"
 #include "shell/playerstats.h"
 #include "world/clickmarker.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace TS50;
 
@@ -335,4 +337,31 @@ TEST_F(PetTest, TheSocialPhotoLeavesThePetPlayingWhatItPlayed)
     EXPECT_EQ(model->GetAnimationName(), playing) << "the dig goes on after the photo";
     EXPECT_FLOAT_EQ(model->GetTime(), time);
     EXPECT_EQ(pet->GetAnimRepeats(), 2);
+}
+
+TEST_F(PetTest, AnIdlePlayerWalksUpToWhatHisPetHuntsAndFacesItOnceInRange)
+{
+    TWorld* world = OpenWorld();
+    TPlayer* player = world->GetPlayer();
+    player->SetPosition(TVec2(800, 600));
+    TPet* pet = MakePet(0, TVec2(800, 640));
+    std::unique_ptr<TWildAnimal> wild = MakeWild(7, TVec2(1400, 600));
+    pet->SetTarget(wild.get());
+    player->Update(10, world->GetClickMarker());
+    ASSERT_EQ(pet->GetTarget(), wild.get());
+    EXPECT_TRUE(player->IsWalking());
+    const float tile = static_cast<float>(world->GetTileEngine()->GetTileWidth());
+    const float range = static_cast<float>(pet->GetFightRange()) + tile;
+    const TVec2 goal = player->GetGoalPosition();
+    EXPECT_NEAR(goal.x, 1400.0f - range, 1.0f);
+    EXPECT_NEAR(goal.y, 600.0f, 1.0f);
+
+    // Within reach he stays where he is and only turns toward it, below him.
+    player->Stop();
+    player->SetPosition(TVec2(1300, 500));
+    player->Update(10, world->GetClickMarker());
+    ASSERT_EQ(pet->GetTarget(), wild.get());
+    EXPECT_FALSE(player->IsWalking());
+    EXPECT_FLOAT_EQ(player->GetTargetFacing(),
+                    GetHeadingAngle(TVec2(100, 100) * (1.0f / std::sqrt(20000.0f))));
 }

@@ -5,6 +5,7 @@
 #include "support/testfolders.h"
 
 #include "animals/animalstats.h"
+#include "animals/bagdragitem.h"
 #include "animals/eggmenu.h"
 #include "animals/pet.h"
 #include "animals/petlibrary.h"
@@ -22,7 +23,6 @@
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "economy/shop.h"
-#include "world/dragitem.h"
 #include "world/town.h"
 
 #include <algorithm>
@@ -157,7 +157,7 @@ protected:
     }
     void Drop(const TItemAmount& egg, int bagSlot, const TPoint& screen)
     {
-        World()->StartDrag(std::make_unique<TDragItem>(nullptr, egg, bagSlot));
+        World()->StartDrag(std::make_unique<TBagDragItem>(nullptr, egg, bagSlot));
         World()->SetMousePosition(screen);
         World()->EndDrag(false);
     }

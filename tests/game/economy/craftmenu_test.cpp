@@ -342,3 +342,30 @@ TEST_F(CraftMenuTest, CraftedClothingJoinsTheWardrobeAndAPieceWithoutArtGivesIts
     EXPECT_NE(TakeLog().find(",0,top_vest_green,0);"), std::string::npos);
     EXPECT_EQ(player->GetLastCraftTexture(), nullptr) << "nothing was made, so there is nothing to show";
 }
+
+TEST_F(CraftMenuTest, AFinishedOrderThatDoesNotFitGivesBackTheIngredientsOfWhatWasNotMade)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    TPlayer* player = World()->GetPlayer();
+    const TRecipe* toast = TEconomy::Peek()->FindRecipe(kRecipeItem, "toast");
+    ASSERT_NE(toast, nullptr);
+    // Six slots of twenty: room for one more toast only.
+    for (const auto& [name, count] : std::vector<std::pair<const char*, int>>{
+             {"apple", 20}, {"pear", 20}, {"toast", 19}, {"jam", 1}, {"redcollar", 1}, {"pie", 1}})
+        AddItem(name, count);
+    ASSERT_EQ(Bag()->GetFreeSlots(), 0);
+    player->Craft(toast, 0, 0, 0, 0);
+    player->Craft(toast, 0, 0, 0, 0);
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("apple", -1)), 18);
+    // The apples' stack fills up again meanwhile, so the apple given back has nowhere to go.
+    AddItem("apple", 2);
+    TakeLog();
+    player->OnAnimDone();
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("toast", -1)), 20);
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("pear", -1)), 19);
+    EXPECT_EQ(Bag()->GetItemCount(TItemAmount("apple", -1)), 20);
+    EXPECT_NE(Log().find("1 of 1 apple given back from crafting toast did not fit into the bag"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(TakeLog().find(",1,toast,1);"), std::string::npos) << "one toast made, reported as an item";
+}

@@ -1,5 +1,5 @@
 // The one slot that holds the dragged items' link to the level being played.
-#include "world/draglink.h"
+#include "animals/draglink.h"
 
 namespace
 {

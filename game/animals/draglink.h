@@ -1,8 +1,13 @@
 // What a dragged bag item, egg or clothing piece asks of the level where it is dropped: one narrow seam.
 #pragma once
 
+#include "core/base/point.h"
 #include "core/base/sharedstring.h"
 
+namespace TS50
+{
+class TWindow;
+}
 class TFlowerManager;
 class TGarden;
 class TInventory;
@@ -26,6 +31,9 @@ public:
     virtual TFlowerManager* GetFlowerManager() = 0;
     virtual TTileEngine* GetTileEngine() = 0;
     virtual TStable* GetStable() = 0;
+    // Whether the game window's mouse mask is clear at its client point, so a drop there reaches the world
+    // under the windows over it; false for a game window without a mask.
+    virtual bool IsMaskClearAt(TS50::TWindow& game, const TS50::TPoint& client) = 0;
 };
 
 // The level hands its link in when it is built and takes it back (null) when it is gone.

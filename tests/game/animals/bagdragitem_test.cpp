@@ -3,6 +3,7 @@
 #include "../shell/gametestsupport.h"
 #include "support/testfolders.h"
 
+#include "animals/bagdragitem.h"
 #include "animals/eggmenu.h"
 #include "animals/pet.h"
 #include "animals/pethud.h"
@@ -16,7 +17,6 @@
 #include "economy/flowermanager.h"
 #include "economy/inventory.h"
 #include "quests/tutorialmanager.h"
-#include "world/dragitem.h"
 #include "world/tileengine.h"
 
 #include <filesystem>
@@ -97,7 +97,7 @@ protected:
     }
     std::unique_ptr<TDragItem> Item(const char* name, int variant = -1)
     {
-        return std::make_unique<TDragItem>(nullptr, TItemAmount(name, variant), 0);
+        return std::make_unique<TBagDragItem>(nullptr, TItemAmount(name, variant), 0);
     }
     void Block(const char* block) { World()->GetTutorialManager()->SetDropBlock(block); }
     std::string Planted() { return Lua("gList = table.concat( gPlanted, ' ' )") ? Global("gList") : "?"; }
@@ -217,7 +217,7 @@ TEST_F(TDropTest, TheTrashTakesWholeStacksButNoQuestItemsAndOnlyWithoutABlock)
     DropAt(Item("honey"), TPoint(320, 320));
     EXPECT_EQ(Count("honey"), 4);
     Block("");
-    DropAt(std::make_unique<TDragItem>(nullptr, TItemAmount("oldkey", -1), 1), TPoint(320, 320));
+    DropAt(std::make_unique<TBagDragItem>(nullptr, TItemAmount("oldkey", -1), 1), TPoint(320, 320));
     EXPECT_EQ(Count("oldkey"), 1);
     DropAt(Item("honey"), TPoint(320, 320));
     EXPECT_EQ(Count("honey"), 0);
@@ -265,14 +265,14 @@ TEST_F(TDropTest, ClothingDroppedOnTheAvatarIsWornWhateverTheBlock)
     shirt.model = "tshirt";
     shirt.texture = "blue";
     Block("me");
-    DropOnWorld(std::make_unique<TDragItem>(nullptr, kOutfitTop, shirt, 0), onAvatar);
+    DropOnWorld(std::make_unique<TBagDragItem>(nullptr, kOutfitTop, shirt, 0), onAvatar);
     TOutfit saved;
     TAvatarLibrary::LoadOutfit("player", saved);
     EXPECT_EQ(saved.parts[kOutfitTop].model, TSharedString("tshirt"));
     EXPECT_EQ(saved.parts[kOutfitTop].texture, TSharedString("blue"));
     EXPECT_EQ(Global("gPutOn"), "1");
     // Away from the avatar nothing is put on.
-    DropOnWorld(std::make_unique<TDragItem>(nullptr, kOutfitHat, shirt, 0), m_ground);
+    DropOnWorld(std::make_unique<TBagDragItem>(nullptr, kOutfitHat, shirt, 0), m_ground);
     TAvatarLibrary::LoadOutfit("player", saved);
     EXPECT_TRUE(saved.parts[kOutfitHat].model.IsEmpty());
     EXPECT_EQ(Global("gPutOn"), "1");

@@ -1,17 +1,16 @@
-// A thing dragged out of an inventory or egg slot: its icon follows the mouse and, dropped, it goes where it
-// lands.
-#include "world/dragitem.h"
-#include "common/dialogparts.h"
+// What a bag item, an egg or a clothing piece does when it is dropped: where it landed decides.
+#include "animals/bagdragitem.h"
 
+#include "animals/draglink.h"
 #include "animals/egglevel.h"
 #include "animals/eggmenu.h"
 #include "animals/pet.h"
-#include "animals/pethud.h"
 #include "animals/stable.h"
 #include "animals/stablemenu.h"
 #include "characters/avatarlibrary.h"
 #include "characters/npcmanager.h"
 #include "characters/player.h"
+#include "common/dialogparts.h"
 #include "common/scriptstate.h"
 #include "core/base/formatstring.h"
 #include "core/script/luaquote.h"
@@ -22,8 +21,6 @@
 #include "economy/garden.h"
 #include "economy/inventory.h"
 #include "economy/inventorywindow.h"
-#include "shell/mousewatcher.h"
-#include "world/draglink.h"
 #include "world/tileengine.h"
 
 using namespace TS50;
@@ -52,19 +49,19 @@ int CountInSlot(const TInventory& inventory, const TItemAmount& item, int slot)
 }
 } // namespace
 
-TDragItem::TDragItem(const TSprite::TSpritePtr& icon, const TItemAmount& item, int sourceSlot)
-    : m_icon(icon), m_item(item), m_sourceSlot(sourceSlot)
+TBagDragItem::TBagDragItem(const TSprite::TSpritePtr& icon, const TItemAmount& item, int sourceSlot)
+    : TDragItem(icon), m_item(item), m_sourceSlot(sourceSlot)
 {
 }
 
-TDragItem::TDragItem(const TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& part,
-                     int sourceSlot)
-    : m_icon(icon), m_item(TSharedString(), 0), m_sourceSlot(sourceSlot), m_part(part),
+TBagDragItem::TBagDragItem(const TSprite::TSpritePtr& icon, int outfitSlot, const TClothingPart& part,
+                           int sourceSlot)
+    : TDragItem(icon), m_item(TSharedString(), 0), m_sourceSlot(sourceSlot), m_part(part),
       m_outfitSlot(outfitSlot), m_isClothing(true)
 {
 }
 
-void TDragItem::Drop(const TPoint& screen, const TPoint& world)
+void TBagDragItem::Drop(const TPoint& screen, const TPoint& world)
 {
     if (m_isClothing)
         DropClothing(screen, world);
@@ -74,7 +71,7 @@ void TDragItem::Drop(const TPoint& screen, const TPoint& world)
         DropItem(screen, world);
 }
 
-TDragItem::TDropPlace TDragItem::FindPlace(const TPoint& screen)
+TBagDragItem::TDropPlace TBagDragItem::FindPlace(const TPoint& screen)
 {
     TDropPlace place;
     place.game = FindUnderRoot("game_win");
@@ -85,7 +82,7 @@ TDragItem::TDropPlace TDragItem::FindPlace(const TPoint& screen)
     return place;
 }
 
-bool TDragItem::IsOnWorld(const TDropPlace& place, const TPoint& screen)
+bool TBagDragItem::IsOnWorld(const TDropPlace& place, const TPoint& screen)
 {
     if (!place.game)
         return false;
@@ -94,11 +91,11 @@ bool TDragItem::IsOnWorld(const TDropPlace& place, const TPoint& screen)
     if (!deepest || deepest == place.game || deepest->GetName() == TSharedString("uihud"))
         return true;
     // A window over the world still lets the drop through where the game window's mask is clear.
-    const TMouseBlockBitmap* mask = TMouseBlockBitmap::Cast(place.game);
-    return mask && !mask->GetMaskAt(client);
+    IDragLink* link = GetDragLink();
+    return link && link->IsMaskClearAt(*place.game, client);
 }
 
-void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
+void TBagDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
     IDragLink* link = GetDragLink();
@@ -149,14 +146,14 @@ void TDragItem::DropItem(const TPoint& screen, const TPoint& worldPoint)
         flowers->PlantAt(point, m_item.name, m_sourceSlot);
 }
 
-void TDragItem::Refuse(const TDropPlace& place, const TPoint& screen, const TPoint& world, int why) const
+void TBagDragItem::Refuse(const TDropPlace& place, const TPoint& screen, const TPoint& world, int why) const
 {
     if (IsOnWorld(place, screen))
         DoWindowScriptString(FormatString("OnItemDropRefused(%f, %f,%s,%d);", float(world.x), float(world.y),
                                           LuaQuote(m_item.name).CStr(), why));
 }
 
-void TDragItem::DropEgg(const TPoint& screen, const TPoint& worldPoint)
+void TBagDragItem::DropEgg(const TPoint& screen, const TPoint& worldPoint)
 {
     const TDropPlace place = FindPlace(screen);
     IDragLink* link = GetDragLink();
@@ -196,7 +193,7 @@ void TDragItem::DropEgg(const TPoint& screen, const TPoint& worldPoint)
     DoWindowScriptString("OnEggInNest();");
 }
 
-void TDragItem::DropClothing(const TPoint& screen, const TPoint& worldPoint)
+void TBagDragItem::DropClothing(const TPoint& screen, const TPoint& worldPoint)
 {
     if (m_outfitSlot < 0 || m_outfitSlot >= kOutfitSlots)
         return;
