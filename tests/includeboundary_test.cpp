@@ -156,12 +156,6 @@ std::vector<std::string> LayerCrossings(const std::vector<TLine>& lines)
     return crossings;
 }
 
-// Crossings the game still has, each one file and what it includes: the world's objects still reach the
-// areas above them directly. The list only shrinks; a new crossing fails.
-const char* const kNotYetLayered[] = {
-
-};
-
 // Lua's own headers, under any folder they are installed in.
 bool IsLuaHeader(const std::string& path)
 {
@@ -241,23 +235,9 @@ TEST(IncludeBoundaryTest, TheCoreCheckerFailsOnEachKindOfCrossing)
 
 TEST(IncludeBoundaryTest, GameSeesTheEngineOnlyThroughCoreAndItsAreasStandInLayers)
 {
-    std::vector<std::string> crossings = LayerCrossings(ReadSources("game"));
-    std::multiset<std::string> ledger(std::begin(kNotYetLayered), std::end(kNotYetLayered));
-    std::vector<std::string> unexpected;
-    for (const std::string& crossing : crossings)
-    {
-        const std::string key = crossing.substr(0, crossing.find(':')) + " " +
-                                IncludedPath(crossing.substr(crossing.find(": ") + 2));
-        const auto listed = ledger.find(key);
-        if (listed == ledger.end())
-            unexpected.push_back(crossing);
-        else
-            ledger.erase(listed);
-    }
-    EXPECT_TRUE(unexpected.empty()) << "game includes against its layers (reach up through a link instead):\n"
-                                    << testing::PrintToString(unexpected);
-    EXPECT_TRUE(ledger.empty()) << "these crossings are gone: take them off the list\n"
-                                << testing::PrintToString(ledger);
+    const std::vector<std::string> crossings = LayerCrossings(ReadSources("game"));
+    EXPECT_TRUE(crossings.empty()) << "game includes against its layers (reach up through a link instead):\n"
+                                   << testing::PrintToString(crossings);
 }
 
 TEST(IncludeBoundaryTest, TheLayerCheckerFailsOnEachIncludeRunningUp)
