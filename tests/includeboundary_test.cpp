@@ -1,6 +1,7 @@
 // The include boundaries of the tree: core stays free of the platform and the system, the game sees the
 // engine only through core, the game's common floor includes nothing above it, and the game's areas reach
-// each other only through the start-up files, and the game's Lua glue keeps to its binding files.
+// each other only through the start-up files, and the Lua glue of the game and of the engine keeps to its
+// binding files.
 #include "support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,42 @@ std::vector<std::string> LuaCrossings(const std::vector<TLine>& lines)
     }
     return crossings;
 }
+
+// The engine's Lua glue outside core/script, file by file: the binding files, and the pieces that are a Lua
+// face as a whole (the window script and its globals, the message values scripts carry, the style table
+// reader, the particle system that compiles its effect scripts' tables). A new file reaches Lua through
+// core/script, or joins this list as a binding file.
+const std::set<std::string> kEngineLuaGlue = {
+    "vtlib/src/core/asset/assetloaderlua.cpp",
+    "vtlib/src/core/compat40/animatedsprite40globals.cpp",
+    "vtlib/src/core/online/facebookinterfacelua.cpp",
+    "vtlib/src/core/particles/fxspritelua.cpp",
+    "vtlib/src/core/particles/luaparticlesystem.cpp",
+    "vtlib/src/core/particles/luaparticlesystemglobals.cpp",
+    "vtlib/src/core/particles/luaparticlesystemglobals.h",
+    "vtlib/src/core/window/customcursorlua.cpp",
+    "vtlib/src/core/window/luamessage.cpp",
+    "vtlib/src/core/window/windowscript.cpp",
+    "vtlib/src/core/window/windowscriptglobals.cpp",
+    "vtlib/src/core/window/windowstyle.cpp",
+};
+
+// The lines of the engine that reach Lua around core/script: an include of Lua's own headers or a call of
+// the Lua C API, outside core/script and the glue files.
+std::vector<std::string> EngineLuaCrossings(const std::vector<TLine>& lines)
+{
+    static const std::regex call(R"(\b(lua|luaL)_[a-z]\w*\s*\()");
+    std::vector<std::string> crossings;
+    for (const TLine& line : lines)
+    {
+        if (StartsWith(line.file, "vtlib/src/core/script/") || kEngineLuaGlue.count(line.file) != 0)
+            continue;
+        const std::string code = line.text.substr(0, line.text.find("//"));
+        if (IsLuaHeader(IncludedPath(line.text)) || std::regex_search(code, call))
+            crossings.push_back(Where(line));
+    }
+    return crossings;
+}
 } // namespace
 
 TEST(IncludeBoundaryTest, CoreIncludesNothingOfThePlatformOrTheSystemAndStartsNoCode)
@@ -339,5 +376,48 @@ TEST(IncludeBoundaryTest, TheLuaCheckerFailsOnLuaHeadersAndOnCallsOutsideTheGlue
     };
     for (const TCase& c : cases)
         EXPECT_EQ(LuaCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)
+            << c.file << ": " << c.text;
+}
+
+TEST(IncludeBoundaryTest, TheEngineReachesLuaOnlyThroughCoreScriptAndItsGlueFiles)
+{
+    const std::vector<std::string> crossings = EngineLuaCrossings(ReadSources("vtlib/src"));
+    EXPECT_TRUE(crossings.empty()) << "the engine reaches Lua around core/script (call core/script, or keep "
+                                      "the Lua calls in a binding file of the listed glue):\n"
+                                   << testing::PrintToString(crossings);
+    // A glue file that is gone leaves the list.
+    const std::string root = TS50::testsupport::SourceDir();
+    for (const std::string& file : kEngineLuaGlue)
+        EXPECT_TRUE(fs::exists(fs::path(root) / file)) << file << " is gone: take it off the glue list";
+}
+
+TEST(IncludeBoundaryTest, TheEngineLuaCheckerAdmitsOnlyCoreScriptAndTheListedGlue)
+{
+    struct TCase
+    {
+        const char* file;
+        const char* text;
+        bool crossing;
+    };
+    const TCase cases[] = {
+        {"vtlib/src/core/window/button.cpp", "#include \"lua.h\"", true},
+        {"vtlib/src/core/window/windowstyle.h", "#include \"lua.h\"", true},
+        {"vtlib/src/core/online/x.cpp", "  #  include <lauxlib.h>", true},
+        {"vtlib/src/platform/x.cpp", "#include <luajit-2.1/lualib.h>", true},
+        {"vtlib/src/core/asset/assetloader.cpp", "    lua_pcall(L, 0, 0, 0);", true},
+        {"vtlib/src/core/window/x.cpp", "    luaL_checkstring(L, 1);", true},
+        // A binding file is admitted by name, never by the look of its name.
+        {"vtlib/src/core/window/buttonlua.cpp", "    lua_pushnil(L);", true},
+        {"vtlib/src/core/script/x.cpp", "#include \"lua.h\"", false},
+        {"vtlib/src/core/script/x.cpp", "    lua_pushnil(L);", false},
+        {"vtlib/src/core/window/customcursorlua.cpp", "    luaL_optinteger(L, 2, 0);", false},
+        {"vtlib/src/core/particles/luaparticlesystemglobals.h", "#include \"lua.h\"", false},
+        {"vtlib/src/core/window/button.cpp", "#include \"core/script/luastate.h\"", false},
+        {"vtlib/src/core/window/x.h", "    int LuaGetField(lua_State* L);", false},
+        {"vtlib/src/core/window/x.cpp", "// lua_setglobal( belongs to the glue", false},
+        {"vtlib/src/core/window/x.cpp", "    BindLuaGlobal(L, \"SetTopModalOnly\", this, &T::F);", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(EngineLuaCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)
             << c.file << ": " << c.text;
 }

@@ -110,6 +110,28 @@ TEST_F(ScriptTest, StringRunLeavesTheStackAndReportsErrorsOnce)
     EXPECT_EQ(lua_tointeger(L, 1), 7);
 }
 
+// A built-in library runs under its own chunk name; one that fails to compile or run is dropped without a
+// word, and either way the caller's stack is as it was.
+TEST_F(ScriptTest, LibraryRunsSilentlyAndLeavesTheStack)
+{
+    TScript script;
+    lua_State* L = script.GetState();
+    lua_pushinteger(L, 7); // something of the caller's that must survive
+    script.RunLibrary("function Fail() error('boom') end; return 1, 2, 3", "mylibrary");
+    EXPECT_EQ(lua_gettop(L), 1);
+    script.RunLibrary("gBroken = 1; x = = 1", "broken");
+    EXPECT_EQ(lua_gettop(L), 1);
+    script.RunLibrary("gHalf = 1; local t = nil; t.x = 1", "half");
+    EXPECT_EQ(lua_gettop(L), 1);
+    EXPECT_EQ(ReadLog().find("rror"), std::string::npos);
+
+    ASSERT_EQ(script.DoLuaString("gMessage = select(2, pcall(Fail))"), 0);
+    EXPECT_EQ(Global(L, "gMessage"), "[string \"mylibrary\"]:1: boom");
+    EXPECT_EQ(Global(L, "gBroken"), "<nil>");
+    EXPECT_EQ(Global(L, "gHalf"), "1");
+    EXPECT_EQ(lua_tointeger(L, 1), 7);
+}
+
 TEST_F(ScriptTest, ErrorsInsideTheErrorHooksAreCaught)
 {
     TScript script;

@@ -1,13 +1,10 @@
-// The asset preloader: runs a list script in a private Lua state and holds the assets it names.
+// The asset preloader: the list it is given, its path flags, and the assets it holds.
 #include "core/asset/assetloader.h"
 
 #include "core/asset/assetmanager.h"
 #include "core/base/log.h"
 #include "core/files/fileindex.h"
 #include "core/script/luabind.h"
-#include "core/script/script.h"
-#include "lauxlib.h"
-#include "lua.h"
 
 #include <cstring>
 
@@ -47,39 +44,6 @@ TSharedString TAssetLoader::NextFile(const TSharedString& folder, const TSharedS
     if (!NextFileInFolder(folder, cursor, recursive))
         return TSharedString("");
     return cursor;
-}
-
-bool TAssetLoader::Run(const TSharedString& scriptFile, const TSharedString& tableName)
-{
-    std::unique_ptr<TScript> script(new TScript());
-    lua_State* L = script->GetState();
-    BindLuaGlobal(L, "_AddFiles", this, &TAssetLoader::LuaAddFiles);
-    BindLuaGlobal(L, "SetFlags", this, &TAssetLoader::LuaSetFlags);
-    BindLuaGlobal(L, "Start", this, &TAssetLoader::LuaStart);
-    BindLuaGlobal(L, "GetNextFile", this, &TAssetLoader::LuaGetNextFile);
-
-    const int top = lua_gettop(L);
-    if (luaL_loadbuffer(L, kAssetLoaderSupportSource, std::strlen(kAssetLoaderSupportSource),
-                        "assetloadersupport.lua") == 0)
-        lua_pcall(L, 0, 0, 0);
-    lua_settop(L, top);
-
-    bool ran = script->RunScript(scriptFile);
-    if (ran && tableName.NotEmpty())
-    {
-        lua_getglobal(L, "_ALERT");
-        const int handler = lua_gettop(L);
-        lua_getglobal(L, "Load");
-        lua_getglobal(L, tableName.CStr());
-        if (lua_istable(L, -1))
-            lua_pcall(L, 1, 0, handler);
-        else
-            ran = false;
-        lua_settop(L, top);
-    }
-    // The bindings die with the state; the list, the flags and the held assets stay.
-    script.reset();
-    return ran;
 }
 
 int TAssetLoader::AddFiles(const TSharedString& name, bool exclude, bool recursive)
@@ -170,31 +134,6 @@ bool TAssetLoader::IsPending() const
         if (asset->GetLoadState() == TAsset::kNotLoaded)
             return true;
     return false;
-}
-
-int TAssetLoader::LuaAddFiles(lua_State* L)
-{
-    LuaPushInt(L, AddFiles(LuaArgString(L, 1), LuaArgBool(L, 2), LuaArgBool(L, 3)));
-    return 1;
-}
-
-int TAssetLoader::LuaSetFlags(lua_State* L)
-{
-    SetFlags(LuaArgString(L, 1), LuaArgString(L, 2));
-    return 0;
-}
-
-int TAssetLoader::LuaStart(lua_State*)
-{
-    Start();
-    return 0;
-}
-
-int TAssetLoader::LuaGetNextFile(lua_State* L)
-{
-    const TSharedString next = NextFile(LuaArgString(L, 1), LuaArgString(L, 2), LuaArgBool(L, 3));
-    lua_pushstring(L, next.CStr());
-    return 1;
 }
 
 void InstallAssetLoader()

@@ -8,10 +8,6 @@
 #include "core/base/tasklist.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
-#include "lauxlib.h"
-#include "lua.h"
-
-#include <cstring>
 
 namespace TS40
 {
@@ -185,13 +181,8 @@ void TAnimatedSprite40::StartScript()
     script->SetClock(m_data->clock);
     Hook(script, m_data->scriptEntry, this);
 
-    lua_State* L = script->GetState();
-    const int top = lua_gettop(L);
-    if (luaL_loadbuffer(L, kAnimationScriptSource, std::strlen(kAnimationScriptSource), "ganimationscript") ==
-        0)
-        lua_pcall(L, 0, 0, 0);
-    lua_settop(L, top);
-    RegisterFunctions(L);
+    script->RunLibrary(kAnimationScriptSource, "ganimationscript");
+    RegisterFunctions(script->GetState());
 
     if (const TAnimatedTexture40Ptr& texture = m_data->animationTexture)
     {
@@ -234,17 +225,7 @@ void TAnimatedSprite40::Play(const TSharedString& name)
     if (name.IsEmpty())
         return;
 
-    lua_State* L = d.animationThread->GetState();
-    lua_getglobal(L, name.CStr());
-    const int status = lua_resume(L, 0);
-    if (status > LUA_YIELD)
-    {
-        const char* error = lua_tostring(L, -1);
-        LogMessage("TAnimatedSprite40[%p:%s]::Play: lua_resume [%d] error: %s",
-                   static_cast<const void*>(this), d.name, status, error ? error : "");
-    }
-    if (status != LUA_YIELD)
-        lua_settop(L, 0);
+    StartAnimation(name, d.name);
     // Released last: a sprite removed from inside its animation may end here.
     std::shared_ptr<TSprite> hold = std::move(d.keepAlive);
 }

@@ -85,6 +85,8 @@ private:
     void StartScript();
     void NewAnimationThread();
     void RegisterFunctions(lua_State* L);
+    // Starts the script's function on the animation coroutine; an error is logged under the sprite's name.
+    void StartAnimation(const TSharedString& function, const TSharedString& logName);
 
     // Lua bindings.
     int LuaWaitLuaNextFrame(lua_State* L);

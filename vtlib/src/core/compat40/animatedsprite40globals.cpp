@@ -1,7 +1,9 @@
-// The engine-4.0 animated sprite's Lua globals: one function per global, and the calls that bind them.
+// The engine-4.0 animated sprite's Lua face: its globals, the calls that bind them, and starting an
+// animation function on its coroutine.
 #include "core/compat40/animatedsprite40.h"
 
 #include "core/base/application.h"
+#include "core/base/log.h"
 #include "core/base/task.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
@@ -52,6 +54,21 @@ void TAnimatedSprite40::RegisterFunctions(lua_State* L)
     BindLuaGlobal(L, "SetLayer", this, &TAnimatedSprite40::LuaSetLayer);
     BindLuaGlobal(L, "RemoveSprite", this, &TAnimatedSprite40::RemoveSprite);
     BindLuaGlobal(L, "Random", &TAnimatedSprite40::Random);
+}
+
+void TAnimatedSprite40::StartAnimation(const TSharedString& function, const TSharedString& logName)
+{
+    lua_State* L = GetAnimationThread()->GetState();
+    lua_getglobal(L, function.CStr());
+    const int status = lua_resume(L, 0);
+    if (status > LUA_YIELD)
+    {
+        const char* error = lua_tostring(L, -1);
+        TS50::LogMessage("TAnimatedSprite40[%p:%s]::Play: lua_resume [%d] error: %s",
+                         static_cast<const void*>(this), logName, status, error ? error : "");
+    }
+    if (status != LUA_YIELD)
+        lua_settop(L, 0);
 }
 
 int TAnimatedSprite40::LuaWaitLuaNextFrame(lua_State* L)

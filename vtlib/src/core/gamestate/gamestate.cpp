@@ -19,13 +19,6 @@ bool BeginsWith(const TSharedString& text, const char* prefix)
 {
     return std::strncmp(text.CStr(), prefix, std::strlen(prefix)) == 0;
 }
-
-// "_SetState" always writes to the singleton, whichever state bound it.
-void LuaSetState(TSharedString key, TSharedString value)
-{
-    if (TGameState* state = TGameState::Peek())
-        state->SetState(key, value);
-}
 } // namespace
 
 TGameState::TGameState()
@@ -159,16 +152,5 @@ bool TGameState::QueryJumpToMenu()
         if (handler->QueryJumpToMenu())
             return true;
     return false;
-}
-
-void TGameState::RegisterLuaGlobals(lua_State* L)
-{
-    if (!L)
-        return;
-    BindLuaGlobal(L, "GetState", this, &TGameState::GetState);
-    BindLuaGlobal(L, "_SetState", &LuaSetState);
-    BindLuaGlobal(L, "QueryMuteGame", this, &TGameState::QueryMuteGame);
-    BindLuaGlobal(L, "QueryRestartMode", this, &TGameState::QueryRestartMode);
-    BindLuaGlobal(L, "QueryJumpToMenu", this, &TGameState::QueryJumpToMenu);
 }
 } // namespace TS50

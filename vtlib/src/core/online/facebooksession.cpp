@@ -10,8 +10,6 @@
 #include "core/files/xmlnode.h"
 #include "core/online/facebookinterface.h"
 #include "core/script/luabind.h"
-#include "core/window/windowmanager.h"
-#include "core/window/windowscriptlink.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,13 +25,6 @@ TFacebookSession* g_session = nullptr;
 constexpr const char* kDefaultApiHost = "https://api.socialnetwork.example";
 constexpr const char* kDefaultWebHost = "https://www.socialnetwork.example";
 constexpr int kQueuePeriodMs = 50;
-
-lua_State* WindowScriptState()
-{
-    TWindowManager* manager = GetWindowManager();
-    TWindowScriptLink* script = manager ? manager->GetWindowScript() : nullptr;
-    return script ? script->GetLuaState() : nullptr;
-}
 
 // A host setting as scheme and host: https unless it names http itself; anything else is refused.
 TSharedString HostSetting(const char* key, const char* fallback)
@@ -135,20 +126,6 @@ TFacebookSession::~TFacebookSession()
     m_task = nullptr;
     m_loginBrowser.reset();
     ReleaseLuaBindings(this);
-}
-
-void TFacebookSession::RegisterLoginGlobals()
-{
-    lua_State* L = WindowScriptState();
-    if (!L)
-        return;
-    BindLuaGlobal(L, "Facebook_StartLogin", this, &TFacebookSession::StartLogin);
-    BindLuaGlobal(L, "Facebook_UpdateLogin", this, &TFacebookSession::UpdateLogin);
-    BindLuaGlobal(L, "Facebook_StopLogin", this, &TFacebookSession::StopLogin);
-    BindLuaGlobal(L, "Facebook_IsLoggedIn", this, &TFacebookSession::IsLoggedIn);
-    BindLuaGlobal(L, "Facebook_SaveCurrentUser", this, &TFacebookSession::SaveCurrentUser);
-    BindLuaGlobal(L, "Facebook_LogoutCurrentUser", this, &TFacebookSession::LogoutCurrentUser);
-    BindLuaGlobal(L, "Facebook_RemoveRequest", this, &TFacebookSession::RemoveRequest);
 }
 
 void TFacebookSession::Init(const TSharedString& appId, const TSharedString& apiKey, TPrefsDB* prefs)

@@ -55,11 +55,11 @@ TSharedString TFBUI_FriendPicker::GetField(int index, const TSharedString& field
     return found == record.end() ? TSharedString() : found->second;
 }
 
-int TFBUI_FriendPicker::LuaGetField(lua_State* L)
+TSharedString TFBUI_FriendPicker::LuaGetField(int index, TSharedString field)
 {
-    const TSharedString text = GetField(LuaArgInt(L, 1), LuaArgString(L, 2));
-    lua_pushlstring(L, text.CStr(), size_t(text.ByteLength()));
-    return 1;
+    // A missing friend or field reaches the script as "", never nil.
+    const TSharedString text = GetField(index, field);
+    return text.Data() ? text : TSharedString("");
 }
 
 void TFBUI_FriendPicker::PostChildrenInit(TWindowStyle& style)

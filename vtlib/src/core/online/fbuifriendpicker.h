@@ -7,8 +7,6 @@
 
 #include <memory>
 
-struct lua_State;
-
 namespace TSFacebook
 {
 class TFBUI_FriendPicker : public TS50::TWindow
@@ -31,7 +29,7 @@ public:
     const std::shared_ptr<TFBR_FriendList>& GetRequest() const { return m_request; }
 
 private:
-    int LuaGetField(lua_State* L);
+    TSharedString LuaGetField(int index, TSharedString field);
 
     std::shared_ptr<TFBR_FriendList> m_request;
 };

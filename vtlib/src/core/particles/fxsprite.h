@@ -141,6 +141,9 @@ public:
     static bool IsLive(const void* sprite);
 
 private:
+    // Clears the particle script's "gParent" while it names this sprite.
+    void ForgetScriptParent();
+    void BindPlayAnimation();
     int LuaCreateFx(lua_State* L);
     void LuaPlayAnimation(TSharedString name);
     float LuaGetLifetime() { return m_lifetime; }

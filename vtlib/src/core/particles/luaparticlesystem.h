@@ -7,13 +7,14 @@
 #include "core/particles/particlecollection.h"
 #include "core/particles/particlefunction.h"
 #include "core/particles/particlerenderer.h"
-#include "lua.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct lua_State;
 
 namespace TS50
 {

@@ -516,6 +516,15 @@ bool TScript::RunScript(const TSharedString& name)
     return true;
 }
 
+void TScript::RunLibrary(const char* text, const char* chunkName)
+{
+    lua_State* L = GetState();
+    const int top = lua_gettop(L);
+    if (luaL_loadbuffer(L, text, std::strlen(text), chunkName) == 0)
+        lua_pcall(L, 0, 0, 0);
+    lua_settop(L, top);
+}
+
 TSharedString TScript::PopString()
 {
     lua_State* L = GetState();

@@ -57,6 +57,10 @@ public:
     int DoLuaString(const char* code, int length = -1, int nresults = 0);
     // True when the file was found, compiled and ran without error.
     bool RunScript(const TSharedString& name);
+    // Runs a library text built into the engine on the script's state under its chunk name, protected and
+    // without an error handler; a text that fails to compile or run is dropped silently, and the stack is
+    // left as it was.
+    void RunLibrary(const char* text, const char* chunkName);
 
     // A coroutine on this script's main state; size -1 asks for a plain Lua thread (every coroutine here
     // is one). The caller owns it.

@@ -3,6 +3,7 @@
 
 #include "core/base/formatstring.h"
 #include "core/script/luaobjectwrapper.h"
+#include "core/script/luastate.h"
 #include "core/sound/sound.h"
 #include "core/window/image.h"
 #include "core/window/message.h"
@@ -10,8 +11,6 @@
 #include "core/window/text.h"
 #include "core/window/windowmanager.h"
 #include "core/window/windowstyle.h"
-
-#include "lua.h"
 
 namespace TS50
 {
@@ -23,21 +22,6 @@ void Queue(TMessage* message)
         manager->QueueMessage(message);
     else
         delete message;
-}
-
-// The body of "GetButtonName": the name travels as an upvalue, never as Lua source, so no name can change
-// what the chunk does.
-int ReturnButtonName(lua_State* L)
-{
-    lua_pushvalue(L, lua_upvalueindex(1));
-    return 1;
-}
-
-void SetButtonNameGlobal(lua_State* L, const TSharedString& name)
-{
-    lua_pushlstring(L, name.CStr(), name.ByteLength());
-    lua_pushcclosure(L, ReturnButtonName, 1);
-    lua_setglobal(L, "GetButtonName");
 }
 
 // The first pass of a radio group: the last window up to and including the button that starts a group.
@@ -129,9 +113,9 @@ void TButton::LuaAction::Do(TButton* button)
         delete message;
         return;
     }
+    // The command asks "GetButtonName" which button ran it.
     if (TWindowScriptLink* script = manager->GetWindowScript())
-        if (lua_State* L = script->GetLuaState())
-            SetButtonNameGlobal(L, name);
+        SetLuaGlobalStringFunction(script->GetLuaState(), "GetButtonName", name);
     manager->OnScriptMessage(message, m_function ? new TLuaFunction(*m_function) : nullptr);
 }
 
@@ -449,12 +433,7 @@ bool TButton::SendPress()
         {
             Queue(new TMessage(kMsgCloseWindow, modal->GetIdText(), nullptr));
             if (TWindowScriptLink* script = manager ? manager->GetWindowScript() : nullptr)
-                if (lua_State* L = script->GetLuaState())
-                {
-                    const TSharedString name = GetName();
-                    lua_pushlstring(L, name.CStr(), name.ByteLength());
-                    lua_setglobal(L, "gReturnValue");
-                }
+                SetLuaGlobalString(script->GetLuaState(), "gReturnValue", GetName());
         }
     }
 

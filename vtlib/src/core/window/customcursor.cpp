@@ -6,12 +6,8 @@
 #include "core/base/formatstring.h"
 #include "core/base/log.h"
 #include "core/render/renderer.h"
-#include "core/script/luabind.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
-
-#include "lauxlib.h"
-#include "lua.h"
 
 namespace TS50
 {
@@ -57,17 +53,6 @@ private:
     int32_t m_pitch = 0;
     bool m_locked = false;
 };
-
-int LuaSetCustomCursor(lua_State* L)
-{
-    const char* image = luaL_checkstring(L, 1);
-    const int x = static_cast<int>(luaL_optinteger(L, 2, 0));
-    const int y = static_cast<int>(luaL_optinteger(L, 3, 0));
-    // Without the picture the cursor stays as it is.
-    if (TTexturePtr texture = GetTexture(image))
-        SetCustomCursor(texture, TPoint(x, y));
-    return 0;
-}
 } // namespace
 
 TCustomCursor::TCustomCursor()
@@ -339,10 +324,5 @@ void SetCustomCursor(const TTexturePtr& texture, const TPoint& hotSpot)
     TCustomCursor* cursor = g_cursor ? g_cursor : CreateCustomCursorWindow();
     if (cursor)
         cursor->SetImage(hotSpot, texture);
-}
-
-void BindCustomCursorGlobal(lua_State* L)
-{
-    BindLuaGlobal(L, "SetCustomCursor", &LuaSetCustomCursor);
 }
 } // namespace TS50

@@ -5,6 +5,8 @@
 #include "core/script/luaobjectwrapper.h"
 #include "core/script/script.h"
 
+#include "lua.h"
+
 #include <cmath>
 
 namespace TS50

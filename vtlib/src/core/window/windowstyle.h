@@ -4,8 +4,6 @@
 #include "core/base/color.h"
 #include "core/base/sharedstring.h"
 
-#include "lua.h"
-
 #include <memory>
 
 namespace TS50
