@@ -346,6 +346,17 @@ TEST_F(ScenarioTest, APointUnderAHudButtonsLabelIsPressedOnTheButton)
     EXPECT_NE(log.find("SCENARIO presses: ok"), std::string::npos) << log;
 }
 
+// A walk's stretch ends on bare ground: one that ended on a building walked the player to its door and opened
+// its menu over the way on (the stable's, on a walk to loot behind it, which went back and forth until it
+// gave up).
+TEST_F(ScenarioTest, AWalksStretchEndsOnBareGroundAndNotOnABuilding)
+{
+    ASSERT_EQ(Play("stretch.lua"), 0) << LastLog();
+    for (const char* step : {"to the shop", "past the shop"})
+        EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n"
+                                                                                         << LastLog();
+}
+
 TEST_F(ScenarioTest, ANewPlayerIsGuidedByTheTutorialsTips)
 {
     ASSERT_EQ(Play("tutorial.lua"), 0) << LastLog();
