@@ -59,6 +59,7 @@ void ScenarioUpdate(float elapsedSeconds)
             .detach();
     }
 }
+
 // A whole decimal number that fits 32 bits.
 bool ParseSeed(const std::string& text, uint32_t* seed)
 {
