@@ -49,11 +49,8 @@ build: configure
 run: build
 	cd $(BUILD) && ./thistledown $(ARGS)
 
-# The scenario runs may take a second try: a rare walk in the village still ends where nothing on the way
-# can be clicked, and that is the runner's fault, not the game's.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1500 -LE scenario
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1500 -L scenario --repeat until-pass:2
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1500
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

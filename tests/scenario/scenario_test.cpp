@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,22 +47,54 @@ protected:
             << "<?xml version=\"1.0\"?>\n<settings><quitafterframes>30000</quitafterframes></settings>\n";
     }
 
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "The scenario runs of this test replay with SCENARIO_SEED=%u\n", m_seed);
+    }
+
+    // The test's one seed: SCENARIO_SEED when it is set (to replay a run), else a new one. Every run of the
+    // game in the test takes it, and so does what the test draws itself.
+    static unsigned PickSeed()
+    {
+        const char* given = std::getenv("SCENARIO_SEED");
+        if (given && *given)
+            return unsigned(std::strtoul(given, nullptr, 10));
+        return std::random_device()();
+    }
+
     fs::path Runner() const { return m_folder.Root() / "program" / "thistledown_scenario"; }
+
+    // Starts the runner on a scenario file with the test's seed (or the one given); -1 when it could not be
+    // started.
+    pid_t Start(const fs::path& file, const std::vector<std::string>& switches = {}, int64_t seed = -1)
+    {
+        std::vector<std::string> args = {file.string(),
+                                         "--seed=" + std::to_string(seed < 0 ? int64_t(m_seed) : seed)};
+        args.insert(args.end(), switches.begin(), switches.end());
+        return TS50::testsupport::SpawnProgram(Runner().string(), args, m_folder.Environment());
+    }
+
+    std::string ReadLog() const
+    {
+        std::ifstream in(LogPath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     fs::path LogPath() const
     {
         return m_folder.Root() / "home" / "data" / "Vantrell" / "thistledown-glen" / "logfile.txt";
     }
 
     // Runs one scenario of tests/scenario/scenarios and answers its exit code; its log is kept apart.
-    int Play(const std::string& scenario, const std::vector<std::string>& switches = {})
+    int Play(const std::string& scenario, const std::vector<std::string>& switches = {}, int64_t seed = -1)
     {
         std::error_code ignored;
         fs::remove(LogPath(), ignored);
         const fs::path file =
             fs::path(TS50::testsupport::SourceDir()) / "tests" / "scenario" / "scenarios" / scenario;
-        std::vector<std::string> args = {file.string()};
-        args.insert(args.end(), switches.begin(), switches.end());
-        const pid_t pid = TS50::testsupport::SpawnProgram(Runner().string(), args, m_folder.Environment());
+        const pid_t pid = Start(file, switches, seed);
         if (pid == -1)
             return -1;
         // A run takes one to two minutes on a quiet machine and several when the machine is shared; the limit
@@ -72,10 +105,7 @@ protected:
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
-        std::ifstream in(LogPath());
-        std::stringstream text;
-        text << in.rdbuf();
-        m_logs.push_back(text.str());
+        m_logs.push_back(ReadLog());
         return status;
     }
 
@@ -149,6 +179,7 @@ protected:
     }
 
     TS50::testsupport::TProgramFolder m_folder{"scenario"};
+    const unsigned m_seed = PickSeed();
     std::vector<std::string> m_logs;
 };
 } // namespace
@@ -219,17 +250,35 @@ TEST_F(ScenarioTest, AFailedStepNamesItselfAndEndsTheRun)
     std::ofstream(file) << "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"
                            "Step( \"press nothing\", function() return Press( \"no such window\" ) end )\n"
                            "Step( \"never reached\", function() end )\n";
-    const pid_t pid =
-        TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+    const pid_t pid = Start(file);
     ASSERT_NE(pid, -1);
     EXPECT_EQ(TS50::testsupport::WaitForProgram(pid, 120), 1);
-    std::ifstream in(LogPath());
-    std::stringstream log;
-    log << in.rdbuf();
-    EXPECT_NE(log.str().find("SCENARIO press nothing: FAILED the step answered false"), std::string::npos)
-        << log.str();
-    EXPECT_EQ(log.str().find("never reached"), std::string::npos) << log.str();
-    EXPECT_NE(log.str().find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
+    const std::string log = ReadLog();
+    // The failure names the run's seed, so that the run can be replayed.
+    EXPECT_NE(log.find("SCENARIO press nothing: FAILED the step answered false (seed " +
+                       std::to_string(m_seed) + ")"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("never reached"), std::string::npos) << log;
+    EXPECT_NE(log.find("Frame loop ended"), std::string::npos) << "the game quits through its own path";
+}
+
+// The seed is the run's only chance: the pet's and the villagers' strolls, and what the game's scripts draw,
+// repeat with the same seed and differ with another.
+TEST_F(ScenarioTest, ARunWithTheSameSeedReplays)
+{
+    const auto strolls = [this](int64_t seed)
+    {
+        // Each run starts from an empty store, as the first did.
+        fs::remove_all(LogPath().parent_path());
+        EXPECT_EQ(Play("wander.lua", {}, seed), 0) << LastLog();
+        EXPECT_EQ(Lines(LastLog(), "SCENARIO seed " + std::to_string(seed)).size(), 1u) << LastLog();
+        return Lines(LastLog(), "stroll ");
+    };
+    const std::vector<std::string> first = strolls(m_seed);
+    ASSERT_EQ(first.size(), 21u) << LastLog();
+    EXPECT_EQ(Joined(strolls(m_seed)), Joined(first));
+    EXPECT_NE(Joined(strolls(int64_t(m_seed) + 1)), Joined(first));
 }
 
 // Frames are rasterised only when a step looks at them: a picture asked for is of the screen as shown.
@@ -240,8 +289,7 @@ TEST_F(ScenarioTest, APictureAskedForIsOfTheFrameShown)
     std::ofstream(file) << "ExpectShown( \"main menu\", \"mainmenu\", 1200 )\n"
                            "Step( \"picture\", function() return Picture( \""
                         << picture.string() << "\" ) end )\n";
-    const pid_t pid =
-        TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+    const pid_t pid = Start(file);
     ASSERT_NE(pid, -1);
     EXPECT_EQ(TS50::testsupport::WaitForProgram(pid, 120), 0);
     std::ifstream in(picture, std::ios::binary);
@@ -291,14 +339,22 @@ TEST_F(ScenarioTest, APointUnderAHudButtonsLabelIsPressedOnTheButton)
            "\tif not WaitShown( \"questtracker\", 120 ) then return false, \"the button was not pressed\" "
            "end\n"
            "end )\n";
-    const pid_t pid =
-        TS50::testsupport::SpawnProgram(Runner().string(), {file.string()}, m_folder.Environment());
+    const pid_t pid = Start(file);
     ASSERT_NE(pid, -1);
     TS50::testsupport::WaitForProgram(pid, 120);
-    std::ifstream in(LogPath());
-    std::stringstream log;
-    log << in.rdbuf();
-    EXPECT_NE(log.str().find("SCENARIO presses: ok"), std::string::npos) << log.str();
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("SCENARIO presses: ok"), std::string::npos) << log;
+}
+
+// A walk's stretch ends on bare ground: one that ended on a building walked the player to its door and opened
+// its menu over the way on (the stable's, on a walk to loot behind it, which went back and forth until it
+// gave up).
+TEST_F(ScenarioTest, AWalksStretchEndsOnBareGroundAndNotOnABuilding)
+{
+    ASSERT_EQ(Play("stretch.lua"), 0) << LastLog();
+    for (const char* step : {"to the shop", "past the shop"})
+        EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n"
+                                                                                         << LastLog();
 }
 
 TEST_F(ScenarioTest, ANewPlayerIsGuidedByTheTutorialsTips)
@@ -329,8 +385,7 @@ class ScenarioKillTest : public ScenarioTest, public ::testing::WithParamInterfa
 TEST_P(ScenarioKillTest, ASaveSurvivesAKillAtAnyMoment)
 {
     // A first day lasts a little over 400 frames.
-    const unsigned seed = std::random_device()();
-    std::mt19937 random(seed);
+    std::mt19937 random(m_seed + unsigned(GetParam()));
     const std::string at = std::to_string(std::uniform_int_distribution<int>(1, 390)(random)) + ":" +
                            std::to_string(std::uniform_int_distribution<int>(0, 4000)(random));
     EXPECT_EQ(Play("busyday.lua", {"--kill-frame=" + at}), TS50::testsupport::kProgramKilled)

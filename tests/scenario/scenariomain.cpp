@@ -2,7 +2,9 @@
 #include "common/gamesettings.h"
 #include "core/base/clock.h"
 #include "core/base/config.h"
+#include "core/base/mersennetwister.h"
 #include "platform/platformmain.h"
+#include "platform/sound/sounddevice.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "scenario/scenariorunner.h"
 #include "shell/gamecallbacks.h"
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -56,11 +59,23 @@ void ScenarioUpdate(float elapsedSeconds)
             .detach();
     }
 }
+
+// A whole decimal number that fits 32 bits.
+bool ParseSeed(const std::string& text, uint32_t* seed)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const unsigned long long value = std::stoull(text);
+    if (value > 0xffffffffull)
+        return false;
+    *seed = uint32_t(value);
+    return true;
+}
 } // namespace
 
-// thistledown_scenario <scenario.lua> [--kill-frame=N[:microseconds]] [--time-away=SECONDS] [the game's
-// switches]: the game starts as the product does, from its own program folder; the exit code is 0 only when
-// the scenario ran to its end without a failed step. With --time-away the calendar reads that much later
+// thistledown_scenario <scenario.lua> [--seed=N] [--kill-frame=N[:microseconds]] [--time-away=SECONDS] [the
+// game's switches]: the game starts as the product does, from its own program folder; the exit code is 0 only
+// when the scenario ran to its end without a failed step. With --time-away the calendar reads that much later
 // than the system's clock, as if the player had been away that long since the last run.
 int main(int argc, char** argv)
 {
@@ -70,6 +85,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string scenario = std::filesystem::absolute(argv[1]).string();
+    // One seed for the run: --seed=N, else SCENARIO_SEED, else one picked now. It is printed first, so
+    // that any run can be replayed.
+    const char* fromEnvironment = std::getenv("SCENARIO_SEED");
+    std::string seedText = fromEnvironment && *fromEnvironment ? fromEnvironment : "";
     std::string commandLine;
     for (int i = 2; i < argc; ++i)
     {
@@ -79,6 +98,11 @@ int main(int argc, char** argv)
             g_killFrame = std::atoi(arg.c_str() + 13);
             const size_t colon = arg.find(':');
             g_killDelayMicroseconds = colon == std::string::npos ? 0 : std::atoi(arg.c_str() + colon + 1);
+            continue;
+        }
+        if (arg.rfind("--seed=", 0) == 0)
+        {
+            seedText = arg.substr(7);
             continue;
         }
         if (arg.rfind("--time-away=", 0) == 0)
@@ -91,10 +115,29 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += arg;
     }
+    uint32_t seed = 0;
+    if (!ParseSeed(seedText, &seed))
+    {
+        if (!seedText.empty())
+        {
+            std::fprintf(stderr, "SCENARIO: the seed \"%s\" is no number from 0 to 4294967295\n",
+                         seedText.c_str());
+            return 2;
+        }
+        seed = std::random_device()();
+    }
+    std::fprintf(stderr, "SCENARIO seed %u\n", seed);
+    TS50::SetFixedRandomSeed(seed);
+    // Sound moves with the frames too: a track's end, and the pick of the next, come on the same frame in
+    // every run, however busy the machine.
+    TS50::TSoundDeviceOptions sound;
+    sound.kind = TS50::TSoundDeviceKind::Stepped;
+    sound.outputRate = TScenarioPlayer::kSoundRate;
+    TS50::SetDefaultSoundDeviceOptions(sound);
     TS50::LoadEngineSettings();
     ConfigureGameSettings();
     auto windows = std::make_unique<TS50::THeadlessWindowSystem>(TS50::THeadlessWindowSystem::kManualClock);
-    TScenarioPlayer player(scenario, windows.get());
+    TScenarioPlayer player(scenario, windows.get(), seed);
     const int exitCode =
         TS50::PlatformMain(nullptr, nullptr, commandLine.c_str(), 1, &ScenarioInit, &GameOnEvent,
                            &ScenarioDraw, &ScenarioUpdate, &GameShutdown, false, std::move(windows));

@@ -14,6 +14,7 @@
 #include "core/asset/loader.h"
 #include "core/base/log.h"
 #include "core/render/rendererimpl.h"
+#include "core/sound/soundmanager.h"
 #include "core/window/image.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
@@ -26,6 +27,8 @@
 #include "economy/loot.h"
 #include "platform/graphics/headlesspresenter.h"
 #include "platform/graphics/softdevice.h"
+#include "platform/sound/sounddevice.h"
+#include "platform/soundmanagerdata.h"
 #include "platform/window/headlesswindowsystem.h"
 #include "quests/tutorialmanager.h"
 #include "quests/tutorialtip.h"
@@ -790,8 +793,8 @@ end
 )";
 } // namespace
 
-TScenarioPlayer::TScenarioPlayer(const std::string& file, THeadlessWindowSystem* windows)
-    : m_file(file), m_windows(windows)
+TScenarioPlayer::TScenarioPlayer(const std::string& file, THeadlessWindowSystem* windows, uint32_t seed)
+    : m_file(file), m_windows(windows), m_seed(seed)
 {
     g_player = this;
 }
@@ -811,6 +814,7 @@ TScenarioPlayer* TScenarioPlayer::Get()
 
 bool TScenarioPlayer::Start()
 {
+    LogMessage("SCENARIO seed %u", m_seed);
     m_lua = luaL_newstate();
     luaL_openlibs(m_lua);
     for (const luaL_Reg& function : kFunctions)
@@ -842,6 +846,15 @@ void TScenarioPlayer::Frame()
     }
     // The game's clock moves only with the frames, so waits count frames and not the machine's speed.
     m_windows->AdvanceTime(uint64_t(kFrameMicroseconds));
+    // So does the sound: the frame's share is mixed, and the pass that notices tracks ending runs now
+    // rather than when the sound thread next wakes.
+    if (std::shared_ptr<ISoundDevice> device = GetDirectSound())
+        if (ISteppedSoundDevice* stepped = device->GetStepped())
+        {
+            stepped->Advance(kSoundRate / 60);
+            if (TSoundManager* sound = GetSoundManager())
+                sound->ThreadUpdate();
+        }
     if (!m_quitStep.empty() && m_frame >= m_quitDeadline && !m_failed)
     {
         ReportFailure(m_quitStep, "the game did not end");
@@ -909,8 +922,8 @@ void TScenarioPlayer::ReportOk(const std::string& step)
 
 void TScenarioPlayer::ReportFailure(const std::string& step, const std::string& reason)
 {
-    LogMessage("SCENARIO %s: FAILED %s", step.c_str(), reason.c_str());
-    std::fprintf(stderr, "SCENARIO %s: FAILED %s\n", step.c_str(), reason.c_str());
+    LogMessage("SCENARIO %s: FAILED %s (seed %u)", step.c_str(), reason.c_str(), m_seed);
+    std::fprintf(stderr, "SCENARIO %s: FAILED %s (seed %u)\n", step.c_str(), reason.c_str(), m_seed);
     m_failed = true;
     m_finished = true;
     Quit();

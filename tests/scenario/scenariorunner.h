@@ -1,6 +1,7 @@
 // The scenario player: a Lua script that plays the running game through its input queue, one frame at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct lua_State;
@@ -19,8 +20,12 @@ class TScenarioPlayer
 {
 public:
     static constexpr double kFrameMicroseconds = 1000000.0 / 60.0;
+    // The stepped sound device's rate: each frame mixes a sixtieth of a second of it.
+    static constexpr uint32_t kSoundRate = 44100;
 
-    TScenarioPlayer(const std::string& file, TS50::THeadlessWindowSystem* windows);
+    // The seed is the run's one source of chance: the game's random streams are seeded from it, so a run
+    // with the same seed replays.
+    TScenarioPlayer(const std::string& file, TS50::THeadlessWindowSystem* windows, uint32_t seed);
     ~TScenarioPlayer();
     TScenarioPlayer(const TScenarioPlayer&) = delete;
     TScenarioPlayer& operator=(const TScenarioPlayer&) = delete;
@@ -39,10 +44,11 @@ public:
     bool HasFailed() const { return m_failed; }
     bool HasFinished() const { return m_finished; }
     int GetFrame() const { return m_frame; }
+    uint32_t GetSeed() const { return m_seed; }
     TS50::THeadlessWindowSystem* GetWindows() const { return m_windows; }
 
-    // The step reports: "SCENARIO <step>: ok" and "SCENARIO <step>: FAILED <reason>". A failure ends the run
-    // through the game's quit path.
+    // The step reports: "SCENARIO <step>: ok" and "SCENARIO <step>: FAILED <reason> (seed <seed>)". A
+    // failure ends the run through the game's quit path.
     void ReportOk(const std::string& step);
     void ReportFailure(const std::string& step, const std::string& reason);
 
@@ -72,6 +78,7 @@ private:
 
     std::string m_file;
     TS50::THeadlessWindowSystem* m_windows;
+    uint32_t m_seed;
     lua_State* m_lua = nullptr;
     lua_State* m_thread = nullptr;
     int m_frame = 0;

@@ -52,6 +52,37 @@ function BuildingAt( x )
 	end
 end
 
+-- Where the next stretch of a walk towards the world point ends: at most 250 by 180 pixels on towards it, on bare
+-- ground. When the last stretch got nowhere (water, a tree, or a click that went to something lying there),
+-- turnAside (the stretch's number) turns this one aside, one way or the other by turns.
+function StretchTowards( x, y, turnAside )
+	local px, py = Where( "player" )
+	local dx, dy = x - px, y - py
+	if turnAside then
+		local turn = ( turnAside % 2 == 0 ) and 1.1 or -1.1
+		dx, dy = dx * math.cos( turn ) - dy * math.sin( turn ), dx * math.sin( turn ) + dy * math.cos( turn )
+	end
+	local k = math.min( 1, 250 / math.max( math.abs( dx ), 1 ), 180 / math.max( math.abs( dy ), 1 ) )
+	-- A stretch ends on bare ground short of a HUD button, a window or a thing of the world rather than
+	-- clicking it: a click on a building walks the player to its door and opens its menu over the way.
+	local function Walkable( wx, wy ) return ClearAt( wx, wy, true ) and GroundAt( wx, wy ) end
+	while k > 0.1 and not Walkable( px + dx * k, py + dy * k ) do k = k * 0.6 end
+	local tx, ty = px + dx * k, py + dy * k
+	if k <= 0.1 then
+		-- Nothing on the way can be clicked (the thing lies under the HUD where the view stops at the
+		-- level's edge): a stretch sideways moves the view until it comes out, towards the thing's side
+		-- first, since the view follows the player only away from the edge.
+		local sx, sy = dx < 0 and -1 or 1, dy < 0 and -1 or 1
+		for _, side in ipairs( { { 200 * sx, 0 }, { 0, 150 * sy }, { -200 * sx, 0 }, { 0, -150 * sy } } ) do
+			if Walkable( px + side[ 1 ], py + side[ 2 ] ) then
+				tx, ty = px + side[ 1 ], py + side[ 2 ]
+				break
+			end
+		end
+	end
+	return tx, ty
+end
+
 -- Clicks the thing (see Where) once it is on screen and clear of windows, walking towards it a stretch at a
 -- time while it is not; with patience, waits up to that many frames for what stands in front of it to go.
 function ClickThing( kind, name, patience )
@@ -81,28 +112,13 @@ function ClickThing( kind, name, patience )
 			return true
 		end
 		Dismiss()
+		-- The stable's menu, left open, covers the way on.
+		if IsShown( "stablemenuclose" ) then
+			Press( "stablemenuclose" )
+			WaitFrames( 30 )
+		end
 		local px, py = Where( "player" )
-		local dx, dy = x - px, y - py
-		-- When the last stretch got nowhere (water, a tree, or a click that went to something lying there), the
-		-- next one turns aside.
-		if stuck then
-			local turn = ( stretch % 2 == 0 ) and 1.1 or -1.1
-			dx, dy = dx * math.cos( turn ) - dy * math.sin( turn ), dx * math.sin( turn ) + dy * math.cos( turn )
-		end
-		local k = math.min( 1, 250 / math.max( math.abs( dx ), 1 ), 180 / math.max( math.abs( dy ), 1 ) )
-		-- A stretch ends short of a HUD button or a window rather than pressing it.
-		while k > 0.1 and not ClearAt( px + dx * k, py + dy * k, true ) do k = k * 0.6 end
-		local tx, ty = px + dx * k, py + dy * k
-		if k <= 0.1 then
-			-- Nothing on the way can be clicked (the thing lies under the HUD where the view stops at the
-			-- level's edge): a stretch sideways moves the view until it comes out.
-			for _, side in ipairs( { { -200, 0 }, { 200, 0 }, { 0, 150 } } ) do
-				if ClearAt( px + side[ 1 ], py + side[ 2 ], true ) then
-					tx, ty = px + side[ 1 ], py + side[ 2 ]
-					break
-				end
-			end
-		end
+		local tx, ty = StretchTowards( x, y, stuck and stretch )
 		if not ClickWorld( tx, ty ) then return false, "no way towards " .. kind end
 		WaitStill()
 		local nx, ny = Where( "player" )

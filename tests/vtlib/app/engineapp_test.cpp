@@ -6,6 +6,7 @@
 #include "core/base/mersennetwister.h"
 #include "core/base/task.h"
 #include "core/files/fileindex.h"
+#include "core/particles/particleoperators.h"
 #include "core/render/renderer.h"
 #include "core/render/rendererimpl.h"
 #include "core/render/texture.h"
@@ -141,6 +142,45 @@ TEST_F(EngineAppTest, RandomIsReseededPerApplication)
     TEngineApp::MakeGuid(&g1);
     TEngineApp::MakeGuid(&g2);
     EXPECT_NE(std::memcmp(g1.bytes, g2.bytes, 16), 0);
+}
+
+// A run that must replay fixes the seed: every application then draws the same numbers, and the particles
+// theirs, while GUIDs (which must stay unique) still come from the system.
+TEST_F(EngineAppTest, AFixedSeedRepeatsTheDrawsButNotTheGuids)
+{
+    const auto draws = [this]()
+    {
+        Start();
+        std::vector<uint32_t> numbers;
+        for (int i = 0; i < 4; ++i)
+            numbers.push_back(app->Random());
+        numbers.push_back(GetParticleRandom().Next());
+        TGuid guid;
+        TEngineApp::MakeGuid(&guid);
+        engine.Stop();
+        ReleaseParticleRandom();
+        AcquireParticleRandom();
+        numbers.push_back(GetParticleRandom().Next());
+        ReleaseParticleRandom();
+        return std::make_pair(numbers, std::string(reinterpret_cast<const char*>(guid.bytes), 16));
+    };
+    SetFixedRandomSeed(4242);
+    const auto first = draws();
+    const auto second = draws();
+    SetFixedRandomSeed(4243);
+    const auto other = draws();
+    SetFixedRandomSeed(-1);
+    const auto unseeded = draws();
+    uint32_t seed = 0;
+    EXPECT_FALSE(GetFixedRandomSeed(&seed));
+
+    EXPECT_EQ(first.first, second.first);
+    EXPECT_NE(first.second, second.second);
+    EXPECT_NE(first.first, other.first);
+    EXPECT_NE(first.first, unseeded.first);
+    // Each stream is its own: the application's draws are not the particles'.
+    EXPECT_NE(first.first[0], first.first[4]);
+    EXPECT_EQ(first.first[4], first.first[5]);
 }
 
 TEST(EngineAppKeyNameTest, NamesAndCharacters)

@@ -8,6 +8,7 @@
 #include "core/base/clock.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/mersennetwister.h"
 #include "core/base/mutex.h"
 #include "core/base/system.h"
 #include "core/base/task.h"
@@ -173,15 +174,18 @@ TEngineApp::TEngineApp(std::unique_ptr<TPlatformData> platform) : m_platform(std
     if (std::strstr(m_platform->GetCommandLine(), "--stringtest"))
         SetConfig("stringtest", "1");
 
-    uint32_t key[12];
-    for (int g = 0; g < 3; ++g)
+    if (!SeedFromFixedSeed(&m_platform->GetRandom(), kRandomStreamApplication))
     {
-        TGuid guid;
-        MakeGuid(&guid);
-        for (int w = 0; w < 4; ++w)
-            key[g * 4 + w] = ReadLittleEndian(guid.bytes + w * 4);
+        uint32_t key[12];
+        for (int g = 0; g < 3; ++g)
+        {
+            TGuid guid;
+            MakeGuid(&guid);
+            for (int w = 0; w < 4; ++w)
+                key[g * 4 + w] = ReadLittleEndian(guid.bytes + w * 4);
+        }
+        m_platform->GetRandom().InitByArray(key, 12);
     }
-    m_platform->GetRandom().InitByArray(key, 12);
     // The manager hands the script to the per-frame task list, which owns it from then on.
     CreateWindowScript(GetWindowManager());
 

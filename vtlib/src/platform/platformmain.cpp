@@ -5,6 +5,7 @@
 #include "core/asset/rendermutex.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
+#include "core/base/mersennetwister.h"
 #include "core/files/fileindex.h"
 #include "core/gamestate/dllgamestate.h"
 #include "core/gamestate/gamestate.h"
@@ -130,7 +131,10 @@ TPlatformData* CreatePlatformData(void*, void*, const char* commandLine, int sho
     InstallPosixSystem();
     InstallCurlInternet();
     InstallWebKitPages();
-    std::srand(MakeStartupSeed(MonotonicMilliseconds()));
+    // A replayed run (see SetFixedRandomSeed) seeds the C library's generator, which scripts draw from,
+    // with its fixed seed too.
+    uint32_t fixedSeed = 0;
+    std::srand(GetFixedRandomSeed(&fixedSeed) ? fixedSeed : MakeStartupSeed(MonotonicMilliseconds()));
     if (!windows)
     {
         g_headlessReason.clear();
@@ -246,7 +250,9 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     if (Contains(text, "-orvel"))
         CreateOrvelBridge();
     TRenderer* renderer = CreateRenderer(platform);
-    new TSoundManager();
+    // A stepped device moves only when its owner advances it, and that owner runs the manager's passes
+    // with it: a thread of its own would update the sounds at moments nobody chose.
+    new TSoundManager(GetDefaultSoundDeviceOptions().kind != TSoundDeviceKind::Stepped);
 
     SetConfig("installkey", GetShortPath(platform->GetProgramFolder()));
     SetConfig("startupdir", platform->GetStartFolder());

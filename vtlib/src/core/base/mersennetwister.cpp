@@ -1,6 +1,8 @@
 // The Mersenne Twister random generator the application object draws from.
 #include "core/base/mersennetwister.h"
 
+#include <atomic>
+
 namespace TS50
 {
 namespace
@@ -11,7 +13,33 @@ constexpr uint32_t kUpperMask = 0x80000000u;
 constexpr uint32_t kLowerMask = 0x7fffffffu;
 // Nothing draws numbers before the application object reseeds the generator; any fixed key serves.
 const uint32_t kDefaultKey[4] = {0x123, 0x234, 0x345, 0x456};
+// Set before the game starts and read as generators are made, possibly on the loader's threads.
+std::atomic<int64_t> g_fixedSeed{-1};
 } // namespace
+
+void SetFixedRandomSeed(int64_t seed)
+{
+    g_fixedSeed.store(seed < 0 ? -1 : int64_t(uint32_t(seed)), std::memory_order_release);
+}
+
+bool GetFixedRandomSeed(uint32_t* seed)
+{
+    const int64_t fixed = g_fixedSeed.load(std::memory_order_acquire);
+    if (fixed < 0)
+        return false;
+    *seed = uint32_t(fixed);
+    return true;
+}
+
+bool SeedFromFixedSeed(TMersenneTwister* random, uint32_t stream)
+{
+    uint32_t seed = 0;
+    if (!GetFixedRandomSeed(&seed))
+        return false;
+    const uint32_t key[2] = {seed, stream};
+    random->InitByArray(key, 2);
+    return true;
+}
 
 TMersenneTwister::TMersenneTwister()
 {

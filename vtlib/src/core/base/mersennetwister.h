@@ -22,4 +22,18 @@ private:
     uint32_t m_state[kN];
     int m_index = kN + 1;
 };
+
+// The engine's random streams: the application object's and the particle systems'.
+constexpr uint32_t kRandomStreamApplication = 1;
+constexpr uint32_t kRandomStreamParticles = 2;
+
+// A run that must replay (a scripted run of the game under test) fixes one seed for every random stream of
+// the engine before anything draws from them; the game itself never does, and its streams then take their
+// seeds from the system's random source. A negative value clears it.
+void SetFixedRandomSeed(int64_t seed);
+// The fixed seed; false when there is none.
+bool GetFixedRandomSeed(uint32_t* seed);
+// With a fixed seed: seeds the generator from it and the stream (each stream its own sequence, the same in
+// every run with that seed) and answers true. Without one it answers false and leaves the generator.
+bool SeedFromFixedSeed(TMersenneTwister* random, uint32_t stream);
 } // namespace TS50

@@ -22,6 +22,10 @@ int g_randomUsers = 0;
 
 std::unique_ptr<TMersenneTwister> NewSeededRandom()
 {
+    auto random = std::make_unique<TMersenneTwister>();
+    // In a replayed run the particles draw the same numbers too.
+    if (SeedFromFixedSeed(random.get(), kRandomStreamParticles))
+        return random;
     // Four words of the source a new GUID comes from; without it the clock still varies the seed.
     uint32_t key[4] = {};
     if (!GetSystem().GetRandomBytes(key, sizeof key))
@@ -30,7 +34,6 @@ std::unique_ptr<TMersenneTwister> NewSeededRandom()
         key[0] = static_cast<uint32_t>(now);
         key[1] = static_cast<uint32_t>(now >> 32);
     }
-    auto random = std::make_unique<TMersenneTwister>();
     random->InitByArray(key, 4);
     return random;
 }
