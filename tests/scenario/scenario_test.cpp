@@ -97,8 +97,8 @@ protected:
         const pid_t pid = Start(file, switches, seed);
         if (pid == -1)
             return -1;
-        // A run takes one to two minutes on a quiet machine and several when the machine is shared; the limit
-        // only stops a run that hangs.
+        // A run takes about ten seconds on a quiet machine and a few times that when the machine is shared;
+        // the limit only stops a run that hangs.
         const int status = TS50::testsupport::WaitForProgram(pid, 600);
         if (status == TS50::testsupport::kProgramTimedOut)
         {
