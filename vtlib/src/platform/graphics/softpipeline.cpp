@@ -324,14 +324,23 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
             if (idx(3 * p, &a) && idx(3 * p + 1, &b) && idx(3 * p + 2, &c))
             {
                 // Batched sprites come as (a, b, c), (a, c, d): a screen-aligned pair is one rectangle.
-                uint32_t a2, c2, d;
-                if (listQuads && p + 1 < primitiveCount && idx(3 * p + 3, &a2) && idx(3 * p + 4, &c2) &&
-                    idx(3 * p + 5, &d) && SameVertex(a, a2) && SameVertex(c, c2) &&
-                    (shared ? EmitSharedRect(a, b, c, d)
-                            : EmitRect(m_verts[a], m_verts[b], m_verts[c], m_verts[d])))
+                // Batched tiles and particles come split along the other diagonal, (a, b, d),
+                // (b, c, d), and are one where that gives the bytes of the two triangles.
+                uint32_t n0, n1, n2;
+                if (listQuads && p + 1 < primitiveCount && idx(3 * p + 3, &n0) && idx(3 * p + 4, &n1) &&
+                    idx(3 * p + 5, &n2))
                 {
-                    ++p;
-                    break;
+                    auto rect = [&](uint32_t qa, uint32_t qb, uint32_t qc, uint32_t qd, bool alongBD)
+                    {
+                        return shared ? EmitSharedRect(qa, qb, qc, qd, alongBD)
+                                      : EmitRect(m_verts[qa], m_verts[qb], m_verts[qc], m_verts[qd], alongBD);
+                    };
+                    if ((SameVertex(a, n0) && SameVertex(c, n1) && rect(a, b, c, n2, false)) ||
+                        (SameVertex(b, n0) && SameVertex(c, n2) && rect(a, b, n1, c, true)))
+                    {
+                        ++p;
+                        break;
+                    }
                 }
                 if (shared)
                     EmitSharedTriangle(a, b, c, a);
@@ -808,7 +817,7 @@ void SoftDevice::EmitSharedTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t
         m_raster.DrawTriangle(*rv[0], *rv[1], *rv[2]);
 }
 
-bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d, bool alongBD)
 {
     const Corner* const q[4] = {&m_corners[a], &m_corners[b], &m_corners[c], &m_corners[d]};
     if (q[0]->code & q[1]->code & q[2]->code & q[3]->code)
@@ -818,6 +827,8 @@ bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
             return false; // needs clipping: leave it to the triangle path
     if (!SoftRasterizer::IsAffineRect(q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv))
         return false; // only a true rectangle may be culled as a whole
+    if (alongBD && !m_raster.RectIsItsTriangles(q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv))
+        return false;
     const RasterVertex rv[4] = {q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv};
     if (Culled(rv, 4))
         return true;
@@ -828,7 +839,8 @@ bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return true;
 }
 
-bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d)
+bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d,
+                          bool alongBD)
 {
     const ClipVertex* const q[4] = {&a, &b, &c, &d};
     if (OutsideViewport(q, 4))
@@ -841,6 +853,8 @@ bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVe
         Project(*q[i], &rv[i]);
     if (!SoftRasterizer::IsAffineRect(rv[0], rv[1], rv[2], rv[3]))
         return false; // only a true rectangle may be culled as a whole
+    if (alongBD && !m_raster.RectIsItsTriangles(rv[0], rv[1], rv[2], rv[3]))
+        return false;
     if (Culled(rv, 4))
         return true;
     if (!m_bands)

@@ -867,6 +867,34 @@ bool SoftRasterizer::IsAffineRect(const RasterVertex& a, const RasterVertex& b, 
     return true;
 }
 
+bool SoftRasterizer::RectIsItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                        const RasterVertex& d)
+{
+    // The textured fast spans read the planes only through the triangle's fixed-point texel planes and
+    // its colour; a colour the same at every corner has flat planes, its value the same for both.
+    if (m_state.plainLoops || m_depthPass || m_noColorWrite || m_shade != ShadePath::Textured)
+        return false;
+    for (int k = RA_R; k <= RA_A; ++k)
+        if (!(b.attr[k] == a.attr[k] && c.attr[k] == a.attr[k] && d.attr[k] == a.attr[k]))
+            return false;
+    const RasterVertex* const first[3] = {&a, &b, &d};
+    const RasterVertex* const second[3] = {&b, &c, &d};
+    int64_t X[3], Y[3];
+    Planes p;
+    if (!SnapCorners(first, X, Y) || !SetupPlanes(first, X, Y, &p) || !m_tri.valid || !m_tri.fixedRows)
+        return false;
+    const TriangleTexture t = m_tri;
+    if (!SnapCorners(second, X, Y) || !SetupPlanes(second, X, Y, &p) || !m_tri.valid || !m_tri.fixedRows)
+        return false;
+    const TriangleTexture& u = m_tri;
+    // A span's texel coordinates are rounded where it starts and stepped from there: where the step
+    // along a row is the plane's own, every pixel's coordinates are the same wherever its span starts
+    // (at the rectangle's left edge, or at the diagonal for the second triangle).
+    return t.linear == u.linear && t.texels == u.texels && t.du == u.du && t.dv == u.dv && t.u00 == u.u00 &&
+           t.v00 == u.v00 && t.ux == u.ux && t.uy == u.uy && t.vx == u.vx && t.vy == u.vy &&
+           t.ux == t.du * 65536 && t.vx == t.dv * 65536;
+}
+
 bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                               const RasterVertex& d)
 {

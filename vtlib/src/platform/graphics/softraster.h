@@ -108,6 +108,11 @@ public:
     // Whether DrawRect takes the quad: axis-aligned, attributes a parallelogram, no perspective.
     static bool IsAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                              const RasterVertex& d);
+    // Whether DrawRect of a quad IsAffineRect has taken gives the very bytes of its triangles (a, b, d)
+    // and (b, c, d) under the current state: one colour, no depth, and the textured spans of both
+    // starting and stepping on the same fixed-point planes.
+    bool RectIsItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                            const RasterVertex& d);
     // DrawRect of a quad IsAffineRect has taken, from its first, second and fourth corners.
     void DrawAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& d);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
