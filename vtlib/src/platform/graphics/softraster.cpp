@@ -561,6 +561,7 @@ float SoftRasterizer::Depth16(float z)
 void SoftRasterizer::Setup(const RasterState& state)
 {
     m_state = state;
+    m_levelColour.valid = false;
     const RasterStage& s0 = m_state.stages[0];
     m_noColorWrite = (m_state.writeMask & 0xF) == 0;
     m_depthPass = m_state.zEnable && m_state.depth != nullptr;
@@ -955,13 +956,29 @@ SoftRasterizer::Planes ConstantPlanes(const RasterVertex& a, const RasterVertex&
     return p;
 }
 
-// Equal attributes at both ends of a line give every pixel of it the same planes.
+// Equal attributes at both ends of a line give every pixel of it the same planes. Finite and without a
+// sign bit is, on the bits, below those of infinity; every attribute is tested, without a branch each.
 bool SameFiniteAttributes(const RasterVertex& a, const RasterVertex& b)
 {
+#if defined(__SSE2__)
+    static_assert(RA_COUNT == 11, "three groups of four cover the attributes");
+    // Attributes 0-3, 4-7 and 7-10; the bits as signed words are at least 0 and below infinity's.
+    const __m128i inf = _mm_set1_epi32(0x7F800000), minusOne = _mm_set1_epi32(-1);
+    __m128i ok = minusOne;
+    for (int k : {0, 4, 7})
+    {
+        const __m128 x = _mm_loadu_ps(a.attr + k), y = _mm_loadu_ps(b.attr + k);
+        const __m128i bits = _mm_castps_si128(x);
+        ok = _mm_and_si128(ok, _mm_castps_si128(_mm_cmpeq_ps(x, y)));
+        ok = _mm_and_si128(ok, _mm_and_si128(_mm_cmpgt_epi32(inf, bits), _mm_cmpgt_epi32(bits, minusOne)));
+    }
+    return _mm_movemask_epi8(ok) == 0xFFFF;
+#else
     for (int k = 0; k < RA_COUNT; ++k)
         if (!(a.attr[k] == b.attr[k]) || !std::isfinite(a.attr[k]) || std::signbit(a.attr[k]))
             return false;
     return true;
+#endif
 }
 } // namespace
 
@@ -1000,6 +1017,8 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         const int py = int(std::floor(double(a.y) + 0.5));
         const int from = int(std::max<int64_t>(i0, c.left)), to = int(std::min<int64_t>(i1, c.right));
         if (py < c.top || py >= c.bottom || from >= to)
+            return;
+        if (LevelColourSpan(a, py, from, to))
             return;
         Planes cp = ConstantPlanes(a, b, 0.0f, from, py);
         PrepareTriangle(cp);
@@ -3218,6 +3237,71 @@ void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_
         }
         out[i] = Pack(cur);
     }
+}
+
+namespace
+{
+// Channel values (0..255) as ShadeFastColor packs constant planes: each rounded to 16.16, the integer
+// part clamped to a byte. Values no colour has (beyond the 32-bit range the rounding is exact in) take
+// the library's rounding one by one.
+uint32_t PackedColour(float r, float g, float b, float a)
+{
+    const auto one = [](float c)
+    { return uint32_t(Clamp255(int32_t(std::lrint(double(c) * 65536.0 + 32768.0)) >> 16)); };
+#if defined(__SSE2__)
+    const float m = std::max(std::max(std::fabs(r), std::fabs(g)), std::max(std::fabs(b), std::fabs(a)));
+    if (m < 30000.0f)
+    {
+        // Nearest rounding, as lrint rounds in the default mode; b, g, r, a in the lanes' order.
+        const __m128d k = _mm_set1_pd(65536.0), half = _mm_set1_pd(32768.0);
+        const __m128i bg = _mm_cvtpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_setr_pd(b, g), k), half));
+        const __m128i ra = _mm_cvtpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_setr_pd(r, a), k), half));
+        __m128i c = _mm_srai_epi32(_mm_unpacklo_epi64(bg, ra), 16);
+        c = _mm_packs_epi32(c, c);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
+#endif
+    return one(b) | one(g) << 8 | one(r) << 16 | one(a) << 24;
+}
+} // namespace
+
+bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, int to)
+{
+    if (m_shade != ShadePath::Color || m_depthPass || m_noColorWrite || m_state.plainLoops ||
+        (m_blend != BlendPath::Copy && m_blend != BlendPath::AlphaOver))
+        return false;
+    // What ShadeFastColor makes of the constant planes (each channel's base is its attribute exactly),
+    // worked out again only when the colour changes: a text's spans share a few colours.
+    if (!m_levelColour.valid ||
+        std::memcmp(m_levelColour.attr, &a.attr[RA_R], sizeof(m_levelColour.attr)) != 0)
+    {
+        std::memcpy(m_levelColour.attr, &a.attr[RA_R], sizeof(m_levelColour.attr));
+        m_levelColour.value = PackedColour(a.attr[RA_R], a.attr[RA_G], a.attr[RA_B], a.attr[RA_A]);
+        m_levelColour.valid = true;
+    }
+    const uint32_t v = m_levelColour.value;
+    uint32_t* dst = m_state.color + size_t(py) * m_state.colorPitch + from;
+    const int n = to - from;
+    // Opaque over anything is the colour itself, and clear leaves the pixel (its alpha forced for a target
+    // without alpha): AlphaOverRun's bytes for them.
+    if (m_blend == BlendPath::Copy || (v >> 24) == 255)
+    {
+        std::fill(dst, dst + n, v);
+        return true;
+    }
+    const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
+    if ((v >> 24) == 0)
+    {
+        if (dstAlphaOr)
+            for (int i = 0; i < n; ++i)
+                dst[i] |= dstAlphaOr;
+        return true;
+    }
+    alignas(16) uint32_t buffer[kChunk];
+    std::fill(buffer, buffer + std::min(n, kChunk), v);
+    for (int x = 0; x < n; x += kChunk)
+        AlphaOverRun(dst + x, buffer, std::min(kChunk, n - x), dstAlphaOr);
+    return true;
 }
 
 void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask)

@@ -152,6 +152,10 @@ private:
     // What the short spans of one triangle share, worked out once for it.
     struct FusedColour;
     void FusedColorSpan(const Planes& p, const FusedColour& f, int y, int x0, int n);
+    // A level line of one colour at row py, pixels [from, to), where the state shades colour alone and
+    // copies or goes alpha over without depth: the span's bytes without its planes. False for other
+    // states.
+    bool LevelColourSpan(const RasterVertex& a, int py, int from, int to);
     // Colour alone in perspective: the diffuse colour divided by w at every pixel.
     void ShadePerspectiveColor(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
@@ -196,6 +200,13 @@ private:
     bool m_fusedColor = false;     // short spans take FusedColorSpan
     int m_planeCount = RA_COUNT;   // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
+    // The packed colour of the last level line's attributes r, g, b, a (until the state changes).
+    struct LevelColour
+    {
+        bool valid = false;
+        float attr[4] = {0, 0, 0, 0};
+        uint32_t value = 0;
+    } m_levelColour;
 };
 
 } // namespace TS50
