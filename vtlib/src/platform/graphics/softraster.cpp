@@ -2786,10 +2786,23 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
     const bool wideRows =
         g_wideVectors && rowLinear && m_tri.du == 65536 && n <= kRowPixels && m_tri.fixedRows;
 #endif
+    // A sprite at its size (a texel a pixel, a texel row a row): every row starts at the same texel column
+    // and fraction, so whether its sample points sit on texel centres, and which of its pixels lie across
+    // the texture, is worked out once for all its rows.
+    const bool sameColumns = unitStep && m_tri.fixedRows && m_tri.uy == 0 && m_tri.vy == int64_t(1) << 32;
+    bool allPoint = false;
+    int columnsLo = 0, columnsHi = n;
+    if (sameColumns)
+    {
+        int64_t u0, v0;
+        SpanStart(p, left, top, &u0, &v0);
+        allPoint = !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
+        RangeWithin(u0, 65536, 0, (int64_t(t.w) << 16) - 1, n, &columnsLo, &columnsHi);
+    }
     for (int y = top; y < bottom; ++y)
     {
 #if defined(TS50_WIDE_VECTORS)
-        if (wideRows)
+        if (wideRows && !allPoint)
         {
             y += SpriteRowsLinearWide(t, n, bottom - y, m_state.color + size_t(y) * m_state.colorPitch + left,
                                       m_state.colorPitch, m_tri.u00 + m_tri.ux * left + m_tri.uy * y + 32768,
@@ -2809,7 +2822,7 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
         }
         int64_t u0, v0;
         SpanStart(p, left, y, &u0, &v0);
-        const bool point = !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
+        const bool point = allPoint || !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
         if (unitStep && point)
         {
             uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + left;
@@ -2820,6 +2833,8 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             int lo = 0, hi = n;
             if (v0 < 0 || v0 >= int64_t(t.h) << 16)
                 hi = 0;
+            else if (sameColumns)
+                lo = columnsLo, hi = columnsHi;
             else
                 RangeWithin(t.u, 65536, 0, (int64_t(t.w) << 16) - 1, n, &lo, &hi);
             auto edge = [&](int i0, int i1)
