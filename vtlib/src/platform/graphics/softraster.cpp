@@ -1225,7 +1225,7 @@ void SoftRasterizer::ShadeFastColor(const Planes& p, int y, int x0, int n, uint3
     {
         uint32_t v = uint32_t(Clamp255(c[0] >> 16)) | uint32_t(Clamp255(c[1] >> 16)) << 8 |
                      uint32_t(Clamp255(c[2] >> 16)) << 16 | uint32_t(Clamp255(c[3] >> 16)) << 24;
-        std::fill(out, out + n, v);
+        GfxFillPixels(out, size_t(n), v);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -1576,11 +1576,31 @@ __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t*
 {
     const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr)), modv = _mm256_set1_epi64x(int64_t(mod));
     int i = 0;
+    if (!mod)
+    {
+        // Unmodulated texels are told wholly clear or wholly opaque as they are, before any unpacking:
+        // the common groups of sprite edges and tiles cost a test and a store.
+        const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+            if (_mm256_testz_si256(px, alphaBits))
+            {
+                if (dstAlphaOr)
+                    _mm256_storeu_si256(out, _mm256_or_si256(_mm256_loadu_si256(out), dOr));
+            }
+            else if (_mm256_testc_si256(px, alphaBits))
+                _mm256_storeu_si256(out, px);
+            else
+                OverWords8<false>(dst + i, Words8(px), dOr, dstAlphaOr != 0);
+        }
+        return i;
+    }
     for (; i + 8 <= n; i += 8)
     {
         TWords8 px = Words8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-        if (mod)
-            px = {ModulateWords(px.lo, modv), ModulateWords(px.hi, modv)};
+        px = {ModulateWords(px.lo, modv), ModulateWords(px.hi, modv)};
         OverWords8(dst + i, px, dOr, dstAlphaOr != 0);
     }
     return i;
@@ -3301,7 +3321,7 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
     // without alpha): AlphaOverRun's bytes for them.
     if (m_blend == BlendPath::Copy || (v >> 24) == 255)
     {
-        std::fill(dst, dst + n, v);
+        GfxFillPixels(dst, size_t(n), v);
         return true;
     }
     const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
@@ -3313,7 +3333,7 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
         return true;
     }
     alignas(16) uint32_t buffer[kChunk];
-    std::fill(buffer, buffer + std::min(n, kChunk), v);
+    GfxFillPixels(buffer, size_t(std::min(n, kChunk)), v);
     for (int x = 0; x < n; x += kChunk)
         AlphaOverRun(dst + x, buffer, std::min(kChunk, n - x), dstAlphaOr);
     return true;
