@@ -2812,12 +2812,12 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
     const bool sameColumns = unitStep && m_tri.fixedRows && m_tri.uy == 0 && m_tri.vy == int64_t(1) << 32;
     bool allPoint = false;
     int columnsLo = 0, columnsHi = n;
+    int64_t firstU = 0, firstV = 0; // SpanStart of the top row; a row down is a texel down, exactly
     if (sameColumns)
     {
-        int64_t u0, v0;
-        SpanStart(p, left, top, &u0, &v0);
-        allPoint = !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
-        RangeWithin(u0, 65536, 0, (int64_t(t.w) << 16) - 1, n, &columnsLo, &columnsHi);
+        SpanStart(p, left, top, &firstU, &firstV);
+        allPoint = !m_tri.linear || ((firstU & 0xFF00) == 0 && (firstV & 0xFF00) == 0);
+        RangeWithin(firstU, 65536, 0, (int64_t(t.w) << 16) - 1, n, &columnsLo, &columnsHi);
     }
     for (int y = top; y < bottom; ++y)
     {
@@ -2841,7 +2841,10 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             __builtin_prefetch(ahead + n * 4 - 1, 1);
         }
         int64_t u0, v0;
-        SpanStart(p, left, y, &u0, &v0);
+        if (sameColumns)
+            u0 = firstU, v0 = firstV + int64_t(y - top) * 65536;
+        else
+            SpanStart(p, left, y, &u0, &v0);
         const bool point = allPoint || !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
         if (unitStep && point)
         {
