@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TS50
 {
@@ -605,8 +610,15 @@ bool SoftDevice::InsideClipPlanes(const ClipVertex& v) const
 {
     // PlaneDistance(plane, v) >= 0 for every plane, written out: sprites ask this of every corner.
     const float x = v.p[0], y = v.p[1], z = v.p[2], w = v.p[3];
+#if defined(__SSE2__)
+    // Finite is below infinity once the sign is cleared (what is no number compares false): the four at once.
+    const __m128 magnitude = _mm_and_ps(_mm_loadu_ps(v.p), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity()))) != 0xF)
+        return false;
+#else
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w))
         return false;
+#endif
     if (m_screenSpace)
         return x + kGuardPixels >= 0 && kGuardPixels - x >= 0 && y + kGuardPixels >= 0 &&
                kGuardPixels - y >= 0;
