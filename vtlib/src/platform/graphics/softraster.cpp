@@ -2819,6 +2819,8 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
         allPoint = !m_tri.linear || ((firstU & 0xFF00) == 0 && (firstV & 0xFF00) == 0);
         RangeWithin(firstU, 65536, 0, (int64_t(t.w) << 16) - 1, n, &columnsLo, &columnsHi);
     }
+    const bool wholeRows =
+        sameColumns && allPoint && unitStep && over && t.alphaOr == 0 && columnsLo == 0 && columnsHi == n;
     for (int y = top; y < bottom; ++y)
     {
 #if defined(TS50_WIDE_VECTORS)
@@ -2842,7 +2844,17 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
         }
         int64_t u0, v0;
         if (sameColumns)
+        {
             u0 = firstU, v0 = firstV + int64_t(y - top) * 65536;
+            // A row of a tile or panel wholly inside its texture, texels with alpha going over: the texel row
+            // itself over the target row, what the point path below makes of it.
+            if (wholeRows && v0 >= 0 && v0 < int64_t(t.h) << 16)
+            {
+                AlphaOverRun(m_state.color + size_t(y) * m_state.colorPitch + left,
+                             t.texels + size_t(v0 >> 16) * t.pitch + size_t(u0 >> 16), n, dstAlphaOr, mod);
+                continue;
+            }
+        }
         else
             SpanStart(p, left, y, &u0, &v0);
         const bool point = allPoint || !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
