@@ -493,8 +493,21 @@ bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t 
                 o.p[c] = x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] + wvp.m[3][c];
         }
 
-        float col[4] = {float((diffuse >> 16) & 0xFF), float((diffuse >> 8) & 0xFF), float(diffuse & 0xFF),
-                        float(diffuse >> 24)};
+        float col[4];
+#if defined(__SSE2__)
+        {
+            // The bytes b, g, r, a widened to words, then to floats, and put in the order r, g, b, a.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(diffuse)), zero);
+            const __m128 bgra = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, zero));
+            _mm_storeu_ps(col, _mm_shuffle_ps(bgra, bgra, _MM_SHUFFLE(3, 0, 1, 2)));
+        }
+#else
+        col[0] = float((diffuse >> 16) & 0xFF);
+        col[1] = float((diffuse >> 8) & 0xFF);
+        col[2] = float(diffuse & 0xFF);
+        col[3] = float(diffuse >> 24);
+#endif
         if (lighting)
         {
             const GfxMaterial& M = m_material;
