@@ -852,9 +852,11 @@ bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d, 
             return false; // needs clipping: leave it to the triangle path
     if (!SoftRasterizer::IsAffineRect(q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv))
         return false; // only a true rectangle may be culled as a whole
-    if (alongBD && !m_raster.RectIsItsTriangles(q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv))
-        return false;
     const RasterVertex rv[4] = {q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv};
+    if (alongBD && !m_bands) // both triangles wind as the rectangle does: culled, neither is drawn
+        return Culled(rv, 4) || m_raster.DrawRectOfItsTriangles(rv[0], rv[1], rv[2], rv[3]);
+    if (alongBD && !m_raster.RectIsItsTriangles(rv[0], rv[1], rv[2], rv[3]))
+        return false;
     if (Culled(rv, 4))
         return true;
     if (!m_bands)
@@ -878,6 +880,8 @@ bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVe
         Project(*q[i], &rv[i]);
     if (!SoftRasterizer::IsAffineRect(rv[0], rv[1], rv[2], rv[3]))
         return false; // only a true rectangle may be culled as a whole
+    if (alongBD && !m_bands)
+        return Culled(rv, 4) || m_raster.DrawRectOfItsTriangles(rv[0], rv[1], rv[2], rv[3]);
     if (alongBD && !m_raster.RectIsItsTriangles(rv[0], rv[1], rv[2], rv[3]))
         return false;
     if (Culled(rv, 4))

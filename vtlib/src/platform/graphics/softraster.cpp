@@ -868,8 +868,8 @@ bool SoftRasterizer::IsAffineRect(const RasterVertex& a, const RasterVertex& b, 
     return true;
 }
 
-bool SoftRasterizer::RectIsItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                                        const RasterVertex& d)
+bool SoftRasterizer::TrianglesAreOneRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                         const RasterVertex& d, Planes* first, int64_t X[3], int64_t Y[3])
 {
     // The textured fast spans read the planes only through the triangle's fixed-point texel planes and
     // its colour; a colour the same at every corner has flat planes, its value the same for both.
@@ -878,22 +878,42 @@ bool SoftRasterizer::RectIsItsTriangles(const RasterVertex& a, const RasterVerte
     for (int k = RA_R; k <= RA_A; ++k)
         if (!(b.attr[k] == a.attr[k] && c.attr[k] == a.attr[k] && d.attr[k] == a.attr[k]))
             return false;
-    const RasterVertex* const first[3] = {&a, &b, &d};
-    const RasterVertex* const second[3] = {&b, &c, &d};
-    int64_t X[3], Y[3];
-    Planes p;
-    if (!SnapCorners(first, X, Y) || !SetupPlanes(first, X, Y, &p) || !m_tri.valid || !m_tri.fixedRows)
+    const RasterVertex* const v1[3] = {&a, &b, &d};
+    const RasterVertex* const v2[3] = {&b, &c, &d};
+    if (!SnapCorners(v1, X, Y) || !SetupPlanes(v1, X, Y, first) || !m_tri.valid || !m_tri.fixedRows)
         return false;
     const TriangleTexture t = m_tri;
-    if (!SnapCorners(second, X, Y) || !SetupPlanes(second, X, Y, &p) || !m_tri.valid || !m_tri.fixedRows)
+    int64_t X2[3], Y2[3];
+    Planes second;
+    if (!SnapCorners(v2, X2, Y2) || !SetupPlanes(v2, X2, Y2, &second) || !m_tri.valid || !m_tri.fixedRows)
         return false;
-    const TriangleTexture& u = m_tri;
+    const TriangleTexture u = m_tri;
+    m_tri = t; // the first triangle's, which the rectangle is filled with
     // A span's texel coordinates are rounded where it starts and stepped from there: where the step
     // along a row is the plane's own, every pixel's coordinates are the same wherever its span starts
     // (at the rectangle's left edge, or at the diagonal for the second triangle).
     return t.linear == u.linear && t.texels == u.texels && t.du == u.du && t.dv == u.dv && t.u00 == u.u00 &&
            t.v00 == u.v00 && t.ux == u.ux && t.uy == u.uy && t.vx == u.vx && t.vy == u.vy &&
            t.ux == t.du * 65536 && t.vx == t.dv * 65536;
+}
+
+bool SoftRasterizer::RectIsItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                        const RasterVertex& d)
+{
+    Planes p;
+    int64_t X[3], Y[3];
+    return TrianglesAreOneRect(a, b, c, d, &p, X, Y);
+}
+
+bool SoftRasterizer::DrawRectOfItsTriangles(const RasterVertex& a, const RasterVertex& b,
+                                            const RasterVertex& c, const RasterVertex& d)
+{
+    Planes p;
+    int64_t X[3], Y[3];
+    if (!TrianglesAreOneRect(a, b, c, d, &p, X, Y))
+        return false;
+    FillAffineRect(p, X, Y);
+    return true;
 }
 
 bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
@@ -916,6 +936,11 @@ void SoftRasterizer::DrawAffineRect(const RasterVertex& a, const RasterVertex& b
     Planes p;
     if (!SnapCorners(v, X, Y) || !SetupPlanes(v, X, Y, &p))
         return; // degenerate: nothing to draw either way
+    FillAffineRect(p, X, Y);
+}
+
+void SoftRasterizer::FillAffineRect(const Planes& p, const int64_t X[3], const int64_t Y[3])
+{
     int64_t xMin = std::min(X[0], std::min(X[1], X[2])), xMax = std::max(X[0], std::max(X[1], X[2]));
     int64_t yMin = std::min(Y[0], std::min(Y[1], Y[2])), yMax = std::max(Y[0], std::max(Y[1], Y[2]));
     const GfxRect& clip = m_state.clip;

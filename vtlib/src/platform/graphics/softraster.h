@@ -113,6 +113,10 @@ public:
     // starting and stepping on the same fixed-point planes.
     bool RectIsItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                             const RasterVertex& d);
+    // DrawRect of such a quad when RectIsItsTriangles holds, the planes set up once for both; false
+    // (nothing drawn) when it does not.
+    bool DrawRectOfItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                const RasterVertex& d);
     // DrawRect of a quad IsAffineRect has taken, from its first, second and fourth corners.
     void DrawAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& d);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
@@ -128,6 +132,11 @@ public:
     };
 
 private:
+    // RectIsItsTriangles, leaving the first triangle's planes, snapped corners and texture state.
+    bool TrianglesAreOneRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                             const RasterVertex& d, Planes* first, int64_t X[3], int64_t Y[3]);
+    // DrawAffineRect once its corners are snapped and its planes set up.
+    void FillAffineRect(const Planes& p, const int64_t X[3], const int64_t Y[3]);
     // The corners on the 1/256 pixel grid; false when one is out of range or the triangle has no area.
     bool SnapCorners(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3]);
     // The attribute planes through the snapped corners; false when an attribute is not a number.
