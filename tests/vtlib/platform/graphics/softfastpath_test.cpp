@@ -35,7 +35,9 @@ enum class Prim
     Fan,
     Strip,
     List,
-    IndexedList
+    IndexedList,
+    OtherDiagonal, // indexed (a, b, d), (b, c, d), as the ground's and the particles' batches come
+    Triangles      // the other diagonal's two triangles, each a draw of its own
 };
 
 struct SpriteCase
@@ -153,6 +155,21 @@ protected:
             EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, 0, 4, 2, idx, GFXFMT_INDEX16, q,
                                                      sizeof(ColorVertex)),
                       GFX_OK);
+            break;
+        }
+        case Prim::OtherDiagonal:
+        {
+            const uint16_t idx[6] = {0, 1, 3, 1, 2, 3};
+            EXPECT_EQ(device->DrawIndexedPrimitiveUP(GFXPT_TRIANGLELIST, 0, 4, 2, idx, GFXFMT_INDEX16, q,
+                                                     sizeof(ColorVertex)),
+                      GFX_OK);
+            break;
+        }
+        case Prim::Triangles:
+        {
+            const ColorVertex first[3] = {q[0], q[1], q[3]}, second[3] = {q[1], q[2], q[3]};
+            EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, first, sizeof(ColorVertex)), GFX_OK);
+            EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, 1, second, sizeof(ColorVertex)), GFX_OK);
             break;
         }
         }
@@ -395,6 +412,33 @@ GFX_PIXEL_TEST(GfxFractionalSprites, GiveThePlainLoopsBytes)
                 if (fast[i] != plain[i] && differing++ == 0)
                     first = i;
             EXPECT_EQ(differing, 0u) << "first at x " << first % kTargetW << ", y " << first / kTargetW;
+        }
+    SoftRasterizer::SetWideVectors(wideBefore);
+}
+
+// A pair split along the other diagonal, (a, b, d), (b, c, d), is filled as one rectangle: the bytes of its
+// two triangles drawn one by one, through the plain loops and the fast ones.
+GFX_PIXEL_TEST(GfxFastPath, PairsAlongTheOtherDiagonalGiveTheirTrianglesBytes)
+{
+    const bool wideBefore = SoftRasterizer::SetWideVectors(true);
+    for (int width : {16, 8, 4})
+        for (const SpriteCase& c : kCases)
+        {
+            SoftRasterizer::SetWideVectors(width >= 8);
+            SoftRasterizer::SetWidestVectors(width == 16);
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(width) + " wide");
+            for (bool plainLoops : {true, false})
+            {
+                SCOPED_TRACE(plainLoops ? "plain loops" : "fast paths");
+                const std::vector<uint32_t> plain = Render(c, plainLoops, Prim::Triangles);
+                const std::vector<uint32_t> paired = Render(c, plainLoops, Prim::OtherDiagonal);
+                ASSERT_EQ(paired.size(), plain.size());
+                size_t differing = 0, first = paired.size();
+                for (size_t i = 0; i < paired.size(); ++i)
+                    if (paired[i] != plain[i] && differing++ == 0)
+                        first = i;
+                EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
+            }
         }
     SoftRasterizer::SetWideVectors(wideBefore);
 }

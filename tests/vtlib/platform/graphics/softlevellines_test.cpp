@@ -4,6 +4,7 @@
 
 #include "gfxtestutil.h"
 
+#include <string>
 #include <vector>
 
 namespace TS50
@@ -105,6 +106,64 @@ GFX_PIXEL_TEST(SoftLevelLinesTest, LongLevelLinesDrawWholeAsTheirWalk)
     const std::vector<uint32_t> level = frame(0.0f), walked = frame(1e-4f);
     EXPECT_EQ(level, walked);
     EXPECT_NE(level[3 * 1000 + 900], 0xFF204060u);
+}
+// Level lines of one colour, clear, opaque and translucent, copied or blended, into the back buffer and
+// into a target with alpha, several lines of a colour in a row and colours changing, against the plain
+// loops: the same bytes.
+GFX_PIXEL_TEST(SoftLevelLinesTest, LevelLinesOfOneColourGiveThePlainLoopsBytes)
+{
+    const uint32_t colours[] = {0x00FFFFFFu, 0xFF000000u, 0xFFFFE0A0u, 0x80FF8040u, 0x01FFFFFFu, 0xFE102030u};
+    for (bool alphaTarget : {false, true})
+        for (bool blend : {false, true})
+        {
+            SCOPED_TRACE(std::string(alphaTarget ? "target with alpha" : "back buffer") +
+                         (blend ? ", blended" : ", copied"));
+            std::vector<uint32_t> frames[2];
+            for (bool plain : {true, false})
+            {
+                GfxSystemOptions options;
+                options.plainRasterLoops = plain;
+                MakeDevice(300, 12, false, GFXFMT_D16, options);
+                std::shared_ptr<IGfxSurface> target;
+                std::shared_ptr<IGfxTexture> rt;
+                if (alphaTarget)
+                {
+                    ASSERT_EQ(device->CreateTexture(300, 12, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8,
+                                                    GFXPOOL_DEFAULT, &rt),
+                              GFX_OK);
+                    rt->GetSurfaceLevel(0, &target);
+                    device->SetRenderTarget(0, target);
+                }
+                else
+                    device->GetBackBuffer(0, 0, &target);
+                // A clear alpha in the destination shows a target without alpha forcing its own.
+                device->Clear(0, nullptr, GFXCLEAR_TARGET, 0x00204060u, 1.0f, 0);
+                device->BeginScene();
+                Begin2d();
+                device->SetFVF(GFXFVF_TRANSFORMED);
+                device->SetTexture(0, nullptr);
+                device->SetRenderState(GFXRS_ALPHABLENDENABLE, blend ? 1 : 0);
+                device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+                device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+                std::vector<ScreenVertex> lines;
+                for (int i = 0; i < 72; ++i)
+                {
+                    const uint32_t colour = colours[(i / 3) % 6]; // three lines of each colour in a row
+                    const float y = float(i % 12), x0 = float((i * 29) % 200) - 6.25f + 0.25f * float(i % 4);
+                    const float x1 = x0 + float(1 + (i * 17) % 90) + (i % 9 == 0 ? 300.0f : 0.0f);
+                    lines.push_back({x0, y, 0.1f, 0.5f, colour, 0, 0});
+                    lines.push_back({x1, y, 0.1f, 0.5f, colour, 0, 0});
+                }
+                ASSERT_EQ(device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(lines.size() / 2), lines.data(),
+                                                  sizeof(ScreenVertex)),
+                          GFX_OK);
+                device->EndScene();
+                frames[plain ? 0 : 1] = ReadTarget(target);
+            }
+            ASSERT_EQ(frames[0].size(), frames[1].size());
+            for (size_t i = 0; i < frames[0].size(); ++i)
+                ASSERT_EQ(frames[1][i], frames[0][i]) << "x " << i % 300 << ", y " << i / 300;
+        }
 }
 } // namespace
 } // namespace gfxtest

@@ -153,7 +153,11 @@ private:
     void FlushBands();
     // Gives the bands the current raster state (again, after a flush).
     void PushBandsState();
-    bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d);
+    // A quad filled as one rectangle when it is one; false leaves it to its triangles. With
+    // alongBD the triangles are (a, b, d), (b, c, d), and the rectangle is taken only where it gives their
+    // very bytes.
+    bool EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d,
+                  bool alongBD = false);
     bool OutsideViewport(const ClipVertex* const* v, int n) const;
     // The sides of the viewport a vertex lies beyond, one bit each.
     uint32_t OutCode(const ClipVertex& v) const;
@@ -161,7 +165,7 @@ private:
     void PrepareCorners(uint32_t first, uint32_t count);
     // EmitTriangle and EmitRect of prepared corners, by index.
     void EmitSharedTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t provoking);
-    bool EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    bool EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d, bool alongBD = false);
     // Whether the corners, once projected, wind the way the cull mode drops.
     bool Culled(const RasterVertex* rv, int n) const;
     bool Culled(float x0, float y0, float x1, float y1, float x2, float y2) const;

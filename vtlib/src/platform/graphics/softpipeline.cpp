@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TS50
 {
@@ -324,14 +329,23 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
             if (idx(3 * p, &a) && idx(3 * p + 1, &b) && idx(3 * p + 2, &c))
             {
                 // Batched sprites come as (a, b, c), (a, c, d): a screen-aligned pair is one rectangle.
-                uint32_t a2, c2, d;
-                if (listQuads && p + 1 < primitiveCount && idx(3 * p + 3, &a2) && idx(3 * p + 4, &c2) &&
-                    idx(3 * p + 5, &d) && SameVertex(a, a2) && SameVertex(c, c2) &&
-                    (shared ? EmitSharedRect(a, b, c, d)
-                            : EmitRect(m_verts[a], m_verts[b], m_verts[c], m_verts[d])))
+                // Batched tiles and particles come split along the other diagonal, (a, b, d),
+                // (b, c, d), and are one where that gives the bytes of the two triangles.
+                uint32_t n0, n1, n2;
+                if (listQuads && p + 1 < primitiveCount && idx(3 * p + 3, &n0) && idx(3 * p + 4, &n1) &&
+                    idx(3 * p + 5, &n2))
                 {
-                    ++p;
-                    break;
+                    auto rect = [&](uint32_t qa, uint32_t qb, uint32_t qc, uint32_t qd, bool alongBD)
+                    {
+                        return shared ? EmitSharedRect(qa, qb, qc, qd, alongBD)
+                                      : EmitRect(m_verts[qa], m_verts[qb], m_verts[qc], m_verts[qd], alongBD);
+                    };
+                    if ((SameVertex(a, n0) && SameVertex(c, n1) && rect(a, b, c, n2, false)) ||
+                        (SameVertex(b, n0) && SameVertex(c, n2) && rect(a, b, n1, c, true)))
+                    {
+                        ++p;
+                        break;
+                    }
                 }
                 if (shared)
                     EmitSharedTriangle(a, b, c, a);
@@ -479,8 +493,21 @@ bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t 
                 o.p[c] = x * wvp.m[0][c] + y * wvp.m[1][c] + z * wvp.m[2][c] + wvp.m[3][c];
         }
 
-        float col[4] = {float((diffuse >> 16) & 0xFF), float((diffuse >> 8) & 0xFF), float(diffuse & 0xFF),
-                        float(diffuse >> 24)};
+        float col[4];
+#if defined(__SSE2__)
+        {
+            // The bytes b, g, r, a widened to words, then to floats, and put in the order r, g, b, a.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(diffuse)), zero);
+            const __m128 bgra = _mm_cvtepi32_ps(_mm_unpacklo_epi16(bytes, zero));
+            _mm_storeu_ps(col, _mm_shuffle_ps(bgra, bgra, _MM_SHUFFLE(3, 0, 1, 2)));
+        }
+#else
+        col[0] = float((diffuse >> 16) & 0xFF);
+        col[1] = float((diffuse >> 8) & 0xFF);
+        col[2] = float(diffuse & 0xFF);
+        col[3] = float(diffuse >> 24);
+#endif
         if (lighting)
         {
             const GfxMaterial& M = m_material;
@@ -596,8 +623,15 @@ bool SoftDevice::InsideClipPlanes(const ClipVertex& v) const
 {
     // PlaneDistance(plane, v) >= 0 for every plane, written out: sprites ask this of every corner.
     const float x = v.p[0], y = v.p[1], z = v.p[2], w = v.p[3];
+#if defined(__SSE2__)
+    // Finite is below infinity once the sign is cleared (what is no number compares false): the four at once.
+    const __m128 magnitude = _mm_and_ps(_mm_loadu_ps(v.p), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    if (_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::infinity()))) != 0xF)
+        return false;
+#else
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !std::isfinite(w))
         return false;
+#endif
     if (m_screenSpace)
         return x + kGuardPixels >= 0 && kGuardPixels - x >= 0 && y + kGuardPixels >= 0 &&
                kGuardPixels - y >= 0;
@@ -808,7 +842,7 @@ void SoftDevice::EmitSharedTriangle(uint32_t a, uint32_t b, uint32_t c, uint32_t
         m_raster.DrawTriangle(*rv[0], *rv[1], *rv[2]);
 }
 
-bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d, bool alongBD)
 {
     const Corner* const q[4] = {&m_corners[a], &m_corners[b], &m_corners[c], &m_corners[d]};
     if (q[0]->code & q[1]->code & q[2]->code & q[3]->code)
@@ -819,6 +853,10 @@ bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     if (!SoftRasterizer::IsAffineRect(q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv))
         return false; // only a true rectangle may be culled as a whole
     const RasterVertex rv[4] = {q[0]->rv, q[1]->rv, q[2]->rv, q[3]->rv};
+    if (alongBD && !m_bands) // both triangles wind as the rectangle does: culled, neither is drawn
+        return Culled(rv, 4) || m_raster.DrawRectOfItsTriangles(rv[0], rv[1], rv[2], rv[3]);
+    if (alongBD && !m_raster.RectIsItsTriangles(rv[0], rv[1], rv[2], rv[3]))
+        return false;
     if (Culled(rv, 4))
         return true;
     if (!m_bands)
@@ -828,7 +866,8 @@ bool SoftDevice::EmitSharedRect(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return true;
 }
 
-bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d)
+bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipVertex& d,
+                          bool alongBD)
 {
     const ClipVertex* const q[4] = {&a, &b, &c, &d};
     if (OutsideViewport(q, 4))
@@ -841,6 +880,10 @@ bool SoftDevice::EmitRect(const ClipVertex& a, const ClipVertex& b, const ClipVe
         Project(*q[i], &rv[i]);
     if (!SoftRasterizer::IsAffineRect(rv[0], rv[1], rv[2], rv[3]))
         return false; // only a true rectangle may be culled as a whole
+    if (alongBD && !m_bands)
+        return Culled(rv, 4) || m_raster.DrawRectOfItsTriangles(rv[0], rv[1], rv[2], rv[3]);
+    if (alongBD && !m_raster.RectIsItsTriangles(rv[0], rv[1], rv[2], rv[3]))
+        return false;
     if (Culled(rv, 4))
         return true;
     if (!m_bands)

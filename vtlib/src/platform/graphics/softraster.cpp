@@ -561,6 +561,7 @@ float SoftRasterizer::Depth16(float z)
 void SoftRasterizer::Setup(const RasterState& state)
 {
     m_state = state;
+    m_levelColour.valid = false;
     const RasterStage& s0 = m_state.stages[0];
     m_noColorWrite = (m_state.writeMask & 0xF) == 0;
     m_depthPass = m_state.zEnable && m_state.depth != nullptr;
@@ -867,6 +868,54 @@ bool SoftRasterizer::IsAffineRect(const RasterVertex& a, const RasterVertex& b, 
     return true;
 }
 
+bool SoftRasterizer::TrianglesAreOneRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                         const RasterVertex& d, Planes* first, int64_t X[3], int64_t Y[3])
+{
+    // The textured fast spans read the planes only through the triangle's fixed-point texel planes and
+    // its colour; a colour the same at every corner has flat planes, its value the same for both.
+    if (m_state.plainLoops || m_depthPass || m_noColorWrite || m_shade != ShadePath::Textured)
+        return false;
+    for (int k = RA_R; k <= RA_A; ++k)
+        if (!(b.attr[k] == a.attr[k] && c.attr[k] == a.attr[k] && d.attr[k] == a.attr[k]))
+            return false;
+    const RasterVertex* const v1[3] = {&a, &b, &d};
+    const RasterVertex* const v2[3] = {&b, &c, &d};
+    if (!SnapCorners(v1, X, Y) || !SetupPlanes(v1, X, Y, first) || !m_tri.valid || !m_tri.fixedRows)
+        return false;
+    const TriangleTexture t = m_tri;
+    int64_t X2[3], Y2[3];
+    Planes second;
+    if (!SnapCorners(v2, X2, Y2) || !SetupPlanes(v2, X2, Y2, &second) || !m_tri.valid || !m_tri.fixedRows)
+        return false;
+    const TriangleTexture u = m_tri;
+    m_tri = t; // the first triangle's, which the rectangle is filled with
+    // A span's texel coordinates are rounded where it starts and stepped from there: where the step
+    // along a row is the plane's own, every pixel's coordinates are the same wherever its span starts
+    // (at the rectangle's left edge, or at the diagonal for the second triangle).
+    return t.linear == u.linear && t.texels == u.texels && t.du == u.du && t.dv == u.dv && t.u00 == u.u00 &&
+           t.v00 == u.v00 && t.ux == u.ux && t.uy == u.uy && t.vx == u.vx && t.vy == u.vy &&
+           t.ux == t.du * 65536 && t.vx == t.dv * 65536;
+}
+
+bool SoftRasterizer::RectIsItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                        const RasterVertex& d)
+{
+    Planes p;
+    int64_t X[3], Y[3];
+    return TrianglesAreOneRect(a, b, c, d, &p, X, Y);
+}
+
+bool SoftRasterizer::DrawRectOfItsTriangles(const RasterVertex& a, const RasterVertex& b,
+                                            const RasterVertex& c, const RasterVertex& d)
+{
+    Planes p;
+    int64_t X[3], Y[3];
+    if (!TrianglesAreOneRect(a, b, c, d, &p, X, Y))
+        return false;
+    FillAffineRect(p, X, Y);
+    return true;
+}
+
 bool SoftRasterizer::DrawRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                               const RasterVertex& d)
 {
@@ -887,6 +936,11 @@ void SoftRasterizer::DrawAffineRect(const RasterVertex& a, const RasterVertex& b
     Planes p;
     if (!SnapCorners(v, X, Y) || !SetupPlanes(v, X, Y, &p))
         return; // degenerate: nothing to draw either way
+    FillAffineRect(p, X, Y);
+}
+
+void SoftRasterizer::FillAffineRect(const Planes& p, const int64_t X[3], const int64_t Y[3])
+{
     int64_t xMin = std::min(X[0], std::min(X[1], X[2])), xMax = std::max(X[0], std::max(X[1], X[2]));
     int64_t yMin = std::min(Y[0], std::min(Y[1], Y[2])), yMax = std::max(Y[0], std::max(Y[1], Y[2]));
     const GfxRect& clip = m_state.clip;
@@ -927,13 +981,29 @@ SoftRasterizer::Planes ConstantPlanes(const RasterVertex& a, const RasterVertex&
     return p;
 }
 
-// Equal attributes at both ends of a line give every pixel of it the same planes.
+// Equal attributes at both ends of a line give every pixel of it the same planes. Finite and without a
+// sign bit is, on the bits, below those of infinity; every attribute is tested, without a branch each.
 bool SameFiniteAttributes(const RasterVertex& a, const RasterVertex& b)
 {
+#if defined(__SSE2__)
+    static_assert(RA_COUNT == 11, "three groups of four cover the attributes");
+    // Attributes 0-3, 4-7 and 7-10; the bits as signed words are at least 0 and below infinity's.
+    const __m128i inf = _mm_set1_epi32(0x7F800000), minusOne = _mm_set1_epi32(-1);
+    __m128i ok = minusOne;
+    for (int k : {0, 4, 7})
+    {
+        const __m128 x = _mm_loadu_ps(a.attr + k), y = _mm_loadu_ps(b.attr + k);
+        const __m128i bits = _mm_castps_si128(x);
+        ok = _mm_and_si128(ok, _mm_castps_si128(_mm_cmpeq_ps(x, y)));
+        ok = _mm_and_si128(ok, _mm_and_si128(_mm_cmpgt_epi32(inf, bits), _mm_cmpgt_epi32(bits, minusOne)));
+    }
+    return _mm_movemask_epi8(ok) == 0xFFFF;
+#else
     for (int k = 0; k < RA_COUNT; ++k)
         if (!(a.attr[k] == b.attr[k]) || !std::isfinite(a.attr[k]) || std::signbit(a.attr[k]))
             return false;
     return true;
+#endif
 }
 } // namespace
 
@@ -972,6 +1042,8 @@ void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
         const int py = int(std::floor(double(a.y) + 0.5));
         const int from = int(std::max<int64_t>(i0, c.left)), to = int(std::min<int64_t>(i1, c.right));
         if (py < c.top || py >= c.bottom || from >= to)
+            return;
+        if (LevelColourSpan(a, py, from, to))
             return;
         Planes cp = ConstantPlanes(a, b, 0.0f, from, py);
         PrepareTriangle(cp);
@@ -1178,7 +1250,7 @@ void SoftRasterizer::ShadeFastColor(const Planes& p, int y, int x0, int n, uint3
     {
         uint32_t v = uint32_t(Clamp255(c[0] >> 16)) | uint32_t(Clamp255(c[1] >> 16)) << 8 |
                      uint32_t(Clamp255(c[2] >> 16)) << 16 | uint32_t(Clamp255(c[3] >> 16)) << 24;
-        std::fill(out, out + n, v);
+        GfxFillPixels(out, size_t(n), v);
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -1529,11 +1601,31 @@ __attribute__((target("avx2"))) int AlphaOverWide(uint32_t* dst, const uint32_t*
 {
     const __m256i dOr = _mm256_set1_epi32(int(dstAlphaOr)), modv = _mm256_set1_epi64x(int64_t(mod));
     int i = 0;
+    if (!mod)
+    {
+        // Unmodulated texels are told wholly clear or wholly opaque as they are, before any unpacking:
+        // the common groups of sprite edges and tiles cost a test and a store.
+        const __m256i alphaBits = _mm256_set1_epi32(int(0xFF000000u));
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+            if (_mm256_testz_si256(px, alphaBits))
+            {
+                if (dstAlphaOr)
+                    _mm256_storeu_si256(out, _mm256_or_si256(_mm256_loadu_si256(out), dOr));
+            }
+            else if (_mm256_testc_si256(px, alphaBits))
+                _mm256_storeu_si256(out, px);
+            else
+                OverWords8<false>(dst + i, Words8(px), dOr, dstAlphaOr != 0);
+        }
+        return i;
+    }
     for (; i + 8 <= n; i += 8)
     {
         TWords8 px = Words8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-        if (mod)
-            px = {ModulateWords(px.lo, modv), ModulateWords(px.hi, modv)};
+        px = {ModulateWords(px.lo, modv), ModulateWords(px.hi, modv)};
         OverWords8(dst + i, px, dOr, dstAlphaOr != 0);
     }
     return i;
@@ -2739,10 +2831,25 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
     const bool wideRows =
         g_wideVectors && rowLinear && m_tri.du == 65536 && n <= kRowPixels && m_tri.fixedRows;
 #endif
+    // A sprite at its size (a texel a pixel, a texel row a row): every row starts at the same texel column
+    // and fraction, so whether its sample points sit on texel centres, and which of its pixels lie across
+    // the texture, is worked out once for all its rows.
+    const bool sameColumns = unitStep && m_tri.fixedRows && m_tri.uy == 0 && m_tri.vy == int64_t(1) << 32;
+    bool allPoint = false;
+    int columnsLo = 0, columnsHi = n;
+    int64_t firstU = 0, firstV = 0; // SpanStart of the top row; a row down is a texel down, exactly
+    if (sameColumns)
+    {
+        SpanStart(p, left, top, &firstU, &firstV);
+        allPoint = !m_tri.linear || ((firstU & 0xFF00) == 0 && (firstV & 0xFF00) == 0);
+        RangeWithin(firstU, 65536, 0, (int64_t(t.w) << 16) - 1, n, &columnsLo, &columnsHi);
+    }
+    const bool wholeRows =
+        sameColumns && allPoint && unitStep && over && t.alphaOr == 0 && columnsLo == 0 && columnsHi == n;
     for (int y = top; y < bottom; ++y)
     {
 #if defined(TS50_WIDE_VECTORS)
-        if (wideRows)
+        if (wideRows && !allPoint)
         {
             y += SpriteRowsLinearWide(t, n, bottom - y, m_state.color + size_t(y) * m_state.colorPitch + left,
                                       m_state.colorPitch, m_tri.u00 + m_tri.ux * left + m_tri.uy * y + 32768,
@@ -2761,8 +2868,21 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             __builtin_prefetch(ahead + n * 4 - 1, 1);
         }
         int64_t u0, v0;
-        SpanStart(p, left, y, &u0, &v0);
-        const bool point = !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
+        if (sameColumns)
+        {
+            u0 = firstU, v0 = firstV + int64_t(y - top) * 65536;
+            // A row of a tile or panel wholly inside its texture, texels with alpha going over: the texel row
+            // itself over the target row, what the point path below makes of it.
+            if (wholeRows && v0 >= 0 && v0 < int64_t(t.h) << 16)
+            {
+                AlphaOverRun(m_state.color + size_t(y) * m_state.colorPitch + left,
+                             t.texels + size_t(v0 >> 16) * t.pitch + size_t(u0 >> 16), n, dstAlphaOr, mod);
+                continue;
+            }
+        }
+        else
+            SpanStart(p, left, y, &u0, &v0);
+        const bool point = allPoint || !m_tri.linear || ((u0 & 0xFF00) == 0 && (v0 & 0xFF00) == 0);
         if (unitStep && point)
         {
             uint32_t* dst = m_state.color + size_t(y) * m_state.colorPitch + left;
@@ -2773,6 +2893,8 @@ bool SoftRasterizer::SpriteRows(const Planes& p, int left, int right, int top, i
             int lo = 0, hi = n;
             if (v0 < 0 || v0 >= int64_t(t.h) << 16)
                 hi = 0;
+            else if (sameColumns)
+                lo = columnsLo, hi = columnsHi;
             else
                 RangeWithin(t.u, 65536, 0, (int64_t(t.w) << 16) - 1, n, &lo, &hi);
             auto edge = [&](int i0, int i1)
@@ -3190,6 +3312,71 @@ void SoftRasterizer::ShadeGeneric(const Planes& p, int y, int x0, int n, uint32_
         }
         out[i] = Pack(cur);
     }
+}
+
+namespace
+{
+// Channel values (0..255) as ShadeFastColor packs constant planes: each rounded to 16.16, the integer
+// part clamped to a byte. Values no colour has (beyond the 32-bit range the rounding is exact in) take
+// the library's rounding one by one.
+uint32_t PackedColour(float r, float g, float b, float a)
+{
+    const auto one = [](float c)
+    { return uint32_t(Clamp255(int32_t(std::lrint(double(c) * 65536.0 + 32768.0)) >> 16)); };
+#if defined(__SSE2__)
+    const float m = std::max(std::max(std::fabs(r), std::fabs(g)), std::max(std::fabs(b), std::fabs(a)));
+    if (m < 30000.0f)
+    {
+        // Nearest rounding, as lrint rounds in the default mode; b, g, r, a in the lanes' order.
+        const __m128d k = _mm_set1_pd(65536.0), half = _mm_set1_pd(32768.0);
+        const __m128i bg = _mm_cvtpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_setr_pd(b, g), k), half));
+        const __m128i ra = _mm_cvtpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_setr_pd(r, a), k), half));
+        __m128i c = _mm_srai_epi32(_mm_unpacklo_epi64(bg, ra), 16);
+        c = _mm_packs_epi32(c, c);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    }
+#endif
+    return one(b) | one(g) << 8 | one(r) << 16 | one(a) << 24;
+}
+} // namespace
+
+bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, int to)
+{
+    if (m_shade != ShadePath::Color || m_depthPass || m_noColorWrite || m_state.plainLoops ||
+        (m_blend != BlendPath::Copy && m_blend != BlendPath::AlphaOver))
+        return false;
+    // What ShadeFastColor makes of the constant planes (each channel's base is its attribute exactly),
+    // worked out again only when the colour changes: a text's spans share a few colours.
+    if (!m_levelColour.valid ||
+        std::memcmp(m_levelColour.attr, &a.attr[RA_R], sizeof(m_levelColour.attr)) != 0)
+    {
+        std::memcpy(m_levelColour.attr, &a.attr[RA_R], sizeof(m_levelColour.attr));
+        m_levelColour.value = PackedColour(a.attr[RA_R], a.attr[RA_G], a.attr[RA_B], a.attr[RA_A]);
+        m_levelColour.valid = true;
+    }
+    const uint32_t v = m_levelColour.value;
+    uint32_t* dst = m_state.color + size_t(py) * m_state.colorPitch + from;
+    const int n = to - from;
+    // Opaque over anything is the colour itself, and clear leaves the pixel (its alpha forced for a target
+    // without alpha): AlphaOverRun's bytes for them.
+    if (m_blend == BlendPath::Copy || (v >> 24) == 255)
+    {
+        GfxFillPixels(dst, size_t(n), v);
+        return true;
+    }
+    const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
+    if ((v >> 24) == 0)
+    {
+        if (dstAlphaOr)
+            for (int i = 0; i < n; ++i)
+                dst[i] |= dstAlphaOr;
+        return true;
+    }
+    alignas(16) uint32_t buffer[kChunk];
+    GfxFillPixels(buffer, size_t(std::min(n, kChunk)), v);
+    for (int x = 0; x < n; x += kChunk)
+        AlphaOverRun(dst + x, buffer, std::min(kChunk, n - x), dstAlphaOr);
+    return true;
 }
 
 void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask)

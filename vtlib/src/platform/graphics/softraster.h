@@ -108,6 +108,15 @@ public:
     // Whether DrawRect takes the quad: axis-aligned, attributes a parallelogram, no perspective.
     static bool IsAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
                              const RasterVertex& d);
+    // Whether DrawRect of a quad IsAffineRect has taken gives the very bytes of its triangles (a, b, d)
+    // and (b, c, d) under the current state: one colour, no depth, and the textured spans of both
+    // starting and stepping on the same fixed-point planes.
+    bool RectIsItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                            const RasterVertex& d);
+    // DrawRect of such a quad when RectIsItsTriangles holds, the planes set up once for both; false
+    // (nothing drawn) when it does not.
+    bool DrawRectOfItsTriangles(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                                const RasterVertex& d);
     // DrawRect of a quad IsAffineRect has taken, from its first, second and fourth corners.
     void DrawAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& d);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
@@ -123,6 +132,11 @@ public:
     };
 
 private:
+    // RectIsItsTriangles, leaving the first triangle's planes, snapped corners and texture state.
+    bool TrianglesAreOneRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                             const RasterVertex& d, Planes* first, int64_t X[3], int64_t Y[3]);
+    // DrawAffineRect once its corners are snapped and its planes set up.
+    void FillAffineRect(const Planes& p, const int64_t X[3], const int64_t Y[3]);
     // The corners on the 1/256 pixel grid; false when one is out of range or the triangle has no area.
     bool SnapCorners(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3]);
     // The attribute planes through the snapped corners; false when an attribute is not a number.
@@ -147,6 +161,10 @@ private:
     // What the short spans of one triangle share, worked out once for it.
     struct FusedColour;
     void FusedColorSpan(const Planes& p, const FusedColour& f, int y, int x0, int n);
+    // A level line of one colour at row py, pixels [from, to), where the state shades colour alone and
+    // copies or goes alpha over without depth: the span's bytes without its planes. False for other
+    // states.
+    bool LevelColourSpan(const RasterVertex& a, int py, int from, int to);
     // Colour alone in perspective: the diffuse colour divided by w at every pixel.
     void ShadePerspectiveColor(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
@@ -191,6 +209,13 @@ private:
     bool m_fusedColor = false;     // short spans take FusedColorSpan
     int m_planeCount = RA_COUNT;   // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
+    // The packed colour of the last level line's attributes r, g, b, a (until the state changes).
+    struct LevelColour
+    {
+        bool valid = false;
+        float attr[4] = {0, 0, 0, 0};
+        uint32_t value = 0;
+    } m_levelColour;
 };
 
 } // namespace TS50

@@ -136,6 +136,13 @@ void GfxFillPixels(uint32_t* row, size_t n, uint32_t value)
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(int(value));
+    for (; i + 16 <= n; i += 16) // screen-wide fills: four stores a round
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 4), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 12), v);
+    }
     for (; i + 4 <= n; i += 4)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
 #endif
@@ -148,6 +155,13 @@ void GfxFillDepths(float* row, size_t n, float z)
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128 v = _mm_set1_ps(z);
+    for (; i + 16 <= n; i += 16)
+    {
+        _mm_storeu_ps(row + i, v);
+        _mm_storeu_ps(row + i + 4, v);
+        _mm_storeu_ps(row + i + 8, v);
+        _mm_storeu_ps(row + i + 12, v);
+    }
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(row + i, v);
 #endif
