@@ -153,4 +153,53 @@ bool RequestShortSlice(uint64_t nanoseconds)
 #endif
 }
 
+std::vector<int> AffinityProcessorList()
+{
+    std::vector<int> list;
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                list.push_back(c);
+#endif
+    return list;
+}
+
+int HelperProcessor(const std::vector<int>& processors, int avoid, int worker)
+{
+    if (worker < 1)
+        return -1;
+    int n = 0;
+    for (int p : processors)
+        if (p != avoid && ++n == worker)
+            return p;
+    return -1;
+}
+
+bool KeepToProcessor(int processor)
+{
+#if defined(__linux__)
+    if (processor < 0 || processor >= CPU_SETSIZE)
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    return sched_setaffinity(0, sizeof(set), &set) == 0;
+#else
+    (void)processor;
+    return false;
+#endif
+}
+
+int CurrentProcessor()
+{
+#if defined(__linux__)
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
 } // namespace TS50

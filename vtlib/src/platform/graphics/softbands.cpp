@@ -48,16 +48,21 @@ constexpr double kWakePixels = 65536.0;
 constexpr uint64_t kBatch = 8;
 // Rounds of waiting for new work before a worker sleeps: a few tens of microseconds.
 constexpr int kSpinRounds = 1500;
-// Rounds the flush spins on a band another thread holds before it yields its processor at every round:
-// that thread may have lost its own, and spinning on would keep it from getting one back.
+// Rounds the flush spins on a band another thread holds before it sleeps until one is let go: that
+// thread may have lost its processor, and spinning on would keep it from getting one back. Sleeping
+// rather than yielding: a thread that yields stays behind the others on its processor for a whole
+// scheduler tick, while one woken comes back at once.
 constexpr int kFlushSpinRounds = 200;
+// How long the flush sleeps at most before it looks at the bands again, should a wake-up be missed.
+constexpr std::chrono::milliseconds kFlushSleep{1};
 // A wait on held bands at the end of a flush longer than this, and more than a share of the frame
 // (1 / kWaitShare), means the threads did not all get a processor.
 constexpr std::chrono::microseconds kLongWait{300};
 constexpr int kWaitShare = 5;
 // Frames in a row without such a wait before a frame tries one more thread.
 constexpr int kCalmFrames = 8;
-// The scheduler slice a raster worker asks for: its bursts are a fraction of a frame.
+// The scheduler slice the raster threads ask for, the workers and the thread that hands them frames:
+// their bursts are a fraction of a frame.
 constexpr uint64_t kWorkerSlice = 200000;
 // A band word no thread can take: between frames, and for bands the running frame does not use.
 constexpr uint64_t kBlocked = ~uint64_t(0);
@@ -173,6 +178,10 @@ struct TBandFrame
     alignas(64) std::mutex sleepMutex;
     std::condition_variable sleepCv;
     std::atomic<int> sleepers{0};
+    // The flush sleeps here on bands others hold; they wake it when they let one go.
+    alignas(64) std::mutex doneMutex;
+    std::condition_variable doneCv;
+    std::atomic<bool> flushWaiting{false};
 
     void Help(uint64_t frameNumber, int worker);
     // Takes a band free for the frame with work left before `end`, draws it up to there and lets it go.
@@ -356,7 +365,11 @@ public:
                 m_workers.push_back(std::move(w));
                 try
                 {
-                    raw->thread = std::thread([raw, number] { WorkerLoop(*raw, number); });
+                    // Not the processor of the thread handing out frames, which draws its share there.
+                    const int processor =
+                        HelperProcessor(AffinityProcessorList(), CurrentProcessor(), number);
+                    raw->thread =
+                        std::thread([raw, number, processor] { WorkerLoop(*raw, number, processor); });
                 }
                 catch (...)
                 {
@@ -412,8 +425,13 @@ private:
         bool stop = false;
     };
 
-    static void WorkerLoop(TWorker& w, int number)
+    static void WorkerLoop(TWorker& w, int number, int processor)
     {
+        // Each worker keeps to a processor of its own: on a busy machine the scheduler puts a woken
+        // thread where its waker runs when no processor is idle, and the workers of a frame would then
+        // take turns on one processor instead of drawing side by side.
+        if (processor >= 0)
+            KeepToProcessor(processor);
         RequestShortSlice(kWorkerSlice);
         std::unique_lock<std::mutex> lock(w.mutex);
         for (;;)
@@ -451,6 +469,14 @@ bool TBandFrame::TryBand(TBand& b, uint64_t frameNumber, uint64_t end)
         DrawBand(b, frameNumber, upTo);
     // Only the holder changes a held word, so this cannot undo the block that ends a frame.
     b.owner.store(frameNumber << 1, std::memory_order_release);
+    // Letting go comes before looking for a sleeping flush, as the flush says it sleeps before it looks
+    // at the bands a last time: one of the two sees the other.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (flushWaiting.load(std::memory_order_relaxed))
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        doneCv.notify_one();
+    }
     return true;
 }
 
@@ -708,6 +734,10 @@ bool TSoftBands::StartStream(int workers)
         m_streamRefused = true;
         return false;
     }
+    // The thread handing out frames asks for short slices too: woken from its wait on the workers it
+    // then gets its processor back at once, and the workers it wakes do not take it from it.
+    static thread_local const bool shortSlice = RequestShortSlice(kWorkerSlice);
+    (void)shortSlice;
     TBandFrame& f = *m_frame;
     const uint64_t number = ++g_frames;
     f.bandCount.store(bands, std::memory_order_relaxed);
@@ -783,6 +813,11 @@ void TSoftBands::Flush()
             int spins = 0;
             std::chrono::steady_clock::time_point waitStart{};
             bool waited = false;
+            auto letGo = [&](const TBand& b)
+            {
+                return b.done.load(std::memory_order_relaxed) >= end &&
+                       b.owner.load(std::memory_order_acquire) == (number << 1);
+            };
             for (;;)
             {
                 bool finished = true, drew = false;
@@ -791,8 +826,7 @@ void TSoftBands::Flush()
                     TBand& b = f.bands[i];
                     if (f.TryBand(b, number, end))
                         drew = true;
-                    else if (b.done.load(std::memory_order_relaxed) < end ||
-                             b.owner.load(std::memory_order_acquire) != (number << 1))
+                    else if (!letGo(b))
                         finished = false;
                 }
                 if (finished && !drew)
@@ -808,9 +842,17 @@ void TSoftBands::Flush()
                     waitStart = std::chrono::steady_clock::now();
                 }
                 if (++spins < kFlushSpinRounds)
+                {
                     Pause();
-                else
-                    std::this_thread::yield(); // staying runnable: a wake-up on a busy machine costs more
+                    continue;
+                }
+                spins = 0;
+                std::unique_lock<std::mutex> lock(f.doneMutex);
+                f.flushWaiting.store(true, std::memory_order_relaxed);
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (!std::all_of(f.bands, f.bands + bands, letGo))
+                    f.doneCv.wait_for(lock, kFlushSleep);
+                f.flushWaiting.store(false, std::memory_order_relaxed);
             }
             // Block every band once it is let go: a worker late for this frame can take none of them,
             // now or in a later frame.
