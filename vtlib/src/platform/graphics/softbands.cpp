@@ -55,12 +55,6 @@ constexpr int kSpinRounds = 1500;
 constexpr int kFlushSpinRounds = 200;
 // How long the flush sleeps at most before it looks at the bands again, should a wake-up be missed.
 constexpr std::chrono::milliseconds kFlushSleep{1};
-// A wait on held bands at the end of a flush longer than this, and more than a share of the frame
-// (1 / kWaitShare), means the threads did not all get a processor.
-constexpr std::chrono::microseconds kLongWait{300};
-constexpr int kWaitShare = 5;
-// Frames in a row without such a wait before a frame tries one more thread.
-constexpr int kCalmFrames = 8;
 // The scheduler slice the raster threads ask for, the workers and the thread that hands them frames:
 // their bursts are a fraction of a frame.
 constexpr uint64_t kWorkerSlice = 200000;
@@ -531,8 +525,7 @@ void TBandFrame::Help(uint64_t frameNumber, int worker)
 }
 
 TSoftBands::TSoftBands(int threads)
-    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_cap(m_threads),
-      m_frame(std::make_shared<TBandFrame>())
+    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_frame(std::make_shared<TBandFrame>())
 {
 }
 
@@ -648,8 +641,8 @@ inline void TSoftBands::Published()
         m_publishedWork = m_work;
         f.published.store(f.count, std::memory_order_release);
         // One more worker for every share of work a thread pays for.
-        if (m_woken < m_cap - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
-            WakeWorkers(std::min(m_cap - 1, int(m_work / kPixelsPerThread)));
+        if (m_woken < m_threads - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
+            WakeWorkers(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
         else if (m_work - m_wokenWork >= kWakePixels)
         {
             // Sleepers are woken once there is a share worth their wake-up, not at every hand-over:
@@ -658,8 +651,8 @@ inline void TSoftBands::Published()
             f.WakeSleepers();
         }
     }
-    else if (!m_streamRefused && m_cap > 1 && m_work >= 2 * kPixelsPerThread)
-        StartStream(std::min(m_cap - 1, int(m_work / kPixelsPerThread)));
+    else if (!m_streamRefused && m_threads > 1 && m_work >= 2 * kPixelsPerThread)
+        StartStream(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
 }
 
 bool TSoftBands::Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
@@ -741,7 +734,7 @@ bool TSoftBands::StartStream(int workers)
     TBandFrame& f = *m_frame;
     const uint64_t number = ++g_frames;
     f.bandCount.store(bands, std::memory_order_relaxed);
-    f.workers.store(std::max(1, m_cap - 1), std::memory_order_relaxed);
+    f.workers.store(std::max(1, m_threads - 1), std::memory_order_relaxed);
     for (int i = 0; i < bands; ++i)
     {
         TBand& b = f.bands[i];
@@ -760,7 +753,6 @@ bool TSoftBands::StartStream(int workers)
     f.frame.store(number, std::memory_order_release);
     m_streaming = true;
     m_woken = 0;
-    m_streamStart = std::chrono::steady_clock::now();
     WakeWorkers(workers);
     return true;
 }
@@ -773,32 +765,16 @@ void TSoftBands::WakeWorkers(int workers)
             return;
 }
 
-void TSoftBands::Adapt(std::chrono::steady_clock::duration waited)
-{
-    // A frame that waited long on bands held by other threads had more threads than the processors
-    // really gave it (the machine is busy): the next frames use fewer, and one more again after a run
-    // of frames that did not wait.
-    const auto frame = std::chrono::steady_clock::now() - m_streamStart;
-    if (waited > kLongWait && waited * kWaitShare > frame)
-    {
-        m_cap = std::max(2, m_cap - std::max(1, m_cap / 4));
-        m_calm = 0;
-    }
-    else if (m_cap < m_threads && ++m_calm >= kCalmFrames)
-    {
-        ++m_cap;
-        m_calm = 0;
-    }
-}
-
 void TSoftBands::Flush()
 {
     TBandFrame& f = *m_frame;
     if (f.count > 0 && m_rows > 0)
     {
         // As many threads as the work pays for, and twice as many bands, so that a thread late or slow
-        // to start leaves its share to the others.
-        const int threads = int(std::min(double(m_cap), 1.0 + m_work / kPixelsPerThread));
+        // to start leaves its share to the others. Every frame asks for them all, even after one that
+        // waited on a worker which lost its processor: each keeps to a processor of its own, and fewer
+        // would only leave more to this thread, which loses its own as often.
+        const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
         if (!m_streaming && threads > 1 && !m_streamRefused)
             StartStream(threads - 1);
         if (m_streaming)
@@ -811,8 +787,6 @@ void TSoftBands::Flush()
             f.WakeSleepers();
             // Draw what nobody has taken, then wait for the bands others are drawing.
             int spins = 0;
-            std::chrono::steady_clock::time_point waitStart{};
-            bool waited = false;
             auto letGo = [&](const TBand& b)
             {
                 return b.done.load(std::memory_order_relaxed) >= end &&
@@ -835,11 +809,6 @@ void TSoftBands::Flush()
                 {
                     spins = 0;
                     continue;
-                }
-                if (!waited)
-                {
-                    waited = true;
-                    waitStart = std::chrono::steady_clock::now();
                 }
                 if (++spins < kFlushSpinRounds)
                 {
@@ -865,8 +834,6 @@ void TSoftBands::Flush()
             f.WakeSleepers();
             TBandPool::Get().Release();
             m_streaming = false;
-            Adapt(waited ? std::chrono::steady_clock::now() - waitStart
-                         : std::chrono::steady_clock::duration{});
         }
         else
         {
