@@ -117,23 +117,24 @@ TEST(Processors, AShortSliceKeepsTheThreadsNiceValue)
     t.join();
 }
 
-// Raster helpers keep to a processor each, never the one of the thread that hands them work; those
-// past the processors left are left to the scheduler.
-TEST(Processors, HelpersGetAProcessorEachAwayFromTheirWaker)
+// Raster helpers keep to a processor each, the one of the thread that hands them work last; those past
+// the processors are left to the scheduler.
+TEST(Processors, HelpersGetAProcessorEachTheirWakersLast)
 {
     const std::vector<int> mask = {0, 2, 3, 7};
     const struct
     {
         int avoid, worker, processor;
     } cases[] = {
-        {2, 1, 0},  {2, 2, 3},  {2, 3, 7},   {2, 4, -1}, // the waker's processor is skipped
-        {9, 1, 0},  {9, 4, 7},  {9, 5, -1},              // a waker outside the mask skips none
-        {-1, 2, 2}, {0, 0, -1}, {0, -3, -1},             // no waker known; no such helper
+        {2, 1, 0},  {2, 2, 3},  {2, 3, 7},   {2, 4, 2}, {2, 5, -1}, // the waker's processor comes last
+        {9, 1, 0},  {9, 4, 7},  {9, 5, -1},                         // a waker outside the mask skips none
+        {-1, 2, 2}, {0, 0, -1}, {0, -3, -1},                        // no waker known; no such helper
     };
     for (const auto& c : cases)
         EXPECT_EQ(HelperProcessor(mask, c.avoid, c.worker), c.processor) << c.avoid << " " << c.worker;
     EXPECT_EQ(HelperProcessor({}, -1, 1), -1);
-    EXPECT_EQ(HelperProcessor({5}, 5, 1), -1); // one processor: its own thread draws there
+    EXPECT_EQ(HelperProcessor({5}, 5, 1), 5);
+    EXPECT_EQ(HelperProcessor({5}, 5, 2), -1);
 }
 
 // A thread kept to a processor of its mask runs there and its mask says so; one outside every mask is

@@ -172,10 +172,13 @@ int HelperProcessor(const std::vector<int>& processors, int avoid, int worker)
     if (worker < 1)
         return -1;
     int n = 0;
+    bool avoided = false;
     for (int p : processors)
-        if (p != avoid && ++n == worker)
+        if (p == avoid)
+            avoided = true;
+        else if (++n == worker)
             return p;
-    return -1;
+    return avoided && worker == n + 1 ? avoid : -1;
 }
 
 bool KeepToProcessor(int processor)

@@ -178,6 +178,16 @@ struct TBandFrame
     std::atomic<bool> flushWaiting{false};
 
     void Help(uint64_t frameNumber, int worker);
+    // Every band of the frame drawn up to `end` and let go.
+    bool AllLetGo(uint64_t frameNumber, uint64_t end) const
+    {
+        const int count = bandCount.load(std::memory_order_relaxed);
+        for (int i = 0; i < count; ++i)
+            if (bands[i].done.load(std::memory_order_relaxed) < end ||
+                bands[i].owner.load(std::memory_order_acquire) != (frameNumber << 1))
+                return false;
+        return true;
+    }
     // Takes a band free for the frame with work left before `end`, draws it up to there and lets it go.
     bool TryBand(TBand& b, uint64_t frameNumber, uint64_t end);
     void WakeSleepers()
@@ -359,7 +369,8 @@ public:
                 m_workers.push_back(std::move(w));
                 try
                 {
-                    // Not the processor of the thread handing out frames, which draws its share there.
+                    // Not the processor of the thread handing out frames while others are left: it records
+                    // there while the first workers draw.
                     const int processor =
                         HelperProcessor(AffinityProcessorList(), CurrentProcessor(), number);
                     raw->thread =
@@ -464,9 +475,12 @@ bool TBandFrame::TryBand(TBand& b, uint64_t frameNumber, uint64_t end)
     // Only the holder changes a held word, so this cannot undo the block that ends a frame.
     b.owner.store(frameNumber << 1, std::memory_order_release);
     // Letting go comes before looking for a sleeping flush, as the flush says it sleeps before it looks
-    // at the bands a last time: one of the two sees the other.
+    // at the bands a last time: one of the two sees the other. It is woken by the last band only (of
+    // two let go at once, one sees the other's), so that it does not take its processor back from a
+    // worker at every band.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (flushWaiting.load(std::memory_order_relaxed))
+    if (flushWaiting.load(std::memory_order_relaxed) &&
+        AllLetGo(frameNumber, published.load(std::memory_order_acquire)))
     {
         std::lock_guard<std::mutex> lock(doneMutex);
         doneCv.notify_one();
@@ -734,7 +748,7 @@ bool TSoftBands::StartStream(int workers)
     TBandFrame& f = *m_frame;
     const uint64_t number = ++g_frames;
     f.bandCount.store(bands, std::memory_order_relaxed);
-    f.workers.store(std::max(1, m_threads - 1), std::memory_order_relaxed);
+    f.workers.store(m_threads, std::memory_order_relaxed);
     for (int i = 0; i < bands; ++i)
     {
         TBand& b = f.bands[i];
@@ -770,13 +784,17 @@ void TSoftBands::Flush()
     TBandFrame& f = *m_frame;
     if (f.count > 0 && m_rows > 0)
     {
-        // As many threads as the work pays for, and twice as many bands, so that a thread late or slow
+        // As many workers as the work pays for, and twice as many bands, so that a thread late or slow
         // to start leaves its share to the others. Every frame asks for them all, even after one that
         // waited on a worker which lost its processor: each keeps to a processor of its own, and fewer
-        // would only leave more to this thread, which loses its own as often.
+        // would only leave more to this thread, which loses its own as often. While recording this
+        // thread drew with one worker fewer; now it leaves the drawing to them (below), and the last
+        // one takes its processor.
         const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
         if (!m_streaming && threads > 1 && !m_streamRefused)
-            StartStream(threads - 1);
+            StartStream(threads);
+        else if (m_streaming)
+            WakeWorkers(threads);
         if (m_streaming)
         {
             const uint64_t number = f.frame.load(std::memory_order_relaxed);
@@ -785,7 +803,13 @@ void TSoftBands::Flush()
             f.published.store(end);
             f.closed.store(true);
             f.WakeSleepers();
-            // Draw what nobody has taken, then wait for the bands others are drawing.
+            // The workers draw the bands while this thread sleeps: a thread that has run all along (the
+            // game's) has no claim to its processor left on a busy machine, and once the scheduler
+            // gives that to another program mid-band, the band waits a whole scheduler tick or more.
+            // The workers, idle between frames, get theirs back as soon as they wake. This thread draws
+            // only when no worker could be given the frame, or when a whole sleep passed with bands
+            // still held (the workers lost their processors): then it takes those nobody has started.
+            bool draw = m_woken == 0;
             int spins = 0;
             auto letGo = [&](const TBand& b)
             {
@@ -798,7 +822,7 @@ void TSoftBands::Flush()
                 for (int i = 0; i < bands; ++i)
                 {
                     TBand& b = f.bands[i];
-                    if (f.TryBand(b, number, end))
+                    if (draw && f.TryBand(b, number, end))
                         drew = true;
                     else if (!letGo(b))
                         finished = false;
@@ -819,8 +843,9 @@ void TSoftBands::Flush()
                 std::unique_lock<std::mutex> lock(f.doneMutex);
                 f.flushWaiting.store(true, std::memory_order_relaxed);
                 std::atomic_thread_fence(std::memory_order_seq_cst);
-                if (!std::all_of(f.bands, f.bands + bands, letGo))
-                    f.doneCv.wait_for(lock, kFlushSleep);
+                if (!std::all_of(f.bands, f.bands + bands, letGo) &&
+                    f.doneCv.wait_for(lock, kFlushSleep) == std::cv_status::timeout)
+                    draw = true;
                 f.flushWaiting.store(false, std::memory_order_relaxed);
             }
             // Block every band once it is let go: a worker late for this frame can take none of them,
