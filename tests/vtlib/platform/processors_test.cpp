@@ -117,8 +117,8 @@ TEST(Processors, AShortSliceKeepsTheThreadsNiceValue)
     t.join();
 }
 
-// Raster helpers keep to a processor each, the one of the thread that hands them work last; those past
-// the processors are left to the scheduler.
+// Raster helpers keep to a processor each, going round from the one after that of the thread that hands
+// them work, which comes last; those past the processors are left to the scheduler.
 TEST(Processors, HelpersGetAProcessorEachTheirWakersLast)
 {
     const std::vector<int> mask = {0, 2, 3, 7};
@@ -126,9 +126,11 @@ TEST(Processors, HelpersGetAProcessorEachTheirWakersLast)
     {
         int avoid, worker, processor;
     } cases[] = {
-        {2, 1, 0},  {2, 2, 3},  {2, 3, 7},   {2, 4, 2}, {2, 5, -1}, // the waker's processor comes last
-        {9, 1, 0},  {9, 4, 7},  {9, 5, -1},                         // a waker outside the mask skips none
-        {-1, 2, 2}, {0, 0, -1}, {0, -3, -1},                        // no waker known; no such helper
+        {2, 1, 3},  {2, 2, 7},  {2, 3, 0},
+        {2, 4, 2},  {2, 5, -1},              // round from the waker's, which comes last
+        {7, 1, 0},  {7, 4, 7},               // the waker's the last of the mask
+        {9, 1, 0},  {9, 4, 7},  {9, 5, -1},  // a waker outside the mask skips none
+        {-1, 2, 2}, {0, 0, -1}, {0, -3, -1}, // no waker known; no such helper
     };
     for (const auto& c : cases)
         EXPECT_EQ(HelperProcessor(mask, c.avoid, c.worker), c.processor) << c.avoid << " " << c.worker;

@@ -171,14 +171,15 @@ int HelperProcessor(const std::vector<int>& processors, int avoid, int worker)
 {
     if (worker < 1)
         return -1;
-    int n = 0;
-    bool avoided = false;
-    for (int p : processors)
-        if (p == avoid)
-            avoided = true;
-        else if (++n == worker)
-            return p;
-    return avoided && worker == n + 1 ? avoid : -1;
+    const size_t count = processors.size();
+    if (size_t(worker) > count)
+        return -1;
+    const auto at = std::find(processors.begin(), processors.end(), avoid);
+    if (at == processors.end())
+        return processors[size_t(worker - 1)];
+    // Going round from the processor after the waker's, so that programs whose threads run on
+    // different processors spread their helpers over different ones.
+    return processors[(size_t(at - processors.begin()) + size_t(worker)) % count];
 }
 
 bool KeepToProcessor(int processor)

@@ -30,9 +30,10 @@ bool RequestShortSlice(uint64_t nanoseconds);
 std::vector<int> AffinityProcessorList();
 
 // The processor helper thread `worker` (from 1) of a pool keeps to: each helper one of its own among
-// `processors`, the first ones away from `avoid` (the processor of the thread that hands them work,
-// busy meanwhile with work of its own), the last one on `avoid` itself (for while that thread waits on
-// them). -1 when there are not enough for one each: that helper is left to the scheduler.
+// `processors`, the first ones on those after `avoid` (the processor of the thread that hands them
+// work, busy meanwhile with work of its own), going round, the last one on `avoid` itself (for while
+// that thread waits on them). -1 when there are not enough for one each: that helper is left to the
+// scheduler.
 int HelperProcessor(const std::vector<int>& processors, int avoid, int worker);
 
 // Keeps the calling thread to one processor. False where the system takes no such request.
