@@ -787,9 +787,9 @@ void TSoftBands::Flush()
         // As many workers as the work pays for, and twice as many bands, so that a thread late or slow
         // to start leaves its share to the others. Every frame asks for them all, even after one that
         // waited on a worker which lost its processor: each keeps to a processor of its own, and fewer
-        // would only leave more to this thread, which loses its own as often. While recording this
-        // thread drew with one worker fewer; now it leaves the drawing to them (below), and the last
-        // one takes its processor.
+        // would only leave more to this thread, which loses its own as often. While this thread
+        // recorded, one worker fewer drew beside it; now it leaves the drawing to them (below), and the
+        // last worker takes its processor.
         const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
         if (!m_streaming && threads > 1 && !m_streamRefused)
             StartStream(threads);
