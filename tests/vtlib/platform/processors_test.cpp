@@ -139,8 +139,8 @@ TEST(Processors, HelpersGetAProcessorEachTheirWakersLast)
     EXPECT_EQ(HelperProcessor({5}, 5, 2), -1);
 }
 
-// A thread kept to a processor of its mask runs there and its mask says so; one outside every mask is
-// refused.
+// A thread kept to a processor of its mask runs there and its mask says so, and is let go to all of them
+// again; a processor outside every mask is refused.
 TEST(Processors, AThreadKeptToAProcessorRunsThere)
 {
     const std::vector<int> mask = AffinityProcessorList();
@@ -153,6 +153,10 @@ TEST(Processors, AThreadKeptToAProcessorRunsThere)
             EXPECT_EQ(CurrentProcessor(), mask.back());
             EXPECT_FALSE(KeepToProcessor(-1));
             EXPECT_FALSE(KeepToProcessor(1 << 20));
+            EXPECT_FALSE(KeepToProcessors({}));
+            EXPECT_EQ(AffinityProcessorList(), std::vector<int>{mask.back()}); // refusals change nothing
+            ASSERT_TRUE(KeepToProcessors(mask));                               // and the whole mask again
+            EXPECT_EQ(AffinityProcessorList(), mask);
         });
     t.join();
     EXPECT_EQ(AffinityProcessorList(), mask); // the caller's own mask is untouched

@@ -182,19 +182,26 @@ int HelperProcessor(const std::vector<int>& processors, int avoid, int worker)
     return processors[(size_t(at - processors.begin()) + size_t(worker)) % count];
 }
 
-bool KeepToProcessor(int processor)
+bool KeepToProcessors(const std::vector<int>& processors)
 {
 #if defined(__linux__)
-    if (processor < 0 || processor >= CPU_SETSIZE)
-        return false;
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(processor, &set);
-    return sched_setaffinity(0, sizeof(set), &set) == 0;
+    for (int p : processors)
+        if (p < 0 || p >= CPU_SETSIZE)
+            return false;
+        else
+            CPU_SET(p, &set);
+    return !processors.empty() && sched_setaffinity(0, sizeof(set), &set) == 0;
 #else
-    (void)processor;
+    (void)processors;
     return false;
 #endif
+}
+
+bool KeepToProcessor(int processor)
+{
+    return KeepToProcessors({processor});
 }
 
 int CurrentProcessor()

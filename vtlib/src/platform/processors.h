@@ -36,7 +36,9 @@ std::vector<int> AffinityProcessorList();
 // scheduler.
 int HelperProcessor(const std::vector<int>& processors, int avoid, int worker);
 
-// Keeps the calling thread to one processor. False where the system takes no such request.
+// Keeps the calling thread to these processors / to one. False where the system takes no such request
+// or none of them is one it has.
+bool KeepToProcessors(const std::vector<int>& processors);
 bool KeepToProcessor(int processor);
 
 // The processor the calling thread runs on now, -1 where the system does not say.

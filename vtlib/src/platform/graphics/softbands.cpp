@@ -432,11 +432,13 @@ private:
 
     static void WorkerLoop(TWorker& w, int number, int processor)
     {
-        // Each worker keeps to a processor of its own: on a busy machine the scheduler puts a woken
-        // thread where its waker runs when no processor is idle, and the workers of a frame would then
-        // take turns on one processor instead of drawing side by side.
-        if (processor >= 0)
-            KeepToProcessor(processor);
+        // Each worker sleeps kept to a processor of its own, so that waking it puts it there: on a busy
+        // machine the scheduler puts a woken thread where its waker runs when no processor is idle, and
+        // the workers of a frame would then take turns on one processor instead of drawing side by
+        // side. While it draws it may run on any of its processors, so that one left idle can take it
+        // over when another program takes its own.
+        const std::vector<int> all = AffinityProcessorList();
+        const bool keep = processor >= 0 && KeepToProcessor(processor);
         RequestShortSlice(kWorkerSlice);
         std::unique_lock<std::mutex> lock(w.mutex);
         for (;;)
@@ -447,8 +449,12 @@ private:
             std::shared_ptr<TBandFrame> job = std::move(w.job);
             const uint64_t frame = w.frame;
             lock.unlock();
+            if (keep)
+                KeepToProcessors(all);
             job->Help(frame, number);
             job.reset();
+            if (keep)
+                KeepToProcessor(processor);
             lock.lock();
         }
     }
