@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace TS50
 {
@@ -114,6 +115,51 @@ TEST(Processors, AShortSliceKeepsTheThreadsNiceValue)
             EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(self)), 5);
         });
     t.join();
+}
+
+// Raster helpers keep to a processor each, going round from the one after that of the thread that hands
+// them work, which comes last; those past the processors are left to the scheduler.
+TEST(Processors, HelpersGetAProcessorEachTheirWakersLast)
+{
+    const std::vector<int> mask = {0, 2, 3, 7};
+    const struct
+    {
+        int avoid, worker, processor;
+    } cases[] = {
+        {2, 1, 3},  {2, 2, 7},  {2, 3, 0},
+        {2, 4, 2},  {2, 5, -1},              // round from the waker's, which comes last
+        {7, 1, 0},  {7, 4, 7},               // the waker's the last of the mask
+        {9, 1, 0},  {9, 4, 7},  {9, 5, -1},  // a waker outside the mask skips none
+        {-1, 2, 2}, {0, 0, -1}, {0, -3, -1}, // no waker known; no such helper
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HelperProcessor(mask, c.avoid, c.worker), c.processor) << c.avoid << " " << c.worker;
+    EXPECT_EQ(HelperProcessor({}, -1, 1), -1);
+    EXPECT_EQ(HelperProcessor({5}, 5, 1), 5);
+    EXPECT_EQ(HelperProcessor({5}, 5, 2), -1);
+}
+
+// A thread kept to a processor of its mask runs there and its mask says so, and is let go to all of them
+// again; a processor outside every mask is refused.
+TEST(Processors, AThreadKeptToAProcessorRunsThere)
+{
+    const std::vector<int> mask = AffinityProcessorList();
+    ASSERT_FALSE(mask.empty());
+    std::thread t(
+        [&]
+        {
+            ASSERT_TRUE(KeepToProcessor(mask.back()));
+            EXPECT_EQ(AffinityProcessorList(), std::vector<int>{mask.back()});
+            EXPECT_EQ(CurrentProcessor(), mask.back());
+            EXPECT_FALSE(KeepToProcessor(-1));
+            EXPECT_FALSE(KeepToProcessor(1 << 20));
+            EXPECT_FALSE(KeepToProcessors({}));
+            EXPECT_EQ(AffinityProcessorList(), std::vector<int>{mask.back()}); // refusals change nothing
+            ASSERT_TRUE(KeepToProcessors(mask));                               // and the whole mask again
+            EXPECT_EQ(AffinityProcessorList(), mask);
+        });
+    t.join();
+    EXPECT_EQ(AffinityProcessorList(), mask); // the caller's own mask is untouched
 }
 
 } // namespace

@@ -153,4 +153,64 @@ bool RequestShortSlice(uint64_t nanoseconds)
 #endif
 }
 
+std::vector<int> AffinityProcessorList()
+{
+    std::vector<int> list;
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set))
+                list.push_back(c);
+#endif
+    return list;
+}
+
+int HelperProcessor(const std::vector<int>& processors, int avoid, int worker)
+{
+    if (worker < 1)
+        return -1;
+    const size_t count = processors.size();
+    if (size_t(worker) > count)
+        return -1;
+    const auto at = std::find(processors.begin(), processors.end(), avoid);
+    if (at == processors.end())
+        return processors[size_t(worker - 1)];
+    // Going round from the processor after the waker's, so that programs whose threads run on
+    // different processors spread their helpers over different ones.
+    return processors[(size_t(at - processors.begin()) + size_t(worker)) % count];
+}
+
+bool KeepToProcessors(const std::vector<int>& processors)
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int p : processors)
+        if (p < 0 || p >= CPU_SETSIZE)
+            return false;
+        else
+            CPU_SET(p, &set);
+    return !processors.empty() && sched_setaffinity(0, sizeof(set), &set) == 0;
+#else
+    (void)processors;
+    return false;
+#endif
+}
+
+bool KeepToProcessor(int processor)
+{
+    return KeepToProcessors({processor});
+}
+
+int CurrentProcessor()
+{
+#if defined(__linux__)
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
 } // namespace TS50

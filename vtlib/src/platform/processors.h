@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TS50
 {
@@ -24,5 +25,23 @@ int QuotaProcessors(const std::string& quotaAndPeriod);
 // short bursts then gets a processor soon after it wakes on a busy machine rather than a long slice
 // later, at the same share of processor time. False where the system takes no such request.
 bool RequestShortSlice(uint64_t nanoseconds);
+
+// The processors of the calling thread's affinity mask, in order; empty where the system does not say.
+std::vector<int> AffinityProcessorList();
+
+// The processor helper thread `worker` (from 1) of a pool keeps to: each helper one of its own among
+// `processors`, the first ones on those after `avoid` (the processor of the thread that hands them
+// work, busy meanwhile with work of its own), going round, the last one on `avoid` itself (for while
+// that thread waits on them). -1 when there are not enough for one each: that helper is left to the
+// scheduler.
+int HelperProcessor(const std::vector<int>& processors, int avoid, int worker);
+
+// Keeps the calling thread to these processors / to one. False where the system takes no such request
+// or none of them is one it has.
+bool KeepToProcessors(const std::vector<int>& processors);
+bool KeepToProcessor(int processor);
+
+// The processor the calling thread runs on now, -1 where the system does not say.
+int CurrentProcessor();
 
 } // namespace TS50

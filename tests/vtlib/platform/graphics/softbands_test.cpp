@@ -5,6 +5,7 @@
 #include "platform/graphics/softbands.h"
 #include "support/logcapture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TS50
@@ -239,6 +240,37 @@ TEST_F(GfxBands, TwoDevicesTakingTurnsDrawTheirOwnFrames)
         for (size_t i = 0; i < px.size(); ++i)
             differing += px[i] != reference[i];
         EXPECT_EQ(differing, 0u);
+    }
+}
+
+// More raster threads than the processors the process may use: the workers past one each are left to
+// the scheduler, several to a processor, and the frames are the same bytes.
+TEST_F(GfxBands, MoreThreadsThanProcessorsDrawTheSameFrames)
+{
+    BigFrame f = MakeFrame();
+    std::vector<uint32_t> reference[2];
+    for (std::vector<uint32_t>& frame : reference)
+    {
+        for (int step = 0; step < kSteps; ++step)
+            DrawStep(*device, f, step);
+        frame = ReadBackBuffer();
+    }
+    device.reset();
+    presenter.reset();
+    system.reset();
+    rasterThreads = uint32_t(std::min(2 * TSoftBands::ProcessorCount() + 1, 64));
+    SetUp();
+    BigFrame g = MakeFrame();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        for (int step = 0; step < kSteps; ++step)
+            DrawStep(*device, g, step);
+        const std::vector<uint32_t> px = ReadBackBuffer();
+        ASSERT_EQ(px.size(), reference[frame].size());
+        size_t differing = 0;
+        for (size_t i = 0; i < px.size(); ++i)
+            differing += px[i] != reference[frame][i];
+        EXPECT_EQ(differing, 0u) << "frame " << frame;
     }
 }
 

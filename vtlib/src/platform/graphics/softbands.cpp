@@ -48,16 +48,15 @@ constexpr double kWakePixels = 65536.0;
 constexpr uint64_t kBatch = 8;
 // Rounds of waiting for new work before a worker sleeps: a few tens of microseconds.
 constexpr int kSpinRounds = 1500;
-// Rounds the flush spins on a band another thread holds before it yields its processor at every round:
-// that thread may have lost its own, and spinning on would keep it from getting one back.
+// Rounds the flush spins on a band another thread holds before it sleeps until one is let go: that
+// thread may have lost its processor, and spinning on would keep it from getting one back. Sleeping
+// rather than yielding: a thread that yields stays behind the others on its processor for a whole
+// scheduler tick, while one woken comes back at once.
 constexpr int kFlushSpinRounds = 200;
-// A wait on held bands at the end of a flush longer than this, and more than a share of the frame
-// (1 / kWaitShare), means the threads did not all get a processor.
-constexpr std::chrono::microseconds kLongWait{300};
-constexpr int kWaitShare = 5;
-// Frames in a row without such a wait before a frame tries one more thread.
-constexpr int kCalmFrames = 8;
-// The scheduler slice a raster worker asks for: its bursts are a fraction of a frame.
+// How long the flush sleeps at most before it looks at the bands again, should a wake-up be missed.
+constexpr std::chrono::milliseconds kFlushSleep{1};
+// The scheduler slice the raster threads ask for, the workers and the thread that hands them frames:
+// their bursts are a fraction of a frame.
 constexpr uint64_t kWorkerSlice = 200000;
 // A band word no thread can take: between frames, and for bands the running frame does not use.
 constexpr uint64_t kBlocked = ~uint64_t(0);
@@ -173,8 +172,22 @@ struct TBandFrame
     alignas(64) std::mutex sleepMutex;
     std::condition_variable sleepCv;
     std::atomic<int> sleepers{0};
+    // The flush sleeps here on bands others hold; they wake it when they let one go.
+    alignas(64) std::mutex doneMutex;
+    std::condition_variable doneCv;
+    std::atomic<bool> flushWaiting{false};
 
     void Help(uint64_t frameNumber, int worker);
+    // Every band of the frame drawn up to `end` and let go.
+    bool AllLetGo(uint64_t frameNumber, uint64_t end) const
+    {
+        const int count = bandCount.load(std::memory_order_relaxed);
+        for (int i = 0; i < count; ++i)
+            if (bands[i].done.load(std::memory_order_relaxed) < end ||
+                bands[i].owner.load(std::memory_order_acquire) != (frameNumber << 1))
+                return false;
+        return true;
+    }
     // Takes a band free for the frame with work left before `end`, draws it up to there and lets it go.
     bool TryBand(TBand& b, uint64_t frameNumber, uint64_t end);
     void WakeSleepers()
@@ -356,7 +369,12 @@ public:
                 m_workers.push_back(std::move(w));
                 try
                 {
-                    raw->thread = std::thread([raw, number] { WorkerLoop(*raw, number); });
+                    // Not the processor of the thread handing out frames while others are left: it records
+                    // there while the first workers draw.
+                    const int processor =
+                        HelperProcessor(AffinityProcessorList(), CurrentProcessor(), number);
+                    raw->thread =
+                        std::thread([raw, number, processor] { WorkerLoop(*raw, number, processor); });
                 }
                 catch (...)
                 {
@@ -412,8 +430,15 @@ private:
         bool stop = false;
     };
 
-    static void WorkerLoop(TWorker& w, int number)
+    static void WorkerLoop(TWorker& w, int number, int processor)
     {
+        // Each worker sleeps kept to a processor of its own, so that waking it puts it there: on a busy
+        // machine the scheduler puts a woken thread where its waker runs when no processor is idle, and
+        // the workers of a frame would then take turns on one processor instead of drawing side by
+        // side. While it draws it may run on any of its processors, so that one left idle can take it
+        // over when another program takes its own.
+        const std::vector<int> all = AffinityProcessorList();
+        const bool keep = processor >= 0 && KeepToProcessor(processor);
         RequestShortSlice(kWorkerSlice);
         std::unique_lock<std::mutex> lock(w.mutex);
         for (;;)
@@ -424,8 +449,12 @@ private:
             std::shared_ptr<TBandFrame> job = std::move(w.job);
             const uint64_t frame = w.frame;
             lock.unlock();
+            if (keep)
+                KeepToProcessors(all);
             job->Help(frame, number);
             job.reset();
+            if (keep)
+                KeepToProcessor(processor);
             lock.lock();
         }
     }
@@ -451,6 +480,17 @@ bool TBandFrame::TryBand(TBand& b, uint64_t frameNumber, uint64_t end)
         DrawBand(b, frameNumber, upTo);
     // Only the holder changes a held word, so this cannot undo the block that ends a frame.
     b.owner.store(frameNumber << 1, std::memory_order_release);
+    // Letting go comes before looking for a sleeping flush, as the flush says it sleeps before it looks
+    // at the bands a last time: one of the two sees the other. It is woken by the last band only (of
+    // two let go at once, one sees the other's), so that it does not take its processor back from a
+    // worker at every band.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (flushWaiting.load(std::memory_order_relaxed) &&
+        AllLetGo(frameNumber, published.load(std::memory_order_acquire)))
+    {
+        std::lock_guard<std::mutex> lock(doneMutex);
+        doneCv.notify_one();
+    }
     return true;
 }
 
@@ -505,8 +545,7 @@ void TBandFrame::Help(uint64_t frameNumber, int worker)
 }
 
 TSoftBands::TSoftBands(int threads)
-    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_cap(m_threads),
-      m_frame(std::make_shared<TBandFrame>())
+    : m_threads(std::min(std::max(threads, 1), kMaxThreads)), m_frame(std::make_shared<TBandFrame>())
 {
 }
 
@@ -622,8 +661,8 @@ inline void TSoftBands::Published()
         m_publishedWork = m_work;
         f.published.store(f.count, std::memory_order_release);
         // One more worker for every share of work a thread pays for.
-        if (m_woken < m_cap - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
-            WakeWorkers(std::min(m_cap - 1, int(m_work / kPixelsPerThread)));
+        if (m_woken < m_threads - 1 && m_work >= double(m_woken + 1) * kPixelsPerThread)
+            WakeWorkers(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
         else if (m_work - m_wokenWork >= kWakePixels)
         {
             // Sleepers are woken once there is a share worth their wake-up, not at every hand-over:
@@ -632,8 +671,8 @@ inline void TSoftBands::Published()
             f.WakeSleepers();
         }
     }
-    else if (!m_streamRefused && m_cap > 1 && m_work >= 2 * kPixelsPerThread)
-        StartStream(std::min(m_cap - 1, int(m_work / kPixelsPerThread)));
+    else if (!m_streamRefused && m_threads > 1 && m_work >= 2 * kPixelsPerThread)
+        StartStream(std::min(m_threads - 1, int(m_work / kPixelsPerThread)));
 }
 
 bool TSoftBands::Triangle(uint64_t stamp, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
@@ -708,10 +747,14 @@ bool TSoftBands::StartStream(int workers)
         m_streamRefused = true;
         return false;
     }
+    // The thread handing out frames asks for short slices too: woken from its wait on the workers it
+    // then gets its processor back at once, and the workers it wakes do not take it from it.
+    static thread_local const bool shortSlice = RequestShortSlice(kWorkerSlice);
+    (void)shortSlice;
     TBandFrame& f = *m_frame;
     const uint64_t number = ++g_frames;
     f.bandCount.store(bands, std::memory_order_relaxed);
-    f.workers.store(std::max(1, m_cap - 1), std::memory_order_relaxed);
+    f.workers.store(m_threads, std::memory_order_relaxed);
     for (int i = 0; i < bands; ++i)
     {
         TBand& b = f.bands[i];
@@ -730,7 +773,6 @@ bool TSoftBands::StartStream(int workers)
     f.frame.store(number, std::memory_order_release);
     m_streaming = true;
     m_woken = 0;
-    m_streamStart = std::chrono::steady_clock::now();
     WakeWorkers(workers);
     return true;
 }
@@ -743,34 +785,22 @@ void TSoftBands::WakeWorkers(int workers)
             return;
 }
 
-void TSoftBands::Adapt(std::chrono::steady_clock::duration waited)
-{
-    // A frame that waited long on bands held by other threads had more threads than the processors
-    // really gave it (the machine is busy): the next frames use fewer, and one more again after a run
-    // of frames that did not wait.
-    const auto frame = std::chrono::steady_clock::now() - m_streamStart;
-    if (waited > kLongWait && waited * kWaitShare > frame)
-    {
-        m_cap = std::max(2, m_cap - std::max(1, m_cap / 4));
-        m_calm = 0;
-    }
-    else if (m_cap < m_threads && ++m_calm >= kCalmFrames)
-    {
-        ++m_cap;
-        m_calm = 0;
-    }
-}
-
 void TSoftBands::Flush()
 {
     TBandFrame& f = *m_frame;
     if (f.count > 0 && m_rows > 0)
     {
-        // As many threads as the work pays for, and twice as many bands, so that a thread late or slow
-        // to start leaves its share to the others.
-        const int threads = int(std::min(double(m_cap), 1.0 + m_work / kPixelsPerThread));
+        // As many workers as the work pays for, and twice as many bands, so that a thread late or slow
+        // to start leaves its share to the others. Every frame asks for them all, even after one that
+        // waited on a worker which lost its processor: each keeps to a processor of its own, and fewer
+        // would only leave more to this thread, which loses its own as often. While this thread
+        // recorded, one worker fewer drew beside it; now it leaves the drawing to them (below), and the
+        // last worker takes its processor.
+        const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
         if (!m_streaming && threads > 1 && !m_streamRefused)
-            StartStream(threads - 1);
+            StartStream(threads);
+        else if (m_streaming)
+            WakeWorkers(threads);
         if (m_streaming)
         {
             const uint64_t number = f.frame.load(std::memory_order_relaxed);
@@ -779,20 +809,28 @@ void TSoftBands::Flush()
             f.published.store(end);
             f.closed.store(true);
             f.WakeSleepers();
-            // Draw what nobody has taken, then wait for the bands others are drawing.
+            // The workers draw the bands while this thread sleeps: a thread that has run all along (the
+            // game's) has no claim to its processor left on a busy machine, and once the scheduler
+            // gives that to another program mid-band, the band waits a whole scheduler tick or more.
+            // The workers, idle between frames, get theirs back as soon as they wake. This thread draws
+            // only when no worker could be given the frame, or when a whole sleep passed with bands
+            // still held (the workers lost their processors): then it takes those nobody has started.
+            bool draw = m_woken == 0;
             int spins = 0;
-            std::chrono::steady_clock::time_point waitStart{};
-            bool waited = false;
+            auto letGo = [&](const TBand& b)
+            {
+                return b.done.load(std::memory_order_relaxed) >= end &&
+                       b.owner.load(std::memory_order_acquire) == (number << 1);
+            };
             for (;;)
             {
                 bool finished = true, drew = false;
                 for (int i = 0; i < bands; ++i)
                 {
                     TBand& b = f.bands[i];
-                    if (f.TryBand(b, number, end))
+                    if (draw && f.TryBand(b, number, end))
                         drew = true;
-                    else if (b.done.load(std::memory_order_relaxed) < end ||
-                             b.owner.load(std::memory_order_acquire) != (number << 1))
+                    else if (!letGo(b))
                         finished = false;
                 }
                 if (finished && !drew)
@@ -802,15 +840,19 @@ void TSoftBands::Flush()
                     spins = 0;
                     continue;
                 }
-                if (!waited)
-                {
-                    waited = true;
-                    waitStart = std::chrono::steady_clock::now();
-                }
                 if (++spins < kFlushSpinRounds)
+                {
                     Pause();
-                else
-                    std::this_thread::yield(); // staying runnable: a wake-up on a busy machine costs more
+                    continue;
+                }
+                spins = 0;
+                std::unique_lock<std::mutex> lock(f.doneMutex);
+                f.flushWaiting.store(true, std::memory_order_relaxed);
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (!std::all_of(f.bands, f.bands + bands, letGo) &&
+                    f.doneCv.wait_for(lock, kFlushSleep) == std::cv_status::timeout)
+                    draw = true;
+                f.flushWaiting.store(false, std::memory_order_relaxed);
             }
             // Block every band once it is let go: a worker late for this frame can take none of them,
             // now or in a later frame.
@@ -823,8 +865,6 @@ void TSoftBands::Flush()
             f.WakeSleepers();
             TBandPool::Get().Release();
             m_streaming = false;
-            Adapt(waited ? std::chrono::steady_clock::now() - waitStart
-                         : std::chrono::steady_clock::duration{});
         }
         else
         {

@@ -9,7 +9,6 @@
 
 #include "platform/graphics/softraster.h"
 
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -67,17 +66,12 @@ private:
     // another device's frame has them.
     bool StartStream(int workers);
     void WakeWorkers(int workers);
-    // Sets the threads of the next frames from how long this one waited on bands others held.
-    void Adapt(std::chrono::steady_clock::duration waited);
     void Note(const SoftImage* image);
     void NoteState(const RasterState& state);
     // Flushes first when drawing into rows the running bands do not cover.
     void MakeRoom(const SoftImage* a, const SoftImage* b);
 
     const int m_threads;
-    int m_cap = 0;  // threads the next frame may use: fewer than m_threads while the machine is busy
-    int m_calm = 0; // frames in a row that did not wait long on held bands
-    std::chrono::steady_clock::time_point m_streamStart; // when the running frame was handed to workers
     std::shared_ptr<TBandFrame> m_frame;    // the recorded commands and the bands, shared with the workers
     std::deque<Snapshot> m_states;          // stays where it is while recording grows
     const RasterState* m_current = nullptr; // the last of them, which primitives are recorded under
