@@ -556,6 +556,35 @@ float SoftRasterizer::Depth16(float z)
     return float(k) / 65535.0f;
 }
 
+namespace
+{
+// What ShadePerspectiveTextured samples and how, for its wide loop.
+struct TPerspectiveTexels
+{
+    const uint32_t* texels;
+    uint32_t pitch;
+    int w, h;
+    uint32_t au, av, alphaOr;
+    bool linear;
+    int alphaMode, tfAlpha;
+};
+// The texture and target of FusedTexturedSpanWide.
+struct TFusedTexels
+{
+    TPerspectiveTexels texels;
+    float* depth;
+    uint32_t depthPitch;
+    uint32_t* color;
+    uint32_t colorPitch;
+    bool d16, write, over;
+    uint32_t dstAlphaOr;
+};
+
+#if defined(TS50_WIDE_VECTORS)
+void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int x1);
+#endif
+} // namespace
+
 // ---- Setup --------------------------------------------------------------------------------------
 
 void SoftRasterizer::Setup(const RasterState& state)
@@ -825,9 +854,10 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     alignas(FusedColour) unsigned char fusedStore[sizeof(FusedColour)];
     const FusedColour* fused = nullptr;
 #if defined(TS50_WIDE_VECTORS)
-    const bool fusedTextured = m_fusedTextured && g_wideVectors;
-#else
-    const bool fusedTextured = false;
+    // Rows of a textured triangle in perspective go to FusedTexturedRow, sharing its texture and target.
+    static_assert(std::is_trivially_destructible<TFusedTexels>::value, "nothing to undo");
+    alignas(TFusedTexels) unsigned char texturingStore[sizeof(TFusedTexels)];
+    const TFusedTexels* texturing = nullptr;
 #endif
     longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
     bool upper = yStart * kSub < sy1;
@@ -856,11 +886,32 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                 planes = true;
                 if (m_fusedColor && p.perspective)
                     fused = new (fusedStore) FusedColour(p, m_state, m_blend == BlendPath::AlphaOver);
+#if defined(TS50_WIDE_VECTORS)
+                if (m_fusedTextured && g_wideVectors && p.perspective)
+                {
+                    const RasterSampler& s = m_state.stages[0].sampler;
+                    const SoftImage& img = *m_persp.image;
+                    texturing = new (texturingStore)
+                        TFusedTexels{{img.SampleTexels(), img.SamplePitch(), int(img.width), int(img.height),
+                                      s.addressU, s.addressV, img.alphaOr, m_persp.linear, m_fastAlphaMode,
+                                      int(m_state.textureFactor >> 24)},
+                                     m_state.depth,
+                                     m_state.depthPitch,
+                                     m_state.color,
+                                     m_state.colorPitch,
+                                     m_state.depth16,
+                                     m_state.zWrite,
+                                     m_blend == BlendPath::AlphaOver,
+                                     m_state.targetHasAlpha ? 0u : 0xFF000000u};
+                }
+#endif
             }
             if (fused && right - left <= kFusedSpan)
                 FusedColorSpan(p, *fused, int(py), int(left), int(right - left));
-            else if (fusedTextured && p.perspective)
-                FusedTexturedRow(p, int(py), int(left), int(right));
+#if defined(TS50_WIDE_VECTORS)
+            else if (texturing)
+                FusedTexturedRow(*texturing, p, int(py), int(left), int(right));
+#endif
             else
                 Row(p, int(py), int(left), int(right));
         }
@@ -2340,28 +2391,6 @@ template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, 
     SampleRange<kLinear, true>(t, hi, n, out);
 }
 
-// What ShadePerspectiveTextured samples and how, for its wide loop.
-struct TPerspectiveTexels
-{
-    const uint32_t* texels;
-    uint32_t pitch;
-    int w, h;
-    uint32_t au, av, alphaOr;
-    bool linear;
-    int alphaMode, tfAlpha;
-};
-// The texture and target of FusedTexturedSpanWide.
-struct TFusedTexels
-{
-    TPerspectiveTexels texels;
-    float* depth;
-    uint32_t depthPitch;
-    uint32_t* color;
-    uint32_t colorPitch;
-    bool d16, write, over;
-    uint32_t dstAlphaOr;
-};
-
 #if defined(TS50_WIDE_VECTORS)
 // SafeFloor of four coordinates: NaN to 0, clamped to +-1e12, then the floor.
 __attribute__((target("avx2"))) inline __m256d SafeFloor4(__m256d v)
@@ -2906,6 +2935,13 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
         }
     }
 }
+
+// A row of FusedTexturedSpanWide in the pieces Row cuts, each starting its attributes afresh.
+void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int x1)
+{
+    for (int x = x0; x < x1; x += kChunk)
+        FusedTexturedSpanWide(f, p, y, x, std::min(x1, x + kChunk) - x);
+}
 #endif
 
 } // namespace
@@ -2933,30 +2969,6 @@ bool SoftRasterizer::SetWidestVectors(bool on)
 #else
     (void)on;
     return false;
-#endif
-}
-
-void SoftRasterizer::FusedTexturedRow(const Planes& p, int y, int x0, int x1)
-{
-#if defined(TS50_WIDE_VECTORS)
-    const RasterSampler& s = m_state.stages[0].sampler;
-    const SoftImage& img = *m_persp.image;
-    const TFusedTexels f{{img.SampleTexels(), img.SamplePitch(), int(img.width), int(img.height), s.addressU,
-                          s.addressV, img.alphaOr, m_persp.linear, m_fastAlphaMode,
-                          int(m_state.textureFactor >> 24)},
-                         m_state.depth,
-                         m_state.depthPitch,
-                         m_state.color,
-                         m_state.colorPitch,
-                         m_state.depth16,
-                         m_state.zWrite,
-                         m_blend == BlendPath::AlphaOver,
-                         m_state.targetHasAlpha ? 0u : 0xFF000000u};
-    // In the pieces Row cuts, each starting its attributes afresh.
-    for (int x = x0; x < x1; x += kChunk)
-        FusedTexturedSpanWide(f, p, y, x, std::min(x1, x + kChunk) - x);
-#else
-    Row(p, y, x0, x1);
 #endif
 }
 

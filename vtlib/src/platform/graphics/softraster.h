@@ -147,9 +147,6 @@ private:
     // What the short spans of one triangle share, worked out once for it.
     struct FusedColour;
     void FusedColorSpan(const Planes& p, const FusedColour& f, int y, int x0, int n);
-    // A row of a textured triangle in perspective whose texture level is fixed, depth-tested (less or
-    // equal), copied or alpha over: tested, shaded and blended four pixels at a time in one loop.
-    void FusedTexturedRow(const Planes& p, int y, int x0, int x1);
     // Colour alone in perspective: the diffuse colour divided by w at every pixel.
     void ShadePerspectiveColor(const Planes& p, int y, int x0, int n, uint32_t* out, const uint8_t* mask);
     void Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask);
@@ -192,8 +189,11 @@ private:
     bool m_depthPass = false;
     bool m_depthLessEqual = false; // the depth pass is the usual less-or-equal test
     bool m_fusedColor = false;     // short spans take FusedColorSpan
-    bool m_fusedTextured = false;  // rows in perspective take FusedTexturedRow (where there are wide vectors)
-    int m_planeCount = RA_COUNT;   // attributes whose planes triangles work out; the rest read as constant
+    // Rows of textured triangles in perspective are tested, shaded and blended in one loop (where there are
+    // wide vectors): the texture level is fixed, the depth test less or equal, the blend a copy or alpha
+    // over.
+    bool m_fusedTextured = false;
+    int m_planeCount = RA_COUNT; // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
 };
 
