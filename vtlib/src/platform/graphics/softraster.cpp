@@ -2798,20 +2798,23 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
     const __m128i wMask = _mm_set1_epi32(t.w - 1), hMask = _mm_set1_epi32(t.h - 1),
                   pitch = _mm_set1_epi32(int(t.pitch)), oneI = _mm_set1_epi32(1);
 
-    for (int i = 0; i < n; i += 4)
+    // First the depth test, the texel coordinates, weights and colour of every group, one group's arithmetic
+    // independent of the next; then the texels, modulation and blend of the groups any pixel of which
+    // passed.
+    constexpr int kGroups = kChunk / 4;
+    alignas(32) __m256d floorU[kGroups], floorV[kGroups];
+    alignas(16) __m128i weightU[kGroups], weightV[kGroups], colours[kGroups];
+    int passes[kGroups];
+    for (int i = 0, g = 0; i < n; i += 4, ++g)
     {
         const int m = std::min(4, n - i);
-        // A group short of four works on copies of its pixels, written back after.
+        // A group short of four works on a copy of its depths, written back after.
         alignas(16) float depthCopy[4] = {0, 0, 0, 0};
-        alignas(16) uint32_t colorCopy[4] = {0, 0, 0, 0};
         float* zp = depthRow + i;
-        uint32_t* cp = dstRow + i;
         if (m < 4)
         {
             std::memcpy(depthCopy, zp, size_t(m) * 4);
-            std::memcpy(colorCopy, cp, size_t(m) * 4);
             zp = depthCopy;
-            cp = colorCopy;
         }
         // The depth test.
         const __m256d c = _mm256_min_pd(one, _mm256_max_pd(zero, Z));
@@ -2846,11 +2849,16 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
                 zs[k] = 0;
             zf = _mm_load_ps(zs);
         }
+        passes[g] = bits;
         if (bits)
         {
             const __m128i pass = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
             if (f.write)
+            {
                 _mm_storeu_ps(zp, _mm_blendv_ps(_mm_loadu_ps(zp), zf, _mm_castsi128_ps(pass)));
+                if (m < 4)
+                    std::memcpy(depthRow + i, depthCopy, size_t(m) * 4);
+            }
             // The texel coordinates, weights and colour as PerspectiveTexturedWide works them out.
             const __m256d away = _mm256_cmp_pd(_mm256_andnot_pd(sign, Q), tiny, _CMP_GT_OQ);
             const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, Q), away);
@@ -2863,62 +2871,13 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
             const __m128i ca =
                 alphaStepped ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A, wq), roundHalf)) : alpha255;
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cg), _mm_packs_epi32(cr, ca));
-            const __m256i col = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(bytes, toPixels));
-            __m256i tx;
-            if (wrapMasks)
+            colours[g] = _mm_shuffle_epi8(bytes, toPixels);
+            floorU[g] = flu;
+            floorV[g] = flv;
+            if (t.linear)
             {
-                // Wrapping a size that is a power of two keeps the low bits of the whole coordinate, which
-                // the low 32 bits of each sum with the magic number hold: four texels in one gather.
-                const __m128i xi = _mm256_castsi256_si128(
-                    _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), low32));
-                const __m128i yi = _mm256_castsi256_si128(
-                    _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), low32));
-                const __m128i xa = _mm_and_si128(xi, wMask);
-                const __m128i r0 = _mm_mullo_epi32(_mm_and_si128(yi, hMask), pitch);
-                const int* texels = reinterpret_cast<const int*>(t.texels);
-                if (t.linear)
-                {
-                    const __m128i xb = _mm_and_si128(_mm_add_epi32(xi, oneI), wMask);
-                    const __m128i r1 = _mm_mullo_epi32(_mm_and_si128(_mm_add_epi32(yi, oneI), hMask), pitch);
-                    tx = FilterFour(t, _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
-                                    _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xb), 4),
-                                    _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xa), 4),
-                                    _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xb), 4), Weight4(fu, flu),
-                                    Weight4(fv, flv));
-                }
-                else
-                    tx = _mm256_cvtepu8_epi16(
-                        _mm_or_si128(_mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
-                                     _mm_set1_epi32(int(t.alphaOr))));
-            }
-            else
-            {
-                alignas(32) int64_t iu[4], iv[4];
-                _mm256_store_si256(
-                    reinterpret_cast<__m256i*>(iu),
-                    _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), magicBits));
-                _mm256_store_si256(
-                    reinterpret_cast<__m256i*>(iv),
-                    _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), magicBits));
-                tx = t.linear ? LinearTexelsFour(t, iu, iv, Weight4(fu, flu), Weight4(fv, flv), uFree, vFree)
-                              : PointTexelsFour(t, iu, iv, uFree, vFree);
-            }
-            // ModulateFour, kept in its lanes.
-            const __m256i mm = _mm256_add_epi16(_mm256_mullo_epi16(tx, col), _mm256_set1_epi16(128));
-            __m256i s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
-            if (t.alphaMode == 2)
-                s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
-                                    _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
-            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
-            if (f.over)
-                s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), dOr));
-            const __m128i px = _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_blendv_epi8(old, px, pass));
-            if (m < 4)
-            {
-                if (f.write)
-                    std::memcpy(depthRow + i, depthCopy, size_t(m) * 4);
-                std::memcpy(dstRow + i, colorCopy, size_t(m) * 4);
+                weightU[g] = Weight4(fu, flu);
+                weightV[g] = Weight4(fv, flv);
             }
         }
         for (int k = 0; k < 4; ++k)
@@ -2933,6 +2892,72 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
             if (alphaStepped)
                 A = _mm256_add_pd(A, DA);
         }
+    }
+    for (int i = 0, g = 0; i < n; i += 4, ++g)
+    {
+        const int bits = passes[g];
+        if (!bits)
+            continue;
+        const int m = std::min(4, n - i);
+        alignas(16) uint32_t colorCopy[4] = {0, 0, 0, 0};
+        uint32_t* cp = dstRow + i;
+        if (m < 4)
+        {
+            std::memcpy(colorCopy, cp, size_t(m) * 4);
+            cp = colorCopy;
+        }
+        const __m128i pass = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
+        const __m256d flu = floorU[g], flv = floorV[g];
+        const __m256i col = _mm256_cvtepu8_epi16(colours[g]);
+        __m256i tx;
+        if (wrapMasks)
+        {
+            // Wrapping a size that is a power of two keeps the low bits of the whole coordinate, which
+            // the low 32 bits of each sum with the magic number hold: four texels in one gather.
+            const __m128i xi = _mm256_castsi256_si128(
+                _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), low32));
+            const __m128i yi = _mm256_castsi256_si128(
+                _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), low32));
+            const __m128i xa = _mm_and_si128(xi, wMask);
+            const __m128i r0 = _mm_mullo_epi32(_mm_and_si128(yi, hMask), pitch);
+            const int* texels = reinterpret_cast<const int*>(t.texels);
+            if (t.linear)
+            {
+                const __m128i xb = _mm_and_si128(_mm_add_epi32(xi, oneI), wMask);
+                const __m128i r1 = _mm_mullo_epi32(_mm_and_si128(_mm_add_epi32(yi, oneI), hMask), pitch);
+                tx =
+                    FilterFour(t, _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
+                               _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xb), 4),
+                               _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xa), 4),
+                               _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xb), 4), weightU[g], weightV[g]);
+            }
+            else
+                tx = _mm256_cvtepu8_epi16(_mm_or_si128(_mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
+                                                       _mm_set1_epi32(int(t.alphaOr))));
+        }
+        else
+        {
+            alignas(32) int64_t iu[4], iv[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(iu),
+                               _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), magicBits));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(iv),
+                               _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), magicBits));
+            tx = t.linear ? LinearTexelsFour(t, iu, iv, weightU[g], weightV[g], uFree, vFree)
+                          : PointTexelsFour(t, iu, iv, uFree, vFree);
+        }
+        // ModulateFour, kept in its lanes.
+        const __m256i mm = _mm256_add_epi16(_mm256_mullo_epi16(tx, col), _mm256_set1_epi16(128));
+        __m256i s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
+        if (t.alphaMode == 2)
+            s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
+                                _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+        if (f.over)
+            s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), dOr));
+        const __m128i px = _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_blendv_epi8(old, px, pass));
+        if (m < 4)
+            std::memcpy(dstRow + i, colorCopy, size_t(m) * 4);
     }
 }
 
