@@ -559,6 +559,124 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
         }
 }
 
+// Textured triangles in perspective on targets with and without alpha, over 16- and 32-bit depth written or
+// only tested, drawn twice so that the second layer passes the depth test at some pixels of a span and fails
+// at others, in spans of every length up to far past the span buffers (where rows are cut and each piece
+// starts its attributes afresh): the same bytes and depths as the plain loops.
+GFX_PIXEL_TEST(GfxMesh, TexturedSpansOverDepthGiveThePlainPathsBytes)
+{
+    constexpr uint32_t kWide = 700, kHigh = 40;
+    std::vector<ScreenVertex> tris;
+    for (uint32_t i = 0; i < 120; ++i)
+    {
+        // Mostly small triangles; every eighth one wide across the target, every 29th a pixel high.
+        const bool wide = i % 8 == 0, flat = i % 29 == 5;
+        const float x = wide ? 2.7f : float(i % 40) * 17.3f + 0.4f, y = float(i % 9) * 4.1f + 0.3f;
+        const float dx[3] = {0, wide ? 690.0f : 9.6f + float(i % 4), 1.7f + float(i % 3)},
+                    dy[3] = {0, flat ? 0.6f : 2.3f, flat ? 1.1f : 6.9f + float(i % 5)};
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t r = Scramble(i * 3 + uint32_t(k) + 900u);
+            tris.push_back({x + dx[k], y + dy[k], float(r % 1000) / 999.0f,
+                            0.05f + float((r >> 4) % 100) / 40.0f,
+                            Scramble(i * 11 + uint32_t(k)) | 0x20000000u, float(r % 997) / 97.0f - 3.0f,
+                            float((r >> 12) % 991) / 113.0f - 2.0f});
+        }
+    }
+    struct Case
+    {
+        GfxFormat depth;
+        bool targetAlpha, zWrite, blend;
+    };
+    const Case cases[] = {
+        {GFXFMT_D16, false, true, true}, {GFXFMT_D16, true, true, true},    {GFXFMT_D32, false, true, false},
+        {GFXFMT_D32, true, false, true}, {GFXFMT_D16, false, false, false}, {GFXFMT_D32, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.depth == GFXFMT_D16 ? "16" : "32") + "-bit depth" +
+                     (c.targetAlpha ? ", target with alpha" : "") + (c.zWrite ? ", written" : "") +
+                     (c.blend ? ", blended" : ""));
+        std::vector<uint32_t> frames[2];
+        for (bool plain : {true, false})
+        {
+            GfxSystemOptions options;
+            options.plainRasterLoops = plain;
+            MakeDevice(kWide, kHigh, true, c.depth, options);
+            std::vector<uint32_t> texels(16 * 16);
+            for (uint32_t t = 0; t < texels.size(); ++t)
+                texels[t] = Scramble(t + 5151u);
+            auto tex = MakeTexture(16, 16, texels);
+            ASSERT_TRUE(tex);
+            std::shared_ptr<IGfxTexture> rt;
+            std::shared_ptr<IGfxSurface> target;
+            if (c.targetAlpha)
+            {
+                ASSERT_EQ(device->CreateTexture(kWide, kHigh, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8,
+                                                GFXPOOL_DEFAULT, &rt),
+                          GFX_OK);
+                rt->GetSurfaceLevel(0, &target);
+                ASSERT_EQ(device->SetRenderTarget(0, target), GFX_OK);
+            }
+            else
+                ASSERT_EQ(device->GetBackBuffer(0, 0, &target), GFX_OK);
+            device->BeginScene();
+            device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0x80103050u, 0.8f, 0);
+            device->SetRenderState(GFXRS_LIGHTING, 0);
+            device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+            device->SetRenderState(GFXRS_ZENABLE, 1);
+            device->SetRenderState(GFXRS_ZWRITEENABLE, c.zWrite ? 1 : 0);
+            device->SetRenderState(GFXRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
+            device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+            device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+            device->SetTexture(0, tex);
+            device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+            device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+            device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+            for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+                device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+            device->SetFVF(GFXFVF_TRANSFORMED);
+            // The layer again, nudged and in other colours: its depths now over, now under the first's.
+            std::vector<ScreenVertex> again = tris;
+            for (size_t k = 0; k < again.size(); ++k)
+            {
+                again[k].x += 0.37f;
+                again[k].z = std::fmod(again[k].z + 0.31f, 1.0f);
+                again[k].color = Scramble(uint32_t(k) + 31337u);
+            }
+            for (const auto* layer : {&tris, &again})
+                EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLELIST, uint32_t(layer->size() / 3),
+                                                  layer->data(), sizeof(ScreenVertex)),
+                          GFX_OK);
+            // Depth as it was left, shown by flat quads at one depth step after another.
+            device->SetTexture(0, nullptr);
+            device->SetRenderState(GFXRS_ALPHABLENDENABLE, 0);
+            device->SetRenderState(GFXRS_ZWRITEENABLE, 0);
+            for (int step = 0; step < 8; ++step)
+            {
+                const float z = 0.1f * float(step + 1), y0 = float(step * 5), y1 = y0 + 5.0f;
+                const uint32_t colour = 0xFF000000u | Scramble(uint32_t(step));
+                ScreenVertex q[4] = {{0, y0, z, 1, colour, 0, 0},
+                                     {float(kWide), y0, z, 1, colour, 0, 0},
+                                     {float(kWide), y1, z, 1, colour, 0, 0},
+                                     {0, y1, z, 1, colour, 0, 0}};
+                EXPECT_EQ(device->DrawPrimitiveUP(GFXPT_TRIANGLEFAN, 2, q, sizeof(ScreenVertex)), GFX_OK);
+            }
+            device->EndScene();
+            frames[plain ? 0 : 1] = ReadTarget(target);
+        }
+        size_t differing = 0, first = 0, drawn = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+        {
+            if (frames[0][i] != frames[1][i] && differing++ == 0)
+                first = i;
+            drawn += (frames[0][i] & 0xFFFFFFu) != 0x103050u;
+        }
+        EXPECT_EQ(differing, 0u) << "first at x " << first % kWide << ", y " << first / kWide;
+        EXPECT_GT(drawn, frames[0].size() / 4);
+    }
+}
+
 // Twelve small meshes in three rows on a big target: enough work for the bands to be drawn by other
 // threads, each passing over the commands of rows it does not hold.
 GFX_PIXEL_TEST(GfxMesh, MeshesInRowsDrawTheSameOnBands)

@@ -556,6 +556,35 @@ float SoftRasterizer::Depth16(float z)
     return float(k) / 65535.0f;
 }
 
+namespace
+{
+// What ShadePerspectiveTextured samples and how, for its wide loop.
+struct TPerspectiveTexels
+{
+    const uint32_t* texels;
+    uint32_t pitch;
+    int w, h;
+    uint32_t au, av, alphaOr;
+    bool linear;
+    int alphaMode, tfAlpha;
+};
+// The texture and target of FusedTexturedSpanWide.
+struct TFusedTexels
+{
+    TPerspectiveTexels texels;
+    float* depth;
+    uint32_t depthPitch;
+    uint32_t* color;
+    uint32_t colorPitch;
+    bool d16, write, over;
+    uint32_t dstAlphaOr;
+};
+
+#if defined(TS50_WIDE_VECTORS)
+void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int x1);
+#endif
+} // namespace
+
 // ---- Setup --------------------------------------------------------------------------------------
 
 void SoftRasterizer::Setup(const RasterState& state)
@@ -633,6 +662,19 @@ void SoftRasterizer::Setup(const RasterState& state)
 
     m_fusedColor = m_depthLessEqual && m_shade == ShadePath::Color && !m_noColorWrite &&
                    (m_blend == BlendPath::Copy || m_blend == BlendPath::AlphaOver);
+
+    m_fusedTextured = false;
+    if (m_depthLessEqual && m_shade == ShadePath::Textured && !m_noColorWrite &&
+        (m_blend == BlendPath::Copy || m_blend == BlendPath::AlphaOver))
+    {
+        // The level and filter ShadePerspectiveTextured would take whatever the triangle (as PrepareTriangle
+        // finds them).
+        const RasterSampler& s = s0.sampler;
+        const uint32_t levels = s.texture->MipCount();
+        const bool oneFilter = (s.minFilter == GFXTEXF_LINEAR) == (s.magFilter == GFXTEXF_LINEAR);
+        m_fusedTextured =
+            oneFilter && (levels <= 1 || (s.mipFilter != GFXTEXF_POINT && s.mipFilter != GFXTEXF_LINEAR));
+    }
 
     // A colour-only state reads no texture coordinates or normals: their planes are not worked out.
     m_planeCount = RA_COUNT;
@@ -812,6 +854,12 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     static_assert(std::is_trivially_destructible<FusedColour>::value, "nothing to undo");
     alignas(FusedColour) unsigned char fusedStore[sizeof(FusedColour)];
     const FusedColour* fused = nullptr;
+#if defined(TS50_WIDE_VECTORS)
+    // Rows of a textured triangle in perspective go to FusedTexturedRow, sharing its texture and target.
+    static_assert(std::is_trivially_destructible<TFusedTexels>::value, "nothing to undo");
+    alignas(TFusedTexels) unsigned char texturingStore[sizeof(TFusedTexels)];
+    const TFusedTexels* texturing = nullptr;
+#endif
     longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
     bool upper = yStart * kSub < sy1;
     if (upper)
@@ -839,9 +887,32 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                 planes = true;
                 if (m_fusedColor && p.perspective)
                     fused = new (fusedStore) FusedColour(p, m_state, m_blend == BlendPath::AlphaOver);
+#if defined(TS50_WIDE_VECTORS)
+                if (m_fusedTextured && g_wideVectors && p.perspective)
+                {
+                    const RasterSampler& s = m_state.stages[0].sampler;
+                    const SoftImage& img = *m_persp.image;
+                    texturing = new (texturingStore)
+                        TFusedTexels{{img.SampleTexels(), img.SamplePitch(), int(img.width), int(img.height),
+                                      s.addressU, s.addressV, img.alphaOr, m_persp.linear, m_fastAlphaMode,
+                                      int(m_state.textureFactor >> 24)},
+                                     m_state.depth,
+                                     m_state.depthPitch,
+                                     m_state.color,
+                                     m_state.colorPitch,
+                                     m_state.depth16,
+                                     m_state.zWrite,
+                                     m_blend == BlendPath::AlphaOver,
+                                     m_state.targetHasAlpha ? 0u : 0xFF000000u};
+                }
+#endif
             }
             if (fused && right - left <= kFusedSpan)
                 FusedColorSpan(p, *fused, int(py), int(left), int(right - left));
+#if defined(TS50_WIDE_VECTORS)
+            else if (texturing)
+                FusedTexturedRow(*texturing, p, int(py), int(left), int(right));
+#endif
             else
                 Row(p, int(py), int(left), int(right));
         }
@@ -2412,17 +2483,6 @@ template <bool kLinear> void SampleSpan(const TexSpan& t, int n, uint32_t* out, 
     SampleRange<kLinear, true>(t, hi, n, out);
 }
 
-// What ShadePerspectiveTextured samples and how, for its wide loop.
-struct TPerspectiveTexels
-{
-    const uint32_t* texels;
-    uint32_t pitch;
-    int w, h;
-    uint32_t au, av, alphaOr;
-    bool linear;
-    int alphaMode, tfAlpha;
-};
-
 #if defined(TS50_WIDE_VECTORS)
 // SafeFloor of four coordinates: NaN to 0, clamped to +-1e12, then the floor.
 __attribute__((target("avx2"))) inline __m256d SafeFloor4(__m256d v)
@@ -2668,6 +2728,336 @@ __attribute__((target("avx2"))) void PerspectiveTexturedWide(const TPerspectiveT
             r = _mm_or_si128(_mm_and_si128(r, alphaKeep), alphaSet);
         out[i] = Pack4(r);
     }
+}
+
+// The four pixels of a group alpha over their destination in 16-bit lanes (s and d each four pixels of
+// b, g, r, a): AlphaOverPixel lane for lane.
+__attribute__((target("avx2"))) inline __m256i AlphaOverFour(__m256i s, __m256i d)
+{
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m256i t =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a),
+                                          _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a))),
+                         _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+// Four pixels' bilinear filter of their texels t00, t10 (the top pair) and t01, t11 in 16-bit lanes, by the
+// weights wu, wv (four 32-bit lanes), the texture's forced alpha set: Bilinear4 lane for lane.
+__attribute__((target("avx2"))) inline __m256i FilterFour(const TPerspectiveTexels& t, __m128i t00,
+                                                          __m128i t10, __m128i t01, __m128i t11, __m128i wu,
+                                                          __m128i wv)
+{
+    const __m256i twice = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i dv = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(wv), twice);
+    const __m256i du = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(wu), twice);
+    const __m256i fv = _mm256_or_si256(dv, _mm256_slli_epi32(dv, 16)),
+                  fu = _mm256_or_si256(du, _mm256_slli_epi32(du, 16));
+    const __m256i k256 = _mm256_set1_epi16(256);
+    const __m256i gv = _mm256_sub_epi16(k256, fv), gu = _mm256_sub_epi16(k256, fu);
+    const __m256i left =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t00), gv),
+                                           _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t01), fv)),
+                          8);
+    const __m256i right =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(t10), gv),
+                                           _mm256_mullo_epi16(_mm256_cvtepu8_epi16(t11), fv)),
+                          8);
+    const __m256i tx =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, gu), _mm256_mullo_epi16(right, fu)), 8);
+    return t.alphaOr ? _mm256_or_si256(tx, _mm256_set1_epi64x(int64_t(0x00FF000000000000ll))) : tx;
+}
+
+// The texels about four pixels' sample points (whole texel coordinates iu, iv), each addressed as
+// PerspectiveLinearFours addresses it, filtered.
+__attribute__((target("avx2"))) inline __m256i LinearTexelsFour(const TPerspectiveTexels& t,
+                                                                const int64_t* iu, const int64_t* iv,
+                                                                __m128i wu, __m128i wv, uint64_t uFree,
+                                                                uint64_t vFree)
+{
+    // Each pixel's top pair (t00, t10) and bottom pair (t01, t11), put together in registers.
+    __m128i top[4], bottom[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const int64_t x = iu[k], y = iv[k];
+        if (uint64_t(x) < uFree && uint64_t(y) < vFree)
+        {
+            const uint32_t* r0 = t.texels + size_t(y) * t.pitch + size_t(x);
+            top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+            bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + t.pitch));
+        }
+        else
+        {
+            const uint32_t* r0 = t.texels + size_t(Address(y, t.h, t.av)) * t.pitch;
+            const uint32_t* r1 = t.texels + size_t(Address(y + 1, t.h, t.av)) * t.pitch;
+            const size_t xa = size_t(Address(x, t.w, t.au)), xb = size_t(Address(x + 1, t.w, t.au));
+            top[k] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r0[xa])), _mm_cvtsi32_si128(int(r0[xb])));
+            bottom[k] = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(r1[xa])), _mm_cvtsi32_si128(int(r1[xb])));
+        }
+    }
+    const __m128 top01 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[0], top[1]));
+    const __m128 top23 = _mm_castsi128_ps(_mm_unpacklo_epi64(top[2], top[3]));
+    const __m128 bot01 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[0], bottom[1]));
+    const __m128 bot23 = _mm_castsi128_ps(_mm_unpacklo_epi64(bottom[2], bottom[3]));
+    return FilterFour(t, _mm_castps_si128(_mm_shuffle_ps(top01, top23, 0x88)),
+                      _mm_castps_si128(_mm_shuffle_ps(top01, top23, 0xDD)),
+                      _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, 0x88)),
+                      _mm_castps_si128(_mm_shuffle_ps(bot01, bot23, 0xDD)), wu, wv);
+}
+
+// Four pixels' texels at their sample points, the texture's forced alpha set, in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i PointTexelsFour(const TPerspectiveTexels& t, const int64_t* iu,
+                                                               const int64_t* iv, uint64_t uFree,
+                                                               uint64_t vFree)
+{
+    alignas(16) uint32_t texel[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const int64_t x = iu[k], y = iv[k];
+        texel[k] = uint64_t(x) < uFree && uint64_t(y) < vFree
+                       ? t.texels[size_t(y) * t.pitch + size_t(x)]
+                       : t.texels[size_t(Address(y, t.h, t.av)) * t.pitch + size_t(Address(x, t.w, t.au))];
+    }
+    return _mm256_cvtepu8_epi16(_mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(texel)),
+                                             _mm_set1_epi32(int(t.alphaOr))));
+}
+
+// A span of a textured triangle in perspective tested (less or equal), shaded and copied or blended alpha
+// over four pixels at a time, each group in registers from its depth to its target: what DepthPass,
+// ShadePerspectiveTextured (through PerspectiveTexturedWide) and Blend make of the span, byte for byte.
+// The attributes start where those passes start them and step in lanes as they step them; a group with
+// a depth that is no number takes DepthPass's per-pixel test. n <= kChunk.
+__attribute__((target("avx2"))) void
+FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int n)
+{
+    const TPerspectiveTexels& t = f.texels;
+    float* const depthRow = f.depth + size_t(y) * f.depthPitch + x0;
+    uint32_t* const dstRow = f.color + size_t(y) * f.colorPitch + x0;
+    // PlaneAt at the first pixel, term for term, for z, 1/w, r, g (lo) and b, a, u, v (hi).
+    static_assert(RA_Z == 0 && RA_RHW == 1 && RA_R == 2 && RA_G == 3 && RA_B == 4 && RA_A == 5 && RA_U == 6 &&
+                      RA_V == 7,
+                  "attribute order");
+    const __m256d RX = _mm256_set1_pd(double(x0) - p.x0), RY = _mm256_set1_pd(double(y) - p.y0);
+    const __m256d dxLo = _mm256_loadu_pd(p.dx), dxHi = _mm256_loadu_pd(p.dx + 4);
+    const __m256d lo = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(p.base), _mm256_mul_pd(dxLo, RX)),
+                                     _mm256_mul_pd(_mm256_loadu_pd(p.dy), RY));
+    const __m256d hi = _mm256_add_pd(_mm256_add_pd(_mm256_loadu_pd(p.base + 4), _mm256_mul_pd(dxHi, RX)),
+                                     _mm256_mul_pd(_mm256_loadu_pd(p.dy + 4), RY));
+    // The first four pixels' values, each attribute stepped once a pixel, then turned to one vector an
+    // attribute, its pixels in the lanes.
+    __m256d L[8];
+    {
+        const __m256d a0 = lo, a1 = _mm256_add_pd(a0, dxLo), a2 = _mm256_add_pd(a1, dxLo),
+                      a3 = _mm256_add_pd(a2, dxLo);
+        const __m256d b0 = hi, b1 = _mm256_add_pd(b0, dxHi), b2 = _mm256_add_pd(b1, dxHi),
+                      b3 = _mm256_add_pd(b2, dxHi);
+        const __m256d s0 = _mm256_unpacklo_pd(a0, a1), s1 = _mm256_unpackhi_pd(a0, a1),
+                      s2 = _mm256_unpacklo_pd(a2, a3), s3 = _mm256_unpackhi_pd(a2, a3);
+        L[0] = _mm256_permute2f128_pd(s0, s2, 0x20);
+        L[1] = _mm256_permute2f128_pd(s1, s3, 0x20);
+        L[2] = _mm256_permute2f128_pd(s0, s2, 0x31);
+        L[3] = _mm256_permute2f128_pd(s1, s3, 0x31);
+        const __m256d u0 = _mm256_unpacklo_pd(b0, b1), u1 = _mm256_unpackhi_pd(b0, b1),
+                      u2 = _mm256_unpacklo_pd(b2, b3), u3 = _mm256_unpackhi_pd(b2, b3);
+        L[4] = _mm256_permute2f128_pd(u0, u2, 0x20);
+        L[5] = _mm256_permute2f128_pd(u1, u3, 0x20);
+        L[6] = _mm256_permute2f128_pd(u0, u2, 0x31);
+        L[7] = _mm256_permute2f128_pd(u1, u3, 0x31);
+    }
+    __m256d Z = L[RA_Z], Q = L[RA_RHW], R = L[RA_R], G = L[RA_G], B = L[RA_B], A = L[RA_A], U = L[RA_U],
+            V = L[RA_V];
+    const __m256d DZ = _mm256_set1_pd(p.dx[RA_Z]), DQ = _mm256_set1_pd(p.dx[RA_RHW]),
+                  DR = _mm256_set1_pd(p.dx[RA_R]), DG = _mm256_set1_pd(p.dx[RA_G]),
+                  DB = _mm256_set1_pd(p.dx[RA_B]), DA = _mm256_set1_pd(p.dx[RA_A]),
+                  DU = _mm256_set1_pd(p.dx[RA_U]), DV = _mm256_set1_pd(p.dx[RA_V]);
+    const bool alphaStepped = t.alphaMode == 0;
+
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), k65535 = _mm256_set1_pd(65535.0),
+                  step16 = _mm256_set1_pd(1.0 / 65535.0);
+    const __m256d tiny = _mm256_set1_pd(1e-20), sign = _mm256_set1_pd(-0.0);
+    const __m256d W = _mm256_set1_pd(double(t.w)), H = _mm256_set1_pd(double(t.h));
+    const __m256d half = _mm256_set1_pd(t.linear ? 0.5 : 0.0), roundHalf = _mm256_set1_pd(0.5);
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+    const __m256i magicBits = _mm256_castpd_si256(magic);
+    const __m128i alpha255 = _mm_set1_epi32(255);
+    const __m128i toPixels = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
+    const __m256i dOr = _mm256_set1_epi64x(f.dstAlphaOr ? int64_t(0x00FF000000000000ll) : 0);
+    const uint64_t uFree = uint64_t(t.w - (t.linear ? 1 : 0)), vFree = uint64_t(t.h - (t.linear ? 1 : 0));
+    const bool wrapMasks = t.au == GFXTADDRESS_WRAP && t.av == GFXTADDRESS_WRAP && (t.w & (t.w - 1)) == 0 &&
+                           (t.h & (t.h - 1)) == 0 && uint64_t(t.h) * t.pitch <= uint64_t(INT32_MAX);
+    const __m256i low32 = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m128i wMask = _mm_set1_epi32(t.w - 1), hMask = _mm_set1_epi32(t.h - 1),
+                  pitch = _mm_set1_epi32(int(t.pitch)), oneI = _mm_set1_epi32(1);
+
+    // First the depth test, the texel coordinates, weights and colour of every group, one group's arithmetic
+    // independent of the next; then the texels, modulation and blend of the groups any pixel of which
+    // passed.
+    constexpr int kGroups = kChunk / 4;
+    alignas(32) __m256d floorU[kGroups], floorV[kGroups];
+    alignas(16) __m128i weightU[kGroups], weightV[kGroups], colours[kGroups];
+    int passes[kGroups];
+    for (int i = 0, g = 0; i < n; i += 4, ++g)
+    {
+        const int m = std::min(4, n - i);
+        // A group short of four works on a copy of its depths, written back after.
+        alignas(16) float depthCopy[4] = {0, 0, 0, 0};
+        float* zp = depthRow + i;
+        if (m < 4)
+        {
+            std::memcpy(depthCopy, zp, size_t(m) * 4);
+            zp = depthCopy;
+        }
+        // The depth test.
+        const __m256d c = _mm256_min_pd(one, _mm256_max_pd(zero, Z));
+        __m128 zf;
+        int bits = 0;
+        if (_mm256_movemask_pd(_mm256_cmp_pd(c, c, _CMP_UNORD_Q)) == 0)
+        {
+            zf = _mm256_cvtpd_ps(c);
+            if (f.d16)
+            {
+                const __m256d k =
+                    _mm256_add_pd(_mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(zf), k65535),
+                                                  _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                                  zero);
+                zf = _mm256_cvtpd_ps(_mm256_mul_pd(k, step16));
+            }
+            bits = _mm_movemask_ps(_mm_cmp_ps(zf, _mm_loadu_ps(zp), _CMP_LE_OQ)) & ((1 << m) - 1);
+        }
+        else
+        {
+            alignas(32) double zl[4];
+            alignas(16) float zs[4];
+            _mm256_store_pd(zl, Z);
+            for (int k = 0; k < m; ++k)
+            {
+                zs[k] = float(std::min(std::max(zl[k], 0.0), 1.0));
+                if (f.d16)
+                    zs[k] = SoftRasterizer::Depth16(zs[k]);
+                bits |= zs[k] <= zp[k] ? 1 << k : 0;
+            }
+            for (int k = m; k < 4; ++k)
+                zs[k] = 0;
+            zf = _mm_load_ps(zs);
+        }
+        passes[g] = bits;
+        if (bits)
+        {
+            const __m128i pass = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
+            if (f.write)
+            {
+                _mm_storeu_ps(zp, _mm_blendv_ps(_mm_loadu_ps(zp), zf, _mm_castsi128_ps(pass)));
+                if (m < 4)
+                    std::memcpy(depthRow + i, depthCopy, size_t(m) * 4);
+            }
+            // The texel coordinates, weights and colour as PerspectiveTexturedWide works them out.
+            const __m256d away = _mm256_cmp_pd(_mm256_andnot_pd(sign, Q), tiny, _CMP_GT_OQ);
+            const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, Q), away);
+            const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(U, wq), W), half);
+            const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(V, wq), H), half);
+            const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
+            const __m128i cb = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(B, wq), roundHalf));
+            const __m128i cg = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(G, wq), roundHalf));
+            const __m128i cr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(R, wq), roundHalf));
+            const __m128i ca =
+                alphaStepped ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A, wq), roundHalf)) : alpha255;
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cg), _mm_packs_epi32(cr, ca));
+            colours[g] = _mm_shuffle_epi8(bytes, toPixels);
+            floorU[g] = flu;
+            floorV[g] = flv;
+            if (t.linear)
+            {
+                weightU[g] = Weight4(fu, flu);
+                weightV[g] = Weight4(fv, flv);
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            Z = _mm256_add_pd(Z, DZ);
+            Q = _mm256_add_pd(Q, DQ);
+            U = _mm256_add_pd(U, DU);
+            V = _mm256_add_pd(V, DV);
+            R = _mm256_add_pd(R, DR);
+            G = _mm256_add_pd(G, DG);
+            B = _mm256_add_pd(B, DB);
+            if (alphaStepped)
+                A = _mm256_add_pd(A, DA);
+        }
+    }
+    for (int i = 0, g = 0; i < n; i += 4, ++g)
+    {
+        const int bits = passes[g];
+        if (!bits)
+            continue;
+        const int m = std::min(4, n - i);
+        alignas(16) uint32_t colorCopy[4] = {0, 0, 0, 0};
+        uint32_t* cp = dstRow + i;
+        if (m < 4)
+        {
+            std::memcpy(colorCopy, cp, size_t(m) * 4);
+            cp = colorCopy;
+        }
+        const __m128i pass = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
+        const __m256d flu = floorU[g], flv = floorV[g];
+        const __m256i col = _mm256_cvtepu8_epi16(colours[g]);
+        __m256i tx;
+        if (wrapMasks)
+        {
+            // Wrapping a size that is a power of two keeps the low bits of the whole coordinate, which
+            // the low 32 bits of each sum with the magic number hold: four texels in one gather.
+            const __m128i xi = _mm256_castsi256_si128(
+                _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), low32));
+            const __m128i yi = _mm256_castsi256_si128(
+                _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), low32));
+            const __m128i xa = _mm_and_si128(xi, wMask);
+            const __m128i r0 = _mm_mullo_epi32(_mm_and_si128(yi, hMask), pitch);
+            const int* texels = reinterpret_cast<const int*>(t.texels);
+            if (t.linear)
+            {
+                const __m128i xb = _mm_and_si128(_mm_add_epi32(xi, oneI), wMask);
+                const __m128i r1 = _mm_mullo_epi32(_mm_and_si128(_mm_add_epi32(yi, oneI), hMask), pitch);
+                tx =
+                    FilterFour(t, _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
+                               _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xb), 4),
+                               _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xa), 4),
+                               _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xb), 4), weightU[g], weightV[g]);
+            }
+            else
+                tx = _mm256_cvtepu8_epi16(_mm_or_si128(_mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
+                                                       _mm_set1_epi32(int(t.alphaOr))));
+        }
+        else
+        {
+            alignas(32) int64_t iu[4], iv[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(iu),
+                               _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), magicBits));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(iv),
+                               _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), magicBits));
+            tx = t.linear ? LinearTexelsFour(t, iu, iv, weightU[g], weightV[g], uFree, vFree)
+                          : PointTexelsFour(t, iu, iv, uFree, vFree);
+        }
+        // ModulateFour, kept in its lanes.
+        const __m256i mm = _mm256_add_epi16(_mm256_mullo_epi16(tx, col), _mm256_set1_epi16(128));
+        __m256i s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
+        if (t.alphaMode == 2)
+            s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
+                                _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+        if (f.over)
+            s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), dOr));
+        const __m128i px = _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_blendv_epi8(old, px, pass));
+        if (m < 4)
+            std::memcpy(dstRow + i, colorCopy, size_t(m) * 4);
+    }
+}
+
+// A row of FusedTexturedSpanWide in the pieces Row cuts, each starting its attributes afresh.
+void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int x1)
+{
+    for (int x = x0; x < x1; x += kChunk)
+        FusedTexturedSpanWide(f, p, y, x, std::min(x1, x + kChunk) - x);
 }
 #endif
 

@@ -207,7 +207,11 @@ private:
     bool m_depthPass = false;
     bool m_depthLessEqual = false; // the depth pass is the usual less-or-equal test
     bool m_fusedColor = false;     // short spans take FusedColorSpan
-    int m_planeCount = RA_COUNT;   // attributes whose planes triangles work out; the rest read as constant
+    // Rows of textured triangles in perspective are tested, shaded and blended in one loop (where there are
+    // wide vectors): the texture level is fixed, the depth test less or equal, the blend a copy or alpha
+    // over.
+    bool m_fusedTextured = false;
+    int m_planeCount = RA_COUNT; // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
     // The packed colour of the last level line's attributes r, g, b, a (until the state changes).
     struct LevelColour
