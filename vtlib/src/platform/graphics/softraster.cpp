@@ -2833,6 +2833,11 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
     const TPerspectiveTexels& t = f.texels;
     float* const depthRow = f.depth + size_t(y) * f.depthPitch + x0;
     uint32_t* const dstRow = f.color + size_t(y) * f.colorPitch + x0;
+    // The target's pixels are read only after every group's depth and coordinates: asking for their
+    // lines now lets the arithmetic below hide the wait for them.
+    for (int i = 0; i < n; i += 16)
+        _mm_prefetch(reinterpret_cast<const char*>(dstRow + i), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(dstRow + n - 1), _MM_HINT_T0);
     // PlaneAt at the first pixel, term for term, for z, 1/w, r, g (lo) and b, a, u, v (hi).
     static_assert(RA_Z == 0 && RA_RHW == 1 && RA_R == 2 && RA_G == 3 && RA_B == 4 && RA_A == 5 && RA_U == 6 &&
                       RA_V == 7,
