@@ -33,7 +33,6 @@ public:
     const std::vector<TPortal*>& GetPortals() const { return m_portals; }
     // The zone's shop types and prices; none before loading.
     const TShopTable* GetShops() const { return m_shopTable.get(); }
-    const std::vector<TShop*>& GetShopBuildings() const { return m_shops; }
     TShop* FindShop(const TS50::TSharedString& name) const;
     TPortal* FindPortal(const TS50::TSharedString& zone) const;
     bool IsPortalEnabled(const TS50::TSharedString& zone) const;

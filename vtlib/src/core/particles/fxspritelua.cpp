@@ -59,7 +59,8 @@ int TFxSprite::LuaCreateFx(lua_State* L)
         parent = this;
     float x = 0.0f, y = 0.0f;
     int layer = 0;
-    TSharedString spec;
+    // The child effect's file under "fx/", named by the script's "spec" field.
+    TSharedString effectFile;
     if (lua_istable(L, 1))
     {
         lua_getfield(L, 1, "x");
@@ -70,9 +71,9 @@ int TFxSprite::LuaCreateFx(lua_State* L)
         layer = lua_isnumber(L, -1) ? static_cast<int>(lua_tonumber(L, -1)) : 0;
         lua_getfield(L, 1, "spec");
         if (lua_isstring(L, -1))
-            spec = lua_tostring(L, -1);
+            effectFile = lua_tostring(L, -1);
     }
-    TFxSpritePtr child = CreateFxSprite(layer, "fx/" + spec, false, m_lifetime, m_counters);
+    TFxSpritePtr child = CreateFxSprite(layer, "fx/" + effectFile, false, m_lifetime, m_counters);
     child->GetDrawParams().transform[2] = TVec3(x, y, 1.0f);
     parent->AddChild(child);
     m_effectChildren.push_back(child);
