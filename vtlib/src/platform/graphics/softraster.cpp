@@ -580,8 +580,18 @@ struct TFusedTexels
     uint32_t dstAlphaOr;
 };
 
+// A row of a triangle: its y, first x and length.
+struct TLaneRow
+{
+    int y, x, len;
+};
+// Rows of a triangle this long or shorter go four at a time to FusedTexturedRowsWide.
+constexpr int kLaneRow = 64;
+
 #if defined(TS50_WIDE_VECTORS)
 void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int x1);
+void FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, const TLaneRow* rows,
+                           int count);
 #endif
 } // namespace
 
@@ -859,6 +869,9 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     static_assert(std::is_trivially_destructible<TFusedTexels>::value, "nothing to undo");
     alignas(TFusedTexels) unsigned char texturingStore[sizeof(TFusedTexels)];
     const TFusedTexels* texturing = nullptr;
+    // Its short rows, gathered four at a time.
+    TLaneRow laneRows[4];
+    int laneCount = 0;
 #endif
     longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
     bool upper = yStart * kSub < sy1;
@@ -910,6 +923,15 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
             if (fused && right - left <= kFusedSpan)
                 FusedColorSpan(p, *fused, int(py), int(left), int(right - left));
 #if defined(TS50_WIDE_VECTORS)
+            else if (texturing && right - left <= kLaneRow)
+            {
+                laneRows[laneCount++] = {int(py), int(left), int(right - left)};
+                if (laneCount == 4)
+                {
+                    FusedTexturedRowsWide(*texturing, p, laneRows, laneCount);
+                    laneCount = 0;
+                }
+            }
             else if (texturing)
                 FusedTexturedRow(*texturing, p, int(py), int(left), int(right));
 #endif
@@ -919,6 +941,10 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
         longEdge.Step();
         shortEdge.Step();
     }
+#if defined(TS50_WIDE_VECTORS)
+    if (laneCount)
+        FusedTexturedRowsWide(*texturing, p, laneRows, laneCount);
+#endif
 }
 
 bool SoftRasterizer::IsAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
@@ -2822,15 +2848,184 @@ __attribute__((target("avx2"))) inline __m256i PointTexelsFour(const TPerspectiv
                                              _mm_set1_epi32(int(t.alphaOr))));
 }
 
+// What the fused textured loops work out once a call from the texture and target, in the lanes they use.
+struct TFusedConstants
+{
+    __m256d W, H, half;
+    __m256i dOr;
+    __m128i wMask, hMask, pitch;
+    uint64_t uFree, vFree;
+    bool wrapMasks, alphaStepped;
+
+    __attribute__((target("avx2"))) explicit TFusedConstants(const TFusedTexels& f)
+    {
+        const TPerspectiveTexels& t = f.texels;
+        W = _mm256_set1_pd(double(t.w));
+        H = _mm256_set1_pd(double(t.h));
+        half = _mm256_set1_pd(t.linear ? 0.5 : 0.0);
+        dOr = _mm256_set1_epi64x(f.dstAlphaOr ? int64_t(0x00FF000000000000ll) : 0);
+        wMask = _mm_set1_epi32(t.w - 1);
+        hMask = _mm_set1_epi32(t.h - 1);
+        pitch = _mm_set1_epi32(int(t.pitch));
+        uFree = uint64_t(t.w - (t.linear ? 1 : 0));
+        vFree = uint64_t(t.h - (t.linear ? 1 : 0));
+        // Wrapping a size that is a power of two keeps the low bits of the whole coordinate: the texels'
+        // indices then fit 32 bits and need no division.
+        wrapMasks = t.au == GFXTADDRESS_WRAP && t.av == GFXTADDRESS_WRAP && (t.w & (t.w - 1)) == 0 &&
+                    (t.h & (t.h - 1)) == 0 && uint64_t(t.h) * t.pitch <= uint64_t(INT32_MAX);
+        alphaStepped = t.alphaMode == 0;
+    }
+};
+
+// Where four pixels sample their texture and the colour they modulate it by.
+struct TFusedSample
+{
+    __m256d floorU, floorV;
+    __m128i weightU, weightV, colour;
+};
+
+// DepthPass's less-or-equal test of four pixels at depths Z against their stored depths, for the lanes in
+// live; a depth that is no number takes its per-pixel test. Returns the lanes that pass, *zf the depths
+// they store.
+__attribute__((target("avx2"), always_inline)) inline int DepthTestFour(__m256d Z, __m128 stored, int live,
+                                                                        bool d16, __m128* zf)
+{
+    const __m256d c = _mm256_min_pd(_mm256_set1_pd(1.0), _mm256_max_pd(_mm256_setzero_pd(), Z));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(c, c, _CMP_UNORD_Q)) == 0)
+    {
+        __m128 z = _mm256_cvtpd_ps(c);
+        if (d16)
+        {
+            const __m256d k =
+                _mm256_add_pd(_mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(z), _mm256_set1_pd(65535.0)),
+                                              _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                              _mm256_setzero_pd());
+            z = _mm256_cvtpd_ps(_mm256_mul_pd(k, _mm256_set1_pd(1.0 / 65535.0)));
+        }
+        *zf = z;
+        return _mm_movemask_ps(_mm_cmp_ps(z, stored, _CMP_LE_OQ)) & live;
+    }
+    alignas(32) double zl[4];
+    alignas(16) float zs[4] = {0, 0, 0, 0}, old[4];
+    _mm256_store_pd(zl, Z);
+    _mm_store_ps(old, stored);
+    int bits = 0;
+    for (int k = 0; k < 4; ++k)
+        if (live & (1 << k))
+        {
+            zs[k] = float(std::min(std::max(zl[k], 0.0), 1.0));
+            if (d16)
+                zs[k] = SoftRasterizer::Depth16(zs[k]);
+            bits |= zs[k] <= old[k] ? 1 << k : 0;
+        }
+    *zf = _mm_load_ps(zs);
+    return bits;
+}
+
+// The texel coordinates, weights and colour of four pixels from their attributes, as
+// PerspectiveTexturedWide works them out.
+__attribute__((target("avx2"), always_inline)) inline void SampleFour(const TFusedConstants& k, bool linear,
+                                                                      __m256d Q, __m256d U, __m256d V,
+                                                                      __m256d R, __m256d G, __m256d B,
+                                                                      __m256d A, TFusedSample* out)
+{
+    const __m256d one = _mm256_set1_pd(1.0), roundHalf = _mm256_set1_pd(0.5);
+    const __m256d away =
+        _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), Q), _mm256_set1_pd(1e-20), _CMP_GT_OQ);
+    const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, Q), away);
+    const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(U, wq), k.W), k.half);
+    const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(V, wq), k.H), k.half);
+    const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
+    const __m128i cb = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(B, wq), roundHalf));
+    const __m128i cg = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(G, wq), roundHalf));
+    const __m128i cr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(R, wq), roundHalf));
+    const __m128i ca = k.alphaStepped ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A, wq), roundHalf))
+                                      : _mm_set1_epi32(255);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cg), _mm_packs_epi32(cr, ca));
+    out->colour =
+        _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    out->floorU = flu;
+    out->floorV = flv;
+    if (linear)
+    {
+        out->weightU = Weight4(fu, flu);
+        out->weightV = Weight4(fv, flv);
+    }
+}
+
+// Four pixels' texels at their sample points modulated by their colour, and copied or blended alpha over
+// their target's pixels old: the packed pixels to store where they passed.
+__attribute__((target("avx2"), always_inline)) inline __m128i
+ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& sample, __m128i old)
+{
+    const TPerspectiveTexels& t = f.texels;
+    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+    const __m256d flu = sample.floorU, flv = sample.floorV;
+    __m256i tx;
+    if (k.wrapMasks)
+    {
+        // The low 32 bits of each whole coordinate plus the magic number hold its low bits: four texels in
+        // one gather.
+        const __m256i low32 = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+        const __m128i oneI = _mm_set1_epi32(1);
+        const __m128i xi = _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), low32));
+        const __m128i yi = _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), low32));
+        const __m128i xa = _mm_and_si128(xi, k.wMask);
+        const __m128i r0 = _mm_mullo_epi32(_mm_and_si128(yi, k.hMask), k.pitch);
+        const int* texels = reinterpret_cast<const int*>(t.texels);
+        if (t.linear)
+        {
+            const __m128i xb = _mm_and_si128(_mm_add_epi32(xi, oneI), k.wMask);
+            const __m128i r1 = _mm_mullo_epi32(_mm_and_si128(_mm_add_epi32(yi, oneI), k.hMask), k.pitch);
+            tx = FilterFour(t, _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
+                            _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xb), 4),
+                            _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xa), 4),
+                            _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xb), 4), sample.weightU,
+                            sample.weightV);
+        }
+        else
+            tx = _mm256_cvtepu8_epi16(_mm_or_si128(_mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
+                                                   _mm_set1_epi32(int(t.alphaOr))));
+    }
+    else
+    {
+        const __m256i magicBits = _mm256_castpd_si256(magic);
+        alignas(32) int64_t iu[4], iv[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iu),
+                           _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), magicBits));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(iv),
+                           _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), magicBits));
+        tx = t.linear ? LinearTexelsFour(t, iu, iv, sample.weightU, sample.weightV, k.uFree, k.vFree)
+                      : PointTexelsFour(t, iu, iv, k.uFree, k.vFree);
+    }
+    // ModulateFour, kept in its lanes.
+    const __m256i mm =
+        _mm256_add_epi16(_mm256_mullo_epi16(tx, _mm256_cvtepu8_epi16(sample.colour)), _mm256_set1_epi16(128));
+    __m256i s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
+    if (t.alphaMode == 2)
+        s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
+                            _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
+    if (f.over)
+        s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), k.dOr));
+    return _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
+}
+
+// The lanes of a four-bit mask as 32-bit lanes all ones or all zeros.
+__attribute__((target("avx2"), always_inline)) inline __m128i LaneMask(int bits)
+{
+    const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
+}
+
 // A span of a textured triangle in perspective tested (less or equal), shaded and copied or blended alpha
 // over four pixels at a time, each group in registers from its depth to its target: what DepthPass,
 // ShadePerspectiveTextured (through PerspectiveTexturedWide) and Blend make of the span, byte for byte.
-// The attributes start where those passes start them and step in lanes as they step them; a group with
-// a depth that is no number takes DepthPass's per-pixel test. n <= kChunk.
+// The attributes start where those passes start them and step in lanes as they step them. n <= kChunk.
 __attribute__((target("avx2"))) void
 FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int n)
 {
-    const TPerspectiveTexels& t = f.texels;
     float* const depthRow = f.depth + size_t(y) * f.depthPitch + x0;
     uint32_t* const dstRow = f.color + size_t(y) * f.colorPitch + x0;
     // The target's pixels are read only after every group's depth and coordinates: asking for their
@@ -2875,32 +3070,14 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
                   DR = _mm256_set1_pd(p.dx[RA_R]), DG = _mm256_set1_pd(p.dx[RA_G]),
                   DB = _mm256_set1_pd(p.dx[RA_B]), DA = _mm256_set1_pd(p.dx[RA_A]),
                   DU = _mm256_set1_pd(p.dx[RA_U]), DV = _mm256_set1_pd(p.dx[RA_V]);
-    const bool alphaStepped = t.alphaMode == 0;
-
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), k65535 = _mm256_set1_pd(65535.0),
-                  step16 = _mm256_set1_pd(1.0 / 65535.0);
-    const __m256d tiny = _mm256_set1_pd(1e-20), sign = _mm256_set1_pd(-0.0);
-    const __m256d W = _mm256_set1_pd(double(t.w)), H = _mm256_set1_pd(double(t.h));
-    const __m256d half = _mm256_set1_pd(t.linear ? 0.5 : 0.0), roundHalf = _mm256_set1_pd(0.5);
-    const __m256d magic = _mm256_set1_pd(6755399441055744.0);
-    const __m256i magicBits = _mm256_castpd_si256(magic);
-    const __m128i alpha255 = _mm_set1_epi32(255);
-    const __m128i toPixels = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8);
-    const __m256i dOr = _mm256_set1_epi64x(f.dstAlphaOr ? int64_t(0x00FF000000000000ll) : 0);
-    const uint64_t uFree = uint64_t(t.w - (t.linear ? 1 : 0)), vFree = uint64_t(t.h - (t.linear ? 1 : 0));
-    const bool wrapMasks = t.au == GFXTADDRESS_WRAP && t.av == GFXTADDRESS_WRAP && (t.w & (t.w - 1)) == 0 &&
-                           (t.h & (t.h - 1)) == 0 && uint64_t(t.h) * t.pitch <= uint64_t(INT32_MAX);
-    const __m256i low32 = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m128i wMask = _mm_set1_epi32(t.w - 1), hMask = _mm_set1_epi32(t.h - 1),
-                  pitch = _mm_set1_epi32(int(t.pitch)), oneI = _mm_set1_epi32(1);
+    const TFusedConstants k(f);
+    const bool linear = f.texels.linear;
 
     // First the depth test, the texel coordinates, weights and colour of every group, one group's arithmetic
     // independent of the next; then the texels, modulation and blend of the groups any pixel of which
     // passed.
     constexpr int kGroups = kChunk / 4;
-    alignas(32) __m256d floorU[kGroups], floorV[kGroups];
-    alignas(16) __m128i weightU[kGroups], weightV[kGroups], colours[kGroups];
+    TFusedSample samples[kGroups];
     int passes[kGroups];
     for (int i = 0, g = 0; i < n; i += 4, ++g)
     {
@@ -2913,71 +3090,21 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
             std::memcpy(depthCopy, zp, size_t(m) * 4);
             zp = depthCopy;
         }
-        // The depth test.
-        const __m256d c = _mm256_min_pd(one, _mm256_max_pd(zero, Z));
         __m128 zf;
-        int bits = 0;
-        if (_mm256_movemask_pd(_mm256_cmp_pd(c, c, _CMP_UNORD_Q)) == 0)
-        {
-            zf = _mm256_cvtpd_ps(c);
-            if (f.d16)
-            {
-                const __m256d k =
-                    _mm256_add_pd(_mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(zf), k65535),
-                                                  _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
-                                  zero);
-                zf = _mm256_cvtpd_ps(_mm256_mul_pd(k, step16));
-            }
-            bits = _mm_movemask_ps(_mm_cmp_ps(zf, _mm_loadu_ps(zp), _CMP_LE_OQ)) & ((1 << m) - 1);
-        }
-        else
-        {
-            alignas(32) double zl[4];
-            alignas(16) float zs[4];
-            _mm256_store_pd(zl, Z);
-            for (int k = 0; k < m; ++k)
-            {
-                zs[k] = float(std::min(std::max(zl[k], 0.0), 1.0));
-                if (f.d16)
-                    zs[k] = SoftRasterizer::Depth16(zs[k]);
-                bits |= zs[k] <= zp[k] ? 1 << k : 0;
-            }
-            for (int k = m; k < 4; ++k)
-                zs[k] = 0;
-            zf = _mm_load_ps(zs);
-        }
+        const __m128 stored = _mm_loadu_ps(zp);
+        const int bits = DepthTestFour(Z, stored, (1 << m) - 1, f.d16, &zf);
         passes[g] = bits;
         if (bits)
         {
-            const __m128i pass = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
             if (f.write)
             {
-                _mm_storeu_ps(zp, _mm_blendv_ps(_mm_loadu_ps(zp), zf, _mm_castsi128_ps(pass)));
+                _mm_storeu_ps(zp, _mm_blendv_ps(stored, zf, _mm_castsi128_ps(LaneMask(bits))));
                 if (m < 4)
                     std::memcpy(depthRow + i, depthCopy, size_t(m) * 4);
             }
-            // The texel coordinates, weights and colour as PerspectiveTexturedWide works them out.
-            const __m256d away = _mm256_cmp_pd(_mm256_andnot_pd(sign, Q), tiny, _CMP_GT_OQ);
-            const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, Q), away);
-            const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(U, wq), W), half);
-            const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(V, wq), H), half);
-            const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
-            const __m128i cb = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(B, wq), roundHalf));
-            const __m128i cg = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(G, wq), roundHalf));
-            const __m128i cr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(R, wq), roundHalf));
-            const __m128i ca =
-                alphaStepped ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A, wq), roundHalf)) : alpha255;
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cg), _mm_packs_epi32(cr, ca));
-            colours[g] = _mm_shuffle_epi8(bytes, toPixels);
-            floorU[g] = flu;
-            floorV[g] = flv;
-            if (t.linear)
-            {
-                weightU[g] = Weight4(fu, flu);
-                weightV[g] = Weight4(fv, flv);
-            }
+            SampleFour(k, linear, Q, U, V, R, G, B, A, &samples[g]);
         }
-        for (int k = 0; k < 4; ++k)
+        for (int s = 0; s < 4; ++s)
         {
             Z = _mm256_add_pd(Z, DZ);
             Q = _mm256_add_pd(Q, DQ);
@@ -2986,7 +3113,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
             R = _mm256_add_pd(R, DR);
             G = _mm256_add_pd(G, DG);
             B = _mm256_add_pd(B, DB);
-            if (alphaStepped)
+            if (k.alphaStepped)
                 A = _mm256_add_pd(A, DA);
         }
     }
@@ -3003,56 +3130,9 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
             std::memcpy(colorCopy, cp, size_t(m) * 4);
             cp = colorCopy;
         }
-        const __m128i pass = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
-        const __m256d flu = floorU[g], flv = floorV[g];
-        const __m256i col = _mm256_cvtepu8_epi16(colours[g]);
-        __m256i tx;
-        if (wrapMasks)
-        {
-            // Wrapping a size that is a power of two keeps the low bits of the whole coordinate, which
-            // the low 32 bits of each sum with the magic number hold: four texels in one gather.
-            const __m128i xi = _mm256_castsi256_si128(
-                _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), low32));
-            const __m128i yi = _mm256_castsi256_si128(
-                _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), low32));
-            const __m128i xa = _mm_and_si128(xi, wMask);
-            const __m128i r0 = _mm_mullo_epi32(_mm_and_si128(yi, hMask), pitch);
-            const int* texels = reinterpret_cast<const int*>(t.texels);
-            if (t.linear)
-            {
-                const __m128i xb = _mm_and_si128(_mm_add_epi32(xi, oneI), wMask);
-                const __m128i r1 = _mm_mullo_epi32(_mm_and_si128(_mm_add_epi32(yi, oneI), hMask), pitch);
-                tx =
-                    FilterFour(t, _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
-                               _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xb), 4),
-                               _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xa), 4),
-                               _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xb), 4), weightU[g], weightV[g]);
-            }
-            else
-                tx = _mm256_cvtepu8_epi16(_mm_or_si128(_mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
-                                                       _mm_set1_epi32(int(t.alphaOr))));
-        }
-        else
-        {
-            alignas(32) int64_t iu[4], iv[4];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(iu),
-                               _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flu, magic)), magicBits));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(iv),
-                               _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(flv, magic)), magicBits));
-            tx = t.linear ? LinearTexelsFour(t, iu, iv, weightU[g], weightV[g], uFree, vFree)
-                          : PointTexelsFour(t, iu, iv, uFree, vFree);
-        }
-        // ModulateFour, kept in its lanes.
-        const __m256i mm = _mm256_add_epi16(_mm256_mullo_epi16(tx, col), _mm256_set1_epi16(128));
-        __m256i s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
-        if (t.alphaMode == 2)
-            s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
-                                _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
-        if (f.over)
-            s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), dOr));
-        const __m128i px = _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_blendv_epi8(old, px, pass));
+        const __m128i px = ShadeFour(f, k, samples[g], old);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_blendv_epi8(old, px, LaneMask(bits)));
         if (m < 4)
             std::memcpy(dstRow + i, colorCopy, size_t(m) * 4);
     }
@@ -3063,6 +3143,134 @@ void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
 {
     for (int x = x0; x < x1; x += kChunk)
         FusedTexturedSpanWide(f, p, y, x, std::min(x1, x + kChunk) - x);
+}
+
+// One to four rows of one triangle (each 1 to kLaneRow pixels long), a row a lane: each lane starts its
+// attributes where FusedTexturedSpanWide starts its row's and steps them a pixel at a time, so every
+// pixel is worked out as that row's span works it out, with one set-up for the rows and no group cut
+// short at a row's end. The rows' pixels are distinct, so the order in which the lanes reach them does
+// not matter.
+__attribute__((target("avx2"))) void
+FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, const TLaneRow* rows, int count)
+{
+    float* depthRow[4];
+    uint32_t* dstRow[4];
+    alignas(32) double rx[4], ry[4];
+    alignas(16) int lens[4];
+    int steps = 0, allLive = kLaneRow;
+    for (int r = 0; r < 4; ++r)
+    {
+        // A lane with no row takes the first row's start and draws nothing.
+        const TLaneRow& row = rows[r < count ? r : 0];
+        lens[r] = r < count ? row.len : 0;
+        rx[r] = double(row.x) - p.x0;
+        ry[r] = double(row.y) - p.y0;
+        depthRow[r] = f.depth + size_t(row.y) * f.depthPitch + row.x;
+        dstRow[r] = f.color + size_t(row.y) * f.colorPitch + row.x;
+        steps = std::max(steps, lens[r]);
+        allLive = std::min(allLive, lens[r]);
+        _mm_prefetch(reinterpret_cast<const char*>(dstRow[r]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(dstRow[r] + row.len - 1), _MM_HINT_T0);
+    }
+    // PlaneAt at each row's first pixel, term for term.
+    const __m256d RX = _mm256_load_pd(rx), RY = _mm256_load_pd(ry);
+    auto start = [&](int a) __attribute__((target("avx2"), always_inline))
+    {
+        return _mm256_add_pd(
+            _mm256_add_pd(_mm256_set1_pd(p.base[a]), _mm256_mul_pd(_mm256_set1_pd(p.dx[a]), RX)),
+            _mm256_mul_pd(_mm256_set1_pd(p.dy[a]), RY));
+    };
+    __m256d Z = start(RA_Z), Q = start(RA_RHW), R = start(RA_R), G = start(RA_G), B = start(RA_B),
+            A = start(RA_A), U = start(RA_U), V = start(RA_V);
+    const __m256d DZ = _mm256_set1_pd(p.dx[RA_Z]), DQ = _mm256_set1_pd(p.dx[RA_RHW]),
+                  DR = _mm256_set1_pd(p.dx[RA_R]), DG = _mm256_set1_pd(p.dx[RA_G]),
+                  DB = _mm256_set1_pd(p.dx[RA_B]), DA = _mm256_set1_pd(p.dx[RA_A]),
+                  DU = _mm256_set1_pd(p.dx[RA_U]), DV = _mm256_set1_pd(p.dx[RA_V]);
+    const TFusedConstants k(f);
+    const bool linear = f.texels.linear;
+    const __m128i lenV = _mm_load_si128(reinterpret_cast<const __m128i*>(lens));
+    // A lane past its row's end goes on reading and writing back its row's last pixel (or, with no row, a
+    // scratch pixel of its own), its pixels masked out.
+    alignas(16) float depthScratch[4] = {0, 0, 0, 0};
+    alignas(16) uint32_t colorScratch[4] = {0, 0, 0, 0};
+    auto at = [&](auto* row, auto* scratch, int r, int i) __attribute__((always_inline))
+    {
+        return lens[r] == 0 ? scratch + r : row[r] + std::min(i, lens[r] - 1);
+    };
+
+    // As in FusedTexturedSpanWide: first every step's depth test, coordinates, weights and colour, then the
+    // texels, modulation and blend of the steps any pixel of which passed.
+    TFusedSample samples[kLaneRow];
+    int passes[kLaneRow];
+    auto first = [&](int i, auto every) __attribute__((target("avx2"), always_inline))
+    {
+        float *z0, *z1, *z2, *z3;
+        int live = 15;
+        if (every)
+            z0 = depthRow[0] + i, z1 = depthRow[1] + i, z2 = depthRow[2] + i, z3 = depthRow[3] + i;
+        else
+        {
+            live = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(lenV, _mm_set1_epi32(i))));
+            z0 = at(depthRow, depthScratch, 0, i), z1 = at(depthRow, depthScratch, 1, i);
+            z2 = at(depthRow, depthScratch, 2, i), z3 = at(depthRow, depthScratch, 3, i);
+        }
+        const __m128 stored = _mm_setr_ps(*z0, *z1, *z2, *z3);
+        __m128 zf;
+        const int bits = DepthTestFour(Z, stored, live, f.d16, &zf);
+        passes[i] = bits;
+        if (bits)
+        {
+            if (f.write)
+            {
+                const __m128 z = _mm_blendv_ps(stored, zf, _mm_castsi128_ps(LaneMask(bits)));
+                _mm_store_ss(z0, z);
+                *reinterpret_cast<int*>(z1) = _mm_extract_ps(z, 1);
+                *reinterpret_cast<int*>(z2) = _mm_extract_ps(z, 2);
+                *reinterpret_cast<int*>(z3) = _mm_extract_ps(z, 3);
+            }
+            SampleFour(k, linear, Q, U, V, R, G, B, A, &samples[i]);
+        }
+        Z = _mm256_add_pd(Z, DZ);
+        Q = _mm256_add_pd(Q, DQ);
+        U = _mm256_add_pd(U, DU);
+        V = _mm256_add_pd(V, DV);
+        R = _mm256_add_pd(R, DR);
+        G = _mm256_add_pd(G, DG);
+        B = _mm256_add_pd(B, DB);
+        if (k.alphaStepped)
+            A = _mm256_add_pd(A, DA);
+    };
+    auto second = [&](int i, auto every) __attribute__((target("avx2"), always_inline))
+    {
+        const int bits = passes[i];
+        if (!bits)
+            return;
+        uint32_t *c0, *c1, *c2, *c3;
+        if (every)
+            c0 = dstRow[0] + i, c1 = dstRow[1] + i, c2 = dstRow[2] + i, c3 = dstRow[3] + i;
+        else
+        {
+            c0 = at(dstRow, colorScratch, 0, i), c1 = at(dstRow, colorScratch, 1, i);
+            c2 = at(dstRow, colorScratch, 2, i), c3 = at(dstRow, colorScratch, 3, i);
+        }
+        const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
+        const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, samples[i], old), LaneMask(bits));
+        *c0 = uint32_t(_mm_cvtsi128_si32(px));
+        *c1 = uint32_t(_mm_extract_epi32(px, 1));
+        *c2 = uint32_t(_mm_extract_epi32(px, 2));
+        *c3 = uint32_t(_mm_extract_epi32(px, 3));
+    };
+    const std::true_type every;
+    const std::false_type some;
+    int i = 0;
+    for (; i < allLive; ++i)
+        first(i, every);
+    for (; i < steps; ++i)
+        first(i, some);
+    for (i = 0; i < allLive; ++i)
+        second(i, every);
+    for (; i < steps; ++i)
+        second(i, some);
 }
 #endif
 
