@@ -3007,7 +3007,9 @@ ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& s
     if (t.alphaMode == 2)
         s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
                             _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
-    if (f.over)
+    // Alpha over at an alpha of 255 gives the source itself: opaque groups skip the blend.
+    const __m256i opaque = _mm256_cmpeq_epi16(s, _mm256_set1_epi64x(int64_t(0x00FF000000000000ll)));
+    if (f.over && (uint32_t(_mm256_movemask_epi8(opaque)) & 0xC0C0C0C0u) != 0xC0C0C0C0u)
         s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), k.dOr));
     return _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
 }
