@@ -3195,10 +3195,16 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
     // scratch pixel of its own), its pixels masked out.
     alignas(16) float depthScratch[4] = {0, 0, 0, 0};
     alignas(16) uint32_t colorScratch[4] = {0, 0, 0, 0};
-    auto at = [&](auto* row, auto* scratch, int r, int i) __attribute__((always_inline))
+    int last[4];
+    for (int r = 0; r < 4; ++r)
     {
-        return lens[r] == 0 ? scratch + r : row[r] + std::min(i, lens[r] - 1);
-    };
+        last[r] = std::max(lens[r] - 1, 0);
+        if (lens[r] == 0)
+        {
+            depthRow[r] = depthScratch + r;
+            dstRow[r] = colorScratch + r;
+        }
+    }
 
     // As in FusedTexturedSpanWide: first every step's depth test, coordinates, weights and colour, then the
     // texels, modulation and blend of the steps any pixel of which passed.
@@ -3213,8 +3219,8 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
         else
         {
             live = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(lenV, _mm_set1_epi32(i))));
-            z0 = at(depthRow, depthScratch, 0, i), z1 = at(depthRow, depthScratch, 1, i);
-            z2 = at(depthRow, depthScratch, 2, i), z3 = at(depthRow, depthScratch, 3, i);
+            z0 = depthRow[0] + std::min(i, last[0]), z1 = depthRow[1] + std::min(i, last[1]);
+            z2 = depthRow[2] + std::min(i, last[2]), z3 = depthRow[3] + std::min(i, last[3]);
         }
         const __m128 stored = _mm_setr_ps(*z0, *z1, *z2, *z3);
         __m128 zf;
@@ -3252,8 +3258,8 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
             c0 = dstRow[0] + i, c1 = dstRow[1] + i, c2 = dstRow[2] + i, c3 = dstRow[3] + i;
         else
         {
-            c0 = at(dstRow, colorScratch, 0, i), c1 = at(dstRow, colorScratch, 1, i);
-            c2 = at(dstRow, colorScratch, 2, i), c3 = at(dstRow, colorScratch, 3, i);
+            c0 = dstRow[0] + std::min(i, last[0]), c1 = dstRow[1] + std::min(i, last[1]);
+            c2 = dstRow[2] + std::min(i, last[2]), c3 = dstRow[3] + std::min(i, last[3]);
         }
         const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
         const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, samples[i], old), LaneMask(bits));
