@@ -2946,11 +2946,9 @@ __attribute__((target("avx2"), always_inline)) inline void SampleFour(const TFus
         _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
     out->floorU = flu;
     out->floorV = flv;
-    if (linear)
-    {
-        out->weightU = Weight4(fu, flu);
-        out->weightV = Weight4(fv, flv);
-    }
+    // Point sampling has no weights.
+    out->weightU = linear ? Weight4(fu, flu) : _mm_setzero_si128();
+    out->weightV = linear ? Weight4(fv, flv) : _mm_setzero_si128();
 }
 
 // Four pixels' texels at their sample points modulated by their colour, and copied or blended alpha over
@@ -3206,37 +3204,48 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
         }
     }
 
-    // As in FusedTexturedSpanWide: first every step's depth test, coordinates, weights and colour, then the
-    // texels, modulation and blend of the steps any pixel of which passed.
-    TFusedSample samples[kLaneRow];
-    int passes[kLaneRow];
-    auto first = [&](int i, auto every) __attribute__((target("avx2"), always_inline))
+    // A step at a time from depth to target: with four rows' lines asked for at the start, a step's
+    // target pixels are seldom waited for.
+    auto step = [&](int i, auto every) __attribute__((target("avx2"), always_inline))
     {
         float *z0, *z1, *z2, *z3;
+        uint32_t *c0, *c1, *c2, *c3;
         int live = 15;
         if (every)
+        {
             z0 = depthRow[0] + i, z1 = depthRow[1] + i, z2 = depthRow[2] + i, z3 = depthRow[3] + i;
+            c0 = dstRow[0] + i, c1 = dstRow[1] + i, c2 = dstRow[2] + i, c3 = dstRow[3] + i;
+        }
         else
         {
             live = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(lenV, _mm_set1_epi32(i))));
-            z0 = depthRow[0] + std::min(i, last[0]), z1 = depthRow[1] + std::min(i, last[1]);
-            z2 = depthRow[2] + std::min(i, last[2]), z3 = depthRow[3] + std::min(i, last[3]);
+            const int i0 = std::min(i, last[0]), i1 = std::min(i, last[1]), i2 = std::min(i, last[2]),
+                      i3 = std::min(i, last[3]);
+            z0 = depthRow[0] + i0, z1 = depthRow[1] + i1, z2 = depthRow[2] + i2, z3 = depthRow[3] + i3;
+            c0 = dstRow[0] + i0, c1 = dstRow[1] + i1, c2 = dstRow[2] + i2, c3 = dstRow[3] + i3;
         }
         const __m128 stored = _mm_setr_ps(*z0, *z1, *z2, *z3);
         __m128 zf;
         const int bits = DepthTestFour(Z, stored, live, f.d16, &zf);
-        passes[i] = bits;
         if (bits)
         {
+            const __m128i pass = LaneMask(bits);
             if (f.write)
             {
-                const __m128 z = _mm_blendv_ps(stored, zf, _mm_castsi128_ps(LaneMask(bits)));
+                const __m128 z = _mm_blendv_ps(stored, zf, _mm_castsi128_ps(pass));
                 _mm_store_ss(z0, z);
                 *reinterpret_cast<int*>(z1) = _mm_extract_ps(z, 1);
                 *reinterpret_cast<int*>(z2) = _mm_extract_ps(z, 2);
                 *reinterpret_cast<int*>(z3) = _mm_extract_ps(z, 3);
             }
-            SampleFour(k, linear, Q, U, V, R, G, B, A, &samples[i]);
+            TFusedSample sample;
+            SampleFour(k, linear, Q, U, V, R, G, B, A, &sample);
+            const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
+            const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, sample, old), pass);
+            *c0 = uint32_t(_mm_cvtsi128_si32(px));
+            *c1 = uint32_t(_mm_extract_epi32(px, 1));
+            *c2 = uint32_t(_mm_extract_epi32(px, 2));
+            *c3 = uint32_t(_mm_extract_epi32(px, 3));
         }
         Z = _mm256_add_pd(Z, DZ);
         Q = _mm256_add_pd(Q, DQ);
@@ -3248,37 +3257,11 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
         if (k.alphaStepped)
             A = _mm256_add_pd(A, DA);
     };
-    auto second = [&](int i, auto every) __attribute__((target("avx2"), always_inline))
-    {
-        const int bits = passes[i];
-        if (!bits)
-            return;
-        uint32_t *c0, *c1, *c2, *c3;
-        if (every)
-            c0 = dstRow[0] + i, c1 = dstRow[1] + i, c2 = dstRow[2] + i, c3 = dstRow[3] + i;
-        else
-        {
-            c0 = dstRow[0] + std::min(i, last[0]), c1 = dstRow[1] + std::min(i, last[1]);
-            c2 = dstRow[2] + std::min(i, last[2]), c3 = dstRow[3] + std::min(i, last[3]);
-        }
-        const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
-        const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, samples[i], old), LaneMask(bits));
-        *c0 = uint32_t(_mm_cvtsi128_si32(px));
-        *c1 = uint32_t(_mm_extract_epi32(px, 1));
-        *c2 = uint32_t(_mm_extract_epi32(px, 2));
-        *c3 = uint32_t(_mm_extract_epi32(px, 3));
-    };
-    const std::true_type every;
-    const std::false_type some;
     int i = 0;
     for (; i < allLive; ++i)
-        first(i, every);
+        step(i, std::true_type());
     for (; i < steps; ++i)
-        first(i, some);
-    for (i = 0; i < allLive; ++i)
-        second(i, every);
-    for (; i < steps; ++i)
-        second(i, some);
+        step(i, std::false_type());
 }
 #endif
 
