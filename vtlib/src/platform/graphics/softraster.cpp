@@ -2884,6 +2884,33 @@ struct TFusedSample
     __m128i weightU, weightV, colour;
 };
 
+// The attributes of four pixels, a pixel a lane.
+struct TFusedAttributes
+{
+    __m256d Z, Q, R, G, B, A, U, V;
+
+    // Every attribute's step a pixel in each lane.
+    __attribute__((target("avx2"))) static TFusedAttributes Steps(const SoftRasterizer::Planes& p)
+    {
+        return {_mm256_set1_pd(p.dx[RA_Z]), _mm256_set1_pd(p.dx[RA_RHW]), _mm256_set1_pd(p.dx[RA_R]),
+                _mm256_set1_pd(p.dx[RA_G]), _mm256_set1_pd(p.dx[RA_B]),   _mm256_set1_pd(p.dx[RA_A]),
+                _mm256_set1_pd(p.dx[RA_U]), _mm256_set1_pd(p.dx[RA_V])};
+    }
+    // One pixel on, as the passes step their attributes: alpha only when it is stepped.
+    __attribute__((target("avx2"), always_inline)) void Step(const TFusedAttributes& d, bool alpha)
+    {
+        Z = _mm256_add_pd(Z, d.Z);
+        Q = _mm256_add_pd(Q, d.Q);
+        U = _mm256_add_pd(U, d.U);
+        V = _mm256_add_pd(V, d.V);
+        R = _mm256_add_pd(R, d.R);
+        G = _mm256_add_pd(G, d.G);
+        B = _mm256_add_pd(B, d.B);
+        if (alpha)
+            A = _mm256_add_pd(A, d.A);
+    }
+};
+
 // DepthPass's less-or-equal test of four pixels at depths Z against their stored depths, for the lanes in
 // live; a depth that is no number takes its per-pixel test. Returns the lanes that pass, *zf the depths
 // they store.
@@ -2924,22 +2951,20 @@ __attribute__((target("avx2"), always_inline)) inline int DepthTestFour(__m256d 
 
 // The texel coordinates, weights and colour of four pixels from their attributes, as
 // PerspectiveTexturedWide works them out.
-__attribute__((target("avx2"), always_inline)) inline void SampleFour(const TFusedConstants& k, bool linear,
-                                                                      __m256d Q, __m256d U, __m256d V,
-                                                                      __m256d R, __m256d G, __m256d B,
-                                                                      __m256d A, TFusedSample* out)
+__attribute__((target("avx2"), always_inline)) inline void
+SampleFour(const TFusedConstants& k, bool linear, const TFusedAttributes& a, TFusedSample* out)
 {
     const __m256d one = _mm256_set1_pd(1.0), roundHalf = _mm256_set1_pd(0.5);
     const __m256d away =
-        _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), Q), _mm256_set1_pd(1e-20), _CMP_GT_OQ);
-    const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, Q), away);
-    const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(U, wq), k.W), k.half);
-    const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(V, wq), k.H), k.half);
+        _mm256_cmp_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.Q), _mm256_set1_pd(1e-20), _CMP_GT_OQ);
+    const __m256d wq = _mm256_and_pd(_mm256_div_pd(one, a.Q), away);
+    const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(a.U, wq), k.W), k.half);
+    const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(a.V, wq), k.H), k.half);
     const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
-    const __m128i cb = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(B, wq), roundHalf));
-    const __m128i cg = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(G, wq), roundHalf));
-    const __m128i cr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(R, wq), roundHalf));
-    const __m128i ca = k.alphaStepped ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(A, wq), roundHalf))
+    const __m128i cb = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.B, wq), roundHalf));
+    const __m128i cg = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.G, wq), roundHalf));
+    const __m128i cr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.R, wq), roundHalf));
+    const __m128i ca = k.alphaStepped ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.A, wq), roundHalf))
                                       : _mm_set1_epi32(255);
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cg), _mm_packs_epi32(cr, ca));
     out->colour =
@@ -3064,12 +3089,8 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
         L[6] = _mm256_permute2f128_pd(u0, u2, 0x31);
         L[7] = _mm256_permute2f128_pd(u1, u3, 0x31);
     }
-    __m256d Z = L[RA_Z], Q = L[RA_RHW], R = L[RA_R], G = L[RA_G], B = L[RA_B], A = L[RA_A], U = L[RA_U],
-            V = L[RA_V];
-    const __m256d DZ = _mm256_set1_pd(p.dx[RA_Z]), DQ = _mm256_set1_pd(p.dx[RA_RHW]),
-                  DR = _mm256_set1_pd(p.dx[RA_R]), DG = _mm256_set1_pd(p.dx[RA_G]),
-                  DB = _mm256_set1_pd(p.dx[RA_B]), DA = _mm256_set1_pd(p.dx[RA_A]),
-                  DU = _mm256_set1_pd(p.dx[RA_U]), DV = _mm256_set1_pd(p.dx[RA_V]);
+    TFusedAttributes a{L[RA_Z], L[RA_RHW], L[RA_R], L[RA_G], L[RA_B], L[RA_A], L[RA_U], L[RA_V]};
+    const TFusedAttributes d = TFusedAttributes::Steps(p);
     const TFusedConstants k(f);
     const bool linear = f.texels.linear;
 
@@ -3092,7 +3113,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
         }
         __m128 zf;
         const __m128 stored = _mm_loadu_ps(zp);
-        const int bits = DepthTestFour(Z, stored, (1 << m) - 1, f.d16, &zf);
+        const int bits = DepthTestFour(a.Z, stored, (1 << m) - 1, f.d16, &zf);
         passes[g] = bits;
         if (bits)
         {
@@ -3102,20 +3123,10 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
                 if (m < 4)
                     std::memcpy(depthRow + i, depthCopy, size_t(m) * 4);
             }
-            SampleFour(k, linear, Q, U, V, R, G, B, A, &samples[g]);
+            SampleFour(k, linear, a, &samples[g]);
         }
         for (int s = 0; s < 4; ++s)
-        {
-            Z = _mm256_add_pd(Z, DZ);
-            Q = _mm256_add_pd(Q, DQ);
-            U = _mm256_add_pd(U, DU);
-            V = _mm256_add_pd(V, DV);
-            R = _mm256_add_pd(R, DR);
-            G = _mm256_add_pd(G, DG);
-            B = _mm256_add_pd(B, DB);
-            if (k.alphaStepped)
-                A = _mm256_add_pd(A, DA);
-        }
+            a.Step(d, k.alphaStepped);
     }
     for (int i = 0, g = 0; i < n; i += 4, ++g)
     {
@@ -3180,12 +3191,9 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
             _mm256_add_pd(_mm256_set1_pd(p.base[a]), _mm256_mul_pd(_mm256_set1_pd(p.dx[a]), RX)),
             _mm256_mul_pd(_mm256_set1_pd(p.dy[a]), RY));
     };
-    __m256d Z = start(RA_Z), Q = start(RA_RHW), R = start(RA_R), G = start(RA_G), B = start(RA_B),
-            A = start(RA_A), U = start(RA_U), V = start(RA_V);
-    const __m256d DZ = _mm256_set1_pd(p.dx[RA_Z]), DQ = _mm256_set1_pd(p.dx[RA_RHW]),
-                  DR = _mm256_set1_pd(p.dx[RA_R]), DG = _mm256_set1_pd(p.dx[RA_G]),
-                  DB = _mm256_set1_pd(p.dx[RA_B]), DA = _mm256_set1_pd(p.dx[RA_A]),
-                  DU = _mm256_set1_pd(p.dx[RA_U]), DV = _mm256_set1_pd(p.dx[RA_V]);
+    TFusedAttributes a{start(RA_Z), start(RA_RHW), start(RA_R), start(RA_G),
+                       start(RA_B), start(RA_A),   start(RA_U), start(RA_V)};
+    const TFusedAttributes d = TFusedAttributes::Steps(p);
     const TFusedConstants k(f);
     const bool linear = f.texels.linear;
     const __m128i lenV = _mm_load_si128(reinterpret_cast<const __m128i*>(lens));
@@ -3226,7 +3234,7 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
         }
         const __m128 stored = _mm_setr_ps(*z0, *z1, *z2, *z3);
         __m128 zf;
-        const int bits = DepthTestFour(Z, stored, live, f.d16, &zf);
+        const int bits = DepthTestFour(a.Z, stored, live, f.d16, &zf);
         if (bits)
         {
             const __m128i pass = LaneMask(bits);
@@ -3239,7 +3247,7 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
                 *reinterpret_cast<int*>(z3) = _mm_extract_ps(z, 3);
             }
             TFusedSample sample;
-            SampleFour(k, linear, Q, U, V, R, G, B, A, &sample);
+            SampleFour(k, linear, a, &sample);
             const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
             const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, sample, old), pass);
             *c0 = uint32_t(_mm_cvtsi128_si32(px));
@@ -3247,15 +3255,7 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
             *c2 = uint32_t(_mm_extract_epi32(px, 2));
             *c3 = uint32_t(_mm_extract_epi32(px, 3));
         }
-        Z = _mm256_add_pd(Z, DZ);
-        Q = _mm256_add_pd(Q, DQ);
-        U = _mm256_add_pd(U, DU);
-        V = _mm256_add_pd(V, DV);
-        R = _mm256_add_pd(R, DR);
-        G = _mm256_add_pd(G, DG);
-        B = _mm256_add_pd(B, DB);
-        if (k.alphaStepped)
-            A = _mm256_add_pd(A, DA);
+        a.Step(d, k.alphaStepped);
     };
     int i = 0;
     for (; i < allLive; ++i)
