@@ -569,10 +569,16 @@ GFX_PIXEL_TEST(GfxMesh, TexturedSpansOverDepthGiveThePlainPathsBytes)
     std::vector<ScreenVertex> tris;
     for (uint32_t i = 0; i < 120; ++i)
     {
-        // Mostly small triangles; every eighth one wide across the target, every 29th a pixel high.
-        const bool wide = i % 8 == 0, flat = i % 29 == 5;
+        // Mostly small triangles; every eighth one wide across the target, every eighth from the fourth
+        // with rows from a few pixels to past the short rows that are drawn four at a time, every 29th a
+        // pixel high.
+        const bool wide = i % 8 == 0, medium = i % 8 == 4, flat = i % 29 == 5;
         const float x = wide ? 2.7f : float(i % 40) * 17.3f + 0.4f, y = float(i % 9) * 4.1f + 0.3f;
-        const float dx[3] = {0, wide ? 690.0f : 9.6f + float(i % 4), 1.7f + float(i % 3)},
+        const float dx[3] = {0,
+                             wide     ? 690.0f
+                             : medium ? 58.0f + float(i % 16)
+                                      : 9.6f + float(i % 4),
+                             1.7f + float(i % 3)},
                     dy[3] = {0, flat ? 0.6f : 2.3f, flat ? 1.1f : 6.9f + float(i % 5)};
         for (int k = 0; k < 3; ++k)
         {
