@@ -2855,7 +2855,7 @@ struct TFusedConstants
     __m256i dOr;
     __m128i wMask, hMask, pitch;
     uint64_t uFree, vFree;
-    bool wrapMasks, alphaStepped;
+    bool linear, wrapMasks, alphaStepped;
 
     __attribute__((target("avx2"))) explicit TFusedConstants(const TFusedTexels& f)
     {
@@ -2869,6 +2869,7 @@ struct TFusedConstants
         pitch = _mm_set1_epi32(int(t.pitch));
         uFree = uint64_t(t.w - (t.linear ? 1 : 0));
         vFree = uint64_t(t.h - (t.linear ? 1 : 0));
+        linear = t.linear;
         // Wrapping a size that is a power of two keeps the low bits of the whole coordinate: the texels'
         // indices then fit 32 bits and need no division.
         wrapMasks = t.au == GFXTADDRESS_WRAP && t.av == GFXTADDRESS_WRAP && (t.w & (t.w - 1)) == 0 &&
@@ -2952,7 +2953,7 @@ __attribute__((target("avx2"), always_inline)) inline int DepthTestFour(__m256d 
 // The texel coordinates, weights and colour of four pixels from their attributes, as
 // PerspectiveTexturedWide works them out.
 __attribute__((target("avx2"), always_inline)) inline void
-SampleFour(const TFusedConstants& k, bool linear, const TFusedAttributes& a, TFusedSample* out)
+SampleFour(const TFusedConstants& k, const TFusedAttributes& a, TFusedSample* out)
 {
     const __m256d one = _mm256_set1_pd(1.0), roundHalf = _mm256_set1_pd(0.5);
     const __m256d away =
@@ -2972,8 +2973,8 @@ SampleFour(const TFusedConstants& k, bool linear, const TFusedAttributes& a, TFu
     out->floorU = flu;
     out->floorV = flv;
     // Point sampling has no weights.
-    out->weightU = linear ? Weight4(fu, flu) : _mm_setzero_si128();
-    out->weightV = linear ? Weight4(fv, flv) : _mm_setzero_si128();
+    out->weightU = k.linear ? Weight4(fu, flu) : _mm_setzero_si128();
+    out->weightV = k.linear ? Weight4(fv, flv) : _mm_setzero_si128();
 }
 
 // Four pixels' texels at their sample points modulated by their colour, and copied or blended alpha over
@@ -3031,9 +3032,12 @@ ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& s
         s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
                             _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
     // Alpha over at an alpha of 255 gives the source itself: opaque groups skip the blend.
-    const __m256i opaque = _mm256_cmpeq_epi16(s, _mm256_set1_epi64x(int64_t(0x00FF000000000000ll)));
-    if (f.over && (uint32_t(_mm256_movemask_epi8(opaque)) & 0xC0C0C0C0u) != 0xC0C0C0C0u)
-        s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), k.dOr));
+    if (f.over)
+    {
+        const __m256i opaque = _mm256_cmpeq_epi16(s, _mm256_set1_epi64x(int64_t(0x00FF000000000000ll)));
+        if ((uint32_t(_mm256_movemask_epi8(opaque)) & 0xC0C0C0C0u) != 0xC0C0C0C0u)
+            s = AlphaOverFour(s, _mm256_or_si256(_mm256_cvtepu8_epi16(old), k.dOr));
+    }
     return _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1));
 }
 
@@ -3092,7 +3096,6 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
     TFusedAttributes a{L[RA_Z], L[RA_RHW], L[RA_R], L[RA_G], L[RA_B], L[RA_A], L[RA_U], L[RA_V]};
     const TFusedAttributes d = TFusedAttributes::Steps(p);
     const TFusedConstants k(f);
-    const bool linear = f.texels.linear;
 
     // First the depth test, the texel coordinates, weights and colour of every group, one group's arithmetic
     // independent of the next; then the texels, modulation and blend of the groups any pixel of which
@@ -3123,7 +3126,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
                 if (m < 4)
                     std::memcpy(depthRow + i, depthCopy, size_t(m) * 4);
             }
-            SampleFour(k, linear, a, &samples[g]);
+            SampleFour(k, a, &samples[g]);
         }
         for (int s = 0; s < 4; ++s)
             a.Step(d, k.alphaStepped);
@@ -3164,24 +3167,38 @@ void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
 __attribute__((target("avx2"))) void
 FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, const TLaneRow* rows, int count)
 {
+    // A lane past its row's end goes on reading and writing back its row's last pixel, its pixels masked
+    // out; a lane with no row takes the first row's start and a scratch pixel of its own.
+    alignas(16) float depthScratch[4] = {0, 0, 0, 0};
+    alignas(16) uint32_t colorScratch[4] = {0, 0, 0, 0};
     float* depthRow[4];
     uint32_t* dstRow[4];
     alignas(32) double rx[4], ry[4];
     alignas(16) int lens[4];
+    int last[4];
     int steps = 0, allLive = kLaneRow;
     for (int r = 0; r < 4; ++r)
     {
-        // A lane with no row takes the first row's start and draws nothing.
         const TLaneRow& row = rows[r < count ? r : 0];
-        lens[r] = r < count ? row.len : 0;
         rx[r] = double(row.x) - p.x0;
         ry[r] = double(row.y) - p.y0;
-        depthRow[r] = f.depth + size_t(row.y) * f.depthPitch + row.x;
-        dstRow[r] = f.color + size_t(row.y) * f.colorPitch + row.x;
+        if (r < count)
+        {
+            lens[r] = row.len;
+            depthRow[r] = f.depth + size_t(row.y) * f.depthPitch + row.x;
+            dstRow[r] = f.color + size_t(row.y) * f.colorPitch + row.x;
+            _mm_prefetch(reinterpret_cast<const char*>(dstRow[r]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dstRow[r] + row.len - 1), _MM_HINT_T0);
+        }
+        else
+        {
+            lens[r] = 0;
+            depthRow[r] = depthScratch + r;
+            dstRow[r] = colorScratch + r;
+        }
+        last[r] = std::max(lens[r] - 1, 0);
         steps = std::max(steps, lens[r]);
         allLive = std::min(allLive, lens[r]);
-        _mm_prefetch(reinterpret_cast<const char*>(dstRow[r]), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(dstRow[r] + row.len - 1), _MM_HINT_T0);
     }
     // PlaneAt at each row's first pixel, term for term.
     const __m256d RX = _mm256_load_pd(rx), RY = _mm256_load_pd(ry);
@@ -3195,23 +3212,7 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
                        start(RA_B), start(RA_A),   start(RA_U), start(RA_V)};
     const TFusedAttributes d = TFusedAttributes::Steps(p);
     const TFusedConstants k(f);
-    const bool linear = f.texels.linear;
     const __m128i lenV = _mm_load_si128(reinterpret_cast<const __m128i*>(lens));
-    // A lane past its row's end goes on reading and writing back its row's last pixel (or, with no row, a
-    // scratch pixel of its own), its pixels masked out.
-    alignas(16) float depthScratch[4] = {0, 0, 0, 0};
-    alignas(16) uint32_t colorScratch[4] = {0, 0, 0, 0};
-    int last[4];
-    for (int r = 0; r < 4; ++r)
-    {
-        last[r] = std::max(lens[r] - 1, 0);
-        if (lens[r] == 0)
-        {
-            depthRow[r] = depthScratch + r;
-            dstRow[r] = colorScratch + r;
-        }
-    }
-
     // A step at a time from depth to target: with four rows' lines asked for at the start, a step's
     // target pixels are seldom waited for.
     auto step = [&](int i, auto every) __attribute__((target("avx2"), always_inline))
@@ -3241,13 +3242,15 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
             if (f.write)
             {
                 const __m128 z = _mm_blendv_ps(stored, zf, _mm_castsi128_ps(pass));
+                const int z1Bits = _mm_extract_ps(z, 1), z2Bits = _mm_extract_ps(z, 2),
+                          z3Bits = _mm_extract_ps(z, 3);
                 _mm_store_ss(z0, z);
-                *reinterpret_cast<int*>(z1) = _mm_extract_ps(z, 1);
-                *reinterpret_cast<int*>(z2) = _mm_extract_ps(z, 2);
-                *reinterpret_cast<int*>(z3) = _mm_extract_ps(z, 3);
+                std::memcpy(z1, &z1Bits, 4);
+                std::memcpy(z2, &z2Bits, 4);
+                std::memcpy(z3, &z3Bits, 4);
             }
             TFusedSample sample;
-            SampleFour(k, linear, a, &sample);
+            SampleFour(k, a, &sample);
             const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
             const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, sample, old), pass);
             *c0 = uint32_t(_mm_cvtsi128_si32(px));
