@@ -6,6 +6,7 @@
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
 #include "platform/graphics/headlesspresenter.h"
+#include "world/shadowsprite.h"
 #include "world/tileengine.h"
 
 #include <cstdint>
@@ -19,6 +20,18 @@ namespace worldtest
 class TWorldTest : public shelltest::TShellTest
 {
 protected:
+    // Shadow textures are cached by image name for the whole process; each test draws its own pictures
+    // under the same names, so none may see an earlier test's.
+    void SetUp() override
+    {
+        TShadowSprite::Cache().clear();
+        shelltest::TShellTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TShadowSprite::Cache().clear();
+        shelltest::TShellTest::TearDown();
+    }
     // A PNG under assets, each pixel 0xAARRGGBB from the function.
     void WritePicture(const std::string& name, int w, int h, const std::function<uint32_t(int, int)>& pixel)
     {
