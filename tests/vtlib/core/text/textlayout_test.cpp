@@ -242,5 +242,31 @@ TEST_F(TextLayoutTest, DrawingEmitsTheRunColourAndTheHoverColour)
     EXPECT_TRUE(colours.empty());
     TVtMiniVecDraw::Get().SetSpanObserver(nullptr);
 }
+
+// Emptying the font cache frees the fonts the runs point at: the next draw lays the text out again with
+// the fonts loaded anew and draws what it drew before.
+TEST_F(TextLayoutTest, TextLaidOutBeforeTheFontCacheEmptiesTakesTheNewFonts)
+{
+    TTextLayout layout("ab <b>c</b>", 100, 100, 0, "fonts/squares.mvec", 10, TColor(0, 0, 1, 1));
+    std::vector<std::vector<int>> spans;
+    TVtMiniVecDraw::Get().SetSpanObserver(
+        [&](int x, int y, int n, TColor32 c, int) {
+            spans.back().insert(spans.back().end(), {x, y, n, int(c.argb)});
+        });
+    spans.emplace_back();
+    layout.Draw(0, 0, 100, 1.0f, 1.0f);
+    const int count = layout.GetLayoutCount();
+    TFontCache::Get().Clear();
+    spans.emplace_back();
+    layout.Draw(0, 0, 100, 1.0f, 1.0f);
+    TVtMiniVecDraw::Get().SetSpanObserver(nullptr);
+    EXPECT_EQ(layout.GetLayoutCount(), count + 1);
+    ASSERT_EQ(layout.GetLineCount(), 1);
+    for (const TTextRun& run : layout.GetLines()[0]->runs)
+        if (run.size)
+            EXPECT_EQ(run.font, TFontCache::Get().GetFont("fonts/squares.mvec"));
+    ASSERT_FALSE(spans[0].empty());
+    EXPECT_EQ(spans[1], spans[0]);
+}
 } // namespace
 } // namespace TS50

@@ -151,6 +151,7 @@ void TTextLayout::SetRotation(float degrees, int originX, int originY)
 void TTextLayout::Layout()
 {
     ++m_layoutCount;
+    m_fontGeneration = TFontCache::Get().GetGeneration();
     m_lines.clear();
     TTextMarkupState& state = *m_markup;
     state.Reset();
@@ -530,6 +531,8 @@ void TTextLayout::Draw(float x, float y, int heightLimit, float scale, float alp
 {
     if (scale < 0.0f)
         return;
+    if (m_fontGeneration != TFontCache::Get().GetGeneration())
+        Layout(); // the runs' fonts were freed
     if (!target && ScreenAdjust())
         ScreenAdjust()(x, y, scale);
     else if (!target && TRendererState::Get())

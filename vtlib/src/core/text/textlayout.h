@@ -129,6 +129,7 @@ private:
     TSharedString m_hoverLink;
     int32_t m_flags = 0;
     int m_layoutCount = 0;
+    int m_fontGeneration = 0; // the font cache's when the runs took their fonts
 
     // The last screen draw as it went to the renderer, sent again while nothing it depends on changes:
     // the layout, where and how it is drawn, the link under the pointer.

@@ -59,7 +59,14 @@ public:
     // The font of that face, or null when its image was refused (logged "Font not found: %s" once, until
     // Clear).
     TVectorFont* GetFont(const TSharedString& face);
-    void Clear() { m_fonts.clear(); }
+    // Frees every font. Text laid out before holds pointers to them and lays itself out again when the
+    // generation has moved on.
+    void Clear()
+    {
+        m_fonts.clear();
+        ++m_generation;
+    }
+    int GetGeneration() const { return m_generation; }
 
     // Files read so far, for tests of the once-only load.
     int GetFileReadCount() const { return m_fileReads; }
@@ -69,5 +76,6 @@ private:
 
     std::map<std::string, std::unique_ptr<TVectorFont>> m_fonts;
     int m_fileReads = 0;
+    int m_generation = 0;
 };
 } // namespace TS50
