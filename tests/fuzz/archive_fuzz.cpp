@@ -2,8 +2,7 @@
 #include "core/files/file.h"
 #include "core/files/fileindex.h"
 #include "core/files/flatfilemap.h"
-
-#include <unistd.h>
+#include "fuzzinput.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,21 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The fuzzer's own paths are relative to the current folder, so the archive goes by absolute path.
-    static const std::string path = []
-    {
-        char pattern[] = "/tmp/vtarchivefuzzXXXXXX";
-        return std::string(mkdtemp(pattern)) + "/fuzz.vtp";
-    }();
-    FILE* out = fopen(path.c_str(), "wb");
-    if (!out)
+    static const fuzz::TScratchFile file("fuzz.vtp");
+    if (!file.Write(data, size))
         return 0;
-    fwrite(data, 1, size, out);
-    fclose(out);
 
     using namespace TS50;
     TFileIndexMap index;
-    LoadArchive(index, TSharedString(("::" + path).c_str()));
+    LoadArchive(index, file.GameName());
     char buffer[256];
     for (const auto& entry : index)
     {

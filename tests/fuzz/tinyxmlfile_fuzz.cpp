@@ -1,8 +1,8 @@
 // The TinyXML file reader on arbitrary bytes, plain or "ZXML"-packed, and a walk over what it accepts.
 #include "core/files/tinyxmlfile.h"
+#include "fuzzinput.h"
 
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,19 +22,12 @@ size_t Walk(const TiXmlNode* node)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = []
-    {
-        char pattern[] = "/tmp/vttinyxmlfuzzXXXXXX";
-        return std::string(mkdtemp(pattern)) + "/xsell.xml";
-    }();
-    FILE* out = fopen(path.c_str(), "wb");
-    if (!out)
+    static const fuzz::TScratchFile file("xsell.xml");
+    if (!file.Write(data, size))
         return 0;
-    fwrite(data, 1, size, out);
-    fclose(out);
     TiXmlDocument document;
     std::string problem;
-    if (TS50::LoadTinyXmlFile(TS50::TSharedString(("::" + path).c_str()), document, &problem))
+    if (TS50::LoadTinyXmlFile(file.GameName(), document, &problem))
     {
         volatile size_t nodes = Walk(&document);
         (void)nodes;
