@@ -157,7 +157,33 @@ bool TTutorialTip::IsOffScreen(const TVec2& screen, float margin)
 
 TVec2 TTutorialTip::GetTextDrawPosition() const
 {
-    return m_textBubble->KeepOnScreen(m_textPos, 0, m_screenSpace, kTipArea);
+    return m_textBubble->KeepOnScreen(m_textPos, 0, m_screenSpace, kTipArea) + m_textShift;
+}
+
+TVec2 TTutorialTip::ShiftClearOf(const TRect& walk, const TVec2& dir) const
+{
+    const TRect text = m_textBubble->GetScreenRect(
+        m_textBubble->KeepOnScreen(m_textPos, 0, m_screenSpace, kTipArea), 0, m_screenSpace);
+    TRect both;
+    both.Intersect(text, walk);
+    if (both.Width() <= 0 || both.Height() <= 0)
+        return TVec2();
+    constexpr int kGap = 4;
+    const TVec2 up(0.0f, float(walk.top - kGap - text.bottom)),
+        down(0.0f, float(walk.bottom + kGap - text.top));
+    const TVec2 left(float(walk.left - kGap - text.right), 0.0f),
+        right(float(walk.right + kGap - text.left), 0.0f);
+    const TVec2 tries[] = {dir.y < 0.0f ? up : down, dir.y < 0.0f ? down : up, dir.x < 0.0f ? left : right,
+                           dir.x < 0.0f ? right : left};
+    for (const TVec2& shift : tries)
+    {
+        TRect moved = text;
+        moved.Offset(int32_t(shift.x), int32_t(shift.y));
+        if (moved.left >= kTipArea.left && moved.top >= kTipArea.top && moved.right <= kTipArea.right &&
+            moved.bottom <= kTipArea.bottom)
+            return shift;
+    }
+    return TVec2();
 }
 
 TRect TTutorialTip::GetTextRect() const
@@ -167,6 +193,8 @@ TRect TTutorialTip::GetTextRect() const
 
 void TTutorialTip::Draw(const TDrawParams& view, IQuestLink* link)
 {
+    m_walkRect = TRect();
+    m_textShift = TVec2();
     if (m_screenSpace)
     {
         if (!m_hideText)
@@ -194,7 +222,12 @@ void TTutorialTip::Draw(const TDrawParams& view, IQuestLink* link)
         const float textRadius = link ? link->GetGlobalFloat("tutorialwalktextradius", 0.0f) : 0.0f;
         const float arrowRadius = link ? link->GetGlobalFloat("tutorialwalkradius", 0.0f) : 0.0f;
         const TVec2 walkAt = centre + walk + dir * textRadius;
-        m_walkBubble->Draw(m_walkBubble->KeepOnScreen(walkAt, 4, true, kTipArea), 1.0f, 4, true, nullptr);
+        const TVec2 walkDrawn = m_walkBubble->KeepOnScreen(walkAt, 4, true, kTipArea);
+        m_walkBubble->Draw(walkDrawn, 1.0f, 4, true, nullptr);
+        m_walkRect = m_walkBubble->GetScreenRect(walkDrawn, 4, true);
+        // The text bubble is held on the screen too, often on the walk bubble's side: it stands clear.
+        if (!m_hideText)
+            m_textShift = ShiftClearOf(m_walkRect, dir);
         MoveEffect(m_offscreenEffect, centre + walk + dir * arrowRadius);
         if (!m_hideText)
             m_textBubble->Draw(GetTextDrawPosition(), 1.0f, 0, false, nullptr);

@@ -57,9 +57,12 @@ public:
     // Ages the tip, rebuilding its effects when they are too old.
     void Age(unsigned dtMs);
     void Draw(const TS50::TDrawParams& view, IQuestLink* link);
-    // Where the text bubble is drawn, kept whole on the screen and clear of the top strip: in screen
-    // coordinates for a screen-space tip, in world coordinates otherwise.
+    // Where the text bubble is drawn, kept whole on the screen and clear of the top strip (and, while the
+    // target is off screen, of the walk bubble): in screen coordinates for a screen-space tip, in world
+    // coordinates otherwise.
     TS50::TVec2 GetTextDrawPosition() const;
+    // The walk bubble's screen rectangle at the last draw; empty when it was not drawn.
+    const TS50::TRect& GetWalkRect() const { return m_walkRect; }
     // The screen rectangle of the text bubble so drawn (the world's view places a world tip).
     TS50::TRect GetTextRect() const;
     // Points the effect from one point toward another (identity when they are the same).
@@ -99,6 +102,13 @@ public:
     TTutorialFont m_font;
 
 private:
+    // How far the text bubble moves to stand clear of the walk bubble's rectangle: above or below it (the
+    // target's side first), else beside it, wherever it stays whole in the tip area; none when the two do
+    // not meet or nothing fits.
+    TS50::TVec2 ShiftClearOf(const TS50::TRect& walk, const TS50::TVec2& dir) const;
+
+    TS50::TRect m_walkRect;
+    TS50::TVec2 m_textShift;
     std::unique_ptr<TTextBubble> m_textBubble;
     std::unique_ptr<TTextBubble> m_walkBubble;
     TS50::TFxSpritePtr m_effects[kModeCount];

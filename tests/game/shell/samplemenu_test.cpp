@@ -402,6 +402,51 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
     }
 }
 
+// A lesson whose target is off the screen shows its text and the walk bubble toward the target, both
+// whole in the tip area and apart, however the view stands.
+TEST_F(SampleMenuTest, ATipWhoseTargetIsOffTheScreenStandsClearOfTheWalkBubble)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWorld* world = TWorld::Get();
+    TTutorialManager* tutorial = world->GetTutorialManager();
+    ASSERT_NE(tutorial, nullptr);
+    for (int i = 0; i < 400 && tutorial->GetTips().empty(); ++i)
+        Frames(1);
+    // The garden lesson's tip on the garden plot, the player and the view standing off it.
+    ASSERT_EQ(tutorial->GetScript()->DoLuaString(
+                  "HideTutorial() DisplayTutorial{ text = 'tut_garden_plant', target = 1, texty = -90, "
+                  "mode = 'bigcircle' }"),
+              0);
+    ASSERT_EQ(tutorial->GetTips().size(), 1u);
+    const TTutorialTip* tip = tutorial->GetTip(0);
+    const TVec2 plot = tip->m_arrowPos;
+    const TRect area(0, 92, 800, 600);
+    // The plot lies near the map's top edge: the view can stand below it, beside it or both.
+    for (const TVec2& away :
+         {TVec2(-700, 500), TVec2(700, 500), TVec2(0, 600), TVec2(1400, 0), TVec2(1400, 300)})
+    {
+        SCOPED_TRACE(testing::Message() << away.x << ", " << away.y);
+        world->GetPlayer()->SetPosition(plot + away);
+        world->CenterViewOn(plot + away);
+        Frames(2);
+        const TVec2 scroll = world->GetScrollPosition();
+        ASSERT_TRUE(TTutorialTip::IsOffScreen(tip->m_arrowPos - scroll, 10.0f));
+        const TRect walk = tip->GetWalkRect(), text = tip->GetTextRect();
+        ASSERT_GT(walk.Width() * walk.Height(), 0) << "the walk bubble is drawn";
+        TRect both;
+        both.Intersect(walk, text);
+        EXPECT_TRUE(both.Width() <= 0 || both.Height() <= 0)
+            << "walk " << walk.left << "," << walk.top << "-" << walk.right << "," << walk.bottom << " text "
+            << text.left << "," << text.top << "-" << text.right << "," << text.bottom;
+        for (const TRect& r : {walk, text})
+            EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+                        r.bottom <= area.bottom);
+    }
+}
+
 namespace
 {
 bool Overlap(const TRect& a, const TRect& b)
