@@ -6,9 +6,10 @@ local kInk = Color( 40, 36, 30 )
 local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
 
-local function DialogButton( name, x, caption, command )
+-- Enter presses OK (while it shows) and Escape presses Cancel.
+local function DialogButton( name, x, caption, command, key )
 	return Button{ name = name, x = x, y = 200, w = 140, h = 40, graphics = kPushLooks,
-		sound = "sounds/click.ogg", command = command,
+		sound = "sounds/click.ogg", command = command, default = key == "default", cancel = key == "cancel",
 		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#" .. caption,
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
@@ -27,8 +28,8 @@ Window{ name = "namepanel", x = kCenter, y = kCenter, w = 360, h = 288,
 	DialogButton( "nameok", 30, "OK", function()
 		gNameDialogText = GetLabel( "playername" )
 		CloseWindow( "ok" )
-	end ),
-	DialogButton( "namecancel", 190, "Cancel", function() CloseWindow( "cancel" ) end ),
+	end, "default" ),
+	DialogButton( "namecancel", 190, "Cancel", function() CloseWindow( "cancel" ) end, "cancel" ),
 }()
 
 -- Typing goes straight into the name; without one there is nothing to confirm yet.

@@ -159,6 +159,50 @@ TEST_F(SampleMenuTest, PlayerIsMadeNamedMutedAndTheWindowClosesThroughTheQuitScr
     EXPECT_EQ(Log().find("Lua error"), std::string::npos) << Log();
 }
 
+// The name dialog answers the keyboard as its buttons do: Enter confirms a typed name and does nothing
+// while the field is empty; Escape cancels.
+class SampleNameDialogKeysTest : public SampleMenuTest
+{
+protected:
+    void OpenNameDialog()
+    {
+        StartGame();
+        Frames(5);
+        ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
+        ClickMenu(90, 84); // "New player"
+        ASSERT_EQ(TopName(), "scripts/namedialog.lua") << Log();
+    }
+    void Press(uint32_t key)
+    {
+        m_windows->InputKey(key, true, false, false);
+        m_windows->InputKey(key, false, false, false);
+        Frames(3);
+    }
+};
+
+TEST_F(SampleNameDialogKeysTest, EnterConfirmsATypedName)
+{
+    OpenNameDialog();
+    Press(Win::VK_RETURN);
+    EXPECT_EQ(TopName(), "scripts/namedialog.lua") << "no name to confirm yet";
+    m_windows->InputText("Ann");
+    Frames(2);
+    Press(Win::VK_RETURN);
+    EXPECT_TRUE(FramesUntilTop("createavatar")) << Log();
+    EXPECT_EQ(Settings()->GetNumUsers(), 1);
+    EXPECT_EQ(Settings()->GetCurrentUserName(), TSharedString("Ann"));
+}
+
+TEST_F(SampleNameDialogKeysTest, EscapeCancels)
+{
+    OpenNameDialog();
+    m_windows->InputText("Ann");
+    Frames(2);
+    Press(Win::VK_ESCAPE);
+    EXPECT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
+    EXPECT_EQ(Settings()->GetNumUsers(), 0);
+}
+
 // A player who quit while the creator was open has no look: Play makes it first, and only a saved look
 // leads into the level; from then on Play goes straight in.
 TEST_F(SampleMenuTest, PlayWithoutASavedLookRunsTheAvatarCreatorFirst)
