@@ -263,8 +263,12 @@ TEST_F(TextLayoutTest, TextLaidOutBeforeTheFontCacheEmptiesTakesTheNewFonts)
     EXPECT_EQ(layout.GetLayoutCount(), count + 1);
     ASSERT_EQ(layout.GetLineCount(), 1);
     for (const TTextRun& run : layout.GetLines()[0]->runs)
+    {
         if (run.size)
+        {
             EXPECT_EQ(run.font, TFontCache::Get().GetFont("fonts/squares.mvec"));
+        }
+    }
     ASSERT_FALSE(spans[0].empty());
     EXPECT_EQ(spans[1], spans[0]);
 }
