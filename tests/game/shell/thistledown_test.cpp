@@ -162,8 +162,13 @@ TEST_F(ThistledownRunTest, SecondInstanceLeavesUnlessMultiple)
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance must keep running";
     EXPECT_FALSE(LogHas("after 2 frames")) << "the second instance must not have run";
 
+    // Both instances write the one log, each at its own offset, so a line of one can overwrite a line of
+    // the other: the first is held still while the second runs and its log is read.
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
     EXPECT_EQ(Run({"--multiple", "options=quitafterframes=2"}), 0);
-    EXPECT_TRUE(LogHas("Frame loop ended after 2 frames.")) << Log();
+    const bool ended = LogHas("Frame loop ended after 2 frames.");
+    ASSERT_EQ(kill(first, SIGCONT), 0);
+    EXPECT_TRUE(ended) << Log();
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
 }
 
