@@ -201,6 +201,9 @@ TEST_F(SampleNameDialogKeysTest, EscapeCancels)
     Press(Win::VK_ESCAPE);
     EXPECT_TRUE(FramesUntilTop("scripts/mainmenu.lua")) << Log();
     EXPECT_EQ(Settings()->GetNumUsers(), 0);
+    // The menu goes on answering clicks.
+    ClickMenu(90, 84); // "New player"
+    EXPECT_EQ(TopName(), "scripts/namedialog.lua") << Log();
 }
 
 // A player who quit while the creator was open has no look: Play makes it first, and only a saved look

@@ -93,6 +93,8 @@ protected:
     {
         StartEngine();
         m_platform->RegisterFrameworkCallbacks();
+        // The framework's own keys as the platform main sets them: only Pause acts, Escape never closes.
+        m_platform->GetFramework()->SetHotkeyHandling(false, false, true);
         ASSERT_TRUE(vtInit(""));
         m_renderer->PushViewport(m_renderer->GetViewport());
     }
