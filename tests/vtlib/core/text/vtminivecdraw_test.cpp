@@ -2,9 +2,11 @@
 
 #include "core/render/texture.h"
 #include "core/text/shapecommands.h"
+#include "core/text/vectorfont.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -82,6 +84,27 @@ TEST(VtMiniVecDraw, HalfPixelEdgesGiveHalfCoverage)
     EXPECT_EQ(cov.at({1, 3}), 16);
     EXPECT_EQ(cov.at({2, 1}), 8);
     EXPECT_EQ(cov.count({3, 0}), 0u);
+}
+
+// Shapes are cached by where their bytes lie. Once the font cache has freed its fonts, other glyphs may
+// come to lie at the same place: a shape then is rasterised afresh, not taken from the cache.
+TEST(VtMiniVecDraw, EmptyingTheFontCacheForgetsTheCachedShapes)
+{
+    TVtMiniVecDraw draw(false);
+    std::vector<uint8_t> bytes = SquareShape(0, 0, 3 * 128);
+    draw.SetScale(4.0f, 4.0f);
+    draw.BeginAt(0.0f, 0.0f);
+    draw.DrawShape({bytes.data(), bytes.size()}, 0, 0);
+    ASSERT_EQ(CoverageOf(draw).size(), 9u);
+    const std::vector<uint8_t> larger = SquareShape(0, 0, 5 * 128);
+    ASSERT_EQ(larger.size(), bytes.size());
+    std::copy(larger.begin(), larger.end(), bytes.begin());
+
+    TFontCache::Get().Clear();
+    draw.BeginAt(0.0f, 0.0f);
+    draw.DrawShape({bytes.data(), bytes.size()}, 0, 0);
+    EXPECT_EQ(draw.GetRasterCount(), 2);
+    EXPECT_EQ(CoverageOf(draw).size(), 25u);
 }
 
 TEST(VtMiniVecDraw, WholePixelMovesReuseTheCacheAndFractionsDoNot)

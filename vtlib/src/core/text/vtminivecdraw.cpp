@@ -4,6 +4,7 @@
 #include "core/render/effect.h"
 #include "core/render/renderer.h"
 #include "core/render/texture.h"
+#include "core/text/vectorfont.h"
 #include "core/window/windowmanager.h"
 
 #include <algorithm>
@@ -163,6 +164,14 @@ void TVtMiniVecDraw::DrawShape(TShapeBytes stream, int dx, int dy)
 {
     if (!stream.data || stream.size == 0)
         return;
+    // Shapes are known by where their bytes lie; once the font cache has freed its fonts, new glyphs may
+    // lie where old ones did.
+    const int fonts = TFontCache::Get().GetGeneration();
+    if (fonts != m_fontGeneration)
+    {
+        ClearCache();
+        m_fontGeneration = fonts;
+    }
     const int tx = m_remX + dx;
     const int ty = m_remY + dy;
     const int px = m_originX + FloorDiv4(tx);

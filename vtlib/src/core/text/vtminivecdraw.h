@@ -253,6 +253,7 @@ private:
     std::vector<std::unique_ptr<TVecSpan[]>> m_spans;
     int m_spanCount = 0;
     int m_cachedSpanLimit = kMaxCachedSpans;
+    int m_fontGeneration = 0; // the font cache's when the cached shapes were made
     int m_entryCount = 0;
     int m_lastFirst = -1;
     int m_rasterCount = 0;
