@@ -21,6 +21,16 @@ const char* const kOffscreenFile = "fx/tutorial_arrow_offscreen.lua";
 // Tips stay whole on the screen and clear of the top strip, where the money, the quest ticker, the medal bar
 // and the skip button sit.
 const TRect kTipArea(0, 92, 800, 600);
+// The HUD's column of buttons down the right-hand side (menu, bag, chores, workbench, pet). A text bubble
+// held on the screen for a target off it keeps clear of them as of the walk bubble.
+const TRect kHudColumn(646, 0, 800, 236);
+
+bool Meet(const TRect& a, const TRect& b)
+{
+    TRect both;
+    both.Intersect(a, b);
+    return both.Width() > 0 && both.Height() > 0;
+}
 
 std::unique_ptr<TTextBubble> MakeBubble(const TTutorialFont& font)
 {
@@ -164,24 +174,33 @@ TVec2 TTutorialTip::ShiftClearOf(const TRect& walk, const TVec2& dir) const
 {
     const TRect text = m_textBubble->GetScreenRect(
         m_textBubble->KeepOnScreen(m_textPos, 0, m_screenSpace, kTipArea), 0, m_screenSpace);
-    TRect both;
-    both.Intersect(text, walk);
-    if (both.Width() <= 0 || both.Height() <= 0)
-        return TVec2();
-    constexpr int kGap = 4;
-    const TVec2 up(0.0f, float(walk.top - kGap - text.bottom)),
-        down(0.0f, float(walk.bottom + kGap - text.top));
-    const TVec2 left(float(walk.left - kGap - text.right), 0.0f),
-        right(float(walk.right + kGap - text.left), 0.0f);
-    const TVec2 tries[] = {dir.y < 0.0f ? up : down, dir.y < 0.0f ? down : up, dir.x < 0.0f ? left : right,
-                           dir.x < 0.0f ? right : left};
-    for (const TVec2& shift : tries)
+    const TRect keepClear[] = {walk, kHudColumn};
+    const auto clear = [&](const TRect& r)
     {
-        TRect moved = text;
-        moved.Offset(int32_t(shift.x), int32_t(shift.y));
-        if (moved.left >= kTipArea.left && moved.top >= kTipArea.top && moved.right <= kTipArea.right &&
-            moved.bottom <= kTipArea.bottom)
-            return shift;
+        return r.left >= kTipArea.left && r.top >= kTipArea.top && r.right <= kTipArea.right &&
+               r.bottom <= kTipArea.bottom && !Meet(r, keepClear[0]) && !Meet(r, keepClear[1]);
+    };
+    if (clear(text))
+        return TVec2();
+    // Just past each rectangle it meets: above or below first (the target's side first), then beside.
+    constexpr int kGap = 4;
+    for (const TRect& other : keepClear)
+    {
+        if (!Meet(text, other))
+            continue;
+        const TVec2 up(0.0f, float(other.top - kGap - text.bottom)),
+            down(0.0f, float(other.bottom + kGap - text.top));
+        const TVec2 left(float(other.left - kGap - text.right), 0.0f),
+            right(float(other.right + kGap - text.left), 0.0f);
+        const TVec2 tries[] = {dir.y < 0.0f ? up : down, dir.y < 0.0f ? down : up,
+                               dir.x < 0.0f ? left : right, dir.x < 0.0f ? right : left};
+        for (const TVec2& shift : tries)
+        {
+            TRect moved = text;
+            moved.Offset(int32_t(shift.x), int32_t(shift.y));
+            if (clear(moved))
+                return shift;
+        }
     }
     return TVec2();
 }
@@ -225,7 +244,8 @@ void TTutorialTip::Draw(const TDrawParams& view, IQuestLink* link)
         const TVec2 walkDrawn = m_walkBubble->KeepOnScreen(walkAt, 4, true, kTipArea);
         m_walkBubble->Draw(walkDrawn, 1.0f, 4, true, nullptr);
         m_walkRect = m_walkBubble->GetScreenRect(walkDrawn, 4, true);
-        // The text bubble is held on the screen too, often on the walk bubble's side: it stands clear.
+        // The text bubble is held on the screen too, often on the walk bubble's side or over the HUD's
+        // buttons: it stands clear of both.
         if (!m_hideText)
             m_textShift = ShiftClearOf(m_walkRect, dir);
         MoveEffect(m_offscreenEffect, centre + walk + dir * arrowRadius);

@@ -58,8 +58,8 @@ public:
     void Age(unsigned dtMs);
     void Draw(const TS50::TDrawParams& view, IQuestLink* link);
     // Where the text bubble is drawn, kept whole on the screen and clear of the top strip (and, while the
-    // target is off screen, of the walk bubble): in screen coordinates for a screen-space tip, in world
-    // coordinates otherwise.
+    // target is off screen, of the walk bubble and the HUD's buttons): in screen coordinates for a
+    // screen-space tip, in world coordinates otherwise.
     TS50::TVec2 GetTextDrawPosition() const;
     // The walk bubble's screen rectangle at the last draw; empty when it was not drawn.
     const TS50::TRect& GetWalkRect() const { return m_walkRect; }
@@ -102,9 +102,9 @@ public:
     TTutorialFont m_font;
 
 private:
-    // How far the text bubble moves to stand clear of the walk bubble's rectangle: above or below it (the
-    // target's side first), else beside it, wherever it stays whole in the tip area; none when the two do
-    // not meet or nothing fits.
+    // How far the text bubble moves to stand clear of the walk bubble's rectangle and the HUD's button
+    // column: just above or below the one it meets (the target's side first), else beside it, wherever it
+    // stays whole in the tip area and meets neither; none when it meets neither or nothing fits.
     TS50::TVec2 ShiftClearOf(const TS50::TRect& walk, const TS50::TVec2& dir) const;
 
     TS50::TRect m_walkRect;

@@ -450,7 +450,7 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
 }
 
 // A lesson whose target is off the screen shows its text and the walk bubble toward the target, both
-// whole in the tip area and apart, however the view stands.
+// whole in the tip area and apart, and the text off the HUD's buttons, however the view stands.
 TEST_F(SampleMenuTest, ATipWhoseTargetIsOffTheScreenStandsClearOfTheWalkBubble)
 {
     StartGame();
@@ -491,6 +491,13 @@ TEST_F(SampleMenuTest, ATipWhoseTargetIsOffTheScreenStandsClearOfTheWalkBubble)
         for (const TRect& r : {walk, text})
             EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
                         r.bottom <= area.bottom);
+        for (const char* name : {"hudmenu", "hudinventory", "hudchores", "hudcraft", "hudpet"})
+        {
+            TWindow* button = GetWindowManager()->GetTopModal()->FindChild(name, -1);
+            ASSERT_NE(button, nullptr) << name;
+            both.Intersect(text, button->GetScreenRect());
+            EXPECT_TRUE(both.Width() <= 0 || both.Height() <= 0) << name;
+        }
     }
 }
 
