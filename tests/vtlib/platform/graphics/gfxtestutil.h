@@ -75,6 +75,25 @@ protected:
     }
     void SetUp() override { MakeDevice(32, 32); }
 
+    // The surface a frame is drawn on: a render target of the back buffer's size that has alpha, made the
+    // device's target (*texture keeps it), or the back buffer itself; null when it could not be had.
+    std::shared_ptr<IGfxSurface> FrameTarget(bool withAlpha, std::shared_ptr<IGfxTexture>* texture)
+    {
+        std::shared_ptr<IGfxSurface> target;
+        if (!withAlpha)
+        {
+            EXPECT_EQ(device->GetBackBuffer(0, 0, &target), GFX_OK);
+            return target;
+        }
+        EXPECT_EQ(device->CreateTexture(width, height, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8,
+                                        GFXPOOL_DEFAULT, texture),
+                  GFX_OK);
+        if (*texture)
+            (*texture)->GetSurfaceLevel(0, &target);
+        EXPECT_EQ(device->SetRenderTarget(0, target), GFX_OK);
+        return target;
+    }
+
     // The 2D setup of the renderer: no lighting, culling or clipping, identity world and view.
     void Begin2d()
     {

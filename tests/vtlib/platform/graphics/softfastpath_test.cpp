@@ -316,18 +316,8 @@ protected:
         GfxSystemOptions options;
         options.plainRasterLoops = plain;
         MakeDevice(kTargetW, kTargetH, false, GFXFMT_D16, options);
-        std::shared_ptr<IGfxSurface> target;
         std::shared_ptr<IGfxTexture> rt;
-        if (c.alphaTarget)
-        {
-            EXPECT_EQ(device->CreateTexture(kTargetW, kTargetH, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8,
-                                            GFXPOOL_DEFAULT, &rt),
-                      GFX_OK);
-            rt->GetSurfaceLevel(0, &target);
-            device->SetRenderTarget(0, target);
-        }
-        else
-            device->GetBackBuffer(0, 0, &target);
+        const std::shared_ptr<IGfxSurface> target = FrameTarget(c.alphaTarget, &rt);
         std::vector<uint32_t> background(size_t(kTargetW) * kTargetH);
         for (uint32_t i = 0; i < background.size(); ++i)
             background[i] = (i * 2654435761u) ^ 0x5A00A500u;

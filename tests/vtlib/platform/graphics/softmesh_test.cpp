@@ -615,17 +615,8 @@ GFX_PIXEL_TEST(GfxMesh, TexturedSpansOverDepthGiveThePlainPathsBytes)
             auto tex = MakeTexture(16, 16, texels);
             ASSERT_TRUE(tex);
             std::shared_ptr<IGfxTexture> rt;
-            std::shared_ptr<IGfxSurface> target;
-            if (c.targetAlpha)
-            {
-                ASSERT_EQ(device->CreateTexture(kWide, kHigh, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8,
-                                                GFXPOOL_DEFAULT, &rt),
-                          GFX_OK);
-                rt->GetSurfaceLevel(0, &target);
-                ASSERT_EQ(device->SetRenderTarget(0, target), GFX_OK);
-            }
-            else
-                ASSERT_EQ(device->GetBackBuffer(0, 0, &target), GFX_OK);
+            std::shared_ptr<IGfxSurface> target = FrameTarget(c.targetAlpha, &rt);
+            ASSERT_TRUE(target);
             device->BeginScene();
             device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0x80103050u, 0.8f, 0);
             device->SetRenderState(GFXRS_LIGHTING, 0);
