@@ -3048,6 +3048,30 @@ __attribute__((target("avx2"), always_inline)) inline __m128i LaneMask(int bits)
     return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), laneBits), laneBits);
 }
 
+// Four pixels of a row from one on, or a copy of the fewer than four left at the row's end, which WriteBack
+// puts back: the wide loads and stores of a group never reach past the row.
+template <class T> struct TGroupOfFour
+{
+    T* const row;
+    const int m;
+    alignas(16) T copy[4] = {};
+    T* at;
+
+    TGroupOfFour(T* from, int left) : row(from), m(std::min(4, left)), at(from)
+    {
+        if (m < 4)
+        {
+            std::memcpy(copy, row, size_t(m) * sizeof(T));
+            at = copy;
+        }
+    }
+    void WriteBack() const
+    {
+        if (m < 4)
+            std::memcpy(row, copy, size_t(m) * sizeof(T));
+    }
+};
+
 // A span of a textured triangle in perspective tested (less or equal), shaded and copied or blended alpha
 // over four pixels at a time, each group in registers from its depth to its target: what DepthPass,
 // ShadePerspectiveTextured (through PerspectiveTexturedWide) and Blend make of the span, byte for byte.
@@ -3105,26 +3129,17 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
     int passes[kGroups];
     for (int i = 0, g = 0; i < n; i += 4, ++g)
     {
-        const int m = std::min(4, n - i);
-        // A group short of four works on a copy of its depths, written back after.
-        alignas(16) float depthCopy[4] = {0, 0, 0, 0};
-        float* zp = depthRow + i;
-        if (m < 4)
-        {
-            std::memcpy(depthCopy, zp, size_t(m) * 4);
-            zp = depthCopy;
-        }
+        TGroupOfFour<float> z(depthRow + i, n - i);
         __m128 zf;
-        const __m128 stored = _mm_loadu_ps(zp);
-        const int bits = DepthTestFour(a.Z, stored, (1 << m) - 1, f.d16, &zf);
+        const __m128 stored = _mm_loadu_ps(z.at);
+        const int bits = DepthTestFour(a.Z, stored, (1 << z.m) - 1, f.d16, &zf);
         passes[g] = bits;
         if (bits)
         {
             if (f.write)
             {
-                _mm_storeu_ps(zp, _mm_blendv_ps(stored, zf, _mm_castsi128_ps(LaneMask(bits))));
-                if (m < 4)
-                    std::memcpy(depthRow + i, depthCopy, size_t(m) * 4);
+                _mm_storeu_ps(z.at, _mm_blendv_ps(stored, zf, _mm_castsi128_ps(LaneMask(bits))));
+                z.WriteBack();
             }
             SampleFour(k, a, &samples[g]);
         }
@@ -3136,19 +3151,11 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
         const int bits = passes[g];
         if (!bits)
             continue;
-        const int m = std::min(4, n - i);
-        alignas(16) uint32_t colorCopy[4] = {0, 0, 0, 0};
-        uint32_t* cp = dstRow + i;
-        if (m < 4)
-        {
-            std::memcpy(colorCopy, cp, size_t(m) * 4);
-            cp = colorCopy;
-        }
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cp));
+        TGroupOfFour<uint32_t> c(dstRow + i, n - i);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.at));
         const __m128i px = ShadeFour(f, k, samples[g], old);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cp), _mm_blendv_epi8(old, px, LaneMask(bits)));
-        if (m < 4)
-            std::memcpy(dstRow + i, colorCopy, size_t(m) * 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c.at), _mm_blendv_epi8(old, px, LaneMask(bits)));
+        c.WriteBack();
     }
 }
 
