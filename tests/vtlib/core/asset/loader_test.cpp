@@ -1,5 +1,7 @@
 #include "assettestsupport.h"
 
+#include <deque>
+
 namespace TS50
 {
 namespace
@@ -27,6 +29,10 @@ protected:
         return asset;
     }
 
+    // A gate that lives as long as the test, so past TearDown's shutdown of the loader: the loader thread
+    // may still be leaving it after the test's last line.
+    TGate& NewGate() { return m_gates.emplace_back(); }
+
     // An asset whose load holds the loader thread until the gate opens.
     std::shared_ptr<TTestFileAsset> MakeGated(TGate& gate)
     {
@@ -48,6 +54,7 @@ protected:
 
     std::mutex m_orderMutex;
     std::vector<std::string> m_order;
+    std::deque<TGate> m_gates;
 };
 
 TEST_F(LoaderTest, QueuedTwiceLoadsOnceAndIsReleasedOnTheMainThread)
@@ -68,7 +75,7 @@ TEST_F(LoaderTest, QueuedTwiceLoadsOnceAndIsReleasedOnTheMainThread)
 
 TEST_F(LoaderTest, UrgentRequestJumpsTheQueue)
 {
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     auto a = Make("a.png"), b = Make("b.png"), c = Make("c.png");
     gated->QueueLoad(false);
@@ -83,7 +90,7 @@ TEST_F(LoaderTest, UrgentRequestJumpsTheQueue)
 
 TEST_F(LoaderTest, DisplacedUrgentAssetStillLoadsNext)
 {
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     auto first = Make("first.png"), second = Make("second.png"), later = Make("later.png");
     gated->QueueLoad(false);
@@ -98,7 +105,7 @@ TEST_F(LoaderTest, DisplacedUrgentAssetStillLoadsNext)
 
 TEST_F(LoaderTest, WaitingForTheAssetBeingLoadedEndsWithItsLoad)
 {
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     gated->QueueLoad(false);
     gate.WaitEntered();
@@ -134,7 +141,7 @@ TEST_F(LoaderTest, NoWaitWhenTheRendererCanNeverLoad)
 {
     SetRendererOptionQuery([](const TSharedString& key)
                            { return key == "gfxnull" ? TSharedString("1") : TSharedString(); });
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     gated->QueueLoad(false);
     gate.WaitEntered();
@@ -179,7 +186,7 @@ TEST_F(LoaderTest, FailedLoadStaysFailed)
 TEST_F(LoaderTest, RequeueFlagSendsFinishedLoadsBackUntilTheNextQueue)
 {
     TLoader* loader = GetLoader();
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     bool abandoned = false;
     auto record = gated->onLoad;
@@ -207,7 +214,7 @@ TEST_F(LoaderTest, RequeueFlagSendsFinishedLoadsBackUntilTheNextQueue)
 
 TEST_F(LoaderTest, ANewLoadAskedForAsTheLastOneEndsIsNotLost)
 {
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     gated->QueueLoad(false);
     gate.WaitEntered();
@@ -228,7 +235,7 @@ TEST_F(LoaderTest, ANewLoadAskedForAsTheLastOneEndsIsNotLost)
 TEST_F(LoaderTest, AssetsSentBackByADeviceResetStillHaveTheirWakeUps)
 {
     TLoader* loader = GetLoader();
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     gated->QueueLoad(false);
     gate.WaitEntered();
@@ -244,7 +251,7 @@ TEST_F(LoaderTest, AssetsSentBackByADeviceResetStillHaveTheirWakeUps)
 
 TEST_F(LoaderTest, AWaitEndsWhenTheLoaderStopsBeforeItsAsset)
 {
-    TGate gate;
+    TGate& gate = NewGate();
     auto gated = MakeGated(gate);
     gated->QueueLoad(false);
     gate.WaitEntered();
