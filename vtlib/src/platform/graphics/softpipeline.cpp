@@ -383,7 +383,9 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
 
 bool SoftDevice::ProcessVertices(const uint8_t* data, uint32_t stride, uint32_t count, bool* screenSpace)
 {
-    m_verts.resize(count);
+    // Grown, never shrunk: draws of every size follow one another, and each vertex is cleared below.
+    if (m_verts.size() < count)
+        m_verts.resize(count);
     const bool toon = m_vertexShader != nullptr;
     int posOff = 0, normOff = -1, diffOff = -1, texOff = -1;
     bool rhw = false;
@@ -799,7 +801,9 @@ bool SoftDevice::OutsideViewport(const ClipVertex* const* v, int n) const
 
 void SoftDevice::PrepareCorners(uint32_t first, uint32_t count)
 {
-    m_corners.resize(count);
+    // Grown, never shrunk; corners below first are never read.
+    if (m_corners.size() < count)
+        m_corners.resize(count);
     for (uint32_t i = first; i < count; ++i)
     {
         Corner& c = m_corners[i];
