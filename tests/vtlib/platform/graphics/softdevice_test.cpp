@@ -464,6 +464,46 @@ GFX_PIXEL_TEST(GfxDevice, CursorIsCompositedAtPresentButNeverInTheBackBuffer)
     EXPECT_EQ(ReadBackBuffer()[9 * 32 + 9], 0xFF0000FFu);
 }
 
+// A cursor over the frame's edge: the presented frame has it blended where it lies on the frame and the
+// back buffer's own pixels everywhere else, and the back buffer is left exactly as it was drawn.
+GFX_PIXEL_TEST(GfxDevice, ACursorOverTheEdgeLeavesTheBackBufferAsDrawn)
+{
+    auto cursorTex = MakeTexture(4, 4, std::vector<uint32_t>(16, 0x80FF0000u));
+    std::shared_ptr<IGfxSurface> cursor;
+    cursorTex->GetSurfaceLevel(0, &cursor);
+    ASSERT_EQ(device->SetCursorProperties(0, 0, cursor), GFX_OK);
+    device->SetCursorPosition(30, 29, 0);
+    device->ShowCursor(true);
+    device->BeginScene();
+    device->Clear(0, nullptr, GFXCLEAR_TARGET, 0x400000FFu, 1, 0);
+    const GfxRect band = {0, 28, 32, 32};
+    device->Clear(1, &band, GFXCLEAR_TARGET, 0x2000FF00u, 1, 0);
+    device->EndScene();
+    const std::vector<uint32_t> drawn = ReadBackBuffer();
+    ASSERT_EQ(device->Present(), GFX_OK);
+    EXPECT_EQ(ReadBackBuffer(), drawn);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+        {
+            const uint32_t d = drawn[y * 32 + x];
+            if (x >= 30 && y >= 29)
+            {
+                // Half red over the pixel, opaque.
+                const uint32_t g = (d >> 8) & 0xFF, b = d & 0xFF;
+                const auto half = [](uint32_t s, uint32_t c)
+                {
+                    const uint32_t v = s * 128 + c * 127 + 128;
+                    return ((v + (v >> 8)) >> 8) & 0xFF;
+                };
+                EXPECT_EQ(presenter->Pixel(x, y),
+                          0xFF000000u | (half(0xFF, (d >> 16) & 0xFF) << 16) | (half(0, g) << 8) | half(0, b))
+                    << x << "," << y;
+            }
+            else
+                EXPECT_EQ(presenter->Pixel(x, y), d) << x << "," << y;
+        }
+}
+
 // Frames nobody looks at are not rasterised: the back buffer and the presented frame keep the last frame
 // drawn, while render-target textures (which the game reads back) are still drawn.
 GFX_PIXEL_TEST(GfxDevice, WithBackBufferDrawingOffOnlyRenderTargetsAreDrawn)

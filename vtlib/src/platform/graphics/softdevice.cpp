@@ -232,7 +232,6 @@ bool SoftDevice::CreateSwapChain(const GfxPresentParameters& params)
         m_autoDepth = std::make_shared<SoftSurface>(nullptr, dd, dimg, nullptr, 0);
     }
     m_params = params;
-    m_presentFrame.assign(size_t(d.Width) * d.Height, 0);
     return true;
 }
 
@@ -346,39 +345,38 @@ GfxResult SoftDevice::Present()
     FlushBands();
     SoftImage& bb = m_backBuffer->Image();
     const uint32_t w = bb.width, h = bb.height;
-    for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(&m_presentFrame[size_t(y) * w], bb.bytes.data() + size_t(y) * bb.pitch, size_t(w) * 4);
-    if (m_cursorVisible && !m_cursor.empty())
-    {
-        // Straight alpha over the frame; the cursor never touches the back buffer, so captures miss it.
-        int64_t ox = int64_t(m_cursorX) - m_hotX, oy = int64_t(m_cursorY) - m_hotY;
-        for (uint32_t cy = 0; cy < m_cursorH; ++cy)
+    // The cursor, straight alpha over the frame, is drawn into the back buffer only while the frame is
+    // handed over; the pixels under it are put back after, so captures of the back buffer never show it.
+    uint32_t* const pixels = bb.Pixels32();
+    const uint32_t pitch = bb.pitch / 4;
+    const bool cursor = m_cursorVisible && !m_cursor.empty();
+    const int64_t ox = int64_t(m_cursorX) - m_hotX, oy = int64_t(m_cursorY) - m_hotY;
+    const int64_t left = std::max<int64_t>(ox, 0), top = std::max<int64_t>(oy, 0);
+    const int64_t right = cursor ? std::min<int64_t>(ox + m_cursorW, w) : 0;
+    const int64_t bottom = cursor ? std::min<int64_t>(oy + m_cursorH, h) : 0;
+    m_underCursor.clear();
+    for (int64_t y = top; y < bottom; ++y)
+        for (int64_t x = left; x < right; ++x)
         {
-            int64_t y = oy + cy;
-            if (y < 0 || y >= int64_t(h))
-                continue;
-            for (uint32_t cx = 0; cx < m_cursorW; ++cx)
+            uint32_t& d = pixels[size_t(y) * pitch + size_t(x)];
+            m_underCursor.push_back(d);
+            const uint32_t s = m_cursor[size_t(y - oy) * m_cursorW + size_t(x - ox)];
+            const uint32_t a = s >> 24;
+            uint32_t out = 0xFF000000u;
+            for (int c = 0; c < 24; c += 8)
             {
-                int64_t x = ox + cx;
-                if (x < 0 || x >= int64_t(w))
-                    continue;
-                uint32_t s = m_cursor[size_t(cy) * m_cursorW + cx];
-                uint32_t a = s >> 24;
-                uint32_t& d = m_presentFrame[size_t(y) * w + size_t(x)];
-                uint32_t out = 0xFF000000u;
-                for (int c = 0; c < 24; c += 8)
-                {
-                    uint32_t sc = (s >> c) & 0xFF, dc = (d >> c) & 0xFF;
-                    uint32_t v = sc * a + dc * (255 - a) + 128;
-                    out |= (((v + (v >> 8)) >> 8) & 0xFF) << c;
-                }
-                d = out;
+                uint32_t sc = (s >> c) & 0xFF, dc = (d >> c) & 0xFF;
+                uint32_t v = sc * a + dc * (255 - a) + 128;
+                out |= (((v + (v >> 8)) >> 8) & 0xFF) << c;
             }
+            d = out;
         }
-    }
-    if (m_presenter && !m_presenter->Present(m_presentFrame.data(), w, h, w))
-        return GFXERR_INVALIDCALL;
-    return GFX_OK;
+    const bool presented = !m_presenter || m_presenter->Present(pixels, w, h, pitch);
+    size_t k = 0;
+    for (int64_t y = top; y < bottom; ++y)
+        for (int64_t x = left; x < right; ++x)
+            pixels[size_t(y) * pitch + size_t(x)] = m_underCursor[k++];
+    return presented ? GFX_OK : GFXERR_INVALIDCALL;
 }
 
 GfxResult SoftDevice::BeginScene()

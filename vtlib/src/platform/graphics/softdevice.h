@@ -208,7 +208,8 @@ private:
     uint32_t m_cursorW = 0, m_cursorH = 0, m_hotX = 0, m_hotY = 0;
     int32_t m_cursorX = 0, m_cursorY = 0;
     bool m_cursorVisible = false;
-    std::vector<uint32_t> m_presentFrame;
+    std::vector<uint32_t>
+        m_underCursor; // the back buffer's pixels under the cursor while a frame is presented
 
     // A vertex as the triangles sharing it see it: whether it needs clipping, its outcode and, when it
     // needs none, its projection.
