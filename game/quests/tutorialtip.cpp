@@ -178,7 +178,7 @@ TVec2 TTutorialTip::ShiftClearOf(const TRect& walk, const TVec2& dir) const
     const auto clear = [&](const TRect& r)
     {
         return r.left >= kTipArea.left && r.top >= kTipArea.top && r.right <= kTipArea.right &&
-               r.bottom <= kTipArea.bottom && !Meet(r, keepClear[0]) && !Meet(r, keepClear[1]);
+               r.bottom <= kTipArea.bottom && !Meet(r, walk) && !Meet(r, kHudColumn);
     };
     if (clear(text))
         return TVec2();
