@@ -2,6 +2,7 @@
 // fast pipeline and loops against the plain per-triangle path and per-pixel loops: the same bytes, always.
 
 #include "gfxtestutil.h"
+#include "platform/graphics/softnearfirst.h"
 
 #include <cmath>
 
@@ -670,6 +671,120 @@ GFX_PIXEL_TEST(GfxMesh, TexturedSpansOverDepthGiveThePlainPathsBytes)
             drawn += (frames[0][i] & 0xFFFFFFu) != 0x103050u;
         }
         EXPECT_EQ(differing, 0u) << "first at x " << first % kWide << ", y " << first / kWide;
+        EXPECT_GT(drawn, frames[0].size() / 4);
+    }
+}
+
+// Layers drawn as a figure is (a body, the same surface again in other colours level with it, a mesh
+// crossing it, the body a hair nearer), opaque and writing 16-bit depth, so that the device draws them last
+// to first; then the body once more, translucent, level with what the layers left in the depth buffer.
+// The same bytes as the plain loops, whether the run is drawn last to first or, when its pixels depend on
+// what they are drawn over, as it came; a texture written between layers, or a draw of another kind,
+// flushes what went before.
+GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
+{
+    struct Case
+    {
+        const char* what;
+        bool blend, opaqueTexels;
+        float clearZ;
+        bool rewriteTexture, translucentLayer, reversed;
+    };
+    const Case cases[] = {
+        {"alpha over opaque texels", true, true, 1.0f, false, false, true},
+        {"copied, texels with alpha", false, false, 1.0f, false, false, true},
+        {"depth cleared to a step some layers lie at or past", true, true, 0.8f, false, false, true},
+        {"the texture written between layers", true, true, 1.0f, true, false, true},
+        {"a translucent layer between", true, true, 1.0f, false, true, true},
+        {"alpha over texels with alpha, as they come", true, false, 1.0f, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> frames[2];
+        uint64_t reversed = 0;
+        for (bool plain : {true, false})
+        {
+            const uint64_t before = TSoftNearFirstRun::ReversedFlushes();
+            GfxSystemOptions options;
+            options.plainRasterLoops = plain;
+            MakeDevice(kW, kH, true, GFXFMT_D16, options);
+            auto texels = [&](uint32_t seed)
+            {
+                std::vector<uint32_t> t(32 * 32);
+                for (uint32_t i = 0; i < t.size(); ++i)
+                    t[i] = Scramble(i + seed) | (c.opaqueTexels ? 0xFF000000u : 0u);
+                return t;
+            };
+            auto skin = MakeTexture(32, 32, texels(1u)), cloth = MakeTexture(32, 32, texels(2u));
+            ASSERT_TRUE(skin && cloth);
+            device->BeginScene();
+            device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF204060u, c.clearZ, 0);
+            device->SetRenderState(GFXRS_LIGHTING, 0);
+            device->SetRenderState(GFXRS_ZENABLE, 1);
+            device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
+            device->SetRenderState(GFXRS_CULLMODE, GFXCULL_CW);
+            device->SetRenderState(GFXRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
+            device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+            device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+            device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+            device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+            device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+            for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+                device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+            device->SetTransform(GFXTS_VIEW, GfxMatrix::Identity());
+            device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f, float(kW) / float(kH)));
+            device->SetFVF(GFXFVF_COLORED);
+            const MeshCase indexed{"layer"};
+            auto layer = [&](const std::shared_ptr<IGfxTexture>& tex, float wave, bool opaque, uint32_t seed,
+                             const GfxMatrix& world)
+            {
+                std::vector<ColorVertex> vertices;
+                std::vector<LitVertex> lit;
+                std::vector<uint16_t> indices;
+                Grid(20, wave, opaque, false, seed, &vertices, &lit, &indices);
+                device->SetTexture(0, tex);
+                device->SetTransform(GFXTS_WORLD, world);
+                DrawShape(indexed, 20, vertices, indices);
+            };
+            const GfxMatrix body = Turned(0.9f, 0.35f, -0.1f, 0.05f, 2.0f),
+                            nearer = Turned(0.9f, 0.35f, -0.1f, 0.05f, 1.9999f),
+                            crossing = Turned(-0.4f, -0.2f, 0.3f, -0.1f, 2.2f);
+            layer(skin, 0.35f, true, 0u, body);
+            layer(cloth, 0.35f, true, 7000u, body);
+            if (c.translucentLayer)
+                layer(cloth, 0.2f, false, 9000u, crossing);
+            layer(skin, 0.2f, true, 11000u, crossing);
+            if (c.rewriteTexture)
+            {
+                GfxLockedRect lr;
+                ASSERT_EQ(skin->LockRect(0, &lr, nullptr, 0), GFX_OK);
+                for (uint32_t y = 0; y < 32; ++y)
+                    for (uint32_t x = 0; x < 32; ++x)
+                        static_cast<uint32_t*>(lr.pBits)[size_t(y) * (lr.Pitch / 4) + x] =
+                            Scramble(y * 32 + x + 3u) | 0xFF000000u;
+                ASSERT_EQ(skin->UnlockRect(0), GFX_OK);
+            }
+            layer(cloth, 0.35f, true, 13000u, nearer);
+            device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+            layer(skin, 0.35f, false, 15000u, body);
+            device->EndScene();
+            frames[plain ? 0 : 1] = ReadBackBuffer();
+            if (!plain)
+                reversed = TSoftNearFirstRun::ReversedFlushes() - before;
+        }
+        if (rasterThreads == 1)
+        {
+            EXPECT_EQ(reversed > 0, c.reversed);
+        }
+        size_t differing = 0, first = 0, drawn = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+        {
+            if (frames[0][i] != frames[1][i] && differing++ == 0)
+                first = i;
+            drawn += frames[0][i] != 0xFF204060u;
+        }
+        EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
         EXPECT_GT(drawn, frames[0].size() / 4);
     }
 }

@@ -180,6 +180,11 @@ SoftDevice::SoftDevice(const GfxSystemOptions& options, std::shared_ptr<IGfxPres
         m_bands = std::make_shared<TSoftBands>(threads);
         m_shared->bands = m_bands;
     }
+    else if (!options.plainRasterLoops)
+    {
+        m_nearFirst = std::make_shared<TSoftNearFirstRun>();
+        m_shared->nearFirst = m_nearFirst;
+    }
 }
 
 SoftDevice::~SoftDevice()
@@ -189,6 +194,8 @@ SoftDevice::~SoftDevice()
 
 void SoftDevice::FlushBands()
 {
+    if (m_nearFirst)
+        m_nearFirst->Flush();
     if (m_bands)
         m_bands->Flush();
 }
@@ -429,6 +436,8 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
         area.right = std::min(area.right, m_scissor.right);
         area.bottom = std::min(area.bottom, m_scissor.bottom);
     }
+    if (m_nearFirst)
+        m_nearFirst->Flush(); // the kept draws come first
     uint32_t n = count == 0 ? 1 : count;
     for (uint32_t i = 0; i < n; ++i)
     {

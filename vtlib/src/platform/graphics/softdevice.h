@@ -6,6 +6,7 @@
 
 #include "core/render/gfxdevice.h"
 #include "platform/graphics/softbands.h"
+#include "platform/graphics/softnearfirst.h"
 #include "platform/graphics/softraster.h"
 #include "platform/graphics/softsurface.h"
 
@@ -149,10 +150,16 @@ private:
     void EmitPoint(const ClipVertex& a);
     void RasterLine(const RasterVertex& a, const RasterVertex& b);
     void RasterPoint(const RasterVertex& a);
-    // Draws what the bands have recorded (nothing to do when drawing on one thread).
+    // Draws what the bands, or the run of draws kept to go last to first, have recorded.
     void FlushBands();
     // Gives the bands the current raster state (again, after a flush).
     void PushBandsState();
+    // What recorded draws under the current state read and write, kept alive until they are drawn.
+    std::vector<std::shared_ptr<const void>> KeepAlive() const;
+    // Records a draw into the run drawn last to first when the state and every triangle allow it (see
+    // TSoftNearFirstRun); false leaves the draw to the usual path. The corners are then prepared.
+    bool RecordNearFirst(uint32_t type, uint32_t primitiveCount, const uint16_t* indices, uint32_t minIndex,
+                         uint32_t vertexCount);
     // A quad filled as one rectangle when it is one; false leaves it to its triangles. With
     // alongBD the triangles are (a, b, d), (b, c, d), and the rectangle is taken only where it gives their
     // very bytes.
@@ -226,8 +233,11 @@ private:
     SoftRasterizer m_raster;
     std::shared_ptr<TSoftBands> m_bands;  // the frame's draws, recorded for several threads
     uint64_t m_bandsStamp = ~uint64_t(0); // answered by the bands for the state last given them
-    bool m_stateDirty = true;             // the rasteriser's state must be rebuilt before the next draw
-    bool m_drawable = false;              // the last rebuilt state leaves something to draw into
+    std::shared_ptr<TSoftNearFirstRun>
+        m_nearFirst;                // drawing on one thread: opaque draws kept to go last to first
+    std::vector<uint32_t> m_picked; // the corners of the triangles a recorded draw keeps
+    bool m_stateDirty = true;       // the rasteriser's state must be rebuilt before the next draw
+    bool m_drawable = false;        // the last rebuilt state leaves something to draw into
     bool m_screenSpace = false;
     bool m_clipFrustum = false;
     uint32_t m_fillMode = GFXFILL_SOLID, m_cull = GFXCULL_NONE;

@@ -273,6 +273,15 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
         m_guard[3] = 1.0f + (kGuardPixels + float(m_viewport.Y)) / hh;
     }
 
+    // Drawing on one thread, opaque draws that write their depth wait to be drawn last to first; any
+    // other draw comes after them.
+    if (m_nearFirst)
+    {
+        if (RecordNearFirst(type, primitiveCount, indices, minIndex, vertexCount))
+            return GFX_OK;
+        m_nearFirst->Flush();
+    }
+
     // Sprites arrive as four-vertex fans (or strips); a screen-aligned one is filled as one rectangle.
     if (!indices && primitiveCount == 2 && m_fillMode == GFXFILL_SOLID && !m_flat && vertexCount == 4)
     {
@@ -965,14 +974,62 @@ void SoftDevice::RasterPoint(const RasterVertex& a)
         m_raster.DrawPoint(a);
 }
 
-void SoftDevice::PushBandsState()
+std::vector<std::shared_ptr<const void>> SoftDevice::KeepAlive() const
 {
-    // What the recorded draws read and write stays alive until they are drawn.
     std::vector<std::shared_ptr<const void>> keep{m_renderTarget, m_depthStencil};
     for (const auto& t : m_textures)
         if (t)
             keep.push_back(t);
-    m_bandsStamp = m_bands->SetState(m_raster.State(), std::move(keep));
+    return keep;
+}
+
+void SoftDevice::PushBandsState()
+{
+    m_bandsStamp = m_bands->SetState(m_raster.State(), KeepAlive());
+}
+
+bool SoftDevice::RecordNearFirst(uint32_t type, uint32_t primitiveCount, const uint16_t* indices,
+                                 uint32_t minIndex, uint32_t vertexCount)
+{
+    bool opaqueCorners = false;
+    if (type != GFXPT_TRIANGLELIST || m_fillMode != GFXFILL_SOLID || m_flat ||
+        !m_raster.DrawsInAnyOrder(&opaqueCorners))
+        return false;
+    PrepareCorners(minIndex, vertexCount);
+    // Every triangle as EmitSharedTriangle takes it: those off the screen or facing away are dropped;
+    // one to clip, or one drawn other than in perspective, leaves the whole draw to the usual path.
+    m_picked.clear();
+    for (uint32_t p = 0; p < primitiveCount; ++p)
+    {
+        uint32_t v[3];
+        bool valid = true;
+        for (int k = 0; k < 3; ++k)
+        {
+            v[k] = indices ? indices[3 * p + uint32_t(k)] : 3 * p + uint32_t(k) + minIndex;
+            valid = valid && v[k] >= minIndex && v[k] < vertexCount;
+        }
+        if (!valid)
+            continue;
+        const Corner &a = m_corners[v[0]], &b = m_corners[v[1]], &c = m_corners[v[2]];
+        if (!(a.inside && b.inside && c.inside))
+            return false;
+        if ((a.code & b.code & c.code) || Culled(a.rv.x, a.rv.y, b.rv.x, b.rv.y, c.rv.x, c.rv.y))
+            continue;
+        const float w = a.rv.attr[RA_RHW];
+        if (w == b.rv.attr[RA_RHW] && w == c.rv.attr[RA_RHW])
+            return false;
+        if (opaqueCorners &&
+            !(a.rv.attr[RA_A] >= 255.0f && b.rv.attr[RA_A] >= 255.0f && c.rv.attr[RA_A] >= 255.0f))
+            return false;
+        m_picked.insert(m_picked.end(), v, v + 3);
+    }
+    if (!m_nearFirst->SameTargets(m_raster.State()))
+        m_nearFirst->Flush();
+    m_nearFirst->Begin(m_raster.State(), KeepAlive());
+    for (size_t i = 0; i < m_picked.size(); i += 3)
+        m_nearFirst->Triangle(m_corners[m_picked[i]].rv, m_corners[m_picked[i + 1]].rv,
+                              m_corners[m_picked[i + 2]].rv);
+    return true;
 }
 
 } // namespace TS50

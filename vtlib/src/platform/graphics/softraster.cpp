@@ -544,10 +544,66 @@ __attribute__((target("avx2"))) bool PlanesFourAtATime(const RasterVertex* const
 #endif
 #endif
 
+#if defined(TS50_WIDE_VECTORS)
+// SettleDepth16 eight depths at a time, as far as every one of them is a step (or a mark of one) a 16-bit
+// buffer holds; answers how far it got.
+__attribute__((target("avx2"))) size_t SettleDepth16Wide(float* row, size_t n)
+{
+    const __m256d scale = _mm256_set1_pd(65535.0), step = _mm256_set1_pd(1.0 / 65535.0),
+                  top = _mm256_set1_pd(65535.0), zero = _mm256_setzero_pd();
+    size_t x = 0;
+    for (; x + 8 <= n; x += 8)
+    {
+        const __m256 v = _mm256_loadu_ps(row + x);
+        // Depth16 on each half: the step rounded to the nearest (no minus zero), then the product.
+        const __m256d k0 =
+            _mm256_add_pd(_mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), scale),
+                                          _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                          zero);
+        const __m256d k1 =
+            _mm256_add_pd(_mm256_round_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), scale),
+                                          _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                          zero);
+        const __m256d inside = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(k0, zero, _CMP_GE_OQ), _mm256_cmp_pd(k0, top, _CMP_LE_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(k1, zero, _CMP_GE_OQ), _mm256_cmp_pd(k1, top, _CMP_LE_OQ)));
+        if (_mm256_movemask_pd(inside) != 0xF)
+            break;
+        const __m256 q = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_mul_pd(k1, step)),
+                                         _mm256_cvtpd_ps(_mm256_mul_pd(k0, step)));
+        _mm256_storeu_ps(row + x, q);
+    }
+    return x;
+}
+#endif
+
 } // namespace
+
+// A 16-bit depth marked: one step of the float below it (zero: the least number below zero). Less than
+// any depth of a 16-bit buffer exactly where the depth is less or equal; SettleDepth16 takes it back.
+float SoftRasterizer::MarkDepth16(float z)
+{
+    uint32_t u;
+    std::memcpy(&u, &z, sizeof(u));
+    u = z == 0.0f ? 0x80000001u : z > 0.0f ? u - 1 : u + 1;
+    std::memcpy(&z, &u, sizeof(u));
+    return z;
+}
+
+void SoftRasterizer::SettleDepth16(float* row, size_t n)
+{
+    size_t x = 0;
+#if defined(TS50_WIDE_VECTORS)
+    if (g_wideVectors)
+        x = SettleDepth16Wide(row, n);
+#endif
+    for (; x < n; ++x)
+        row[x] = Depth16(row[x]);
+}
 
 // For every k a 16-bit buffer holds, the product by the reciprocal in double rounds to the very float the
 // division gives, without the division's latency; anything else keeps the division.
+
 float SoftRasterizer::Depth16(float z)
 {
     const long k = RoundToLong(double(z) * 65535.0);
@@ -578,6 +634,7 @@ struct TFusedTexels
     uint32_t colorPitch;
     bool d16, write, over;
     uint32_t dstAlphaOr;
+    bool nearer; // only strictly nearer pixels pass (a run drawn last to first)
 };
 
 // A row of a triangle: its y, first x and length.
@@ -691,6 +748,32 @@ void SoftRasterizer::Setup(const RasterState& state)
     if (m_shade == ShadePath::Color && !m_state.toon && !m_state.plainLoops && !s0.sampler.texture &&
         !m_state.stages[3].sampler.texture)
         m_planeCount = RA_U;
+}
+
+bool SoftRasterizer::DrawsInAnyOrder(bool* opaqueCorners) const
+{
+    *opaqueCorners = false;
+#if defined(TS50_WIDE_VECTORS)
+    if (!m_fusedTextured || !g_wideVectors || !m_state.zWrite || !m_state.depth16)
+        return false;
+    // The texture must stay as it is until the run is drawn, and not be the target itself.
+    const SoftTexture& tex = *m_state.stages[0].sampler.texture;
+    const SoftImage& img = tex.Level(std::min(m_state.stages[0].sampler.maxMipLevel, tex.MipCount() - 1));
+    if (img.locked || &img == m_state.colorImage)
+        return false;
+    if (m_blend == BlendPath::Copy)
+        return true;
+    // Alpha over an alpha of 255 is the source itself: the texture (never a target the device draws into)
+    // and whatever the alpha is taken from must be opaque.
+    if (m_blend != BlendPath::AlphaOver || (tex.Desc().Usage & GFXUSAGE_RENDERTARGET) || !img.Opaque())
+        return false;
+    if (m_fastAlphaMode == 2)
+        return (m_state.textureFactor >> 24) == 0xFF;
+    *opaqueCorners = m_fastAlphaMode == 0;
+    return true;
+#else
+    return false;
+#endif
 }
 
 // ---- Triangles ----------------------------------------------------------------------------------
@@ -916,7 +999,8 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                                      m_state.depth16,
                                      m_state.zWrite,
                                      m_blend == BlendPath::AlphaOver,
-                                     m_state.targetHasAlpha ? 0u : 0xFF000000u};
+                                     m_state.targetHasAlpha ? 0u : 0xFF000000u,
+                                     m_nearerOnly};
                 }
 #endif
             }
@@ -2914,9 +2998,10 @@ struct TFusedAttributes
 
 // DepthPass's less-or-equal test of four pixels at depths Z against their stored depths, for the lanes in
 // live; a depth that is no number takes its per-pixel test. Returns the lanes that pass, *zf the depths
-// they store.
+// they store. When nearer (16-bit depth only) the depths are marked first (SoftRasterizer::MarkDepth16) and
+// pass when less.
 __attribute__((target("avx2"), always_inline)) inline int DepthTestFour(__m256d Z, __m128 stored, int live,
-                                                                        bool d16, __m128* zf)
+                                                                        bool d16, bool nearer, __m128* zf)
 {
     const __m256d c = _mm256_min_pd(_mm256_set1_pd(1.0), _mm256_max_pd(_mm256_setzero_pd(), Z));
     if (_mm256_movemask_pd(_mm256_cmp_pd(c, c, _CMP_UNORD_Q)) == 0)
@@ -2929,6 +3014,15 @@ __attribute__((target("avx2"), always_inline)) inline int DepthTestFour(__m256d 
                                               _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
                               _mm256_setzero_pd());
             z = _mm256_cvtpd_ps(_mm256_mul_pd(k, _mm256_set1_pd(1.0 / 65535.0)));
+        }
+        if (nearer)
+        {
+            // One step of the float down, and zero to the least number below it.
+            const __m128 down = _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(z), _mm_set1_epi32(1)));
+            z = _mm_blendv_ps(down, _mm_castsi128_ps(_mm_set1_epi32(int(0x80000001u))),
+                              _mm_cmp_ps(z, _mm_setzero_ps(), _CMP_EQ_OQ));
+            *zf = z;
+            return _mm_movemask_ps(_mm_cmp_ps(z, stored, _CMP_LT_OQ)) & live;
         }
         *zf = z;
         return _mm_movemask_ps(_mm_cmp_ps(z, stored, _CMP_LE_OQ)) & live;
@@ -2944,7 +3038,9 @@ __attribute__((target("avx2"), always_inline)) inline int DepthTestFour(__m256d 
             zs[k] = float(std::min(std::max(zl[k], 0.0), 1.0));
             if (d16)
                 zs[k] = SoftRasterizer::Depth16(zs[k]);
-            bits |= zs[k] <= old[k] ? 1 << k : 0;
+            if (nearer)
+                zs[k] = SoftRasterizer::MarkDepth16(zs[k]);
+            bits |= (nearer ? zs[k] < old[k] : zs[k] <= old[k]) ? 1 << k : 0;
         }
     *zf = _mm_load_ps(zs);
     return bits;
@@ -3132,7 +3228,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
         TGroupOfFour<float> z(depthRow + i, n - i);
         __m128 zf;
         const __m128 stored = _mm_loadu_ps(z.at);
-        const int bits = DepthTestFour(a.Z, stored, (1 << z.m) - 1, f.d16, &zf);
+        const int bits = DepthTestFour(a.Z, stored, (1 << z.m) - 1, f.d16, f.nearer, &zf);
         passes[g] = bits;
         if (bits)
         {
@@ -3242,7 +3338,7 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
         }
         const __m128 stored = _mm_setr_ps(*z0, *z1, *z2, *z3);
         __m128 zf;
-        const int bits = DepthTestFour(a.Z, stored, live, f.d16, &zf);
+        const int bits = DepthTestFour(a.Z, stored, live, f.d16, f.nearer, &zf);
         if (bits)
         {
             const __m128i pass = LaneMask(bits);

@@ -92,6 +92,15 @@ class SoftRasterizer
 public:
     // Resolves the state into the loops the spans will use; call again whenever it changes.
     void Setup(const RasterState& state);
+    // True when each triangle drawn under the current state leaves its pixels whatever the target held,
+    // through the fused textured loops, and writes its depth: a run of such draws may be drawn last to
+    // first with SetNearerOnly (see TSoftNearFirstRun). Each triangle must then be in perspective (its
+    // 1/w not the same at all three corners) and, when *opaqueCorners comes back true, have a diffuse
+    // alpha of 255 or more at every corner.
+    bool DrawsInAnyOrder(bool* opaqueCorners) const;
+    // The fused textured loops store each depth marked (MarkDepth16) and pass a pixel when its mark is
+    // less than the stored depth: strictly nearer than a mark, nearer or level with an unmarked step.
+    void SetNearerOnly(bool on) { m_nearerOnly = on; }
     // Eight-pixel loops where the processor has them (on by default when it does); the bytes are the
     // same either way. Answers the previous setting. For tests and measurements.
     static bool SetWideVectors(bool on);
@@ -100,6 +109,10 @@ public:
     const RasterState& State() const { return m_state; }
     // A depth in [0, 1] on the steps of a 16-bit depth buffer: float(k) / 65535.0f for the nearest step k.
     static float Depth16(float z);
+    // The marked depth the fused textured loops store when only nearer pixels pass (see SetNearerOnly),
+    // and the pass that takes a row of a 16-bit buffer back to its steps: Depth16 of every depth in it.
+    static float MarkDepth16(float z);
+    static void SettleDepth16(float* row, size_t n);
 
     void DrawTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
     // Fills a quad given in fan order at once when it is an axis-aligned rectangle with affine
@@ -211,6 +224,7 @@ private:
     // wide vectors): the texture level is fixed, the depth test less or equal, the blend a copy or alpha
     // over.
     bool m_fusedTextured = false;
+    bool m_nearerOnly = false;
     int m_planeCount = RA_COUNT; // attributes whose planes triangles work out; the rest read as constant
     bool m_noColorWrite = false;
     // The packed colour of the last level line's attributes r, g, b, a (until the state changes).

@@ -1,6 +1,7 @@
 // Surfaces and textures of the software device.
 #include "platform/graphics/softsurface.h"
 #include "platform/graphics/softbands.h"
+#include "platform/graphics/softnearfirst.h"
 
 #include <algorithm>
 
@@ -192,8 +193,28 @@ bool SoftImage::Allocate(GfxFormat fmt, uint32_t w, uint32_t h)
     return true;
 }
 
+bool SoftImage::Opaque() const
+{
+    if (opaque < 0)
+    {
+        bool all = alphaOr == 0xFF000000u;
+        if (!all && !IsDepth())
+        {
+            const uint32_t* texels = SampleTexels();
+            const uint32_t texelPitch = SamplePitch();
+            all = texels != nullptr;
+            for (uint32_t y = 0; y < height && all; ++y)
+                for (uint32_t x = 0; x < width; ++x)
+                    all = all && (texels[size_t(y) * texelPitch + x] >> 24) == 0xFF;
+        }
+        opaque = all ? 1 : 0;
+    }
+    return opaque == 1;
+}
+
 void SoftImage::RefreshDecoded()
 {
+    opaque = -1;
     if (IsDepth() || IsDirect32())
         return;
     decoded.resize(size_t(width) * height);
@@ -237,6 +258,9 @@ GfxResult SoftSurface::LockRect(GfxLockedRect* locked, const GfxRect* rect, uint
     if (m_shared)
         if (std::shared_ptr<TSoftBands> bands = m_shared->bands.lock())
             bands->FlushIfUses(m_image.get());
+    if (m_shared)
+        if (std::shared_ptr<TSoftNearFirstRun> run = m_shared->nearFirst.lock())
+            run->Flush();
     // Default-pool render targets live on the device side and cannot be mapped; read them back.
     if (m_desc.Pool == GFXPOOL_DEFAULT && (m_desc.Usage & GFXUSAGE_DYNAMIC) == 0)
         return GFXERR_INVALIDCALL;

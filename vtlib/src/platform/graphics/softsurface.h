@@ -15,11 +15,13 @@ namespace TS50
 // What every resource of one device shares: the texture memory in use and the count of live
 // default-pool resources, which must be zero before the device can be reset.
 class TSoftBands;
+class TSoftNearFirstRun;
 
 struct SoftDeviceShared
 {
     // The device's recorded draws, flushed before a lock lets anyone read or write their pixels.
     std::weak_ptr<TSoftBands> bands;
+    std::weak_ptr<TSoftNearFirstRun> nearFirst;
     uint64_t memoryLimit = 0;
     uint64_t memoryUsed = 0;
     int32_t defaultPoolResources = 0;
@@ -51,6 +53,10 @@ struct SoftImage
     uint32_t SamplePitch() const { return IsDirect32() ? pitch / 4 : width; }
     // Rebuilds the sampling copy after the native bytes changed.
     void RefreshDecoded();
+    // Whether every texel samples with an alpha of 255; worked out when first asked after the texels
+    // change (everything that writes them but drawing calls RefreshDecoded).
+    bool Opaque() const;
+    mutable int8_t opaque = -1; // unknown
 };
 
 class SoftTexture;
