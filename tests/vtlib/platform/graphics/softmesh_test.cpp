@@ -4,6 +4,7 @@
 #include "gfxtestutil.h"
 #include "platform/graphics/softnearfirst.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TS50
@@ -91,10 +92,41 @@ GfxMatrix Turned(float yaw, float pitch, float tx, float ty, float tz)
     return m;
 }
 
+// Expects a frame to be another byte for byte, naming the first pixel that is not (on a target `width`
+// wide); answers how many pixels of the expected frame drawnAt(index, pixel) counts as drawn on.
+template <class DrawnAt>
+size_t ExpectSameFrame(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& actual,
+                       uint32_t width, DrawnAt drawnAt)
+{
+    EXPECT_EQ(actual.size(), expected.size());
+    size_t differing = 0, first = 0, drawn = 0;
+    for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
+    {
+        if (actual[i] != expected[i] && differing++ == 0)
+            first = i;
+        drawn += drawnAt(i, expected[i]) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "first at x " << first % width << ", y " << first / width;
+    return drawn;
+}
+
 class GfxMesh : public GfxFixture
 {
 protected:
     void SetUp() override {}
+
+    // Alpha over (or no blending), the texture modulated by the diffuse colour and alpha, filtered.
+    void ModulateAndBlend(bool blend)
+    {
+        device->SetRenderState(GFXRS_ALPHABLENDENABLE, blend ? 1 : 0);
+        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+        device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
+            device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+    }
 
     // A wavy grid of n x n quads, 2.4 wide, with corners in varied colours and alphas.
     static void Grid(int n, float wave, bool opaque, bool bad, uint32_t seed,
@@ -223,15 +255,8 @@ protected:
         device->SetRenderState(GFXRS_CULLMODE, c.cull);
         device->SetRenderState(GFXRS_FILLMODE, c.fill);
         device->SetRenderState(GFXRS_SHADEMODE, c.flat ? GFXSHADE_FLAT : GFXSHADE_GOURAUD);
-        device->SetRenderState(GFXRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
-        device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-        device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
-        device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
-        device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
-        device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+        ModulateAndBlend(c.blend);
         device->SetTexture(0, c.texture ? tex : nullptr);
-        for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
-            device->SetSamplerState(0, st, GFXTEXF_LINEAR);
         if (c.twoStages)
         {
             device->SetRenderState(GFXRS_TEXTUREFACTOR, 0xC08040FFu);
@@ -348,14 +373,9 @@ GFX_PIXEL_TEST(GfxMesh, MeshesGiveThePlainPathsBytes)
         const std::vector<uint32_t> plain = Render(c, true);
         const std::vector<uint32_t> fast = Render(c, false);
         ASSERT_EQ(fast.size(), plain.size());
-        size_t differing = 0, first = 0, drawn = 0;
-        for (size_t i = 0; i < fast.size(); ++i)
-        {
-            if (fast[i] != plain[i] && differing++ == 0)
-                first = i;
-            drawn += plain[i] != (Scramble(uint32_t(i)) | 0xFF000000u);
-        }
-        EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
+        const size_t drawn = ExpectSameFrame(plain, fast, kW,
+                                             [](size_t i, uint32_t px)
+                                             { return px != (Scramble(uint32_t(i)) | 0xFF000000u); });
         // The fixture is only worth comparing where the meshes cover a good part of the target.
         EXPECT_GT(drawn, c.fill == GFXFILL_SOLID ? fast.size() / 5 : fast.size() / 50);
     }
@@ -419,15 +439,9 @@ GFX_PIXEL_TEST(GfxMesh, ExtremePerspectiveGivesThePlainPathsBytes)
                 device->EndScene();
                 frames[plain ? 0 : 1] = ReadBackBuffer();
             }
-            size_t differing = 0, first = 0, drawn = 0;
-            for (size_t i = 0; i < frames[0].size(); ++i)
-            {
-                if (frames[0][i] != frames[1][i] && differing++ == 0)
-                    first = i;
-                drawn += frames[0][i] != 0xFF103050u;
-            }
-            EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
-            EXPECT_GT(drawn, frames[0].size() / 6);
+            EXPECT_GT(ExpectSameFrame(frames[0], frames[1], kW,
+                                      [](size_t, uint32_t px) { return px != 0xFF103050u; }),
+                      frames[0].size() / 6);
         }
 }
 
@@ -548,15 +562,9 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
                 device->EndScene();
                 frames[plain ? 0 : 1] = ReadBackBuffer();
             }
-            size_t differing = 0, first = 0, drawn = 0;
-            for (size_t i = 0; i < frames[0].size(); ++i)
-            {
-                if (frames[0][i] != frames[1][i] && differing++ == 0)
-                    first = i;
-                drawn += frames[0][i] != 0xFF103050u;
-            }
-            EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
-            EXPECT_GT(drawn, frames[0].size() / 4);
+            EXPECT_GT(ExpectSameFrame(frames[0], frames[1], kW,
+                                      [](size_t, uint32_t px) { return px != 0xFF103050u; }),
+                      frames[0].size() / 4);
         }
 }
 
@@ -663,15 +671,9 @@ GFX_PIXEL_TEST(GfxMesh, TexturedSpansOverDepthGiveThePlainPathsBytes)
             device->EndScene();
             frames[plain ? 0 : 1] = ReadTarget(target);
         }
-        size_t differing = 0, first = 0, drawn = 0;
-        for (size_t i = 0; i < frames[0].size(); ++i)
-        {
-            if (frames[0][i] != frames[1][i] && differing++ == 0)
-                first = i;
-            drawn += (frames[0][i] & 0xFFFFFFu) != 0x103050u;
-        }
-        EXPECT_EQ(differing, 0u) << "first at x " << first % kWide << ", y " << first / kWide;
-        EXPECT_GT(drawn, frames[0].size() / 4);
+        EXPECT_GT(ExpectSameFrame(frames[0], frames[1], kWide,
+                                  [](size_t, uint32_t px) { return (px & 0xFFFFFFu) != 0x103050u; }),
+                  frames[0].size() / 4);
     }
 }
 
@@ -724,14 +726,7 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
             device->SetRenderState(GFXRS_ZENABLE, 1);
             device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
             device->SetRenderState(GFXRS_CULLMODE, GFXCULL_CW);
-            device->SetRenderState(GFXRS_ALPHABLENDENABLE, c.blend ? 1 : 0);
-            device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-            device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
-            device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
-            device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
-            device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
-            for (uint32_t st : {GFXSAMP_MINFILTER, GFXSAMP_MAGFILTER})
-                device->SetSamplerState(0, st, GFXTEXF_LINEAR);
+            ModulateAndBlend(c.blend);
             device->SetTransform(GFXTS_VIEW, GfxMatrix::Identity());
             device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f, float(kW) / float(kH)));
             device->SetFVF(GFXFVF_COLORED);
@@ -777,15 +772,9 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
         {
             EXPECT_EQ(reversed > 0, c.reversed);
         }
-        size_t differing = 0, first = 0, drawn = 0;
-        for (size_t i = 0; i < frames[0].size(); ++i)
-        {
-            if (frames[0][i] != frames[1][i] && differing++ == 0)
-                first = i;
-            drawn += frames[0][i] != 0xFF204060u;
-        }
-        EXPECT_EQ(differing, 0u) << "first at x " << first % kW << ", y " << first / kW;
-        EXPECT_GT(drawn, frames[0].size() / 4);
+        EXPECT_GT(
+            ExpectSameFrame(frames[0], frames[1], kW, [](size_t, uint32_t px) { return px != 0xFF204060u; }),
+            frames[0].size() / 4);
     }
 }
 
@@ -798,11 +787,7 @@ GFX_PIXEL_TEST(GfxMesh, MeshesInRowsDrawTheSameOnBands)
         SCOPED_TRACE(c.what);
         const std::vector<uint32_t> plain = Render(c, true, 640, 480, 12);
         const std::vector<uint32_t> fast = Render(c, false, 640, 480, 12);
-        size_t differing = 0, first = 0;
-        for (size_t i = 0; i < fast.size(); ++i)
-            if (fast[i] != plain[i] && differing++ == 0)
-                first = i;
-        EXPECT_EQ(differing, 0u) << "first at x " << first % 640 << ", y " << first / 640;
+        ExpectSameFrame(plain, fast, 640, [](size_t, uint32_t) { return false; });
     }
 }
 
