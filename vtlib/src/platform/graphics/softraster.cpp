@@ -603,7 +603,6 @@ void SoftRasterizer::SettleDepth16(float* row, size_t n)
 
 // For every k a 16-bit buffer holds, the product by the reciprocal in double rounds to the very float the
 // division gives, without the division's latency; anything else keeps the division.
-
 float SoftRasterizer::Depth16(float z)
 {
     const long k = RoundToLong(double(z) * 65535.0);
@@ -634,7 +633,7 @@ struct TFusedTexels
     uint32_t colorPitch;
     bool d16, write, over;
     uint32_t dstAlphaOr;
-    bool nearer; // only strictly nearer pixels pass (a run drawn last to first)
+    bool nearer; // depths stored marked, a pixel passing when its mark is less (a run drawn last to first)
 };
 
 // A row of a triangle: its y, first x and length.
