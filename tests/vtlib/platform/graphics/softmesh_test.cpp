@@ -778,6 +778,106 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
     }
 }
 
+// Random scenes of meshes under states that now let a run be drawn last to first and now flush it (blending,
+// textures opaque or not, vertex alphas, culling, depth written or not and its test, scissor rectangles,
+// viewports, clears of part of the depth, meshes reaching past the near plane, strips): the plain loops'
+// bytes.
+GFX_PIXEL_TEST(GfxMesh, RandomRunsGiveThePlainPathsBytes)
+{
+    for (uint32_t scene = 0; scene < 12; ++scene)
+    {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        std::vector<uint32_t> frames[2];
+        uint64_t reversed = 0;
+        for (bool plain : {true, false})
+        {
+            uint32_t seed = scene * 7919u + 1u;
+            auto next = [&seed]
+            {
+                seed = seed * 1103515245u + 12345u;
+                return seed >> 8;
+            };
+            auto unit = [&] { return float(next() % 10000) / 10000.0f; };
+            const uint64_t before = TSoftNearFirstRun::ReversedFlushes();
+            GfxSystemOptions options;
+            options.plainRasterLoops = plain;
+            MakeDevice(kW, kH, true, GFXFMT_D16, options);
+            std::vector<std::shared_ptr<IGfxTexture>> textures;
+            for (uint32_t t = 0; t < 3; ++t)
+            {
+                std::vector<uint32_t> texels(16 * 16);
+                for (uint32_t i = 0; i < texels.size(); ++i)
+                    texels[i] = Scramble(i + 100u * t + scene) | (t < 2 ? 0xFF000000u : 0u);
+                textures.push_back(MakeTexture(16, 16, texels));
+            }
+            device->BeginScene();
+            device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF305070u, 1.0f, 0);
+            device->SetRenderState(GFXRS_LIGHTING, 0);
+            device->SetRenderState(GFXRS_ZENABLE, 1);
+            device->SetTransform(GFXTS_VIEW, GfxMatrix::Identity());
+            device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f, float(kW) / float(kH)));
+            device->SetFVF(GFXFVF_COLORED);
+            for (int draw = 0; draw < 24; ++draw)
+            {
+                const uint32_t r = next();
+                ModulateAndBlend(r % 4 != 0);
+                device->SetRenderState(GFXRS_CULLMODE, r % 3 == 0 ? GFXCULL_NONE : GFXCULL_CW);
+                device->SetRenderState(GFXRS_ZWRITEENABLE, r % 13 != 0);
+                device->SetRenderState(GFXRS_ZFUNC, r % 11 == 0 ? GFXCMP_LESS : GFXCMP_LESSEQUAL);
+                device->SetSamplerState(0, GFXSAMP_MAGFILTER, (r >> 4) % 2 ? GFXTEXF_LINEAR : GFXTEXF_POINT);
+                device->SetSamplerState(0, GFXSAMP_MINFILTER, (r >> 4) % 2 ? GFXTEXF_LINEAR : GFXTEXF_POINT);
+                device->SetSamplerState(0, GFXSAMP_ADDRESSU, 1 + (r >> 5) % 3);
+                device->SetRenderState(GFXRS_SCISSORTESTENABLE, (r >> 7) % 4 == 0);
+                device->SetScissorRect(GfxRect{int32_t(next() % 60), int32_t(next() % 40),
+                                               int32_t(80 + next() % 80), int32_t(60 + next() % 60)});
+                if ((r >> 9) % 8 == 0)
+                    device->SetViewport(GfxViewport{next() % 20, next() % 20, kW - 30, kH - 30, 0.0f, 1.0f});
+                else
+                    device->SetViewport(GfxViewport{0, 0, kW, kH, 0.0f, 1.0f});
+                if ((r >> 12) % 12 == 0)
+                {
+                    const GfxRect part{int32_t(next() % kW), int32_t(next() % kH), int32_t(kW), int32_t(kH)};
+                    device->Clear(1, &part, GFXCLEAR_ZBUFFER, 0, unit(), 0);
+                }
+                const uint32_t pick = (r >> 14) % 8;
+                device->SetTexture(0, pick == 0 ? nullptr : textures[pick == 1 ? 2 : pick % 2]);
+                std::vector<ColorVertex> vertices;
+                std::vector<LitVertex> lit;
+                std::vector<uint16_t> indices;
+                const int n = 4 + int(next() % 9);
+                Grid(n, 0.4f * unit(), (r >> 17) % 8 != 0, false, next(), &vertices, &lit, &indices);
+                // Mostly whole in view, now and then reaching past the near plane; some at one depth.
+                const float distance =
+                    (r >> 20) % 10 == 0 ? 0.3f + unit() : 1.6f + float((r >> 20) % 3) * 0.4f;
+                device->SetTransform(GFXTS_WORLD, Turned(3.0f * unit() - 1.5f, unit() - 0.5f, unit() - 0.5f,
+                                                         unit() - 0.5f, distance));
+                MeshCase shape{"random"};
+                shape.shape = (r >> 23) % 8 == 0 ? Shape::Strips : Shape::IndexedList;
+                DrawShape(shape, n, vertices, indices);
+                // Now and then the same surface again in other colours, level with it.
+                if (next() % 3 == 0)
+                {
+                    for (ColorVertex& v : vertices)
+                        v.color = Scramble(v.color) | (next() % 8 ? 0xFF000000u : 0u);
+                    device->SetTexture(0, textures[next() % 3]);
+                    DrawShape(shape, n, vertices, indices);
+                }
+            }
+            device->EndScene();
+            frames[plain ? 0 : 1] = ReadBackBuffer();
+            if (!plain)
+                reversed = TSoftNearFirstRun::ReversedFlushes() - before;
+        }
+        if (rasterThreads == 1)
+        {
+            EXPECT_GT(reversed, 0u);
+        }
+        EXPECT_GT(
+            ExpectSameFrame(frames[0], frames[1], kW, [](size_t, uint32_t px) { return px != 0xFF305070u; }),
+            frames[0].size() / 4);
+    }
+}
+
 // Twelve small meshes in three rows on a big target: enough work for the bands to be drawn by other
 // threads, each passing over the commands of rows it does not hold.
 GFX_PIXEL_TEST(GfxMesh, MeshesInRowsDrawTheSameOnBands)
