@@ -157,9 +157,10 @@ private:
     // What recorded draws under the current state read and write, kept alive until they are drawn.
     std::vector<std::shared_ptr<const void>> KeepAlive() const;
     // Records a draw into the run drawn last to first when the state and every triangle allow it (see
-    // TSoftNearFirstRun); false leaves the draw to the usual path. The corners are then prepared.
+    // TSoftNearFirstRun); false leaves the draw to the usual path, *prepared telling whether the corners
+    // have been prepared for it.
     bool RecordNearFirst(uint32_t type, uint32_t primitiveCount, const uint16_t* indices, uint32_t minIndex,
-                         uint32_t vertexCount);
+                         uint32_t vertexCount, bool* prepared);
     // A quad filled as one rectangle when it is one; false leaves it to its triangles. With
     // alongBD the triangles are (a, b, d), (b, c, d), and the rectangle is taken only where it gives their
     // very bytes.

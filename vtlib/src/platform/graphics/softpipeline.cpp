@@ -275,9 +275,10 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
 
     // Drawing on one thread, opaque draws that write their depth wait to be drawn last to first; any
     // other draw comes after them.
+    bool prepared = false;
     if (m_nearFirst)
     {
-        if (RecordNearFirst(type, primitiveCount, indices, minIndex, vertexCount))
+        if (RecordNearFirst(type, primitiveCount, indices, minIndex, vertexCount, &prepared))
             return GFX_OK;
         m_nearFirst->Flush();
     }
@@ -295,7 +296,7 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
     // Filled triangles share their corners: each corner is tested and projected once for the draw.
     const bool shared =
         m_fillMode == GFXFILL_SOLID && !m_options.plainRasterLoops && type >= GFXPT_TRIANGLELIST;
-    if (shared)
+    if (shared && !prepared)
         PrepareCorners(minIndex, vertexCount);
     // The same bytes; the leading position words, compared first, tell most other corners apart.
     auto SameVertex = [this](uint32_t i, uint32_t j)
@@ -989,13 +990,14 @@ void SoftDevice::PushBandsState()
 }
 
 bool SoftDevice::RecordNearFirst(uint32_t type, uint32_t primitiveCount, const uint16_t* indices,
-                                 uint32_t minIndex, uint32_t vertexCount)
+                                 uint32_t minIndex, uint32_t vertexCount, bool* prepared)
 {
     bool opaqueCorners = false;
     if (type != GFXPT_TRIANGLELIST || m_fillMode != GFXFILL_SOLID || m_flat ||
         !m_raster.DrawsInAnyOrder(&opaqueCorners))
         return false;
     PrepareCorners(minIndex, vertexCount);
+    *prepared = true;
     // Every triangle as EmitSharedTriangle takes it: those off the screen or facing away are dropped;
     // one to clip, or one drawn other than in perspective, leaves the whole draw to the usual path.
     m_picked.clear();
