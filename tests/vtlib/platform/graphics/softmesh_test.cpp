@@ -691,6 +691,7 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
         bool blend, opaqueTexels;
         float clearZ;
         bool rewriteTexture, translucentLayer, reversed;
+        bool clearHalf = false; // the right half of the depth cleared before the last layer
     };
     const Case cases[] = {
         {"alpha over opaque texels", true, true, 1.0f, false, false, true},
@@ -699,6 +700,7 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
         {"the texture written between layers", true, true, 1.0f, true, false, true},
         {"a translucent layer between", true, true, 1.0f, false, true, true},
         {"alpha over texels with alpha, as they come", true, false, 1.0f, false, false, false},
+        {"half the depth cleared before the last layer", true, true, 1.0f, false, false, true, true},
     };
     for (const Case& c : cases)
     {
@@ -761,6 +763,11 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
                 ASSERT_EQ(skin->UnlockRect(0), GFX_OK);
             }
             layer(cloth, 0.35f, true, 13000u, nearer);
+            if (c.clearHalf)
+            {
+                const GfxRect half{int32_t(kW / 2), 0, int32_t(kW), int32_t(kH)};
+                device->Clear(1, &half, GFXCLEAR_ZBUFFER, 0, 1.0f, 0);
+            }
             device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
             layer(skin, 0.35f, false, 15000u, body);
             device->EndScene();

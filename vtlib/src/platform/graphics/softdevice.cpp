@@ -190,6 +190,8 @@ SoftDevice::SoftDevice(const GfxSystemOptions& options, std::shared_ptr<IGfxPres
 SoftDevice::~SoftDevice()
 {
     FlushBands(); // render-target textures outlive the device
+    if (m_nearFirst)
+        m_nearFirst->Settle();
 }
 
 void SoftDevice::FlushBands()
@@ -313,6 +315,8 @@ GfxResult SoftDevice::Reset(const GfxPresentParameters& params)
 {
     // As with a real device, every default-pool resource must be gone before a reset.
     FlushBands();
+    if (m_nearFirst)
+        m_nearFirst->Settle();
     if (m_inScene || m_shared->defaultPoolResources > 0)
         return GFXERR_INVALIDCALL;
     m_renderTarget.reset();
@@ -480,6 +484,8 @@ GfxResult SoftDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
                 if (left < right)
                     GfxFillDepths(img.depth.data() + size_t(y) * img.width + size_t(left),
                                   size_t(right - left), z);
+            if (m_nearFirst)
+                m_nearFirst->Cleared(img.depth.data(), GfxRect{left, std::max(r.top, 0), right, bottom});
         }
     }
     return GFX_OK;
@@ -948,7 +954,11 @@ GfxResult SoftDevice::SetDepthStencilSurface(std::shared_ptr<IGfxSurface> surfac
 {
     m_stateDirty = true;
     if (surface != m_depthStencil)
+    {
         FlushBands();
+        if (m_nearFirst)
+            m_nearFirst->Settle();
+    }
     if (!surface)
     {
         m_depthStencil.reset();

@@ -12,6 +12,8 @@ namespace TS50
 namespace
 {
 std::atomic<uint64_t> g_reversedFlushes{0};
+// Past this many marked rectangles they are all settled.
+constexpr size_t kMostMarked = 128;
 } // namespace
 
 uint64_t TSoftNearFirstRun::ReversedFlushes()
@@ -27,8 +29,10 @@ bool TSoftNearFirstRun::SameTargets(const RasterState& state) const
     return first.color == state.color && first.depth == state.depth && first.depthPitch == state.depthPitch;
 }
 
-void TSoftNearFirstRun::Begin(const RasterState& state, std::vector<std::shared_ptr<const void>> keep)
+void TSoftNearFirstRun::Begin(const RasterState& state, std::vector<std::shared_ptr<const void>> keep,
+                              std::shared_ptr<const void> depthSurface)
 {
+    m_runDepth = std::move(depthSurface);
     if (m_used == m_calls.size())
         m_calls.emplace_back();
     Call& call = m_calls[m_used++];
@@ -112,22 +116,101 @@ void TSoftNearFirstRun::Flush()
         reversed = m_raster.DrawsInAnyOrder(&opaqueCorners);
     }
     const GfxRect reach = Reach();
+    float* const depth = m_calls[0].state.depth;
+    if (reach.left < reach.right)
+    {
+        if (depth != m_markedDepth)
+            Settle();
+        Reading(depth, reach);
+    }
     if (!reversed || reach.left >= reach.right)
         Replay(false);
     else
     {
         g_reversedFlushes.fetch_add(1, std::memory_order_relaxed);
         Replay(true);
-        // The pixels drawn hold marked depths; every other one a step of the buffer, which stays as it is.
-        float* const depth = m_calls[0].state.depth;
-        const size_t pitch = m_calls[0].state.depthPitch;
-        for (int32_t y = reach.top; y < reach.bottom; ++y)
-            SoftRasterizer::SettleDepth16(depth + size_t(y) * pitch + size_t(reach.left),
-                                          size_t(reach.right - reach.left));
+        // The pixels drawn hold marked depths, every other one a step of the buffer.
+        if (m_marked.size() >= kMostMarked)
+            Settle();
+        if (m_marked.empty())
+        {
+            m_markedDepth = depth;
+            m_markedPitch = m_calls[0].state.depthPitch;
+            m_markedSurface = m_runDepth;
+        }
+        m_marked.push_back(reach);
     }
     for (size_t i = 0; i < m_used; ++i)
         m_calls[i].keep.clear();
     m_used = 0;
     m_corners.clear();
+    m_runDepth.reset();
+}
+
+void TSoftNearFirstRun::Reading(const float* depth, const GfxRect& area)
+{
+    if (depth != m_markedDepth)
+        return;
+    for (size_t i = 0; i < m_marked.size();)
+    {
+        const GfxRect& r = m_marked[i];
+        const GfxRect both{std::max(r.left, area.left), std::max(r.top, area.top),
+                           std::min(r.right, area.right), std::min(r.bottom, area.bottom)};
+        if (both.left >= both.right || both.top >= both.bottom)
+        {
+            ++i;
+            continue;
+        }
+        // The whole rectangle: it is seldom read in part, and settling is idempotent.
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            SoftRasterizer::SettleDepth16(m_markedDepth + size_t(y) * m_markedPitch + size_t(r.left),
+                                          size_t(r.right - r.left));
+        m_marked[i] = m_marked.back();
+        m_marked.pop_back();
+    }
+    if (m_marked.empty())
+        Settle();
+}
+
+void TSoftNearFirstRun::Cleared(const float* depth, const GfxRect& area)
+{
+    if (depth != m_markedDepth || area.left >= area.right || area.top >= area.bottom)
+        return;
+    // What is left of each rectangle outside the cleared one: up to four rectangles.
+    const size_t count = m_marked.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const GfxRect r = m_marked[i];
+        if (area.left >= r.right || area.right <= r.left || area.top >= r.bottom || area.bottom <= r.top)
+            continue;
+        m_marked[i] = GfxRect{0, 0, 0, 0};
+        const int32_t top = std::max(r.top, area.top), bottom = std::min(r.bottom, area.bottom);
+        const GfxRect parts[4] = {{r.left, r.top, r.right, top},
+                                  {r.left, bottom, r.right, r.bottom},
+                                  {r.left, top, std::max(r.left, area.left), bottom},
+                                  {std::min(r.right, area.right), top, r.right, bottom}};
+        for (const GfxRect& part : parts)
+            if (part.left < part.right && part.top < part.bottom)
+                m_marked.push_back(part);
+    }
+    m_marked.erase(std::remove_if(m_marked.begin(), m_marked.end(),
+                                  [](const GfxRect& r) { return r.left >= r.right || r.top >= r.bottom; }),
+                   m_marked.end());
+    if (m_marked.size() >= kMostMarked)
+        Settle();
+    if (m_marked.empty())
+        Settle();
+}
+
+void TSoftNearFirstRun::Settle()
+{
+    for (const GfxRect& r : m_marked)
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            SoftRasterizer::SettleDepth16(m_markedDepth + size_t(y) * m_markedPitch + size_t(r.left),
+                                          size_t(r.right - r.left));
+    m_marked.clear();
+    m_markedDepth = nullptr;
+    m_markedPitch = 0;
+    m_markedSurface.reset();
 }
 } // namespace TS50

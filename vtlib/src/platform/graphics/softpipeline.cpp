@@ -281,6 +281,8 @@ GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t
         if (RecordNearFirst(type, primitiveCount, indices, minIndex, vertexCount, &prepared))
             return GFX_OK;
         m_nearFirst->Flush();
+        if (m_raster.State().depth)
+            m_nearFirst->Reading(m_raster.State().depth, m_raster.State().clip);
     }
 
     // Sprites arrive as four-vertex fans (or strips); a screen-aligned one is filled as one rectangle.
@@ -1027,7 +1029,7 @@ bool SoftDevice::RecordNearFirst(uint32_t type, uint32_t primitiveCount, const u
     }
     if (!m_nearFirst->SameTargets(m_raster.State()))
         m_nearFirst->Flush();
-    m_nearFirst->Begin(m_raster.State(), KeepAlive());
+    m_nearFirst->Begin(m_raster.State(), KeepAlive(), m_depthStencil);
     for (size_t i = 0; i < m_picked.size(); i += 3)
         m_nearFirst->Triangle(m_corners[m_picked[i]].rv, m_corners[m_picked[i + 1]].rv,
                               m_corners[m_picked[i + 2]].rv);
