@@ -162,14 +162,19 @@ void TSoftNearFirstRun::Reading(const float* depth, const GfxRect& area)
             continue;
         }
         // The whole rectangle: it is seldom read in part, and settling is idempotent.
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            SoftRasterizer::SettleDepth16(m_markedDepth + size_t(y) * m_markedPitch + size_t(r.left),
-                                          size_t(r.right - r.left));
+        SettleRect(r);
         m_marked[i] = m_marked.back();
         m_marked.pop_back();
     }
     if (m_marked.empty())
-        Settle();
+        Settle(); // lets the depth surface go
+}
+
+void TSoftNearFirstRun::SettleRect(const GfxRect& r)
+{
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        SoftRasterizer::SettleDepth16(m_markedDepth + size_t(y) * m_markedPitch + size_t(r.left),
+                                      size_t(r.right - r.left));
 }
 
 void TSoftNearFirstRun::Cleared(const float* depth, const GfxRect& area)
@@ -196,18 +201,14 @@ void TSoftNearFirstRun::Cleared(const float* depth, const GfxRect& area)
     m_marked.erase(std::remove_if(m_marked.begin(), m_marked.end(),
                                   [](const GfxRect& r) { return r.left >= r.right || r.top >= r.bottom; }),
                    m_marked.end());
-    if (m_marked.size() >= kMostMarked)
-        Settle();
-    if (m_marked.empty())
+    if (m_marked.empty() || m_marked.size() >= kMostMarked)
         Settle();
 }
 
 void TSoftNearFirstRun::Settle()
 {
     for (const GfxRect& r : m_marked)
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            SoftRasterizer::SettleDepth16(m_markedDepth + size_t(y) * m_markedPitch + size_t(r.left),
-                                          size_t(r.right - r.left));
+        SettleRect(r);
     m_marked.clear();
     m_markedDepth = nullptr;
     m_markedPitch = 0;

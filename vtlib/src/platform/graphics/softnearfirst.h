@@ -54,6 +54,7 @@ private:
     // The rectangle of the depth buffer the recorded triangles can reach.
     GfxRect Reach() const;
     void Replay(bool reversed);
+    void SettleRect(const GfxRect& r);
 
     SoftRasterizer m_raster;
     std::vector<Call> m_calls; // the first m_used are the run; the rest keep their storage

@@ -204,8 +204,8 @@ bool SoftImage::Opaque() const
             const uint32_t texelPitch = SamplePitch();
             all = texels != nullptr;
             for (uint32_t y = 0; y < height && all; ++y)
-                for (uint32_t x = 0; x < width; ++x)
-                    all = all && (texels[size_t(y) * texelPitch + x] >> 24) == 0xFF;
+                for (uint32_t x = 0; x < width && all; ++x)
+                    all = (texels[size_t(y) * texelPitch + x] >> 24) == 0xFF;
         }
         opaque = all ? 1 : 0;
     }
