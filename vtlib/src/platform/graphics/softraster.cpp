@@ -3096,13 +3096,30 @@ ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& s
         const int* texels = reinterpret_cast<const int*>(t.texels);
         if (t.linear)
         {
-            const __m128i xb = _mm_and_si128(_mm_add_epi32(xi, oneI), k.wMask);
             const __m128i r1 = _mm_mullo_epi32(_mm_and_si128(_mm_add_epi32(yi, oneI), k.hMask), k.pitch);
-            tx = FilterFour(t, _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
-                            _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xb), 4),
-                            _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xa), 4),
-                            _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xb), 4), sample.weightU,
-                            sample.weightV);
+            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(xa, k.wMask))) == 0)
+            {
+                // No sample point on the last column: each pixel's left and right texels are neighbours
+                // in memory, one 64-bit element of a gather.
+                const auto* pairs = reinterpret_cast<const long long*>(t.texels);
+                const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+                const __m256i top = _mm256_permutevar8x32_epi32(
+                    _mm256_i32gather_epi64(pairs, _mm_add_epi32(r0, xa), 4), split);
+                const __m256i bottom = _mm256_permutevar8x32_epi32(
+                    _mm256_i32gather_epi64(pairs, _mm_add_epi32(r1, xa), 4), split);
+                tx = FilterFour(t, _mm256_castsi256_si128(top), _mm256_extracti128_si256(top, 1),
+                                _mm256_castsi256_si128(bottom), _mm256_extracti128_si256(bottom, 1),
+                                sample.weightU, sample.weightV);
+            }
+            else
+            {
+                const __m128i xb = _mm_and_si128(_mm_add_epi32(xi, oneI), k.wMask);
+                tx = FilterFour(t, _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
+                                _mm_i32gather_epi32(texels, _mm_add_epi32(r0, xb), 4),
+                                _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xa), 4),
+                                _mm_i32gather_epi32(texels, _mm_add_epi32(r1, xb), 4), sample.weightU,
+                                sample.weightV);
+            }
         }
         else
             tx = _mm256_cvtepu8_epi16(_mm_or_si128(_mm_i32gather_epi32(texels, _mm_add_epi32(r0, xa), 4),
