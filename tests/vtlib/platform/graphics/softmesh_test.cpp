@@ -472,6 +472,22 @@ GFX_PIXEL_TEST(GfxMesh, TexturedPerspectiveGivesThePlainPathsBytes)
                             Scramble(i * 7 + uint32_t(k)) | 0x30000000u, u, v});
         }
     }
+    // White corners, as figures have them: the texel itself, but where 1/w comes near zero (every sixth
+    // triangle has it so at all three corners).
+    const float whiteRhws[] = {1.0f, 0.25f, 2e-9f, 1e-21f, 0.5f, 3.0f, 1e-19f};
+    const float nearZero[] = {1e-21f, 3e-21f, 6e-21f};
+    for (uint32_t i = 0; i < 60; ++i)
+    {
+        const float x = float(i % 12) * 13.1f + 0.6f, y = float(i / 12) * 23.3f + 1.7f;
+        const float dx[3] = {0, 11.4f, 2.3f}, dy[3] = {0, 3.2f, 19.6f};
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t r = Scramble(i * 5 + uint32_t(k) + 9000u);
+            const float rhw = i % 6 == 5 ? nearZero[k] : whiteRhws[(i + uint32_t(k) * 3) % 7];
+            tris.push_back({x + dx[k], y + dy[k], float(r % 1000) / 999.0f, rhw, 0xFFFFFFFFu,
+                            float(r % 1000) / 250.0f - 1.0f, float((r >> 10) % 1000) / 300.0f});
+        }
+    }
     // Magnification filter, addressing, size, alpha source, format; then the minification filter when
     // it is another, and the mip filter and level count of a texture with levels (the level of detail
     // then chooses the filter or the level, span by span).

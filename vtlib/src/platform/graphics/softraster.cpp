@@ -634,6 +634,10 @@ struct TFusedTexels
     bool d16, write, over;
     uint32_t dstAlphaOr;
     bool nearer; // depths stored marked, a pixel passing when its mark is less (a run drawn last to first)
+    // The diffuse colour is 255 in every channel at every corner, and 1/w far from zero: every pixel's
+    // colour is then 255 (the divided planes miss 255 by far less than the rounding's half), and the
+    // modulation leaves the texel as it is.
+    bool white;
 };
 
 // A row of a triangle: its y, first x and length.
@@ -987,6 +991,11 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                 {
                     const RasterSampler& s = m_state.stages[0].sampler;
                     const SoftImage& img = *m_persp.image;
+                    bool white = true;
+                    for (const RasterVertex* corner : v)
+                        white = white && corner->attr[RA_R] == 255.0f && corner->attr[RA_G] == 255.0f &&
+                                corner->attr[RA_B] == 255.0f && corner->attr[RA_A] == 255.0f &&
+                                corner->attr[RA_RHW] >= 1e-19f;
                     texturing = new (texturingStore)
                         TFusedTexels{{img.SampleTexels(), img.SamplePitch(), int(img.width), int(img.height),
                                       s.addressU, s.addressV, img.alphaOr, m_persp.linear, m_fastAlphaMode,
@@ -999,7 +1008,8 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                                      m_state.zWrite,
                                      m_blend == BlendPath::AlphaOver,
                                      m_state.targetHasAlpha ? 0u : 0xFF000000u,
-                                     m_nearerOnly};
+                                     m_nearerOnly,
+                                     white};
                 }
 #endif
             }
@@ -2938,7 +2948,7 @@ struct TFusedConstants
     __m256i dOr;
     __m128i wMask, hMask, pitch;
     uint64_t uFree, vFree;
-    bool linear, wrapMasks, alphaStepped;
+    bool linear, wrapMasks, alphaStepped, white;
 
     __attribute__((target("avx2"))) explicit TFusedConstants(const TFusedTexels& f)
     {
@@ -2958,6 +2968,7 @@ struct TFusedConstants
         wrapMasks = t.au == GFXTADDRESS_WRAP && t.av == GFXTADDRESS_WRAP && (t.w & (t.w - 1)) == 0 &&
                     (t.h & (t.h - 1)) == 0 && uint64_t(t.h) * t.pitch <= uint64_t(INT32_MAX);
         alphaStepped = t.alphaMode == 0;
+        white = f.white;
     }
 };
 
@@ -3057,14 +3068,20 @@ SampleFour(const TFusedConstants& k, const TFusedAttributes& a, TFusedSample* ou
     const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(a.U, wq), k.W), k.half);
     const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(a.V, wq), k.H), k.half);
     const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
-    const __m128i cb = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.B, wq), roundHalf));
-    const __m128i cg = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.G, wq), roundHalf));
-    const __m128i cr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.R, wq), roundHalf));
-    const __m128i ca = k.alphaStepped ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.A, wq), roundHalf))
-                                      : _mm_set1_epi32(255);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cg), _mm_packs_epi32(cr, ca));
-    out->colour =
-        _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    if (k.white)
+        out->colour = _mm_set1_epi32(-1);
+    else
+    {
+        const __m128i cb = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.B, wq), roundHalf));
+        const __m128i cg = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.G, wq), roundHalf));
+        const __m128i cr = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.R, wq), roundHalf));
+        const __m128i ca = k.alphaStepped
+                               ? _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(a.A, wq), roundHalf))
+                               : _mm_set1_epi32(255);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(cb, cg), _mm_packs_epi32(cr, ca));
+        out->colour =
+            _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    }
     out->floorU = flu;
     out->floorV = flv;
     // Point sampling has no weights.
@@ -3136,10 +3153,14 @@ ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& s
         tx = t.linear ? LinearTexelsFour(t, iu, iv, sample.weightU, sample.weightV, k.uFree, k.vFree)
                       : PointTexelsFour(t, iu, iv, k.uFree, k.vFree);
     }
-    // ModulateFour, kept in its lanes.
-    const __m256i mm =
-        _mm256_add_epi16(_mm256_mullo_epi16(tx, _mm256_cvtepu8_epi16(sample.colour)), _mm256_set1_epi16(128));
-    __m256i s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
+    // ModulateFour, kept in its lanes: by 255 it gives the texel itself.
+    __m256i s = tx;
+    if (!k.white)
+    {
+        const __m256i mm = _mm256_add_epi16(_mm256_mullo_epi16(tx, _mm256_cvtepu8_epi16(sample.colour)),
+                                            _mm256_set1_epi16(128));
+        s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
+    }
     if (t.alphaMode == 2)
         s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
                             _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
