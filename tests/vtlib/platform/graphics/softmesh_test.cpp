@@ -801,6 +801,71 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
     }
 }
 
+// A texture the device draws into is sampled alpha over, its alpha taken from its texels: first while it
+// is opaque, then after translucent texels were drawn into it. The second draw blends as the plain loops
+// do, however the first found the texture.
+GFX_PIXEL_TEST(GfxMesh, TexturesDrawnIntoAreBlendedAsTheyAreDrawn)
+{
+    std::vector<uint32_t> frames[2];
+    for (bool plain : {true, false})
+    {
+        GfxSystemOptions options;
+        options.plainRasterLoops = plain;
+        MakeDevice(kW, kH, true, GFXFMT_D16, options);
+        std::shared_ptr<IGfxTexture> rt;
+        ASSERT_EQ(
+            device->CreateTexture(32, 32, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, &rt),
+            GFX_OK);
+        std::shared_ptr<IGfxSurface> back, drawn;
+        ASSERT_EQ(device->GetRenderTarget(0, &back), GFX_OK);
+        rt->GetSurfaceLevel(0, &drawn);
+        auto fill = [&](uint32_t colour)
+        {
+            ASSERT_EQ(device->SetRenderTarget(0, drawn), GFX_OK);
+            device->BeginScene();
+            device->Clear(0, nullptr, GFXCLEAR_TARGET, colour, 1.0f, 0);
+            device->EndScene();
+            ASSERT_EQ(device->SetRenderTarget(0, back), GFX_OK);
+        };
+        auto draw = [&](float wave, uint32_t seed)
+        {
+            device->BeginScene();
+            device->SetRenderState(GFXRS_LIGHTING, 0);
+            device->SetRenderState(GFXRS_ZENABLE, 1);
+            device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
+            device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+            ModulateAndBlend(true);
+            device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG1);
+            device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+            device->SetTransform(GFXTS_VIEW, GfxMatrix::Identity());
+            device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f, float(kW) / float(kH)));
+            device->SetTransform(GFXTS_WORLD, Turned(0.9f, 0.35f, -0.1f, 0.05f, 2.0f));
+            device->SetFVF(GFXFVF_COLORED);
+            std::vector<ColorVertex> vertices;
+            std::vector<LitVertex> lit;
+            std::vector<uint16_t> indices;
+            Grid(20, wave, true, false, seed, &vertices, &lit, &indices);
+            device->SetTexture(0, rt);
+            DrawShape(MeshCase{"layer"}, 20, vertices, indices);
+            device->EndScene();
+        };
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF204060u, 1.0f, 0);
+        device->EndScene();
+        fill(0xFF336699u);
+        draw(0.35f, 0u);
+        fill(0x40AA5522u);
+        device->BeginScene();
+        device->Clear(0, nullptr, GFXCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->EndScene();
+        draw(0.2f, 7000u);
+        frames[plain ? 0 : 1] = ReadBackBuffer();
+    }
+    EXPECT_GT(
+        ExpectSameFrame(frames[0], frames[1], kW, [](size_t, uint32_t px) { return px != 0xFF204060u; }),
+        frames[0].size() / 4);
+}
+
 // Random scenes of meshes under states that now let a run be drawn last to first and now flush it (blending,
 // textures opaque or not, vertex alphas, culling, depth written or not and its test, scissor rectangles,
 // viewports, clears of part of the depth, meshes reaching past the near plane, strips): the plain loops'

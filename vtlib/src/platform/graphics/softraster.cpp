@@ -996,6 +996,13 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                         white = white && corner->attr[RA_R] == 255.0f && corner->attr[RA_G] == 255.0f &&
                                 corner->attr[RA_B] == 255.0f && corner->attr[RA_A] == 255.0f &&
                                 corner->attr[RA_RHW] >= 1e-19f;
+                    // Alpha over a source whose alpha is 255 everywhere is a copy: the texture's level is
+                    // opaque (and not drawn into, which would leave that unknown) and the diffuse alpha
+                    // 255, or the alpha is the texture factor's 255.
+                    const bool drawnInto = (s.texture->Desc().Usage & GFXUSAGE_RENDERTARGET) != 0;
+                    const bool opaqueSource =
+                        m_fastAlphaMode == 2 ? (m_state.textureFactor >> 24) == 0xFF
+                                             : !drawnInto && (white || m_fastAlphaMode == 1) && img.Opaque();
                     texturing = new (texturingStore)
                         TFusedTexels{{img.SampleTexels(), img.SamplePitch(), int(img.width), int(img.height),
                                       s.addressU, s.addressV, img.alphaOr, m_persp.linear, m_fastAlphaMode,
@@ -1006,7 +1013,7 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                                      m_state.colorPitch,
                                      m_state.depth16,
                                      m_state.zWrite,
-                                     m_blend == BlendPath::AlphaOver,
+                                     m_blend == BlendPath::AlphaOver && !opaqueSource,
                                      m_state.targetHasAlpha ? 0u : 0xFF000000u,
                                      m_nearerOnly,
                                      white};
