@@ -3362,13 +3362,17 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
     const __m128i lenV = _mm_load_si128(reinterpret_cast<const __m128i*>(lens));
     // A step at a time from depth to target: with four rows' lines asked for at the start, a step's
     // target pixels are seldom waited for.
-    auto step = [&](int i, auto every) __attribute__((target("avx2"), always_inline))
+    // every: all four lanes live; pastEnds: lanes past their row's end go on along their row, masked out
+    // (reading and writing back what is there); otherwise they stay on their row's last pixel.
+    auto step = [&](int i, auto every, auto pastEnds) __attribute__((target("avx2"), always_inline))
     {
         float *z0, *z1, *z2, *z3;
         uint32_t *c0, *c1, *c2, *c3;
         int live = 15;
-        if (every)
+        if (every || pastEnds)
         {
+            if (!every)
+                live = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(lenV, _mm_set1_epi32(i))));
             z0 = depthRow[0] + i, z1 = depthRow[1] + i, z2 = depthRow[2] + i, z3 = depthRow[3] + i;
             c0 = dstRow[0] + i, c1 = dstRow[1] + i, c2 = dstRow[2] + i, c3 = dstRow[3] + i;
         }
@@ -3409,9 +3413,16 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
     };
     int i = 0;
     for (; i < allLive; ++i)
-        step(i, std::true_type());
+        step(i, std::true_type(), std::false_type());
+    // Four rows whose steps all stay inside their target rows (which no other thread draws meanwhile).
+    bool inside = count == 4;
+    for (int r = 0; r < count && inside; ++r)
+        inside = uint32_t(rows[r].x + steps) <= std::min(f.colorPitch, f.depthPitch);
+    if (inside)
+        for (; i < steps; ++i)
+            step(i, std::false_type(), std::true_type());
     for (; i < steps; ++i)
-        step(i, std::false_type());
+        step(i, std::false_type(), std::false_type());
 }
 #endif
 
