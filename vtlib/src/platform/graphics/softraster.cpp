@@ -640,17 +640,19 @@ struct TFusedTexels
     bool white;
 };
 
-// A row of a triangle: its y, first x and length.
-struct TLaneRow
+// Up to four rows of a triangle: their y, first x and length, each in a lane.
+struct TLaneRows
 {
-    int y, x, len;
+    alignas(16) int y[4];
+    alignas(16) int x[4];
+    alignas(16) int len[4];
 };
 // Rows of a triangle this long or shorter go four at a time to FusedTexturedRowsWide.
 constexpr int kLaneRow = 64;
 
 #if defined(TS50_WIDE_VECTORS)
 void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, int y, int x0, int x1);
-void FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, const TLaneRow* rows,
+void FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TLaneRows& rows,
                            int count);
 #endif
 } // namespace
@@ -956,7 +958,7 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
     alignas(TFusedTexels) unsigned char texturingStore[sizeof(TFusedTexels)];
     const TFusedTexels* texturing = nullptr;
     // Its short rows, gathered four at a time.
-    TLaneRow laneRows[4];
+    TLaneRows laneRows;
     int laneCount = 0;
 #endif
     longEdge.Start(sx0, sy0, sx2, sy2, yStart * kSub);
@@ -1025,7 +1027,9 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
 #if defined(TS50_WIDE_VECTORS)
             else if (texturing && right - left <= kLaneRow)
             {
-                laneRows[laneCount++] = {int(py), int(left), int(right - left)};
+                laneRows.y[laneCount] = int(py);
+                laneRows.x[laneCount] = int(left);
+                laneRows.len[laneCount++] = int(right - left);
                 if (laneCount == 4)
                 {
                     FusedTexturedRowsWide(*texturing, p, laneRows, laneCount);
@@ -3312,7 +3316,7 @@ void FusedTexturedRow(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
 // short at a row's end. The rows' pixels are distinct, so the order in which the lanes reach them does
 // not matter.
 __attribute__((target("avx2"))) void
-FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, const TLaneRow* rows, int count)
+FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TLaneRows& rows, int count)
 {
     // A lane past its row's end goes on reading and writing back its row's last pixel, its pixels masked
     // out; a lane with no row takes the first row's start and a scratch pixel of its own.
@@ -3320,35 +3324,38 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
     alignas(16) uint32_t colorScratch[4] = {0, 0, 0, 0};
     float* depthRow[4];
     uint32_t* dstRow[4];
-    alignas(32) double rx[4], ry[4];
-    alignas(16) int lens[4];
-    int last[4];
-    int steps = 0, allLive = kLaneRow;
     for (int r = 0; r < 4; ++r)
-    {
-        const TLaneRow& row = rows[r < count ? r : 0];
-        rx[r] = double(row.x) - p.x0;
-        ry[r] = double(row.y) - p.y0;
         if (r < count)
         {
-            lens[r] = row.len;
-            depthRow[r] = f.depth + size_t(row.y) * f.depthPitch + row.x;
-            dstRow[r] = f.color + size_t(row.y) * f.colorPitch + row.x;
+            depthRow[r] = f.depth + size_t(rows.y[r]) * f.depthPitch + rows.x[r];
+            dstRow[r] = f.color + size_t(rows.y[r]) * f.colorPitch + rows.x[r];
             _mm_prefetch(reinterpret_cast<const char*>(dstRow[r]), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(dstRow[r] + row.len - 1), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(dstRow[r] + rows.len[r] - 1), _MM_HINT_T0);
         }
         else
         {
-            lens[r] = 0;
+            rows.y[r] = rows.y[0];
+            rows.x[r] = rows.x[0];
+            rows.len[r] = 0;
             depthRow[r] = depthScratch + r;
             dstRow[r] = colorScratch + r;
         }
-        last[r] = std::max(lens[r] - 1, 0);
-        steps = std::max(steps, lens[r]);
-        allLive = std::min(allLive, lens[r]);
-    }
+    const __m128i lenV = _mm_load_si128(reinterpret_cast<const __m128i*>(rows.len));
+    alignas(16) int last[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(last),
+                    _mm_max_epi32(_mm_sub_epi32(lenV, _mm_set1_epi32(1)), _mm_setzero_si128()));
+    __m128i most = _mm_max_epi32(lenV, _mm_shuffle_epi32(lenV, 0x4E)),
+            least = _mm_min_epi32(lenV, _mm_shuffle_epi32(lenV, 0x4E));
+    most = _mm_max_epi32(most, _mm_shuffle_epi32(most, 0xB1));
+    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, 0xB1));
+    const int steps = _mm_cvtsi128_si32(most), allLive = _mm_cvtsi128_si32(least);
     // PlaneAt at each row's first pixel, term for term.
-    const __m256d RX = _mm256_load_pd(rx), RY = _mm256_load_pd(ry);
+    const __m256d RX = _mm256_sub_pd(
+                      _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(rows.x))),
+                      _mm256_set1_pd(p.x0)),
+                  RY = _mm256_sub_pd(
+                      _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(rows.y))),
+                      _mm256_set1_pd(p.y0));
     auto start = [&](int a) __attribute__((target("avx2"), always_inline))
     {
         return _mm256_add_pd(
@@ -3359,7 +3366,6 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
                        start(RA_B), start(RA_A),   start(RA_U), start(RA_V)};
     const TFusedAttributes d = TFusedAttributes::Steps(p);
     const TFusedConstants k(f);
-    const __m128i lenV = _mm_load_si128(reinterpret_cast<const __m128i*>(lens));
     // A step at a time from depth to target: with four rows' lines asked for at the start, a step's
     // target pixels are seldom waited for.
     // every: all four lanes live; pastEnds: lanes past their row's end go on along their row, masked out
@@ -3417,7 +3423,7 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, co
     // Four rows whose steps all stay inside their target rows (which no other thread draws meanwhile).
     bool inside = count == 4;
     for (int r = 0; r < count && inside; ++r)
-        inside = uint32_t(rows[r].x + steps) <= std::min(f.colorPitch, f.depthPitch);
+        inside = uint32_t(rows.x[r] + steps) <= std::min(f.colorPitch, f.depthPitch);
     if (inside)
         for (; i < steps; ++i)
             step(i, std::false_type(), std::true_type());
