@@ -3002,13 +3002,17 @@ struct TFusedAttributes
                 _mm256_set1_pd(p.dx[RA_G]), _mm256_set1_pd(p.dx[RA_B]),   _mm256_set1_pd(p.dx[RA_A]),
                 _mm256_set1_pd(p.dx[RA_U]), _mm256_set1_pd(p.dx[RA_V])};
     }
-    // One pixel on, as the passes step their attributes: alpha only when it is stepped.
-    __attribute__((target("avx2"), always_inline)) void Step(const TFusedAttributes& d, bool alpha)
+    // One pixel on, as the passes step their attributes: alpha only when it is stepped, the colour not when
+    // it goes unread (white).
+    __attribute__((target("avx2"), always_inline)) void Step(const TFusedAttributes& d, bool alpha,
+                                                             bool white = false)
     {
         Z = _mm256_add_pd(Z, d.Z);
         Q = _mm256_add_pd(Q, d.Q);
         U = _mm256_add_pd(U, d.U);
         V = _mm256_add_pd(V, d.V);
+        if (white)
+            return;
         R = _mm256_add_pd(R, d.R);
         G = _mm256_add_pd(G, d.G);
         B = _mm256_add_pd(B, d.B);
@@ -3070,7 +3074,7 @@ __attribute__((target("avx2"), always_inline)) inline int DepthTestFour(__m256d 
 // The texel coordinates, weights and colour of four pixels from their attributes, as
 // PerspectiveTexturedWide works them out.
 __attribute__((target("avx2"), always_inline)) inline void
-SampleFour(const TFusedConstants& k, const TFusedAttributes& a, TFusedSample* out)
+SampleFour(const TFusedConstants& k, const TFusedAttributes& a, TFusedSample* out, bool white)
 {
     const __m256d one = _mm256_set1_pd(1.0), roundHalf = _mm256_set1_pd(0.5);
     const __m256d away =
@@ -3079,7 +3083,7 @@ SampleFour(const TFusedConstants& k, const TFusedAttributes& a, TFusedSample* ou
     const __m256d fu = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(a.U, wq), k.W), k.half);
     const __m256d fv = _mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(a.V, wq), k.H), k.half);
     const __m256d flu = SafeFloor4(fu), flv = SafeFloor4(fv);
-    if (k.white)
+    if (white)
         out->colour = _mm_set1_epi32(-1);
     else
     {
@@ -3102,8 +3106,10 @@ SampleFour(const TFusedConstants& k, const TFusedAttributes& a, TFusedSample* ou
 
 // Four pixels' texels at their sample points modulated by their colour, and copied or blended alpha over
 // their target's pixels old: the packed pixels to store where they passed.
-__attribute__((target("avx2"), always_inline)) inline __m128i
-ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& sample, __m128i old)
+__attribute__((target("avx2"), always_inline)) inline __m128i ShadeFour(const TFusedTexels& f,
+                                                                        const TFusedConstants& k,
+                                                                        const TFusedSample& sample,
+                                                                        __m128i old, bool white)
 {
     const TPerspectiveTexels& t = f.texels;
     const __m256d magic = _mm256_set1_pd(6755399441055744.0);
@@ -3166,7 +3172,7 @@ ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& s
     }
     // ModulateFour, kept in its lanes: by 255 it gives the texel itself.
     __m256i s = tx;
-    if (!k.white)
+    if (!white)
     {
         const __m256i mm = _mm256_add_epi16(_mm256_mullo_epi16(tx, _mm256_cvtepu8_epi16(sample.colour)),
                                             _mm256_set1_epi16(128));
@@ -3285,7 +3291,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
                 _mm_storeu_ps(z.at, _mm_blendv_ps(stored, zf, _mm_castsi128_ps(LaneMask(bits))));
                 z.WriteBack();
             }
-            SampleFour(k, a, &samples[g]);
+            SampleFour(k, a, &samples[g], k.white);
         }
         for (int s = 0; s < 4; ++s)
             a.Step(d, k.alphaStepped);
@@ -3297,7 +3303,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
             continue;
         TGroupOfFour<uint32_t> c(dstRow + i, n - i);
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.at));
-        const __m128i px = ShadeFour(f, k, samples[g], old);
+        const __m128i px = ShadeFour(f, k, samples[g], old, k.white);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(c.at), _mm_blendv_epi8(old, px, LaneMask(bits)));
         c.WriteBack();
     }
@@ -3370,7 +3376,9 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TL
     // target pixels are seldom waited for.
     // every: all four lanes live; pastEnds: lanes past their row's end go on along their row, masked out
     // (reading and writing back what is there); otherwise they stay on their row's last pixel.
-    auto step = [&](int i, auto every, auto pastEnds) __attribute__((target("avx2"), always_inline))
+    // Each loop twice over, for white rows (whose colour planes go unread) and the others.
+    auto step = [&](int i, auto every, auto pastEnds, auto white)
+        __attribute__((target("avx2"), always_inline))
     {
         float *z0, *z1, *z2, *z3;
         uint32_t *c0, *c1, *c2, *c3;
@@ -3407,28 +3415,35 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TL
                 std::memcpy(z3, &z3Bits, 4);
             }
             TFusedSample sample;
-            SampleFour(k, a, &sample);
+            SampleFour(k, a, &sample, white);
             const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
-            const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, sample, old), pass);
+            const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, sample, old, white), pass);
             *c0 = uint32_t(_mm_cvtsi128_si32(px));
             *c1 = uint32_t(_mm_extract_epi32(px, 1));
             *c2 = uint32_t(_mm_extract_epi32(px, 2));
             *c3 = uint32_t(_mm_extract_epi32(px, 3));
         }
-        a.Step(d, k.alphaStepped);
+        a.Step(d, k.alphaStepped, white);
     };
-    int i = 0;
-    for (; i < allLive; ++i)
-        step(i, std::true_type(), std::false_type());
     // Four rows whose steps all stay inside their target rows (which no other thread draws meanwhile).
     bool inside = count == 4;
     for (int r = 0; r < count && inside; ++r)
         inside = uint32_t(rows.x[r] + steps) <= std::min(f.colorPitch, f.depthPitch);
-    if (inside)
+    auto loops = [&](auto white) __attribute__((target("avx2"), always_inline))
+    {
+        int i = 0;
+        for (; i < allLive; ++i)
+            step(i, std::true_type(), std::false_type(), white);
+        if (inside)
+            for (; i < steps; ++i)
+                step(i, std::false_type(), std::true_type(), white);
         for (; i < steps; ++i)
-            step(i, std::false_type(), std::true_type());
-    for (; i < steps; ++i)
-        step(i, std::false_type(), std::false_type());
+            step(i, std::false_type(), std::false_type(), white);
+    };
+    if (k.white)
+        loops(std::true_type());
+    else
+        loops(std::false_type());
 }
 #endif
 
