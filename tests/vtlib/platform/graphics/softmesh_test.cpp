@@ -708,6 +708,7 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
         float clearZ;
         bool rewriteTexture, translucentLayer, reversed;
         bool clearHalf = false; // the right half of the depth cleared before the last layer
+        bool white = false;     // the opaque layers' corners white, as figures have them
     };
     const Case cases[] = {
         {"alpha over opaque texels", true, true, 1.0f, false, false, true},
@@ -717,6 +718,8 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
         {"a translucent layer between", true, true, 1.0f, false, true, true},
         {"alpha over texels with alpha, as they come", true, false, 1.0f, false, false, false},
         {"half the depth cleared before the last layer", true, true, 1.0f, false, false, true, true},
+        {"white opaque layers, as figures are drawn", true, true, 1.0f, false, false, true, false, true},
+        {"white layers copied, texels with alpha", false, false, 1.0f, false, false, true, false, true},
     };
     for (const Case& c : cases)
     {
@@ -756,6 +759,9 @@ GFX_PIXEL_TEST(GfxMesh, OpaqueLayersDrawnLastToFirstGiveThePlainPathsBytes)
                 std::vector<LitVertex> lit;
                 std::vector<uint16_t> indices;
                 Grid(20, wave, opaque, false, seed, &vertices, &lit, &indices);
+                if (c.white && opaque)
+                    for (ColorVertex& vertex : vertices)
+                        vertex.color = 0xFFFFFFFFu;
                 device->SetTexture(0, tex);
                 device->SetTransform(GFXTS_WORLD, world);
                 DrawShape(indexed, 20, vertices, indices);

@@ -3106,16 +3106,16 @@ SampleFour(const TFusedConstants& k, const TFusedAttributes& a, TFusedSample* ou
 
 // Four pixels' texels at their sample points modulated by their colour, and copied or blended alpha over
 // their target's pixels old: the packed pixels to store where they passed.
-__attribute__((target("avx2"), always_inline)) inline __m128i ShadeFour(const TFusedTexels& f,
-                                                                        const TFusedConstants& k,
-                                                                        const TFusedSample& sample,
-                                                                        __m128i old, bool white)
+__attribute__((target("avx2"), always_inline)) inline __m128i
+ShadeFour(const TFusedTexels& f, const TFusedConstants& k, const TFusedSample& sample, __m128i old,
+          bool white, bool figure = false)
 {
     const TPerspectiveTexels& t = f.texels;
     const __m256d magic = _mm256_set1_pd(6755399441055744.0);
     const __m256d flu = sample.floorU, flv = sample.floorV;
     __m256i tx;
-    if (k.wrapMasks)
+    // A figure's rows (see FusedTexturedRowsWide) wrap a texture of sizes that are powers of two, filtered.
+    if (figure || k.wrapMasks)
     {
         // The low 32 bits of each whole coordinate plus the magic number hold its low bits: four texels in
         // one gather.
@@ -3128,7 +3128,7 @@ __attribute__((target("avx2"), always_inline)) inline __m128i ShadeFour(const TF
         const __m128i xa = _mm_and_si128(xi, k.wMask);
         const __m128i r0 = _mm_mullo_epi32(_mm_and_si128(yi, k.hMask), k.pitch);
         const int* texels = reinterpret_cast<const int*>(t.texels);
-        if (t.linear)
+        if (figure || t.linear)
         {
             const __m128i r1 = _mm_mullo_epi32(_mm_and_si128(_mm_add_epi32(yi, oneI), k.hMask), k.pitch);
             if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(xa, k.wMask))) == 0)
@@ -3178,11 +3178,11 @@ __attribute__((target("avx2"), always_inline)) inline __m128i ShadeFour(const TF
                                             _mm256_set1_epi16(128));
         s = _mm256_srli_epi16(_mm256_add_epi16(mm, _mm256_srli_epi16(mm, 8)), 8);
     }
-    if (t.alphaMode == 2)
+    if (!figure && t.alphaMode == 2)
         s = _mm256_or_si256(_mm256_and_si256(s, _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll)),
                             _mm256_set1_epi64x(int64_t(uint64_t(uint32_t(t.tfAlpha)) << 48)));
     // Alpha over at an alpha of 255 gives the source itself: opaque groups skip the blend.
-    if (f.over)
+    if (!figure && f.over)
     {
         const __m256i opaque = _mm256_cmpeq_epi16(s, _mm256_set1_epi64x(int64_t(0x00FF000000000000ll)));
         if ((uint32_t(_mm256_movemask_epi8(opaque)) & 0xC0C0C0C0u) != 0xC0C0C0C0u)
@@ -3376,8 +3376,10 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TL
     // target pixels are seldom waited for.
     // every: all four lanes live; pastEnds: lanes past their row's end go on along their row, masked out
     // (reading and writing back what is there); otherwise they stay on their row's last pixel.
-    // Each loop twice over, for white rows (whose colour planes go unread) and the others.
-    auto step = [&](int i, auto every, auto pastEnds, auto white)
+    // Each loop three times over: for a figure's rows (white, wrapping a texture of sizes that are powers
+    // of two, filtered, copied, testing and writing marked 16-bit depths: the run drawn last to first), for
+    // other white rows (whose colour planes go unread) and for the rest.
+    auto step = [&](int i, auto every, auto pastEnds, auto white, auto figure)
         __attribute__((target("avx2"), always_inline))
     {
         float *z0, *z1, *z2, *z3;
@@ -3400,11 +3402,11 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TL
         }
         const __m128 stored = _mm_setr_ps(*z0, *z1, *z2, *z3);
         __m128 zf;
-        const int bits = DepthTestFour(a.Z, stored, live, f.d16, f.nearer, &zf);
+        const int bits = DepthTestFour(a.Z, stored, live, figure || f.d16, figure || f.nearer, &zf);
         if (bits)
         {
             const __m128i pass = LaneMask(bits);
-            if (f.write)
+            if (figure || f.write)
             {
                 const __m128 z = _mm_blendv_ps(stored, zf, _mm_castsi128_ps(pass));
                 const int z1Bits = _mm_extract_ps(z, 1), z2Bits = _mm_extract_ps(z, 2),
@@ -3417,7 +3419,7 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TL
             TFusedSample sample;
             SampleFour(k, a, &sample, white);
             const __m128i old = _mm_setr_epi32(int(*c0), int(*c1), int(*c2), int(*c3));
-            const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, sample, old, white), pass);
+            const __m128i px = _mm_blendv_epi8(old, ShadeFour(f, k, sample, old, white, figure), pass);
             *c0 = uint32_t(_mm_cvtsi128_si32(px));
             *c1 = uint32_t(_mm_extract_epi32(px, 1));
             *c2 = uint32_t(_mm_extract_epi32(px, 2));
@@ -3429,21 +3431,24 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TL
     bool inside = count == 4;
     for (int r = 0; r < count && inside; ++r)
         inside = uint32_t(rows.x[r] + steps) <= std::min(f.colorPitch, f.depthPitch);
-    auto loops = [&](auto white) __attribute__((target("avx2"), always_inline))
+    auto loops = [&](auto white, auto figure) __attribute__((target("avx2"), always_inline))
     {
         int i = 0;
         for (; i < allLive; ++i)
-            step(i, std::true_type(), std::false_type(), white);
+            step(i, std::true_type(), std::false_type(), white, figure);
         if (inside)
             for (; i < steps; ++i)
-                step(i, std::false_type(), std::true_type(), white);
+                step(i, std::false_type(), std::true_type(), white, figure);
         for (; i < steps; ++i)
-            step(i, std::false_type(), std::false_type(), white);
+            step(i, std::false_type(), std::false_type(), white, figure);
     };
-    if (k.white)
-        loops(std::true_type());
+    const TPerspectiveTexels& t = f.texels;
+    if (k.white && f.d16 && f.nearer && f.write && k.wrapMasks && t.linear && !f.over && t.alphaMode != 2)
+        loops(std::true_type(), std::true_type());
+    else if (k.white)
+        loops(std::true_type(), std::false_type());
     else
-        loops(std::false_type());
+        loops(std::false_type(), std::false_type());
 }
 #endif
 
