@@ -768,17 +768,24 @@ bool SoftRasterizer::DrawsInAnyOrder(bool* opaqueCorners) const
         return false;
     if (m_blend == BlendPath::Copy)
         return true;
-    // Alpha over an alpha of 255 is the source itself: the texture (never a target the device draws into)
-    // and whatever the alpha is taken from must be opaque.
-    if (m_blend != BlendPath::AlphaOver || (tex.Desc().Usage & GFXUSAGE_RENDERTARGET) || !img.Opaque())
+    // Alpha over an alpha of 255 is the source itself; a diffuse alpha modulated in is left to the corners.
+    if (m_blend != BlendPath::AlphaOver || !SourceAlphaOpaque(img, true))
         return false;
-    if (m_fastAlphaMode == 2)
-        return (m_state.textureFactor >> 24) == 0xFF;
     *opaqueCorners = m_fastAlphaMode == 0;
     return true;
 #else
     return false;
 #endif
+}
+
+bool SoftRasterizer::SourceAlphaOpaque(const SoftImage& level, bool cornersOpaque) const
+{
+    if (m_fastAlphaMode == 2)
+        return (m_state.textureFactor >> 24) == 0xFF;
+    // A texture the device draws into may have changed since its opacity was worked out.
+    if (m_state.stages[0].sampler.texture->Desc().Usage & GFXUSAGE_RENDERTARGET)
+        return false;
+    return (cornersOpaque || m_fastAlphaMode == 1) && level.Opaque();
 }
 
 // ---- Triangles ----------------------------------------------------------------------------------
@@ -998,13 +1005,8 @@ void SoftRasterizer::DrawTriangle(const RasterVertex& a, const RasterVertex& b, 
                         white = white && corner->attr[RA_R] == 255.0f && corner->attr[RA_G] == 255.0f &&
                                 corner->attr[RA_B] == 255.0f && corner->attr[RA_A] == 255.0f &&
                                 corner->attr[RA_RHW] >= 1e-19f;
-                    // Alpha over a source whose alpha is 255 everywhere is a copy: the texture's level is
-                    // opaque (and not drawn into, which would leave that unknown) and the diffuse alpha
-                    // 255, or the alpha is the texture factor's 255.
-                    const bool drawnInto = (s.texture->Desc().Usage & GFXUSAGE_RENDERTARGET) != 0;
-                    const bool opaqueSource =
-                        m_fastAlphaMode == 2 ? (m_state.textureFactor >> 24) == 0xFF
-                                             : !drawnInto && (white || m_fastAlphaMode == 1) && img.Opaque();
+                    // Alpha over a source whose alpha is 255 everywhere is a copy.
+                    const bool opaqueSource = SourceAlphaOpaque(img, white);
                     texturing = new (texturingStore)
                         TFusedTexels{{img.SampleTexels(), img.SamplePitch(), int(img.width), int(img.height),
                                       s.addressU, s.addressV, img.alphaOr, m_persp.linear, m_fastAlphaMode,
@@ -2959,7 +2961,7 @@ struct TFusedConstants
     __m256i dOr;
     __m128i wMask, hMask, pitch;
     uint64_t uFree, vFree;
-    bool linear, wrapMasks, alphaStepped, white;
+    bool linear, wrapMasks, alphaStepped;
 
     __attribute__((target("avx2"))) explicit TFusedConstants(const TFusedTexels& f)
     {
@@ -2979,7 +2981,6 @@ struct TFusedConstants
         wrapMasks = t.au == GFXTADDRESS_WRAP && t.av == GFXTADDRESS_WRAP && (t.w & (t.w - 1)) == 0 &&
                     (t.h & (t.h - 1)) == 0 && uint64_t(t.h) * t.pitch <= uint64_t(INT32_MAX);
         alphaStepped = t.alphaMode == 0;
-        white = f.white;
     }
 };
 
@@ -3291,7 +3292,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
                 _mm_storeu_ps(z.at, _mm_blendv_ps(stored, zf, _mm_castsi128_ps(LaneMask(bits))));
                 z.WriteBack();
             }
-            SampleFour(k, a, &samples[g], k.white);
+            SampleFour(k, a, &samples[g], f.white);
         }
         for (int s = 0; s < 4; ++s)
             a.Step(d, k.alphaStepped);
@@ -3303,7 +3304,7 @@ FusedTexturedSpanWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, in
             continue;
         TGroupOfFour<uint32_t> c(dstRow + i, n - i);
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.at));
-        const __m128i px = ShadeFour(f, k, samples[g], old, k.white);
+        const __m128i px = ShadeFour(f, k, samples[g], old, f.white);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(c.at), _mm_blendv_epi8(old, px, LaneMask(bits)));
         c.WriteBack();
     }
@@ -3443,9 +3444,9 @@ FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& p, TL
             step(i, std::false_type(), std::false_type(), white, figure);
     };
     const TPerspectiveTexels& t = f.texels;
-    if (k.white && f.d16 && f.nearer && f.write && k.wrapMasks && t.linear && !f.over && t.alphaMode != 2)
+    if (f.white && f.d16 && f.nearer && f.write && k.wrapMasks && t.linear && !f.over && t.alphaMode != 2)
         loops(std::true_type(), std::true_type());
-    else if (k.white)
+    else if (f.white)
         loops(std::true_type(), std::false_type());
     else
         loops(std::false_type(), std::false_type());

@@ -98,6 +98,9 @@ public:
     // 1/w not the same at all three corners) and, when *opaqueCorners comes back true, have a diffuse
     // alpha of 255 or more at every corner.
     bool DrawsInAnyOrder(bool* opaqueCorners) const;
+    // Whether the alpha the current textured state blends with is 255 at every pixel of `level` (the
+    // texture level it samples), given whether the diffuse alpha is 255 at every corner.
+    bool SourceAlphaOpaque(const SoftImage& level, bool cornersOpaque) const;
     // The fused textured loops store each depth marked (MarkDepth16) and pass a pixel when its mark is
     // less than the stored depth: strictly nearer than a mark, nearer or level with an unmarked step.
     void SetNearerOnly(bool on) { m_nearerOnly = on; }
