@@ -18,6 +18,7 @@
 #include "economy/inventory.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace TS50;
 
@@ -82,7 +83,11 @@ std::unique_ptr<TAnimalStats> TAnimalStats::Load(int id)
     record->m_climbXp = ReadInt(animalkeys::kClimbXp, id);
     record->m_digXp = ReadInt(animalkeys::kDigXp, id);
     record->m_happiness = ReadInt(animalkeys::kHappiness, id);
-    record->m_happinessCounter = ReadInt(animalkeys::kHappinessCounter, id);
+    // The time left until the next point is lost is never more than one decay time: a damaged one would
+    // otherwise keep the meter full for ever, or drain it all at once.
+    const int decay = Pets()->GetHappinessDecayTime(false, record->m_species, record->GetCharmLevel());
+    record->m_happinessCounter = TUserSettings::ReadSavedWithin(
+        FormatString(animalkeys::kHappinessCounter, id), 0, 0, std::max(0, decay));
     record->m_charmXp = ReadInt(animalkeys::kCharmXp, id);
     record->m_incubationLeft = ReadInt(animalkeys::kIncubation, id);
     TUserSettings* settings = TUserSettings::Get();
@@ -275,20 +280,27 @@ void TAnimalStats::SetHappinessFraction(float fraction)
 
 void TAnimalStats::UpdateHappiness(int elapsedMs)
 {
-    m_happinessCounter -= elapsedMs;
-    while (m_happinessCounter <= 0)
+    // Worked in 64 bits: a counter or a time near the ends of int must not wrap.
+    long long counter = static_cast<long long>(m_happinessCounter) - elapsedMs;
+    if (counter <= 0)
     {
         const int decay = Pets()->GetHappinessDecayTime(m_wild, m_species, GetCharmLevel());
         // A species whose meter never drains (logged when the library loaded).
         if (decay <= 0)
+            counter = 0;
+        else
         {
-            m_happinessCounter = 0;
-            break;
+            // One point per decay time that has run out, all at once: the charm level, and so the decay
+            // time, stays the same while the meter falls.
+            const long long points = -counter / decay + 1;
+            m_happiness = static_cast<int>(std::max<long long>(0, m_happiness - points));
+            counter += points * decay;
+            m_happinessCounter = static_cast<int>(counter);
+            Save();
+            return;
         }
-        m_happiness = std::max(0, m_happiness - 1);
-        m_happinessCounter += decay;
-        Save();
     }
+    m_happinessCounter = static_cast<int>(std::min<long long>(counter, std::numeric_limits<int>::max()));
 }
 
 int TAnimalStats::Feed(const TSharedString& item, int slot, int* gain, int* reaction)

@@ -62,7 +62,8 @@ bool TStable::Load(int& units)
     // The size is trusted only as far as records were saved: a larger one would make animals from nothing,
     // and a negative one would drop the real ones and let the next egg take their ids over their keys.
     const int saved = LoadInt(animalkeys::kStableSize);
-    const int limit = saved < 0 ? 0x7FFFFFFF : saved;
+    const int limit =
+        saved < 0 || saved > TUserSettings::kMaxSavedCount ? TUserSettings::kMaxSavedCount : saved;
     int n = 0;
     while (n < limit && IsRecordSaved(n + 1))
         ++n;

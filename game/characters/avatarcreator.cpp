@@ -210,8 +210,8 @@ void TAvatarCreator::LoadChoices()
     for (auto& gender : m_choices)
     {
         TClothingPart skin;
-        skin.model = "naked";
-        skin.texture = "generic";
+        skin.model = kSkinModel;
+        skin.texture = kSkinTexture;
         gender[kOutfitSkin].push_back(skin);
         for (int slot = 0; slot < kOutfitSlots; ++slot)
             if (IsOptionalSlot(slot))
@@ -244,8 +244,8 @@ void TAvatarCreator::SetGender(int gender)
 {
     m_current.gender = gender == 1 ? 1 : 0;
     const int g = m_current.gender;
-    m_current.parts[kOutfitSkin].model = "naked";
-    m_current.parts[kOutfitSkin].texture = "generic";
+    m_current.parts[kOutfitSkin].model = kSkinModel;
+    m_current.parts[kOutfitSkin].texture = kSkinTexture;
     for (int slot = 1; slot < kOutfitSlots; ++slot)
     {
         if (!m_choices[g][slot].empty())

@@ -82,10 +82,14 @@ public:
     static void LoadOutfit(const TS50::TSharedString& characterName, TOutfit& outfit);
     static void SaveOutfit(const TS50::TSharedString& characterName, const TOutfit& outfit, bool commit);
     // True when the current user has a look saved under the name: the creator always gives the skin a
-    // model, so a skin part without one means the look was never made. False without a current user.
+    // model, so a skin part without one (and no other part worn) means the look was never made. False without
+    // a current user.
     static bool HasSavedOutfit(const TS50::TSharedString& characterName);
 
 private:
+    // The player's look with other parts worn but a missing or damaged skin gets the creator's skin back,
+    // saved and logged.
+    static void MendSavedSkin(const TS50::TSharedString& characterName, TOutfit& outfit);
     void LoadAll();
     void ScanAvatars();
     void ScanSpecies();

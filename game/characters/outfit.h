@@ -21,6 +21,10 @@ enum
     kOutfitSlots
 };
 
+// The one skin the creator offers: every made look wears this model and texture set in its skin slot.
+constexpr const char* kSkinModel = "naked";
+constexpr const char* kSkinTexture = "generic";
+
 // One worn item; an empty model means the slot is not worn.
 struct TClothingPart
 {

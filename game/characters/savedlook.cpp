@@ -5,6 +5,7 @@
 #include "characters/outfit.h"
 #include "common/usersettings.h"
 
+#include "core/base/log.h"
 #include "core/files/prefsdb.h"
 
 #include <string>
@@ -50,6 +51,33 @@ void TAvatarLibrary::LoadOutfit(const TSharedString& characterName, TOutfit& out
             part.tints[i] = TSharedString(fields[3 + i].c_str()).ToInt();
         part.id = TSharedString(fields[7].c_str()).ToInt();
     }
+    MendSavedSkin(characterName, outfit);
+}
+
+void TAvatarLibrary::MendSavedSkin(const TSharedString& characterName, TOutfit& outfit)
+{
+    // The creator always gives the player's skin its one model, so a skin without one beside other worn
+    // parts is a damaged save of a look that was made: it is mended rather than sending the player back
+    // into the creator (which would hand the wardrobe out a second time).
+    TClothingPart& skin = outfit.parts[kOutfitSkin];
+    if (characterName != "player" || skin.model.NotEmpty())
+        return;
+    bool made = false;
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+        made = made || (slot != kOutfitSkin && outfit.parts[slot].model.NotEmpty());
+    if (!made)
+        return;
+    TUserSettings* settings = TUserSettings::Get();
+    const TSharedString key = LookKey(characterName, kOutfitSkin);
+    const TSharedString saved = settings->GetStringPreference(key, "");
+    skin.model = kSkinModel;
+    skin.texture = kSkinTexture;
+    const TSharedString mended = TSharedString::Printf(characterkeys::kLookValue, skin.name.CStr(),
+                                                       skin.model.CStr(), skin.texture.CStr(), skin.tints[0],
+                                                       skin.tints[1], skin.tints[2], skin.tints[3], skin.id);
+    LogMessage("Saved %s = '%s' holds no skin model: mended as '%s'", key, TPrefsDB::ShownValue(saved),
+               mended);
+    settings->SetStringPreference(key, mended, false);
 }
 
 void TAvatarLibrary::SaveOutfit(const TSharedString& characterName, const TOutfit& outfit, bool commit)

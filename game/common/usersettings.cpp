@@ -8,6 +8,8 @@
 #include "core/app/engineapp.h"
 #include "core/base/clock.h"
 #include "core/base/config.h"
+#include "core/base/formatstring.h"
+#include "core/base/log.h"
 #include "core/files/file.h"
 #include "core/files/prefsdb.h"
 #include "core/files/stringtable.h"
@@ -53,6 +55,7 @@ TUserSettings::TUserSettings()
     RegisterLuaApi();
     m_prefs.reset(CreatePrefsDB(true));
     m_hiscores = std::make_unique<TVtHiscores>(true);
+    MendCurrentUser();
     RemoveOutdatedUsers();
     SetCurrentGameMode(0);
     SetCurrentUser(GetCurrentUser());
@@ -110,6 +113,25 @@ void TUserSettings::RemoveOutdatedUsers()
         if (index < current)
             m_prefs->SetInt(commonkeys::kCurrentUser, current - 1, kInstallWide, true);
     }
+}
+
+void TUserSettings::MendCurrentUser()
+{
+    static const char* const kAbsent = "\x01"
+                                       "absent";
+    const TSharedString text = m_prefs->GetString(commonkeys::kCurrentUser, kAbsent, kInstallWide);
+    if (text == TSharedString(kAbsent))
+        return;
+    const int count = GetNumUsers();
+    int stored = 0;
+    const bool number = TPrefsDB::ParseInt(text, stored);
+    if (number && stored >= -1 && stored < count)
+        return;
+    // Too high: the last player made; below -1 or not a number: the first. The players stay reachable.
+    const int mended = count == 0 ? -1 : number && stored >= count ? count - 1 : 0;
+    LogMessage("Saved curuser = '%s' names none of the %d players: player %d is made current",
+               TPrefsDB::ShownValue(text), count, mended);
+    m_prefs->SetInt(commonkeys::kCurrentUser, mended, kInstallWide, true);
 }
 
 int TUserSettings::GetCurrentUser()
@@ -241,6 +263,54 @@ int TUserSettings::GetGlobalIntPreference(TSharedString key, int defaultValue)
 void TUserSettings::SetGlobalIntPreference(TSharedString key, int value, bool commit)
 {
     m_prefs->SetInt(key, value, kInstallWide, commit);
+}
+
+int TUserSettings::ReadSavedWithin(const TSharedString& key, int defaultValue, int lowest, int highest)
+{
+    TUserSettings* settings = Get();
+    if (!settings)
+        return defaultValue;
+    static const char* const kAbsent = "\x01"
+                                       "absent";
+    const TSharedString text = settings->GetStringPreference(key, kAbsent);
+    if (text == TSharedString(kAbsent))
+        return defaultValue;
+    int value = 0;
+    const bool number = TPrefsDB::ParseInt(text, value);
+    if (number && value >= lowest && value <= highest)
+        return value;
+    const int kept = value < lowest ? lowest : value > highest ? highest : value;
+    // Digits beyond what an int holds are still a number, only too large for any bound.
+    bool digits = text.NotEmpty();
+    for (const char* c = text.CStr() + (text.CStr()[0] == '-' ? 1 : 0); *c && digits; ++c)
+        digits = *c >= '0' && *c <= '9';
+    const TSharedString shown = TPrefsDB::ShownValue(text);
+    if (!settings->m_prefs->FirstReport(key + "=" + shown))
+        return kept;
+    if (digits && text.CStr()[text.CStr()[0] == '-' ? 1 : 0] != '\0')
+        LogMessage("Saved %s = %s is outside %d to %d: read as %d", key, shown, lowest, highest, kept);
+    else
+        LogMessage("Saved %s = '%s' is not a number: read as %d", key, shown, kept);
+    return kept;
+}
+
+int TUserSettings::ReadSavedCount(const TSharedString& countKey,
+                                  const std::function<TSharedString(int)>& entryKey, int highest)
+{
+    TUserSettings* settings = Get();
+    if (!settings)
+        return 0;
+    static const char* const kAbsent = "\x01"
+                                       "absent";
+    const int n = ReadSavedWithin(countKey, 0, 0, highest);
+    for (int i = 0; i < n; ++i)
+        if (settings->GetStringPreference(entryKey(i), kAbsent) == TSharedString(kAbsent))
+        {
+            if (settings->m_prefs->FirstReport(FormatString("%s=%d/%d", countKey, n, i)))
+                LogMessage("Saved %s = %d, but entry %d is not saved: %d entries read", countKey, n, i, i);
+            return i;
+        }
+    return n;
 }
 
 TSharedString TUserSettings::GetCurrentLevel()

@@ -3,6 +3,7 @@
 
 #include "core/base/sharedstring.h"
 
+#include <functional>
 #include <memory>
 
 namespace TS50
@@ -54,6 +55,18 @@ public:
                                                   const TS50::TSharedString& defaultValue);
     void SetGlobalStringPreference(const TS50::TSharedString& key, const TS50::TSharedString& value,
                                    bool commit);
+    // Saved numbers of the current user that size a loop, a list, a level or a rectangle, read within what
+    // the game can hold: a value outside lowest..highest, or one that is not a number, is read as the nearest
+    // bound and named in the log once. An absent key, or no settings at all, answers the default unchecked.
+    static int ReadSavedWithin(const TS50::TSharedString& key, int defaultValue, int lowest, int highest);
+    // How many entries of a saved list to read: its count (default 0) within 0..highest, and no more than the
+    // entries saved (entryKey(i) names the key entry i always has), so that a damaged count ends at the first
+    // entry missing, with one line naming the count's key.
+    static int ReadSavedCount(const TS50::TSharedString& countKey,
+                              const std::function<TS50::TSharedString(int)>& entryKey,
+                              int highest = kMaxSavedCount);
+    // The most entries of any saved list.
+    static constexpr int kMaxSavedCount = 4096;
     TS50::TSharedString GetCurrentLevel();
     void SetCurrentLevel(TS50::TSharedString level);
     void CommitQueuedSaves();
@@ -94,6 +107,9 @@ private:
     TUserSettings();
     void RegisterLuaApi();
     void RemoveOutdatedUsers();
+    // A stored "curuser" that names no player (beyond the rows, below -1, or not a number) is brought back to
+    // a player that is there, or to none when there is none, and the mend is logged.
+    void MendCurrentUser();
 
     std::unique_ptr<TS50::TPrefsDB> m_prefs;
     std::unique_ptr<TS50::TVtHiscores> m_hiscores;

@@ -16,7 +16,12 @@ void GiveClothingIds(TOutfit& look)
     for (int calls = 0; calls < kMaxInventoryLoadCalls && !inventory.Load(units); ++calls)
     {
     }
+    // A look made again (its save was lost) wears the pieces the bag already holds rather than a second
+    // copy of each.
     for (int slot = 0; slot < kOutfitSlots; ++slot)
         if (look.parts[slot].model.NotEmpty())
-            look.parts[slot].id = inventory.AddClothing(slot, look.parts[slot]);
+        {
+            const TClothingPart* owned = inventory.FindClothing(slot, look.parts[slot]);
+            look.parts[slot].id = owned ? owned->id : inventory.AddClothing(slot, look.parts[slot]);
+        }
 }

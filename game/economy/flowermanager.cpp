@@ -1,6 +1,7 @@
 // The flowers of the current level: planting dropped seeds, updating, saving and restoring them.
 #include "economy/flowermanager.h"
 
+#include "common/usersettings.h"
 #include "core/base/application.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
@@ -24,8 +25,11 @@ TFlowerManager::~TFlowerManager()
 bool TFlowerManager::Load(int& units)
 {
     units = 1;
+    // A damaged count ends at the first flower not saved, and never passes the bound of every saved list.
+    const TSharedString zone = m_link.GetZone();
     const int count =
-        gardenkeys::ReadInt(FormatString(economykeys::kFlowerCount, m_link.GetZone().CStr()), 0);
+        TUserSettings::ReadSavedCount(FormatString(economykeys::kFlowerCount, zone.CStr()), [&zone](int i)
+                                      { return FormatString(economykeys::kFlowerState, zone.CStr(), i); });
     for (int index = 0; index < count; ++index)
     {
         ++m_counter;

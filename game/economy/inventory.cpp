@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 using namespace TS50;
 
@@ -51,43 +52,21 @@ TSharedString LoadText(const TSharedString& key, const TSharedString& absent = T
 
 int LoadInt(const TSharedString& key)
 {
-    return LoadText(key).ToInt();
+    TUserSettings* settings = TUserSettings::Get();
+    return settings ? settings->GetIntPreference(key, 0) : 0;
 }
 
 // Saved numbers edited by hand or damaged are refused outside what the game can hold: the value is read back
 // as the nearest bound, with one line naming the key.
 int LoadIntWithin(const TSharedString& key, int lowest, int highest)
 {
-    const TSharedString text = LoadText(key);
-    const int value = text.ToInt();
-    if (value >= lowest && value <= highest)
-        return value;
-    const int kept = value < lowest ? lowest : highest;
-    LogMessage("Saved %s = %s is outside %d to %d: read as %d", key.CStr(), text.CStr(), lowest, highest,
-               kept);
-    return kept;
+    return TUserSettings::ReadSavedWithin(key, 0, lowest, highest);
 }
 
 // The key of a saved list's entry i, from the list's one-number entry format.
 auto ListEntryKey(const char* format)
 {
     return [format](int i) { return FormatString(format, i); };
-}
-
-// How many entries of a saved list to read: its count within 0 and highest, and no more than the entries
-// saved, so that a damaged count ends at the first entry missing (entryKey(i) names entry i's key).
-template <typename EntryKey> int LoadListCount(const TSharedString& countKey, EntryKey entryKey, int highest)
-{
-    static const char* const kAbsent = "\x01"
-                                       "absent";
-    const int n = LoadIntWithin(countKey, 0, highest);
-    for (int i = 0; i < n; ++i)
-        if (LoadText(entryKey(i), kAbsent) == TSharedString(kAbsent))
-        {
-            LogMessage("Saved %s = %d, but entry %d is not saved: %d entries read", countKey.CStr(), n, i, i);
-            return i;
-        }
-    return n;
 }
 
 // A pure sum that cannot wrap, kept within 0 and the most money a player can hold.
@@ -231,7 +210,7 @@ void TInventory::LoadSaved()
             continue;
         }
         const TSharedString countKey = FormatString(economykeys::kBagCount, i);
-        const int saved = LoadText(countKey).ToInt();
+        const int saved = LoadInt(countKey);
         if (saved < 1)
         {
             LogMessage("Saved %s = %d is no count: the slot of %s is dropped", countKey.CStr(), saved,
@@ -244,7 +223,8 @@ void TInventory::LoadSaved()
     }
 
     m_seedNames.clear();
-    const int seeds = LoadListCount(economykeys::kSeeds, ListEntryKey(economykeys::kSeed), kMaxSavedList);
+    const int seeds =
+        TUserSettings::ReadSavedCount(economykeys::kSeeds, ListEntryKey(economykeys::kSeed), kMaxSavedList);
     for (int i = 0; i < seeds; ++i)
     {
         const TSharedString key = FormatString(economykeys::kSeed, i);
@@ -255,8 +235,8 @@ void TInventory::LoadSaved()
             LogMessage("Saved %s = '%s' names no item: dropped", key.CStr(), name.CStr());
     }
     m_recipes.clear();
-    const int recipes =
-        LoadListCount(economykeys::kRecipes, ListEntryKey(economykeys::kRecipe), kMaxSavedList);
+    const int recipes = TUserSettings::ReadSavedCount(economykeys::kRecipes,
+                                                      ListEntryKey(economykeys::kRecipe), kMaxSavedList);
     for (int i = 0; i < recipes; ++i)
     {
         const TSharedString key = FormatString(economykeys::kRecipe, i);
@@ -272,7 +252,7 @@ void TInventory::LoadSaved()
         m_clothing[slot].clear();
         const TSharedString countKey = FormatString(economykeys::kClothingCount, slot);
         const auto modelKey = [slot](int j) { return FormatString(economykeys::kClothingModel, slot, j); };
-        for (int j = 0, n = LoadListCount(countKey, modelKey, kMaxSavedList); j < n; ++j)
+        for (int j = 0, n = TUserSettings::ReadSavedCount(countKey, modelKey, kMaxSavedList); j < n; ++j)
         {
             TClothingPart piece(LoadText(FormatString(economykeys::kClothingName, slot, j)));
             piece.model = LoadText(FormatString(economykeys::kClothingModel, slot, j));
@@ -284,8 +264,8 @@ void TInventory::LoadSaved()
         }
     }
     m_patterns.clear();
-    const int patterns =
-        LoadListCount(economykeys::kPatterns, ListEntryKey(economykeys::kPattern), kMaxSavedList);
+    const int patterns = TUserSettings::ReadSavedCount(economykeys::kPatterns,
+                                                       ListEntryKey(economykeys::kPattern), kMaxSavedList);
     for (int i = 0; i < patterns; ++i)
     {
         const TSharedString key = FormatString(economykeys::kPattern, i);
@@ -718,13 +698,44 @@ int TInventory::AddClothing(int slot, const TClothingPart& piece)
     if (slot < 0 || slot >= kOutfitSlots)
         return 0;
     TClothingPart owned = piece;
-    owned.id = ++m_lastClothingId;
+    owned.id = NextClothingId();
     m_clothing[slot].push_back(owned);
     NotifyInventoryUpdate();
     SaveClothing();
     if (GetEconomyLink())
         PreloadClothingModel(slot, owned, false);
     return owned.id;
+}
+
+const TClothingPart* TInventory::FindClothing(int slot, const TClothingPart& piece) const
+{
+    if (slot < 0 || slot >= kOutfitSlots)
+        return nullptr;
+    for (const TClothingPart& owned : m_clothing[slot])
+        if (SamePiece(owned, piece))
+            return &owned;
+    return nullptr;
+}
+
+int TInventory::NextClothingId()
+{
+    if (m_lastClothingId < std::numeric_limits<int>::max())
+        return ++m_lastClothingId;
+    // The ids ran out (a damaged or edited save): the smallest one no owned or worn piece holds is given
+    // instead, so every piece keeps an id of its own.
+    std::vector<int> taken;
+    for (const TClothingPart& worn : SavedLook().parts)
+        taken.push_back(worn.id);
+    for (const std::vector<TClothingPart>& pieces : m_clothing)
+        for (const TClothingPart& owned : pieces)
+            taken.push_back(owned.id);
+    std::sort(taken.begin(), taken.end());
+    int id = 1;
+    for (const int used : taken)
+        if (used == id)
+            ++id;
+    LogMessage("Clothing ids have run out at %d: the new piece takes the free id %d", m_lastClothingId, id);
+    return id;
 }
 
 void TInventory::PreloadClothingIcons() const

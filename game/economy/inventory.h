@@ -4,6 +4,7 @@
 
 #include "characters/outfit.h"
 #include "common/loadingstep.h"
+#include "common/usersettings.h"
 #include "core/base/sharedstring.h"
 #include "core/base/vector.h"
 
@@ -74,7 +75,7 @@ public:
     // Bounds of saved levels and list lengths (seeds, recipes, patterns, pieces of one clothing slot), far
     // above what play reaches, so that a damaged save cannot make the game build millions of things.
     static constexpr int kMaxSavedLevel = 99;
-    static constexpr int kMaxSavedList = 4096;
+    static constexpr int kMaxSavedList = TUserSettings::kMaxSavedCount;
 
     int GetWeight() override { return 1; }
     bool Load(int& units) override;
@@ -130,6 +131,8 @@ public:
     const std::vector<TClothingPart>& GetClothingList(int slot) const;
     // The new piece's id.
     int AddClothing(int slot, const TClothingPart& piece);
+    // The owned piece of the slot equal to this one (name, model, texture and tints; not the id), or null.
+    const TClothingPart* FindClothing(int slot, const TClothingPart& piece) const;
     // Takes a piece of that model and texture, an unworn one first; an empty piece when none.
     TClothingPart TakeClothing(int slot, const TS50::TSharedString& model,
                                const TS50::TSharedString& texture);
@@ -163,6 +166,8 @@ public:
     void SavePatterns();
 
 private:
+    // The id of a new piece: one past the last, or a free one once the ids have run out.
+    int NextClothingId();
     // Builds the pattern's icon model ahead of time, coloured as its icon will be; only with a world.
     static void PreparePatternIcon(const TS50::TSharedString& name);
     void ShowPickupEffect(const TS50::TSharedString& name, const TS50::TVec2& position);

@@ -48,7 +48,9 @@ TPlayerStats::TPlayerStats()
 void TPlayerStats::Load()
 {
     m_values[eStat_NumPets] = IntPreference(animalkeys::kStableSize);
-    const int recipes = IntPreference(economykeys::kRecipes);
+    // The inventory's own bound on its lists, so a damaged count cannot hold the loading screen up.
+    const auto recipeKey = [](int i) { return FormatString(economykeys::kRecipe, i); };
+    const int recipes = TUserSettings::ReadSavedCount(economykeys::kRecipes, recipeKey);
     for (int i = 0; i < recipes; ++i)
     {
         const TSharedString name = StringPreference(FormatString(economykeys::kRecipe, i));
@@ -57,7 +59,8 @@ void TPlayerStats::Load()
         else if (HasEconomyRecipe(2, name))
             ++m_values[eStat_CollarsLearned];
     }
-    const int patterns = IntPreference(economykeys::kPatterns);
+    const auto patternKey = [](int i) { return FormatString(economykeys::kPattern, i); };
+    const int patterns = TUserSettings::ReadSavedCount(economykeys::kPatterns, patternKey);
     for (int i = 0; i < patterns; ++i)
     {
         const TSharedString name = StringPreference(FormatString(economykeys::kPattern, i));

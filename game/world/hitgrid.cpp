@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace TS50;
 
@@ -24,9 +25,22 @@ int THitGrid::CellIndex(const TPoint& point) const
 template <typename TVisit> void THitGrid::ForEachCell(const TRect& rect, TVisit visit)
 {
     // From the rectangle's own corner to one cell past its far edges: every touched cell, whatever the
-    // alignment. Steps are taken in 64 bits so a huge rectangle cannot wrap.
-    for (long long x = rect.left; x <= static_cast<long long>(rect.right) + m_cellSize; x += m_cellSize)
-        for (long long y = rect.top; y <= static_cast<long long>(rect.bottom) + m_cellSize; y += m_cellSize)
+    // alignment. Steps are taken in 64 bits so a huge rectangle cannot wrap, and the stepping stays within
+    // two cells of the grid: every point beyond falls into a border cell, so a rectangle far larger than
+    // the level (a damaged camera) visits each cell a few times rather than for ever.
+    const long long cell = m_cellSize;
+    const auto span = [cell](long long from, long long to, long long count)
+    {
+        const long long lowest = -2 * cell, highest = count * cell + 2 * cell;
+        // The same alignment, moved to within a cell of the lowest, but never past the far end.
+        if (from < lowest && from <= to)
+            from += std::min(lowest - from, to - from) / cell * cell;
+        return std::pair<long long, long long>(from, std::min(to, std::max(highest, from)));
+    };
+    const auto [firstX, lastX] = span(rect.left, static_cast<long long>(rect.right) + cell, m_columns);
+    const auto [firstY, lastY] = span(rect.top, static_cast<long long>(rect.bottom) + cell, m_rows);
+    for (long long x = firstX; x <= lastX; x += cell)
+        for (long long y = firstY; y <= lastY; y += cell)
         {
             const TPoint point(static_cast<int>(std::clamp<long long>(x, -(1LL << 30), 1LL << 30)),
                                static_cast<int>(std::clamp<long long>(y, -(1LL << 30), 1LL << 30)));

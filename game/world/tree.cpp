@@ -20,6 +20,7 @@
 #include "world/treetype.h"
 #include "world/worldkeys.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace TS50;
@@ -419,8 +420,8 @@ void TTree::Load()
     }
     m_spawnCountdown = settings->GetIntPreference(TreeKey(worldkeys::kTreeSpawn, m_index), 0);
     // A damaged count cannot hang more fruit than the crown holds.
-    int count = settings->GetIntPreference(TreeKey(worldkeys::kTreeItems, m_index), 0);
-    count = count < 0 ? 0 : (count > m_fruitLimit ? m_fruitLimit : count);
+    const int count = TUserSettings::ReadSavedWithin(TreeKey(worldkeys::kTreeItems, m_index), 0, 0,
+                                                     std::max(0, m_fruitLimit));
     for (int number = 0; number < count; ++number)
         if (std::unique_ptr<TTreeItem> fruit = TTreeItem::Load(this, m_index, number, m_trunk))
             m_hanging.push_back(std::move(fruit));

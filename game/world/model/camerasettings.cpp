@@ -41,6 +41,28 @@ void TCameraSettings::Parse(const TXmlNode* element, const TSharedString& source
     m_near = Child(*element, "near") * kDegrees;
     m_far = Child(*element, "far") * kDegrees;
     m_offset = TVec2(Child(*element, "xoffset"), Child(*element, "yoffset"));
+    // A value that is no finite number would make every matrix, and so every model's screen rectangle,
+    // undefined.
+    float* const values[] = {&m_position.x,  &m_position.y, &m_position.z, &m_yaw,      &m_pitch,   &m_roll,
+                             &m_fieldOfView, &m_near,       &m_far,        &m_offset.x, &m_offset.y};
+    bool finite = true;
+    for (float* value : values)
+        if (!std::isfinite(*value))
+        {
+            finite = false;
+            *value = 0.0f;
+        }
+    if (!finite)
+        LogMessage("Camera %s holds values that are no finite numbers: 0 is used for them.", source);
+    // A field of view near 0 (or a flipped byte there) makes a model's rectangle cover millions of cells of
+    // the hit grid; near 180 degrees it turns the view inside out.
+    constexpr int kNarrowest = 1, kWidest = 179, kDefault = 45;
+    if (!(m_fieldOfView >= float(kNarrowest) * kDegrees && m_fieldOfView <= float(kWidest) * kDegrees))
+    {
+        LogMessage("Camera %s has a field of view of %f degrees, outside %d to %d: %d is used.", source,
+                   m_fieldOfView / kDegrees, kNarrowest, kWidest, kDefault);
+        m_fieldOfView = float(kDefault) * kDegrees;
+    }
     // Without a depth range the projection divides zero by zero and every model vanishes.
     if (!(m_far > m_near))
     {

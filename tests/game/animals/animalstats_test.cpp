@@ -1,6 +1,7 @@
 // Animal records in a loaded world: starting experience, happiness and its decay, feeding, experience gains
 // and level-ups, collars, incubation, and the saved keys.
 #include "../world/groundobjectstestsupport.h"
+#include "support/savedfixture.h"
 #include "support/testfolders.h"
 
 #include "animals/animalstats.h"
@@ -367,4 +368,33 @@ TEST_F(AnimalStatsTest, TheSampleCollarsDialogSwapsAWornCollarForTheNewOne)
     EXPECT_EQ(worn[0], GetEconomy()->FindCollarModifier("redcollar")) << "the new collar is on";
     EXPECT_EQ(Bag()->GetItemCount(TItemAmount("redcollar", -1)), 0);
     EXPECT_EQ(Global("gClosed"), "ok");
+}
+
+// The time to the next point lost at the lowest int (a hand-edited save) is read within one decay time,
+// named once, and no tick wraps it: the meter falls as it should.
+TEST_F(AnimalStatsTest, ADamagedHappinessCounterIsBoundedAndNoTickWrapsIt)
+{
+    Open();
+    TUserSettings* settings = TUserSettings::Get();
+    settings->SetStringPreference("animal_2_species", "cat", false);
+    SetPref("animal_2_happiness", 30);
+    ASSERT_TRUE(testsupport::WriteSavedFixture(*settings->GetPrefsDB(), "happinesscounter-min.sav",
+                                               settings->GetCurrentUser()));
+    std::unique_ptr<TAnimalStats> cat = TAnimalStats::Load(2);
+    EXPECT_EQ(cat->GetHappinessCounter(), 0);
+    EXPECT_NE(Log().find("Saved animal_2_happinesscounter = -2147483648 is outside 0 to 60000: read as 0"),
+              std::string::npos)
+        << Log();
+    cat->UpdateHappiness(16);
+    EXPECT_EQ(cat->GetHappiness(), 29);
+    EXPECT_EQ(cat->GetHappinessCounter(), 60000 - 16);
+    // Times at the ends of int: everything runs out at once, or nothing does.
+    cat->UpdateHappiness(2147483647);
+    EXPECT_EQ(cat->GetHappiness(), 0);
+    EXPECT_GT(cat->GetHappinessCounter(), 0);
+    EXPECT_LE(cat->GetHappinessCounter(), 60000);
+    cat->UpdateHappiness(-2147483647 - 1);
+    EXPECT_EQ(cat->GetHappinessCounter(), 2147483647);
+    cat->UpdateHappiness(2147483647);
+    EXPECT_EQ(cat->GetHappinessCounter(), 60000);
 }

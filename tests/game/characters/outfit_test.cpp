@@ -5,6 +5,7 @@
 #include "characters/outfit.h"
 #include "characters/outfittable.h"
 #include "characters/palettetable.h"
+#include "support/savedfixture.h"
 #include "support/testfolders.h"
 
 #include "core/files/fileindex.h"
@@ -189,4 +190,47 @@ TEST_F(OutfitTest, TheSampleWorkbooksHoldTheVillagersLooksAndTheirPalettes)
         EXPECT_GE(top.tints[0], 0);
         EXPECT_LT(top.tints[0], palettes.GetColorCount("cloth", true));
     }
+}
+
+// A made look whose skin key is missing or damaged gets the creator's one skin back, saved and named, so the
+// player is not sent into the creator again; a look never made, and a villager's look, are left alone.
+TEST_F(OutfitTest, APlayersLookWithoutItsSkinIsMendedNotMadeAgain)
+{
+    StartGame();
+    Settings()->CreateNewUser("Ann");
+    const int user = Settings()->GetCurrentUser();
+    EXPECT_FALSE(TAvatarLibrary::HasSavedOutfit("player")) << "never made";
+    EXPECT_EQ(Log().find("holds no skin"), std::string::npos);
+    ASSERT_TRUE(testsupport::WriteSavedFixture(*Prefs(), "look-without-skin.sav", user));
+    const struct
+    {
+        const char* skin; // null: the key is missing
+        const char* mended;
+    } cases[] = {
+        {nullptr, ":naked:generic:0:0:0:0:0"},          {"", ":naked:generic:0:0:0:0:0"},
+        {"garbage", "garbage:naked:generic:0:0:0:0:0"}, {"::::::::", ":naked:generic:0:0:0:0:0"},
+        {":::4:0:0:0:1", ":naked:generic:4:0:0:0:1"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.skin)
+            Prefs()->SetString("av_player_skin", c.skin, user, false);
+        EXPECT_TRUE(TAvatarLibrary::HasSavedOutfit("player")) << (c.skin ? c.skin : "missing");
+        TOutfit look;
+        TAvatarLibrary::LoadOutfit("player", look);
+        EXPECT_EQ(look.parts[kOutfitSkin].model, TSharedString(kSkinModel));
+        EXPECT_EQ(look.parts[kOutfitHair].model, TSharedString("short"));
+        EXPECT_EQ(Prefs()->GetString("av_player_skin", "-", user), TSharedString(c.mended)) << c.mended;
+        EXPECT_NE(Log().find(std::string("Saved av_player_skin = '") + (c.skin ? c.skin : "") +
+                             "' holds no skin model: mended as '" + c.mended + "'"),
+                  std::string::npos)
+            << Log();
+        Prefs()->SetString("av_player_skin", "", user, false);
+    }
+    // A villager's look has no skin of its own to mend.
+    Prefs()->SetString("av_molly_hat", "hat_cap_red:cap:red:0:0:0:0:0", user, false);
+    TOutfit molly;
+    TAvatarLibrary::LoadOutfit("molly", molly);
+    EXPECT_TRUE(molly.parts[kOutfitSkin].model.IsEmpty());
+    EXPECT_EQ(Prefs()->GetString("av_molly_skin", "-", user), TSharedString("-"));
 }

@@ -6,6 +6,9 @@
 #include "core/online/facebooksession.h"
 #include "core/online/vthiscores.h"
 #include "core/window/modalwindow.h"
+#include "support/savedfixture.h"
+
+#include <filesystem>
 
 using namespace TS50;
 using shelltest::TShellTest;
@@ -438,4 +441,45 @@ TEST_F(UserSettingsTest, BinaryValuesBelongToTheCurrentUserAndTextToTheInstallWh
     EXPECT_EQ(Settings()->GetBinaryPreference("last_time_grass", nullptr, 0), -1);
     EXPECT_EQ(Settings()->GetGlobalStringPreference("metrics_Money", ""), TSharedString("42"));
     EXPECT_EQ(Settings()->GetStringPreference("metrics_Money", "none"), TSharedString("none"));
+}
+
+// A stored current user that names no player (hand-edited or damaged) is brought back to a player that is
+// there when the game starts, named in the log; the game neither hangs nor adds player rows up to it.
+TEST_F(UserSettingsTest, ADamagedCurrentUserIsMendedToAPlayerThatIsThere)
+{
+    const struct
+    {
+        const char* fixture;
+        int players;
+        int current;
+        const char* logged;
+    } cases[] = {
+        {"curuser-max.sav", 2, 1,
+         "Saved curuser = '2147483647' names none of the 2 players: player 1 is made current"},
+        {"curuser-negative.sav", 2, 0,
+         "Saved curuser = '-7' names none of the 2 players: player 0 is made current"},
+        {"curuser-text.sav", 2, 0,
+         "Saved curuser = 'two' names none of the 2 players: player 0 is made current"},
+        {"curuser-max.sav", 0, -1,
+         "Saved curuser = '2147483647' names none of the 0 players: player -1 is made current"},
+    };
+    for (const auto& c : cases)
+    {
+        StartGame();
+        for (int i = 0; i < c.players; ++i)
+            Settings()->CreateNewUser(i == 0 ? "Ann" : "Bo");
+        ASSERT_TRUE(testsupport::WriteSavedFixture(*Prefs(), c.fixture, 0)) << c.fixture;
+        RestartGame();
+        EXPECT_EQ(Settings()->GetCurrentUser(), c.current) << c.fixture;
+        EXPECT_EQ(Settings()->GetNumUsers(), c.players) << c.fixture;
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << c.fixture << "\n" << Log();
+        // Play goes on for the player reached, and the store keeps its rows.
+        Settings()->SetIntPreference("inv_money", 5, true);
+        EXPECT_EQ(Settings()->GetNumUsers(), c.players) << c.fixture;
+        RestartGame();
+        EXPECT_EQ(Settings()->GetCurrentUser(), c.current) << c.fixture;
+        EXPECT_EQ(Settings()->GetIntPreference("inv_money", 0), 5) << c.fixture;
+        StopGame();
+        std::filesystem::remove(m_userFolder + "/prefsdb.dat");
+    }
 }

@@ -7,6 +7,7 @@
 #include "economy/flower.h"
 #include "economy/flowermanager.h"
 #include "shell/playerstats.h"
+#include "support/savedfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -246,4 +247,25 @@ TEST_F(FlowerTest, AnUnknownSeedRipensAndRotsInItsFirstNormalUpdate)
     EXPECT_FALSE(manager.HasFlowers());
     EXPECT_EQ(m_link.Take(), (std::vector<std::string>{"OnFlowerReady(200.000000, 100.000000,'',1);",
                                                        "OnFlowerRotten(200.000000, 100.000000,1);"}));
+}
+
+// A flower count at the end of int (a hand-edited save) ends at the first flower not saved, named once, so
+// the level's load ends.
+TEST_F(FlowerTest, ADamagedFlowerCountEndsAtTheFlowersSaved)
+{
+    m_link.zone = "grass";
+    ASSERT_TRUE(
+        testsupport::WriteSavedFixture(*Prefs(), "flowers-count-max.sav", Settings()->GetCurrentUser()));
+    TFlowerManager& manager = MakeManager();
+    ASSERT_EQ(manager.GetFlowers().size(), 1u);
+    EXPECT_EQ(manager.GetFlowers()[0]->GetPosition().x, 300.0f);
+    EXPECT_NE(Log().find("Saved flowers_grass = 2147483647 is outside 0 to 4096: read as 4096"),
+              std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("Saved flowers_grass = 4096, but entry 1 is not saved: 1 entries read"),
+              std::string::npos)
+        << Log();
+    MakeManager();
+    EXPECT_EQ(Log().find("Saved flowers_grass = 2147483647"), Log().rfind("Saved flowers_grass = 2147483647"))
+        << "named once";
 }

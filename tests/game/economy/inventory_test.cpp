@@ -9,11 +9,13 @@
 #include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
 #include "core/window/text.h"
+#include "economy/clothingids.h"
 #include "economy/iconwindow.h"
 #include "economy/inventory.h"
 #include "quests/questservices.h"
 #include "quests/tutorialmanager.h"
 #include "shell/world.h"
+#include "support/savedfixture.h"
 
 #include <memory>
 #include <set>
@@ -601,4 +603,60 @@ TEST_F(InventoryTest, DamagedSavedValuesAreBoundedOrDroppedAndEachIsLoggedByItsK
     EXPECT_EQ(Inventory()->GetMoney(), TInventory::kMaxMoney);
     Inventory()->AddMoney(-2147483647 - 1);
     EXPECT_EQ(Inventory()->GetMoney(), 0);
+}
+
+// The last clothing id at the end of int (a hand-edited save): a new piece takes the smallest id no piece
+// holds instead of wrapping, and says so.
+TEST_F(InventoryTest, ANewPieceAfterTheLastIdTakesAFreeOne)
+{
+    StartWorld();
+    TClothingPart blue("top_tshirt_blue");
+    blue.model = "tshirt";
+    blue.texture = "blue";
+    EXPECT_EQ(Inventory()->AddClothing(kOutfitTop, blue), 1);
+    EXPECT_EQ(Inventory()->AddClothing(kOutfitTop, blue), 2);
+    ASSERT_TRUE(
+        testsupport::WriteSavedFixture(*Prefs(), "clothing-id-max.sav", Settings()->GetCurrentUser()));
+    Inventory()->LoadSaved();
+    EXPECT_EQ(Inventory()->AddClothing(kOutfitTop, blue), 3);
+    EXPECT_EQ(Inventory()->AddClothing(kOutfitHat, blue), 4);
+    EXPECT_NE(Log().find("Clothing ids have run out at 2147483647: the new piece takes the free id 3"),
+              std::string::npos)
+        << Log();
+    std::set<int> ids;
+    for (int slot : {kOutfitTop, kOutfitHat})
+        for (const TClothingPart& piece : Inventory()->GetClothingList(slot))
+            ids.insert(piece.id);
+    EXPECT_EQ(ids, (std::set<int>{1, 2, 3, 4}));
+}
+
+// Making the look again (its save was lost) wears the pieces the bag already holds: the wardrobe is not
+// handed out a second time.
+TEST_F(InventoryTest, ALookMadeAgainWearsThePiecesAlreadyOwned)
+{
+    StartWorld();
+    TOutfit look;
+    look.parts[kOutfitSkin].model = kSkinModel;
+    look.parts[kOutfitSkin].texture = kSkinTexture;
+    for (int slot : {kOutfitEyes, kOutfitEyebrows, kOutfitMouth, kOutfitBot, kOutfitTop, kOutfitHair})
+    {
+        look.parts[slot] = TClothingPart(GetOutfitSlotName(slot) + "_basic_def");
+        look.parts[slot].model = "basic";
+        look.parts[slot].texture = "def";
+    }
+    size_t before[kOutfitSlots];
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+        before[slot] = Inventory()->GetClothingList(slot).size();
+    TOutfit first = look;
+    GiveClothingIds(first);
+    TOutfit again = look;
+    GiveClothingIds(again);
+    Inventory()->LoadSaved();
+    for (int slot = 0; slot < kOutfitSlots; ++slot)
+    {
+        EXPECT_EQ(Inventory()->GetClothingList(slot).size(),
+                  before[slot] + (look.parts[slot].model.IsEmpty() ? 0 : 1))
+            << slot;
+        EXPECT_EQ(again.parts[slot].id, first.parts[slot].id) << slot;
+    }
 }

@@ -5,6 +5,7 @@
 #include "economy/economy.h"
 #include "economy/inventory.h"
 #include "shell/playerstats.h"
+#include "support/savedfixture.h"
 #include "support/workbook.h"
 
 #include <set>
@@ -138,4 +139,26 @@ TEST_F(PlayerStatsTest, CountersAreStoredPerUserOrInstallWideWithoutACommit)
     EXPECT_EQ(ReadUserFile("prefsdb.dat"), stored);
     Settings()->CommitQueuedSaves();
     EXPECT_NE(ReadUserFile("prefsdb.dat"), stored);
+}
+
+// Learned-recipe and pattern counts at the end of int (a hand-edited save) end at the names saved, as the
+// inventory reads them, so the loading screen comes.
+TEST_F(PlayerStatsTest, DamagedLearnedCountsEndAtTheNamesSaved)
+{
+    WriteAsset("config/economy.xml",
+               testsupport::EconomyWorkbook({}, {{"pie", "Food"}, {"shirt", "Clothing"}}));
+    WriteClothingArt({"shirt_shirt_shirt"});
+    ScanAvatarArt();
+    int units = 0;
+    GetEconomy()->Load(units);
+    Settings()->CreateNewUser("Ann");
+    ASSERT_TRUE(
+        testsupport::WriteSavedFixture(*Prefs(), "learned-counts-max.sav", Settings()->GetCurrentUser()));
+    TPlayerStats stats;
+    EXPECT_EQ(stats.GetValue(eStat_RecipesLearned), 1);
+    EXPECT_EQ(stats.GetValue(eStat_PatternsLearned), 1);
+    for (const char* line : {"Saved inv_recipes = 2147483647 is outside 0 to 4096: read as 4096",
+                             "Saved inv_recipes = 4096, but entry 1 is not saved: 1 entries read",
+                             "Saved inv_patterns = 2147483647 is outside 0 to 4096: read as 4096"})
+        EXPECT_NE(Log().find(line), std::string::npos) << line << "\n" << Log();
 }

@@ -357,3 +357,40 @@ TEST_F(ClickMarkerTest, FlagSixteenDropsAGroundWalkAndFlagFourReleasesReservedMo
     EXPECT_EQ(marker.GetPlayerQueueLength(), 1u);
     EXPECT_FALSE(marker.HasPlayerTarget());
 }
+
+// A rectangle far larger than the level (a model drawn through a damaged camera) is listed in every cell in
+// a bounded number of steps, answers everywhere, and leaves again.
+TEST(HitGridTest, AHugeRectangleIsListedInEveryCellWithoutWalkingIt)
+{
+    const TRect rects[] = {TRect(-2147483647, -2147483647, 2147483647, 2147483647),
+                           TRect(-2000000000, 50, -1999999000, 60),
+                           TRect(1999999000, 1999999000, 2000000000, 2000000000),
+                           TRect(-1000000000, -1000000000, 1000000000, 1000000000)};
+    for (const TRect& rect : rects)
+    {
+        THitGrid grid(200, 1000, 700);
+        TBounded huge(2, rect);
+        grid.Insert(&huge, 0);
+        int cells = 0;
+        for (int column = 0; column < grid.GetColumns(); ++column)
+            for (int row = 0; row < grid.GetRows(); ++row)
+            {
+                const std::vector<IClickable*> cell = grid.GetCell(column, row);
+                cells += std::count(cell.begin(), cell.end(), &huge) > 0 ? 1 : 0;
+                EXPECT_LE(cell.size(), 16u) << "a few listings at most, however large";
+            }
+        const bool everywhere = rect.left < 0 && rect.right > 1000 && rect.top < 0 && rect.bottom > 700;
+        if (everywhere)
+        {
+            EXPECT_EQ(cells, grid.GetColumns() * grid.GetRows());
+            IClickable* found = nullptr;
+            EXPECT_EQ(grid.HitTest(TPoint(500, 300), &found, nullptr), 2);
+        }
+        else
+            EXPECT_GE(cells, 1) << "the nearest border cells";
+        grid.Remove(&huge);
+        for (int column = 0; column < grid.GetColumns(); ++column)
+            for (int row = 0; row < grid.GetRows(); ++row)
+                EXPECT_TRUE(grid.GetCell(column, row).empty());
+    }
+}

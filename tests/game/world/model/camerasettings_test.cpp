@@ -4,10 +4,13 @@
 #include "world/model/camerasettings.h"
 
 #include "core/render/renderer.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 using namespace TS50;
 using TS34::TXmlNode;
@@ -118,4 +121,42 @@ TEST_F(CameraSettingsTest, AClipBandNarrowsTheFieldOfViewAndShiftsThePoint)
     const TMat4 applied = m_renderer->GetProjectionTransform();
     EXPECT_NEAR(applied[0][0], own[0][0] * 0.08f, 1e-5f);
     EXPECT_NEAR(applied[1][1], own[1][1] * 64.0f / 600.0f, 1e-5f);
+}
+
+// A damaged field of view (0, or a flipped byte there) or a value that is no number is refused with a line
+// naming the file: the bundled 45 degrees stand in, so models keep a sane rectangle.
+TEST_F(CameraSettingsTest, AFieldOfViewOutsideItsRangeOrAValueThatIsNoNumberIsRefusedByFile)
+{
+    std::ifstream in(std::string(testsupport::SourceDir()) + "/tests/game/world/data/camera-fov0.xml");
+    WriteAsset("config/camera.xml", std::string(std::istreambuf_iterator<char>(in), {}));
+    BuildFileIndex();
+    TCameraSettings camera;
+    camera.Load("config/camera.xml");
+    EXPECT_NEAR(camera.m_fieldOfView, 45.0f * 3.14159265f / 180.0f, 1e-6f);
+    EXPECT_NEAR(camera.m_position.y, -1.2f, 1e-6f) << "the other values are kept";
+    EXPECT_NE(
+        Log().find("Camera config/camera.xml has a field of view of 0.000000 degrees, outside 1 to 179: 45 "
+                   "is used."),
+        std::string::npos)
+        << Log();
+    const struct
+    {
+        const char* fov;
+        bool kept;
+    } cases[] = {{"1", true},    {"179", true},  {"0.5", false}, {"180", false},
+                 {"-40", false}, {"nan", false}, {"inf", false}};
+    for (const auto& c : cases)
+    {
+        TCameraSettings one;
+        ParseText(one, std::string("<camera><fov>") + c.fov + "</fov><far>9</far></camera>");
+        const float degrees = one.m_fieldOfView * 180.0f / 3.14159265f;
+        EXPECT_NEAR(degrees, c.kept ? TSharedString(c.fov).ToFloat() : 45.0f, 1e-3f) << c.fov;
+        EXPECT_TRUE(std::isfinite(one.m_position.x)) << c.fov;
+    }
+    TCameraSettings noNumber;
+    ParseText(noNumber, "<camera><x>nan</x><fov>40</fov><far>9</far><yoffset>-inf</yoffset></camera>");
+    EXPECT_EQ(noNumber.m_position.x, 0.0f);
+    EXPECT_EQ(noNumber.m_offset.y, 0.0f);
+    EXPECT_NE(Log().find("Camera test holds values that are no finite numbers: 0 is used for them."),
+              std::string::npos);
 }

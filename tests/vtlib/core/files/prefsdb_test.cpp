@@ -612,3 +612,124 @@ TEST_F(OldPrefsTest, XmlFormPlainAndEnciphered)
 }
 } // namespace
 } // namespace TS50
+
+namespace TS50
+{
+namespace
+{
+int Count(const std::string& text, const std::string& needle)
+{
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+// Hand-edited or damaged numbers: each reads as the conversion gives it and is named once, by its key.
+TEST_F(PrefsDBLockTest, NumbersThatAreNotNumbersAreNamedOnceByTheirKey)
+{
+    TPrefsDB db(true);
+    const std::string huge(1 << 20, '7');
+    const struct
+    {
+        const char* key;
+        std::string stored;
+        int read;
+        const char* logged;
+    } cases[] = {
+        {"word", "twelve", 0, "Saved word = 'twelve' is not a number: read as 0"},
+        {"nothing", "", 0, "Saved nothing = '' is not a number: read as 0"},
+        {"junk", "12abc", 12, "Saved junk = '12abc' is not a number: read as 12"},
+        {"spaced", " 5", 5, "Saved spaced = ' 5' is not a number: read as 5"},
+        {"huge", huge, 2147483647,
+         "Saved huge = '7777777777777777777777777777777777777777...' is not a number"},
+        {"beyond", "2147483648", 2147483647, "Saved beyond = '2147483648' is not a number"},
+    };
+    for (const auto& c : cases)
+    {
+        db.SetString(TSharedString(c.key), TSharedString(c.stored.c_str()), 0, false);
+        for (int read = 0; read < 3; ++read)
+            EXPECT_EQ(db.GetInt(TSharedString(c.key), 9, 0), c.read) << c.key;
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << c.logged << "\n" << Log();
+        EXPECT_EQ(Count(Log(), std::string("Saved ") + c.key + " = "), 1) << c.key;
+    }
+    // Whole numbers, the ends of int among them, and leading zeros are read without a word.
+    for (const char* number : {"0", "-1", "007", "2147483647", "-2147483648"})
+    {
+        db.SetString(TSharedString("fine"), TSharedString(number), 0, false);
+        EXPECT_EQ(db.GetInt(TSharedString("fine"), 9, 0), TSharedString(number).ToInt());
+    }
+    EXPECT_EQ(Log().find("Saved fine"), std::string::npos) << Log();
+}
+
+// A damaged current user must not make the store add player rows one by one up to it.
+TEST_F(PrefsDBLockTest, AWriteFarBeyondThePlayerRowsIsRefusedAndNamed)
+{
+    TPrefsDB db(true);
+    Set(db, "name", "Ann", 0);
+    db.SetInt(TSharedString("curuser"), 2147483647, -1, false);
+    for (int tick = 0; tick < 3; ++tick)
+        Set(db, "coins", "5", -2);
+    Set(db, "coins", "5", TPrefsDB::kMaxUserRows);
+    EXPECT_EQ(db.GetNumUsers(), 1);
+    EXPECT_EQ(Count(Log(), "a store holds at most 4096 players"), 1) << Log();
+    // The last row a store holds is still made.
+    Set(db, "name", "Last", TPrefsDB::kMaxUserRows - 1);
+    EXPECT_EQ(db.GetNumUsers(), TPrefsDB::kMaxUserRows);
+}
+
+// Player rows whose stored positions have gaps, repeats or negative numbers (a damaged or hand-edited file)
+// are numbered 0 to count - 1 again in their stored order when the store opens, and the mend is named.
+TEST_F(PrefsDBLockTest, PlayerRowsWithGapsOrNegativePositionsAreAllReachableAgain)
+{
+    const struct
+    {
+        const char* damage;
+        std::vector<std::string> names; // by index after the mend
+    } cases[] = {
+        {"UPDATE users SET position = 5 WHERE position = 1", {"Ann", "Cy", "Bo"}},
+        {"UPDATE users SET position = -3 WHERE position = 2; UPDATE users SET position = 4 WHERE position = "
+         "1",
+         {"Cy", "Ann", "Bo"}},
+        {"UPDATE users SET position = 0", {"Ann", "Bo", "Cy"}},
+        {"UPDATE users SET position = position + 7", {"Ann", "Bo", "Cy"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(Path("user/prefsdb.dat"));
+        {
+            TPrefsDB db(true);
+            Set(db, "name", "Ann", 0);
+            Set(db, "name", "Bo", 1);
+            Set(db, "name", "Cy", 2, true);
+        }
+        sqlite3* file = nullptr;
+        ASSERT_EQ(sqlite3_open(Path("user/prefsdb.dat").c_str(), &file), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(file, c.damage, nullptr, nullptr, nullptr), SQLITE_OK) << c.damage;
+        sqlite3_close(file);
+        size_t from = Log().size();
+        {
+            TPrefsDB db(true);
+            ASSERT_EQ(db.GetNumUsers(), 3) << c.damage;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Get(db, "name", i), c.names[size_t(i)]) << c.damage << " row " << i;
+            EXPECT_EQ(Count(Log().substr(from),
+                            "player rows had gaps, repeats or negative positions: numbered 0 to 2 again"),
+                      1)
+                << c.damage << "\n"
+                << Log();
+            // A new player goes after the others, and a deletion moves the later ones down.
+            Set(db, "name", "Dee", 3);
+            db.DeleteUser(0);
+            EXPECT_EQ(Get(db, "name", 2), "Dee") << c.damage;
+        }
+        // Mended once: the next start finds nothing to mend.
+        from = Log().size();
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetNumUsers(), 3);
+        EXPECT_EQ(Get(again, "name", 0), c.names[1]) << c.damage;
+        EXPECT_EQ(Log().substr(from).find("player rows"), std::string::npos) << Log();
+    }
+}
+} // namespace
+} // namespace TS50

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -505,28 +506,40 @@ bool TPrefsStorage::GetValue(int user, const std::string& key, std::string& valu
             return false; // a new installation row: nothing before it is this installation's
         if (change.kind == TChange::kDeleteUser && position >= 0 && position >= change.user)
             ++position;
+        if (change.kind == TChange::kRenumberUsers && position >= 0)
+        {
+            // Before the renumbering the file numbers its rows as it stored them: the row is found by its
+            // place in the stored order.
+            const long long id = UserIdAtRank(position);
+            return id >= 0 && ReadRowValue(id, key, value);
+        }
     }
     return ReadValue(position, key, value);
 }
 
 bool TPrefsStorage::ReadValue(int user, const std::string& key, std::string& value)
 {
-    sqlite3_stmt* s;
-    if (user == -1)
+    if (user != -1)
     {
-        s = m_statements->getGlobal;
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, m_install);
+        const long long id = UserId(user);
+        return id >= 0 && ReadRowValue(id, key, value);
     }
-    else
-    {
-        long long id = UserId(user);
-        if (id < 0)
-            return false;
-        s = m_statements->getUserValue;
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, id);
-    }
+    sqlite3_stmt* s = m_statements->getGlobal;
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, m_install);
+    sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(s) == SQLITE_ROW;
+    if (found)
+        value = Column(s, 0);
+    sqlite3_reset(s);
+    return found;
+}
+
+bool TPrefsStorage::ReadRowValue(long long id, const std::string& key, std::string& value)
+{
+    sqlite3_stmt* s = m_statements->getUserValue;
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, id);
     sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
     bool found = sqlite3_step(s) == SQLITE_ROW;
     if (found)
@@ -584,6 +597,21 @@ bool TPrefsStorage::Apply(const TChange& change)
                  id, id, m_install, change.user);
         return Exec(sql);
     }
+    case TChange::kRenumberUsers:
+    {
+        const auto rows = UserRows();
+        for (size_t rank = 0; rank < rows.size(); ++rank)
+        {
+            if (rows[rank].second == static_cast<long long>(rank))
+                continue;
+            char sql[128];
+            snprintf(sql, sizeof sql, "UPDATE users SET position = %lld WHERE id = %lld",
+                     static_cast<long long>(rank), rows[rank].first);
+            if (!Exec(sql))
+                return false;
+        }
+        return true;
+    }
     case TChange::kInstall:
     {
         sqlite3_prepare_v2(m_db, "INSERT INTO install(key) VALUES(?1)", -1, &s, nullptr);
@@ -636,6 +664,41 @@ bool TPrefsStorage::EnsureUser(int user)
     return true;
 }
 
+std::vector<std::pair<long long, long long>> TPrefsStorage::UserRows()
+{
+    std::vector<std::pair<long long, long long>> rows;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT id, position FROM users WHERE install = ?1 ORDER BY position, id",
+                           -1, &s, nullptr) == SQLITE_OK)
+    {
+        sqlite3_bind_int64(s, 1, m_install);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            rows.emplace_back(sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1));
+    }
+    sqlite3_finalize(s);
+    return rows;
+}
+
+long long TPrefsStorage::UserIdAtRank(int rank)
+{
+    const auto rows = UserRows();
+    return rank >= 0 && size_t(rank) < rows.size() ? rows[size_t(rank)].first : -1;
+}
+
+int TPrefsStorage::MendUserPositions()
+{
+    // Kept changes may already have renumbered the rows; only the file's own numbering is looked at.
+    if (m_detached || !m_changes.empty())
+        return 0;
+    int moved = 0;
+    const auto rows = UserRows();
+    for (size_t rank = 0; rank < rows.size(); ++rank)
+        moved += rows[rank].second == static_cast<long long>(rank) ? 0 : 1;
+    if (moved > 0)
+        Record({TChange::kRenumberUsers, 0, std::string(), std::string()});
+    return moved;
+}
+
 void TPrefsStorage::DeleteUser(int user)
 {
     // A row that does not exist renumbers nothing; kept, it would shift the rows that kept reads follow.
@@ -658,8 +721,58 @@ TPrefsDB::TPrefsDB(bool commitsEnabled)
     KeepFilePrivate("user:prefsdb.dat"); // it holds the social session, enciphered with the built-in key only
     std::string installKey = m_storage->GetInstallKey();
     m_storage->SetMetaGlobal("lastkey", std::string(installKey.c_str(), installKey.size() + 1));
-    if (m_storage->SelectInstall(installKey))
+    const bool added = m_storage->SelectInstall(installKey);
+    // Rows numbered with gaps, repeats or negative positions would leave players no index reaches.
+    const int moved = added ? 0 : m_storage->MendUserPositions();
+    if (moved > 0)
+        LogMessage("Preferences store %s: %d of %d player rows had gaps, repeats or negative positions: "
+                   "numbered 0 to %d again in their stored order",
+                   ResolvePath(TSharedString("user:prefsdb.dat"), false), moved, m_storage->GetNumUsers(),
+                   m_storage->GetNumUsers() - 1);
+    if (added || moved > 0)
         m_storage->Commit();
+}
+
+bool TPrefsDB::FirstReport(const TSharedString& what)
+{
+    // A bound on what is remembered, so a store read with ever new damaged values cannot grow without end;
+    // past it nothing more is named.
+    constexpr size_t kMaxReports = 10000;
+    if (m_reported.size() >= kMaxReports)
+        return false;
+    return m_reported.insert(what.CStr()).second;
+}
+
+TSharedString TPrefsDB::ShownValue(const TSharedString& text)
+{
+    constexpr size_t kShown = 40;
+    std::string shown = std::string(text.CStr()).substr(0, kShown);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+            c = '?';
+    if (strlen(text.CStr()) > kShown)
+        shown += "...";
+    return TSharedString(shown.c_str());
+}
+
+bool TPrefsDB::ParseInt(const TSharedString& text, int& value)
+{
+    value = text.ToInt();
+    const char* c = text.CStr();
+    const bool negative = *c == '-';
+    if (negative)
+        ++c;
+    while (*c == '0' && c[1] >= '0' && c[1] <= '9')
+        ++c; // leading zeros ("007") still make a whole number
+    long long magnitude = 0;
+    int digits = 0;
+    for (; *c >= '0' && *c <= '9'; ++c, ++digits)
+        if (digits < 11)
+            magnitude = magnitude * 10 + (*c - '0');
+    if (digits == 0 || digits > 10 || *c != '\0')
+        return false;
+    const long long number = negative ? -magnitude : magnitude;
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
 }
 
 TPrefsDB::~TPrefsDB()
@@ -724,9 +837,19 @@ TSharedString TPrefsDB::GetString(const TSharedString& key, const TSharedString&
 
 int TPrefsDB::GetInt(const TSharedString& key, int defaultValue, int user)
 {
-    char text[16];
-    snprintf(text, sizeof text, "%d", defaultValue);
-    return GetString(key, TSharedString(text), user).ToInt();
+    std::string bytes;
+    if (!GetRaw(key, user, bytes))
+        return defaultValue;
+    const TSharedString text(std::string(bytes.c_str()).c_str());
+    int value = 0;
+    if (!ParseInt(text, value))
+    {
+        // Text, nothing, junk or a huge value where a number belongs: said once, with the start of it.
+        const TSharedString shown = ShownValue(text);
+        if (FirstReport(key + "=" + shown))
+            LogMessage("Saved %s = '%s' is not a number: read as %d", key, shown, value);
+    }
+    return value;
 }
 
 int TPrefsDB::GetBinary(const TSharedString& key, void* buffer, int capacity, int user)
@@ -750,6 +873,14 @@ void TPrefsDB::SetBinary(const TSharedString& key, const void* data, int size, i
         m_currentUser = -2;
     else if (user == -2)
         target = GetCurrentUser(); // no current user: the globals, the cache kept
+    if (target >= kMaxUserRows)
+    {
+        if (FirstReport(TSharedString("\x01user rows")))
+            LogMessage("Preferences store: a value of %s for player row %d is refused: a store holds at most "
+                       "%d players",
+                       key, target, kMaxUserRows);
+        return;
+    }
     // One encryption into a buffer with room for the cipher's padding; only a larger output asks again.
     std::vector<char> sealed(size_t(size) + 64);
     int needed = m_cipher->EncryptBuffer(data, size, sealed.data(), int(sealed.size()), false);

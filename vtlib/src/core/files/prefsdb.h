@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -46,6 +48,10 @@ public:
     int GetNumUsers();
     bool EnsureUser(int user);
     void DeleteUser(int user);
+    // Numbers the user rows 0 to count - 1 again, in their stored order, when their positions have gaps,
+    // repeats or negative numbers (a damaged or hand-edited file), so that every row stays reachable.
+    // Answers how many rows moved; the change waits for the next commit like any other.
+    int MendUserPositions();
     // How many changes wait for the next commit (one per changed value at most, plus deletions and rows).
     size_t GetNumPendingChanges() const { return m_changes.size(); }
 
@@ -59,7 +65,8 @@ private:
             kMeta,
             kValue,
             kDeleteUser,
-            kInstall
+            kInstall,
+            kRenumberUsers
         } kind;
         int user;
         std::string key;
@@ -82,6 +89,11 @@ private:
     // the kept changes wait for the next commit and reads answer from them.
     void Detach();
     bool ReadValue(int user, const std::string& key, std::string& value);
+    bool ReadRowValue(long long id, const std::string& key, std::string& value);
+    // The user row at this place in the stored order (positions as the file holds them), or -1.
+    long long UserIdAtRank(int rank);
+    // The ids of this installation's user rows with their stored positions, in stored order.
+    std::vector<std::pair<long long, long long>> UserRows();
     bool Prepare();
     bool Exec(const char* sql);
     long long UserId(int user);
@@ -136,6 +148,18 @@ public:
     void DeleteUser(int user);
     int GetNumUsers();
     int GetCurrentUser();
+    // True the first time in this store's life that this damaged saved value (its key and text, or any
+    // text naming one refusal) is reported, so each is named in the log once however often it is read.
+    bool FirstReport(const TSharedString& what);
+    // The start of a saved text as a log line shows it: at most 40 bytes, control and non-ASCII bytes as
+    // "?", and "..." when there was more.
+    static TSharedString ShownValue(const TSharedString& text);
+    // Whether the text is a whole decimal number within int (an optional minus sign and digits, nothing
+    // else); value is what the text reads as either way (TSharedString::ToInt).
+    static bool ParseInt(const TSharedString& text, int& value);
+    // The most user rows a store holds: a write to a row at or beyond it is refused (a damaged current
+    // user would otherwise add rows one by one up to it).
+    static constexpr int kMaxUserRows = 4096;
 
 private:
     // The user row a read goes to, or -3 for none; -1 the globals.
@@ -148,6 +172,7 @@ private:
     std::unique_ptr<TPrefsStorage> m_storage;
     TSharedString m_currentUserKey;
     int m_currentUser = -2;
+    std::unordered_set<std::string> m_reported;
 };
 
 // How long a store waits for a lock another program holds on its file before an open, a read or its
