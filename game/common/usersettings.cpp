@@ -281,13 +281,14 @@ int TUserSettings::ReadSavedWithin(const TSharedString& key, int defaultValue, i
         return value;
     const int kept = value < lowest ? lowest : value > highest ? highest : value;
     // Digits beyond what an int holds are still a number, only too large for any bound.
-    bool digits = text.NotEmpty();
-    for (const char* c = text.CStr() + (text.CStr()[0] == '-' ? 1 : 0); *c && digits; ++c)
-        digits = *c >= '0' && *c <= '9';
+    const char* digit = text.CStr() + (text.CStr()[0] == '-' ? 1 : 0);
+    bool digits = *digit != '\0';
+    for (; *digit && digits; ++digit)
+        digits = *digit >= '0' && *digit <= '9';
     const TSharedString shown = TPrefsDB::ShownValue(text);
     if (!settings->m_prefs->FirstReport(key + "=" + shown))
         return kept;
-    if (digits && text.CStr()[text.CStr()[0] == '-' ? 1 : 0] != '\0')
+    if (digits)
         LogMessage("Saved %s = %s is outside %d to %d: read as %d", key, shown, lowest, highest, kept);
     else
         LogMessage("Saved %s = '%s' is not a number: read as %d", key, shown, kept);

@@ -21,6 +21,8 @@
 #include "world/model/animatedmodelsprite.h"
 #include "world/zoomwindow.h"
 
+#include <algorithm>
+
 using namespace TS50;
 
 namespace
@@ -188,11 +190,13 @@ int TShopTable::PriceAt(const std::vector<int>& prices, int index)
 TShop::TShop(int index, const TS34::TXmlNode* levelSetup, const TVec2& position, const TShopType& type)
     : TBuilding(position, levelSetup, type.texture, false), m_index(index), m_type(type)
 {
-    if (TUserSettings* settings = TUserSettings::Get())
-    {
-        m_level = settings->GetIntPreference(ShopKey(economykeys::kShopLevel, m_index), 0);
-        m_xp = settings->GetIntPreference(ShopKey(economykeys::kShopXp, m_index), 0);
-    }
+    // The level indexes the type's table (its size: the top, done), and the experience gathers toward that
+    // level's mark: a damaged save outside either is read as the nearest bound, so nothing reads past the
+    // table or wraps.
+    const int levels = static_cast<int>(m_type.levelXP.size());
+    m_level = TUserSettings::ReadSavedWithin(ShopKey(economykeys::kShopLevel, m_index), 0, 0, levels);
+    const int mark = m_level < levels ? std::max(0, m_type.levelXP[static_cast<size_t>(m_level)]) : 0;
+    m_xp = TUserSettings::ReadSavedWithin(ShopKey(economykeys::kShopXp, m_index), 0, 0, mark);
     BuildClipOverlay();
     BuildShopkeeper();
 }

@@ -165,3 +165,33 @@ TEST_F(ShopTest, TheBuildingCarriesItsClipOverlayAndItsShopkeeper)
     EXPECT_NEAR(keeper->GetYaw(), 6.2831855f, 1e-5f);
     EXPECT_EQ(keeper->GetCamera(), TWorld::Get()->GetCharacterCamera());
 }
+
+// A damaged shop level or experience is read within the type's table, named once, so nothing reads past it.
+TEST_F(ShopTest, ADamagedLevelOrExperienceIsReadWithinTheTable)
+{
+    StartWorld(economytest::ShopBook({}));
+    const struct
+    {
+        const char* level;
+        const char* xp;
+        int readLevel, readXp;
+        const char* logged;
+    } cases[] = {
+        {"-1", "0", 0, 0, "Saved shop_grass_3_level = -1 is outside 0 to 2: read as 0"},
+        {"2147483647", "0", 2, 0, "Saved shop_grass_3_level = 2147483647 is outside 0 to 2: read as 2"},
+        {"0", "2147483647", 0, 100, "Saved shop_grass_3_xp = 2147483647 is outside 0 to 100: read as 100"},
+        {"1", "-5", 1, 0, "Saved shop_grass_3_xp = -5 is outside 0 to 200: read as 0"},
+    };
+    for (const auto& c : cases)
+    {
+        Prefs()->SetString("shop_grass_3_level", c.level, Settings()->GetCurrentUser(), false);
+        Prefs()->SetString("shop_grass_3_xp", c.xp, Settings()->GetCurrentUser(), false);
+        std::unique_ptr<TShop> shop = MakeShop(3);
+        EXPECT_EQ(shop->GetLevel(), c.readLevel) << c.logged;
+        EXPECT_EQ(shop->GetExperience(), c.readXp) << c.logged;
+        shop->AddExperience(10);
+        shop->GetLevelProgress();
+        shop->GetLevelText();
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << c.logged << "\n" << Log();
+    }
+}

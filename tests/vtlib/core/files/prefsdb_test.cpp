@@ -733,3 +733,45 @@ TEST_F(PrefsDBLockTest, PlayerRowsWithGapsOrNegativePositionsAreAllReachableAgai
 }
 } // namespace
 } // namespace TS50
+
+namespace TS50
+{
+namespace
+{
+// While another program keeps the file, the renumbering waits with the other changes: reads reach every
+// player all the same, and the next commit writes it.
+TEST_F(PrefsDBLockTest, PlayerRowsRenumberedUnderALockAreReadInStoredOrderUntilWritten)
+{
+    {
+        TPrefsDB db(true);
+        Set(db, "name", "Ann", 0);
+        Set(db, "name", "Bo", 1);
+        Set(db, "name", "Cy", 2, true);
+    }
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(Path("user/prefsdb.dat").c_str(), &file), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(file, "UPDATE users SET position = 9 WHERE position = 0", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(file);
+    std::unique_ptr<TPrefsDB> db;
+    {
+        TLockHolder reader(Path("user/prefsdb.dat"), "BEGIN");
+        ASSERT_TRUE(reader.Ok());
+        db = std::make_unique<TPrefsDB>(true);
+        EXPECT_NE(Log().find("could not be written"), std::string::npos) << Log();
+        ASSERT_EQ(db->GetNumUsers(), 3);
+        EXPECT_EQ(Get(*db, "name", 0), "Bo");
+        EXPECT_EQ(Get(*db, "name", 1), "Cy");
+        EXPECT_EQ(Get(*db, "name", 2), "Ann");
+    }
+    db->Commit();
+    db.reset();
+    const size_t from = Log().size();
+    TPrefsDB reopened(true);
+    EXPECT_EQ(Get(reopened, "name", 0), "Bo");
+    EXPECT_EQ(Get(reopened, "name", 2), "Ann");
+    EXPECT_EQ(Log().substr(from).find("player rows"), std::string::npos) << Log();
+}
+} // namespace
+} // namespace TS50
