@@ -784,6 +784,11 @@ void TPrefsDB::SetInt(const TSharedString& key, int value, int user, bool commit
     SetString(key, TSharedString(text), user, commit);
 }
 
+bool TPrefsDB::HasUncommittedChanges() const
+{
+    return m_commitsEnabled && m_storage && m_storage->GetNumPendingChanges() > 0;
+}
+
 void TPrefsDB::Commit()
 {
     if (m_commitsEnabled)
