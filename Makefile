@@ -8,7 +8,7 @@
 # SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/).
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
-	libsdl2-dev liblua5.1-0-dev libtinyxml-dev zlib1g-dev libsqlite3-dev \
+	libsdl2-dev libasound2-dev liblua5.1-0-dev libtinyxml-dev zlib1g-dev libsqlite3-dev \
 	libpng-dev libjpeg-dev libopenjp2-7-dev libvorbis-dev libogg-dev libspeex-dev \
 	libcurl4-openssl-dev libfreetype-dev fonts-dejavu-core libprotobuf-dev protobuf-compiler \
 	libgtest-dev libgmock-dev libbenchmark-dev python3 \

@@ -173,6 +173,9 @@ void TStable::Update(int dtMs)
         DoWindowScriptString(
             TSharedString::Printf("OnPetHatched(%s);", LuaQuote(record->GetSpeciesName()).CStr()));
         DoWindowScriptString("CheckForMedal(kMedal_Eggie);");
+        // A new pet is kept at once, not with the next commit.
+        if (TUserSettings* settings = TUserSettings::Get())
+            settings->CommitQueuedSaves();
     }
 }
 

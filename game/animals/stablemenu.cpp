@@ -10,6 +10,7 @@
 #include "common/dialogparts.h"
 #include "common/meterwindow.h"
 #include "common/scriptstate.h"
+#include "common/usersettings.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
 #include "core/window/message.h"
@@ -254,6 +255,9 @@ bool TStableMenu::BuyNest()
     inventory->IncreaseStableLevel();
     Refresh();
     DoWindowScriptString("OnNestBuy();");
+    // Money changed hands: kept at once, not with the next commit.
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->CommitQueuedSaves();
     return true;
 }
 

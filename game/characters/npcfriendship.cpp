@@ -241,5 +241,8 @@ bool TNPC::CompleteGift(int ticket, std::vector<IVillagerQuest*>& taken)
     if (!handed)
         return false;
     Feed(gift.clothing ? gift.part.name : gift.item);
+    // What left the bag for a villager is kept at once, not with the next commit.
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->CommitQueuedSaves();
     return true;
 }

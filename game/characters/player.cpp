@@ -292,6 +292,9 @@ void TPlayer::OnAnimDone()
         RunStatement(TSharedString::Printf("OnCraftDone(%f, %f, %d, %s, %d);", GetPosition().x,
                                            GetPosition().y, result.made, LuaQuote(result.item).CStr(),
                                            result.kind));
+        // What was made, and what it used, is kept at once, not with the next commit.
+        if (TUserSettings* settings = TUserSettings::Get())
+            settings->CommitQueuedSaves();
     }
     if (!m_crafts.empty())
         QueueAction(kActionCraft, this, TVec2(GetPosition().x, GetPosition().y + 1.0f));

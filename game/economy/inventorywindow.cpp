@@ -6,6 +6,7 @@
 #include "common/levellink.h"
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
+#include "common/usersettings.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
 #include "core/render/enginefunctions.h"
@@ -403,6 +404,9 @@ void TInventorySlot::Sell()
     else
         menu->AddBuyback(name, price);
     inventory->AddMoney(price);
+    // Money changed hands: kept at once, not with the next commit.
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->CommitQueuedSaves();
 }
 
 bool TInventorySlot::OnMouseMove(const TPoint& point)

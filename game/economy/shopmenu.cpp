@@ -8,6 +8,7 @@
 #include "common/meterwindow.h"
 #include "common/scriptstate.h"
 #include "common/slotlist.h"
+#include "common/usersettings.h"
 #include "core/base/formatstring.h"
 #include "core/gamestate/gamestate.h"
 #include "core/script/luabind.h"
@@ -353,6 +354,9 @@ void TShopMenu::DoChoice(int slot)
         m_shop->AddExperience(entry.price);
     Refresh();
     UpdateMeter();
+    // Money changed hands: kept at once, not with the next commit.
+    if (TUserSettings* settings = TUserSettings::Get())
+        settings->CommitQueuedSaves();
 }
 
 bool TShopMenu::Buy(const TShopStockEntry& entry, int slot)

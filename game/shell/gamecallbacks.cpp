@@ -9,6 +9,7 @@
 #include "common/textbubble.h"
 #include "common/usersettings.h"
 #include "core/app/engineapp.h"
+#include "core/base/application.h"
 #include "core/base/buildsecrets.h"
 #include "core/base/config.h"
 #include "core/base/formatstring.h"
@@ -336,10 +337,47 @@ void GameDraw()
         manager->Draw();
 }
 
+namespace
+{
+// A change waits this long for the ones that follow it, so a burst of them goes to the file in one commit
+// and a crash takes at most the last two seconds of play.
+constexpr int kCommitDelayMs = 1500;
+// When the frames first saw a change not yet written (meaningful while g_changesWaiting).
+int g_changesSeenAt = 0;
+bool g_changesWaiting = false;
+} // namespace
+
+void CommitChangesWhenDue()
+{
+    TUserSettings* settings = TUserSettings::Get();
+    TPrefsDB* store = settings ? settings->GetPrefsDB() : nullptr;
+    if (!store || !store->HasUncommittedChanges())
+    {
+        g_changesWaiting = false;
+        return;
+    }
+    const int now = GetTimer();
+    if (!g_changesWaiting)
+    {
+        g_changesWaiting = true;
+        g_changesSeenAt = now;
+        return;
+    }
+    if (static_cast<unsigned>(now - g_changesSeenAt) < static_cast<unsigned>(kCommitDelayMs))
+        return;
+    settings->CommitQueuedSaves();
+    // A commit that could not write (another program holds the file) is tried again a delay later, not on
+    // every frame.
+    g_changesSeenAt = now;
+}
+
 void GameUpdate(float elapsedSeconds)
 {
     if (TWindowManager* manager = GetWindowManager())
         manager->Update(elapsedSeconds);
+    // Every frame, whichever window is on top: a shop's or the stable's dialog pauses the game's own tick,
+    // not the saving of what is bought there.
+    CommitChangesWhenDue();
 }
 
 void ReleaseGameSingletons()

@@ -11,6 +11,9 @@ bool vtInit(const char* commandLine);
 bool GameOnEvent(TS50::TPlatformEvent* event);
 void GameDraw();
 void GameUpdate(float elapsedSeconds);
+// Commits the preferences store once a change has waited a second and a half (the game's update does
+// this every frame).
+void CommitChangesWhenDue();
 void GameShutdown();
 
 // The 41 session metrics, in their fixed order of declaration, restore and save.

@@ -144,6 +144,23 @@ protected:
         return problems;
     }
 
+    // A number the store holds for a user, read with the game's key the way the game opens it.
+    int StoredInt(const char* key, int user, int absent)
+    {
+        TS50::SetConfig("encryptionkey", TS50::BuildSecrets::kGameEncryptionKey);
+        TS50::SetConfig("installkey", ((m_folder.Root() / "program").string() + "/").c_str());
+        TS50::SetFolderRoots(LogPath().parent_path().c_str(), (m_folder.Root() / "common").c_str(),
+                             (m_folder.Root() / "desktop").c_str());
+        int value = absent;
+        {
+            TS50::TPrefsDB store(false);
+            value = store.GetInt(key, absent, user);
+        }
+        TS50::SetFolderRoots("", "", "");
+        TS50::ClearConfig();
+        return value;
+    }
+
     static std::vector<std::string> Lines(const std::string& log, const std::string& part)
     {
         std::vector<std::string> found;
@@ -396,3 +413,42 @@ TEST_P(ScenarioKillTest, ASaveSurvivesAKillAtAnyMoment)
 }
 
 INSTANTIATE_TEST_SUITE_P(TwentyKills, ScenarioKillTest, ::testing::Range(0, 20));
+
+// Play is kept as it goes: killed at a random moment while the saved game changes every few frames and
+// nothing else commits it, a run loses at most what changed in its last two seconds (120 frames of its
+// clock).
+class ScenarioPaceTest : public ScenarioTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ScenarioPaceTest, AKillLosesAtMostTheLastTwoSecondsOfPlay)
+{
+    // The changes go on for 1,200 frames after the scenario arms the kill.
+    std::mt19937 random(m_seed + 1000u + unsigned(GetParam()));
+    const std::string at = "+" + std::to_string(std::uniform_int_distribution<int>(130, 1150)(random)) + ":" +
+                           std::to_string(std::uniform_int_distribution<int>(0, 4000)(random));
+    ASSERT_EQ(Play("savepace.lua", {"--kill-frame=" + at}), TS50::testsupport::kProgramKilled)
+        << "kill at " << at << "\n"
+        << LastLog();
+    std::vector<std::pair<int, int>> marks; // number, frame
+    for (const std::string& line : Lines(LastLog(), "Scenario: mark "))
+    {
+        int number = 0, frame = 0;
+        if (std::sscanf(line.c_str(), "Scenario: mark %d at frame %d", &number, &frame) == 2)
+            marks.emplace_back(number, frame);
+    }
+    ASSERT_FALSE(marks.empty()) << "kill at " << at << "\n" << LastLog();
+    // The kill came at the last mark's frame or after it: what was set two seconds before that is kept.
+    const int lastFrame = marks.back().second;
+    int due = 0;
+    for (const auto& [number, frame] : marks)
+        if (frame <= lastFrame - 120)
+            due = number;
+    const int stored = StoredInt("pace_mark", 0, 0);
+    EXPECT_GE(stored, due) << "kill at " << at << ", last mark " << marks.back().first << " at frame "
+                           << lastFrame;
+    EXPECT_LE(stored, marks.back().first);
+    EXPECT_TRUE(CheckStore().empty()) << "kill at " << at << "\n" << CheckStore();
+}
+
+INSTANTIATE_TEST_SUITE_P(SixKills, ScenarioPaceTest, ::testing::Range(0, 6));

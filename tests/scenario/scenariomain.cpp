@@ -9,6 +9,7 @@
 #include "scenario/scenariorunner.h"
 #include "shell/gamecallbacks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,8 @@ namespace
 // that must survive a kill at any moment.
 int g_killFrame = 0;
 int g_killDelayMicroseconds = 0;
+// A kill counted from the scenario's ArmKill() ("--kill-frame=+N"): N, until the scenario arms it.
+int g_killAfterArm = 0;
 
 bool ScenarioInit(const char* commandLine)
 {
@@ -73,10 +76,11 @@ bool ParseSeed(const std::string& text, uint32_t* seed)
 }
 } // namespace
 
-// thistledown_scenario <scenario.lua> [--seed=N] [--kill-frame=N[:microseconds]] [--time-away=SECONDS] [the
-// game's switches]: the game starts as the product does, from its own program folder; the exit code is 0 only
-// when the scenario ran to its end without a failed step. With --time-away the calendar reads that much later
-// than the system's clock, as if the player had been away that long since the last run.
+// thistledown_scenario <scenario.lua> [--seed=N] [--kill-frame=[+]N[:microseconds]] [--time-away=SECONDS]
+// [the game's switches]: the game starts as the product does, from its own program folder; the exit code is 0
+// only when the scenario ran to its end without a failed step. A kill frame with "+" counts from the
+// scenario's ArmKill(). With --time-away the calendar reads that much later than the system's clock, as if
+// the player had been away that long since the last run.
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -93,6 +97,18 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg.rfind("--kill-frame=+", 0) == 0)
+        {
+            g_killAfterArm = std::max(1, std::atoi(arg.c_str() + 14));
+            const size_t colon = arg.find(':');
+            g_killDelayMicroseconds = colon == std::string::npos ? 0 : std::atoi(arg.c_str() + colon + 1);
+            g_scenarioArmKill = [](int frame)
+            {
+                if (g_killFrame == 0)
+                    g_killFrame = frame + g_killAfterArm;
+            };
+            continue;
+        }
         if (arg.rfind("--kill-frame=", 0) == 0)
         {
             g_killFrame = std::atoi(arg.c_str() + 13);

@@ -56,6 +56,8 @@
 
 using namespace TS50;
 
+void (*g_scenarioArmKill)(int frame) = nullptr;
+
 namespace
 {
 TScenarioPlayer* g_player = nullptr;
@@ -190,6 +192,14 @@ int LuaEval(lua_State* L)
         return 0;
     lua_pushstring(L, text.c_str());
     return 1;
+}
+
+// ArmKill(): a kill given as counted from the scenario's moment counts from now.
+int LuaArmKill(lua_State*)
+{
+    if (g_scenarioArmKill)
+        g_scenarioArmKill(Player().GetFrame());
+    return 0;
 }
 
 int LuaFrame(lua_State* L)
@@ -729,6 +739,7 @@ const luaL_Reg kFunctions[] = {
     {"WaitFor", &LuaWaitFor},
     {"Eval", &LuaEval},
     {"Frame", &LuaFrame},
+    {"ArmKill", &LuaArmKill},
     {"IsShown", &LuaIsShown},
     {"ItemWindow", &LuaItemWindow},
     {"WindowAt", &LuaWindowAt},

@@ -16,6 +16,10 @@ class THeadlessWindowSystem;
 // its wait is over. The scenario reaches the game only as a player would: presses, clicks, drags and keys
 // put into the window layer's queue. It may read the window script's globals and the preferences store to
 // decide what to do and whether a step worked.
+// Set by the runner's entry when a kill was given counted from the scenario's own moment
+// ("--kill-frame=+N"): the scenario's ArmKill() calls it with the frame it was called at.
+extern void (*g_scenarioArmKill)(int frame);
+
 class TScenarioPlayer
 {
 public:

@@ -16,9 +16,11 @@ namespace TS50
 namespace testsupport
 {
 // Starts program with the arguments after its own name and exactly the given environment; its standard
-// error goes to /dev/null. Answers the process id, or -1 when it could not be started.
+// error goes to errorFile (made anew), /dev/null unless given. Answers the process id, or -1 when it could
+// not be started.
 inline pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::vector<std::string>& environment)
+                          const std::vector<std::string>& environment,
+                          const std::string& errorFile = "/dev/null")
 {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -33,7 +35,7 @@ inline pid_t SpawnProgram(const std::string& program, const std::vector<std::str
     pid_t pid = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int r = posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data());
     posix_spawn_file_actions_destroy(&actions);
     return r == 0 ? pid : -1;

@@ -2,6 +2,8 @@
 // medals and globals.
 #include "animalworldtestsupport.h"
 
+#include "common/usersettings.h"
+#include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +92,10 @@ TEST_F(StableTest, AnEggHatchesInTheTickItsTimeRunsOutAndAwayOnlyCounts)
     const int hatched = TGameState::Get()->GetState("PetsHatched").ToInt();
     Stable()->Update(59999);
     EXPECT_EQ(Stable()->CountIncubating(), 1);
+    TPrefsDB* store = TUserSettings::Get()->GetPrefsDB();
+    ASSERT_TRUE(store->HasUncommittedChanges()) << "the egg's time waits for a commit";
     Stable()->Update(1);
+    EXPECT_FALSE(store->HasUncommittedChanges()) << "a hatched pet is kept at once";
     EXPECT_EQ(Stable()->CountAvailable(), 2);
     EXPECT_EQ(Calls(), "OnPetHatched(owl)\nCheckForMedal(nil)\n");
     EXPECT_EQ(TGameState::Get()->GetState("PetsHatched").ToInt(), hatched + 1);

@@ -3,6 +3,8 @@
 #include "economywindowsupport.h"
 
 #include "characters/avatarlibrary.h"
+#include "common/usersettings.h"
+#include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
 #include "core/window/slider.h"
 #include "core/window/text.h"
@@ -202,7 +204,10 @@ TEST_F(InventoryWindowTest, SellingRemovesOnePaysAndRecordsTheBuyBack)
     EXPECT_TRUE(window->IsSellMode());
     EXPECT_EQ(Slot(window, 0)->GetSellPrice(), 4);
     EXPECT_EQ(Slot(window, 1)->GetSellPrice(), 0) << "quest items are worth nothing here";
+    TPrefsDB* store = Settings()->GetPrefsDB();
+    ASSERT_TRUE(store->HasUncommittedChanges()) << "the bag waits for a commit";
     Slot(window, 0)->OnMouseDown(TPoint(5, 5));
+    EXPECT_FALSE(store->HasUncommittedChanges()) << "a sale is kept at once";
     EXPECT_EQ(Inventory()->GetItemCount(TItemAmount("apple", -1)), 4);
     EXPECT_EQ(Inventory()->GetMoney(), 4);
     EXPECT_EQ(Global("gSold"), "1");

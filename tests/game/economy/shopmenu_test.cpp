@@ -2,6 +2,8 @@
 // scrolling.
 #include "economywindowsupport.h"
 
+#include "common/usersettings.h"
+#include "core/files/prefsdb.h"
 #include "core/gamestate/gamestate.h"
 #include "core/window/slider.h"
 #include "core/window/text.h"
@@ -124,7 +126,9 @@ TEST_F(ShopMenuTest, BuyingTakesTheMoneyGivesTheGoodsAndTheShopExperience)
 {
     TShopMenu* menu = Open(0, 100);
     ASSERT_TRUE(menu);
+    ASSERT_TRUE(Settings()->GetPrefsDB()->HasUncommittedChanges()) << "the shop's level waits for a commit";
     ASSERT_TRUE(Lua("DoChoice( 1 )"));
+    EXPECT_FALSE(Settings()->GetPrefsDB()->HasUncommittedChanges()) << "a purchase is kept at once";
     EXPECT_TRUE(Inventory()->HasRecipe("pie"));
     EXPECT_EQ(Inventory()->GetMoney(), 80);
     EXPECT_EQ(m_shop->GetExperience(), 20);

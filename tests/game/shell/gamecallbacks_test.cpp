@@ -9,6 +9,7 @@
 #include "common/cursormanager.h"
 #include "common/textbubble.h"
 #include "core/base/buildsecrets.h"
+#include "core/files/prefsdb.h"
 #include "core/gamestate/gamestatehandler.h"
 #include "core/online/facebooksession.h"
 #include "core/window/message.h"
@@ -284,6 +285,34 @@ TEST_F(GameStartupTest, CloseRequestRunsTheQuitScript)
     EXPECT_EQ(Global("gQuitVerified"), "1");
     Event(kEventClose);
     EXPECT_EQ(Global("gQuitVerified"), "2");
+}
+
+// What changes is written within two seconds without waiting for the minute's commit: the first change
+// waits a second and a half for those that follow, and they go in one commit, whichever window is on top.
+TEST_F(GameStartupTest, ChangesAreCommittedTogetherASecondAndAHalfAfterTheFirst)
+{
+    StartGame();
+    Frames(1);
+    TPrefsDB* store = Settings()->GetPrefsDB();
+    ASSERT_FALSE(store->HasUncommittedChanges());
+    ASSERT_TRUE(Lua("PushModal( 'dialog' )")); // the game's own tick would stand still under it
+    const int committed = Settings()->GetLastCommitTime();
+    Settings()->SetGlobalIntPreference("pace", 1, false);
+    Frames(70); // 1.4 s
+    EXPECT_TRUE(store->HasUncommittedChanges());
+    EXPECT_EQ(Settings()->GetLastCommitTime(), committed);
+    Settings()->SetGlobalIntPreference("pace", 2, false);
+    Frames(10);
+    EXPECT_FALSE(store->HasUncommittedChanges());
+    const int written = Settings()->GetLastCommitTime();
+    EXPECT_GT(written, committed);
+    {
+        TPrefsDB file(false);
+        EXPECT_EQ(file.GetInt("pace", 0, -1), 2);
+    }
+    // Nothing changed, nothing written.
+    Frames(200);
+    EXPECT_EQ(Settings()->GetLastCommitTime(), written);
 }
 
 TEST_F(GameStartupTest, FailureBoxShowsOnceAndOnlyInDeveloperMode)

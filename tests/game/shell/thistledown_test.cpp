@@ -98,6 +98,14 @@ protected:
         return s.str();
     }
     bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
+    // Whether the text came into the log within the time.
+    bool WaitForLog(const std::string& text, int seconds) const
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!LogHas(text) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return LogHas(text);
+    }
     std::string ReadUserFile(const char* name) const
     {
         std::ifstream in(UserFolder() / name, std::ios::binary);
@@ -151,13 +159,16 @@ TEST_F(ThistledownRunTest, BadHostWindowExitsAtOnce)
 
 TEST_F(ThistledownRunTest, SecondInstanceLeavesUnlessMultiple)
 {
+    // Every wait is for something the programs do; the bound is only there for one that hangs, far beyond a
+    // start on a machine busy with builds.
+    constexpr int kBound = 300;
     const pid_t first = Start({"options=quitafterframes=0"});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!LogHas("Frame limit") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(LogHas("Frame limit 0.")) << Log();
+    ASSERT_TRUE(WaitForLog("Frame limit 0.", kBound)) << Log();
 
-    EXPECT_EQ(Run({"options=quitafterframes=2"}), 0);
+    EXPECT_EQ(Wait(Start({"options=quitafterframes=2"}), kBound), 0);
+    // It asked the first to come to the front, which the first does at its next look at its lock.
+    EXPECT_TRUE(WaitForLog("Another start of the game asked for this window to come to the front", kBound))
+        << Log();
     int status = 0;
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first instance must keep running";
     EXPECT_FALSE(LogHas("after 2 frames")) << "the second instance must not have run";
@@ -165,11 +176,27 @@ TEST_F(ThistledownRunTest, SecondInstanceLeavesUnlessMultiple)
     // Both instances write the one log, each at its own offset, so a line of one can overwrite a line of
     // the other: the first is held still while the second runs and its log is read.
     ASSERT_EQ(kill(first, SIGSTOP), 0);
-    EXPECT_EQ(Run({"--multiple", "options=quitafterframes=2"}), 0);
+    EXPECT_EQ(Wait(Start({"--multiple", "options=quitafterframes=2"}), kBound), 0);
     const bool ended = LogHas("Frame loop ended after 2 frames.");
     ASSERT_EQ(kill(first, SIGCONT), 0);
     EXPECT_TRUE(ended) << Log();
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+}
+
+TEST_F(ThistledownRunTest, AProgramWithoutItsContentFolderSaysSoAndFails)
+{
+    fs::remove_all(root / "program" / "assets");
+    const fs::path errors = root / "errors.txt";
+    const pid_t pid =
+        TS50::testsupport::SpawnProgram(Program().string(), {}, m_folder.Environment(), errors.string());
+    ASSERT_NE(pid, -1);
+    running.push_back(pid);
+    EXPECT_EQ(Wait(pid, 300), 1);
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find((root / "program" / "assets").string() + " is missing"), std::string::npos)
+        << text.str();
 }
 
 TEST_F(ThistledownRunTest, WorkingFolderSwitchIsLogged)
@@ -447,6 +474,39 @@ end
     }
     TS50::SetFolderRoots("", "", "");
     TS50::ClearConfig();
+}
+
+// Without a display an interrupt or a termination ends the game as its window's close button does: the
+// close script saves what is queued and the game shuts down in order.
+TEST_F(ThistledownScriptTest, AnInterruptOrTerminationClosesTheGameAsItsWindowDoes)
+{
+    CopySampleScript("quitverify.lua");
+    WriteSettings("<gfxnull>1</gfxnull><quitafterframes>0</quitafterframes>");
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        SCOPED_TRACE(signal);
+        WriteScript("mainloop.lua", "SetGlobalIntPreference( \"signalled\", " + std::to_string(signal) +
+                                        ", false )\n_ALERT( \"waiting\" )\n"
+                                        "return function() while true do WaitForMessage() end end\n");
+        fs::remove(LogPath());
+        const pid_t game = Start({});
+        ASSERT_TRUE(WaitForLog("Lua error: waiting", 300)) << Log();
+        ASSERT_EQ(kill(game, signal), 0);
+        EXPECT_EQ(Wait(game, 300), 0);
+        EXPECT_TRUE(LogHas("Signal " + std::to_string(signal) + ": closing")) << Log();
+        EXPECT_TRUE(LogHas("Frame loop ended after ")) << Log();
+
+        TS50::SetConfig("encryptionkey", TS50::BuildSecrets::kGameEncryptionKey);
+        TS50::SetConfig("installkey", ((root / "program").string() + "/").c_str());
+        TS50::SetFolderRoots(UserFolder().c_str(), (root / "common").c_str(), (root / "desktop").c_str());
+        TS50::ClearFileIndex(); // names another test of this process resolved are not this folder's
+        {
+            TS50::TPrefsDB store(false);
+            EXPECT_EQ(store.GetInt("signalled", -1, -1), signal);
+        }
+        TS50::SetFolderRoots("", "", "");
+        TS50::ClearConfig();
+    }
 }
 
 namespace

@@ -46,10 +46,12 @@ TPlatformData::TPlatformData(const char* commandLine, int showFlag, bool allowMu
         // Without a lock file nothing is known of other instances: this one runs.
         const TSharedString userFolder =
             GetSystemFolder(kFolderAppData, GetConfig("gamename", kDefaultGameName));
-        if (m_instanceLock.Acquire(TInstanceLock::MakeLockPath(base.CStr(), userFolder.CStr())) ==
-            TInstanceLock::kHeldElsewhere)
+        const std::string lockPath = TInstanceLock::MakeLockPath(base.CStr(), userFolder.CStr());
+        if (m_instanceLock.Acquire(lockPath) == TInstanceLock::kHeldElsewhere)
         {
-            // The other instance's window cannot be raised from here; this one only leaves.
+            // The running instance brings its window to the front when it next looks at its lock; this one
+            // only asks and leaves.
+            TInstanceLock::AskHolderToRaise(lockPath);
             m_otherInstance = true;
             return;
         }

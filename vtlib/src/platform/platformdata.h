@@ -202,6 +202,7 @@ private:
     TSharedString m_gameName, m_version, m_internalName;
     TInstanceLock m_instanceLock;
     bool m_otherInstance = false;
+    uint32_t m_lastRaiseCheckMs = 0;
     int m_screenWidth = 0, m_screenHeight = 0;
     uint32_t m_highSurrogate = 0;
     TSharedString m_workingFolderSwitch;

@@ -10,6 +10,17 @@ using namespace PlatformDataDetail;
 
 void TPlatformData::OnFrameMove(double, float elapsedSeconds)
 {
+    // Another start of the game asked for this one's window (a few times a second is soon enough).
+    const uint32_t now = GetElapsedMilliseconds();
+    if (now - m_lastRaiseCheckMs >= 100u)
+    {
+        m_lastRaiseCheckMs = now;
+        if (m_instanceLock.TakeRaiseRequest())
+        {
+            LogMessage("Another start of the game asked for this window to come to the front");
+            m_windows->RaiseWindow();
+        }
+    }
     DispatchEvents();
     if (m_callbacks.update)
         m_callbacks.update(elapsedSeconds);

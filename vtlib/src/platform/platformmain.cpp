@@ -22,6 +22,7 @@
 #include "platform/renderersetup.h"
 #include "platform/sound/sounddevice.h"
 #include "platform/window/posixservices.h"
+#include "platform/window/windowsystembase.h"
 
 #include <algorithm>
 #include <climits>
@@ -285,6 +286,11 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
         platform->SetFrameLimit(kHeadlessFrameLimit);
     LogMessage("Frame limit %d.", platform->GetFrameLimit());
 
+    // Without a display no window layer turns an interrupt or termination into a close request: the game's
+    // own close path saves and shuts down, as the window's close button would.
+    const bool catchSignals = platform->GetWindowSystem()->IsHeadless();
+    if (catchSignals)
+        TWindowSystemBase::CatchCloseSignals(true);
     if (init && init(line))
     {
         renderer->PushViewport(renderer->GetViewport());
@@ -303,6 +309,8 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     framework->Shutdown();
     const int exitCode = framework->GetExitCode();
     delete app;
+    if (catchSignals)
+        TWindowSystemBase::CatchCloseSignals(false);
     return exitCode;
 }
 } // namespace TS50

@@ -74,6 +74,21 @@ TEST_F(SystemFolderTest, PublisherLevelFollowsTheSetting)
     ClearConfig();
 }
 
+TEST_F(SystemFolderTest, ARelativeOrEmptyDataHomeIsIgnored)
+{
+    const std::string fallback = m_root + "/home/.local/share/Vantrell/Glen/";
+    for (const char* home : {"relative/data", "./data", ""})
+    {
+        setenv("XDG_DATA_HOME", home, 1);
+        char buffer[1024];
+        ASSERT_EQ(GetAppDataFolder(false, "Glen", buffer, sizeof buffer), 0) << home;
+        EXPECT_EQ(std::string(buffer), fallback) << home;
+    }
+    // Nothing was made below the folder the program runs in.
+    EXPECT_FALSE(std::filesystem::exists(m_root + "/relative"));
+    EXPECT_FALSE(std::filesystem::exists(m_root + "/data"));
+}
+
 TEST_F(SystemFolderTest, ShortBufferAnswersTheNeededSize)
 {
     char buffer[8];

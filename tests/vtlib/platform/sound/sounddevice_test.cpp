@@ -1,7 +1,9 @@
 #include "platform/sound/sounddevice.h"
+#include "support/logcapture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -730,6 +732,42 @@ TEST(SoundDeviceKinds, OutputAndNullDevicesMoveTheCursorInRealTime)
         ASSERT_EQ(kSoundOk, buffer->Stop());
         buffer.reset();
     }
+}
+
+// On a machine without a sound card the system's sound library explains why on the standard error, line
+// after line: that goes into the log, once, and the standard error stays clean.
+TEST(SoundDeviceKinds, TheSoundLibrarysComplaintsGoToTheLogOnce)
+{
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testsupport::TLogCapture log;
+    char errors[] = "/tmp/vt_sounderrors_XXXXXX";
+    const int file = mkstemp(errors);
+    ASSERT_GE(file, 0);
+    std::fflush(stderr);
+    const int standardError = dup(2);
+    dup2(file, 2);
+    TSoundDeviceOptions options;
+    options.kind = TSoundDeviceKind::Output;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        std::shared_ptr<ISoundDevice> device;
+        CreateSoundDevice(options, &device); // a card or none: either is fine here
+    }
+    std::fflush(stderr);
+    dup2(standardError, 2);
+    close(standardError);
+    std::string written(4096, '\0');
+    written.resize(size_t(std::max<ssize_t>(0, pread(file, written.data(), written.size(), 0))));
+    close(file);
+    unlink(errors);
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
+    EXPECT_LE(log.Count("Sound library: "), 1) << log.Text();
 }
 
 TEST(SoundDeviceKinds, OptionsChooseTheDevice)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 using namespace TS50;
@@ -43,6 +44,40 @@ TEST(InstanceLock, SecondInstanceIsRefusedUntilTheFirstEnds)
     EXPECT_FALSE(second.IsHeld());
     first.Release();
     EXPECT_EQ(second.Acquire(path), TInstanceLock::kAcquired);
+}
+
+TEST(InstanceLock, ASecondStartAsksTheHolderToBringItsWindowForward)
+{
+    const std::string path = TempLockPath();
+    // What a crashed holder leaves: its file, with a request nobody took.
+    std::ofstream(path) << "R";
+    TInstanceLock first;
+    ASSERT_EQ(first.Acquire(path), TInstanceLock::kAcquired);
+    EXPECT_FALSE(first.TakeRaiseRequest()) << "an old request is none to a new holder";
+
+    // Two starts in another process, one after the other before the holder looks: one raise.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        bool asked = true;
+        for (int start = 0; start < 2; ++start)
+        {
+            TInstanceLock second;
+            asked = second.Acquire(path) == TInstanceLock::kHeldElsewhere &&
+                    TInstanceLock::AskHolderToRaise(path) && asked;
+        }
+        _exit(asked ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(first.TakeRaiseRequest());
+    EXPECT_FALSE(first.TakeRaiseRequest());
+
+    first.Release();
+    EXPECT_FALSE(TInstanceLock::AskHolderToRaise(path)) << "no holder, no file to ask through";
+    EXPECT_FALSE(TInstanceLock::AskHolderToRaise(""));
 }
 
 TEST(InstanceLock, UnusableLockFileIsAnErrorNotAnotherInstance)

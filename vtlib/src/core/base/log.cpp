@@ -107,10 +107,15 @@ void LogMessage(const char* text)
     if (g_logPath.empty())
         return;
 
-    // Opened and closed for every line, so that the text is on disk even when the process dies.
+    // Opened and closed for every line, so that the text is on disk even when the process dies. It is the
+    // player's alone, as the rest of the folder; a link put in its place goes, and its target is left alone.
+    std::error_code error;
+    if (std::filesystem::is_symlink(g_logPath, error))
+        std::remove(g_logPath.c_str());
     FILE* file = std::fopen(g_logPath.c_str(), "r+");
-    if (!file)
-        file = std::fopen(g_logPath.c_str(), "w");
+    if (!file && (file = std::fopen(g_logPath.c_str(), "wx")) != nullptr)
+        std::filesystem::permissions(
+            g_logPath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
 
     char stamp[64] = "";
     const std::time_t now = std::time(nullptr);

@@ -78,7 +78,7 @@ bool TFile::Open(const TSharedString& name, int mode)
     {
         if (mode >= kFileWrite && mode <= kFileReadWrite)
             MakeFoldersBelowRoot(text);
-        data = new TDiskFileData;
+        data = new TDiskFileData(BeginsWithFolder(text, GetFolderRoot(0).CStr()));
     }
     if (!data->Open(location, mode))
     {
@@ -248,6 +248,9 @@ bool KeepFilePrivate(const TSharedString& name)
     if (location.IsEmpty() || text[0] == '@' || text[0] == '&')
         return false;
     std::error_code error;
+    // A link under the name keeps its target's mode: the target is not the player's file.
+    if (std::filesystem::is_symlink(text, error))
+        return false;
     std::filesystem::permissions(
         text, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
     return !error;

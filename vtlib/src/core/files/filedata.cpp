@@ -4,9 +4,17 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace TS50
 {
+namespace
+{
+constexpr std::filesystem::perms kOwnerOnly =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+} // namespace
+
 uint32_t ClampedSeek(uint32_t position, uint32_t size, long offset, int origin, bool* clamped)
 {
     int64_t base = origin == kSeekBegin ? 0 : origin == kSeekEnd ? int64_t(size) : int64_t(position);
@@ -37,17 +45,53 @@ bool TDiskFileData::Open(const TSharedString& location, int mode)
     for (char& c : path)
         if (c == '\\')
             c = '/';
-    m_stream = fopen(path.c_str(), how);
     m_lastByte = -1;
-    return m_stream != nullptr;
+    if (!m_private || mode == kFileRead)
+    {
+        m_stream = fopen(path.c_str(), how);
+        return m_stream != nullptr;
+    }
+    std::error_code error;
+    if (mode != kFileWrite)
+    {
+        if (std::filesystem::is_symlink(path, error))
+            return false;
+        m_stream = fopen(path.c_str(), how);
+        if (m_stream && mode == kFileAppend)
+            std::filesystem::permissions(path, kOwnerOnly, error);
+        return m_stream != nullptr;
+    }
+    // A new file that no one else can have opened or linked ("x": made here or not at all); one left by
+    // a run that died while writing goes first.
+    m_newPath = path + ".new";
+    std::remove(m_newPath.c_str());
+    m_stream = fopen(m_newPath.c_str(), "wbx");
+    if (!m_stream)
+    {
+        m_newPath.clear();
+        return false;
+    }
+    std::filesystem::permissions(m_newPath, kOwnerOnly, error);
+    m_finalPath = path;
+    return true;
 }
 
 void TDiskFileData::Close()
 {
     if (m_stream)
-        fclose(m_stream);
+    {
+        const bool written = fflush(m_stream) == 0 && !ferror(m_stream);
+        const bool closed = fclose(m_stream) == 0;
+        // Only a whole file takes the name (a link there is replaced, its target left alone); otherwise the
+        // file there stays as it was.
+        if (!m_newPath.empty() &&
+            !(written && closed && std::rename(m_newPath.c_str(), m_finalPath.c_str()) == 0))
+            std::remove(m_newPath.c_str());
+    }
     m_stream = nullptr;
     m_lastByte = -1;
+    m_newPath.clear();
+    m_finalPath.clear();
 }
 
 void TDiskFileData::Unget()

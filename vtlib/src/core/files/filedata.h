@@ -4,6 +4,7 @@
 #include "core/files/file.h"
 
 #include <cstdio>
+#include <string>
 
 namespace TS50
 {
@@ -11,6 +12,11 @@ namespace TS50
 class TDiskFileData : public TFileData
 {
 public:
+    // privateFile: a file of the player's own folder. It is never reached through a link: a written one
+    // goes to a new file beside it, readable by its owner alone, that takes its name when closed, so a
+    // link planted under its name is replaced and not written through, and a reader never sees half of
+    // it; one appended to or updated in place is refused when its name is a link.
+    explicit TDiskFileData(bool privateFile = false) : m_private(privateFile) {}
     ~TDiskFileData() override;
     bool Open(const TSharedString& location, int mode) override;
     void Close() override;
@@ -25,6 +31,10 @@ public:
 private:
     FILE* m_stream = nullptr;
     int m_lastByte = -1;
+    bool m_private;
+    // While a private file is written: its name, and the new file beside it that takes it on Close.
+    std::string m_finalPath;
+    std::string m_newPath;
 };
 
 // A registered block of memory, read only; the location text is "&address,size".

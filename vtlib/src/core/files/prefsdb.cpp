@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -176,11 +178,16 @@ bool TPrefsStorage::Prepare()
 TPrefsStorage::TOpenResult TPrefsStorage::TryOpen(const char* file)
 {
     Close();
-    int rc = sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const auto failed = [&rc, this]
+    // Never through a link: the store is written where the player's folder is, not where a link points.
+    int rc = sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                             nullptr);
+    const auto failed = [&rc, file, this]
     {
         if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
             rc = m_db ? sqlite3_errcode(m_db) : SQLITE_ERROR;
+        std::error_code error;
+        if ((rc & 0xFF) == SQLITE_CANTOPEN && std::filesystem::is_symlink(file, error))
+            return TOpenResult::kDamaged; // the link is set aside like a foreign file
         switch (rc & 0xFF)
         {
         case SQLITE_NOTADB:
@@ -906,6 +913,11 @@ void TPrefsDB::SetInt(const TSharedString& key, int value, int user, bool commit
     char text[16];
     snprintf(text, sizeof text, "%d", value);
     SetString(key, TSharedString(text), user, commit);
+}
+
+bool TPrefsDB::HasUncommittedChanges() const
+{
+    return m_commitsEnabled && m_storage && m_storage->GetNumPendingChanges() > 0;
 }
 
 void TPrefsDB::Commit()

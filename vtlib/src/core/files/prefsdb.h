@@ -145,6 +145,8 @@ public:
     int GetBinary(const TSharedString& key, void* buffer, int capacity, int user);
     void SetBinary(const TSharedString& key, const void* data, int size, int user, bool commit);
     void Commit();
+    // Whether values were set since the last commit that the next one writes.
+    bool HasUncommittedChanges() const;
     void DeleteUser(int user);
     int GetNumUsers();
     int GetCurrentUser();

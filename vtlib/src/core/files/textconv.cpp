@@ -202,7 +202,11 @@ int GetAppDataFolder(bool allUsers, const char* gameName, char* buffer, size_t b
     if (!gameName || !buffer)
         return -1;
 
-    std::string userBase = EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules ask: taken as it is,
+    // it would land the player's data below whatever folder the game was started in.
+    std::string userBase = EnvOr("XDG_DATA_HOME", "");
+    if (userBase.empty() || userBase[0] != '/')
+        userBase = HomeFolder() + "/.local/share";
     std::string base = userBase;
     if (allUsers)
         base = IsWritableFolder("/var/lib") ? std::string("/var/lib") : userBase + "/common";

@@ -52,6 +52,11 @@ TInstanceLock::TResult TInstanceLock::Acquire(const std::string& path)
         if (fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
             opened.st_ino == named.st_ino)
         {
+            // What a crashed holder was asked is no request to this one.
+            if (ftruncate(fd, 0) != 0)
+            {
+                // An old request left in the file only brings the window up once more.
+            }
             m_fd = fd;
             m_path = path;
             return kAcquired;
@@ -59,6 +64,27 @@ TInstanceLock::TResult TInstanceLock::Acquire(const std::string& path)
         close(fd);
     }
     return kError;
+}
+
+bool TInstanceLock::AskHolderToRaise(const std::string& path)
+{
+    // The holder keeps its lock file empty: a byte in it is a request, however many starts have asked.
+    const int fd = path.empty() ? -1 : open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const char request = 'R';
+    const bool written = write(fd, &request, 1) == 1;
+    close(fd);
+    return written;
+}
+
+bool TInstanceLock::TakeRaiseRequest()
+{
+    struct stat info;
+    if (m_fd < 0 || fstat(m_fd, &info) != 0 || info.st_size == 0)
+        return false;
+    // One that cannot be cleared is not taken, or it would be taken on every call.
+    return ftruncate(m_fd, 0) == 0;
 }
 
 void TInstanceLock::Release()

@@ -33,6 +33,12 @@ public:
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 
+    // A second instance's request, through the lock file, that the holder bring its window to the front.
+    // False when there is no lock file to ask through.
+    static bool AskHolderToRaise(const std::string& path);
+    // The holder's side: whether a request came since the last call (it is then taken).
+    bool TakeRaiseRequest();
+
 private:
     int m_fd = -1;
     std::string m_path;

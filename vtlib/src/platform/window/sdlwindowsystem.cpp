@@ -132,6 +132,15 @@ void TSdlWindowSystem::SetFocus()
         SDL_SetWindowInputFocus(m_window);
 }
 
+void TSdlWindowSystem::RaiseWindow()
+{
+    if (!m_window)
+        return;
+    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(m_window);
+    SDL_RaiseWindow(m_window);
+}
+
 void TSdlWindowSystem::ShowSystemCursor(bool show)
 {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

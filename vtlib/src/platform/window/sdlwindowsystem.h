@@ -39,6 +39,7 @@ public:
     static constexpr int kDefaultRefreshRate = 60;
     void* GetNativeWindow() const override { return m_window; }
     void SetFocus() override;
+    void RaiseWindow() override;
     void ShowSystemCursor(bool show) override;
     void ClipCursor(bool clip) override;
     bool SetClipboardText(const std::string& text) override;

@@ -60,6 +60,8 @@ public:
     virtual void ReleaseCapture() = 0;
     virtual bool HasCapture() const = 0;
     virtual void SetFocus() = 0;
+    // Brings the window to the front of the others (restoring it when minimised); nothing without one.
+    virtual void RaiseWindow() {}
     virtual void ShowSystemCursor(bool show) = 0;
     virtual void ClipCursor(bool clip) = 0;
 

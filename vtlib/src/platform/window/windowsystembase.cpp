@@ -1,8 +1,12 @@
 // What both window layers share: the message queue and the input rules.
 #include "platform/window/windowsystembase.h"
 
+#include "core/base/log.h"
 #include "platform/host/hostchannel.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdlib>
 
 namespace TS50
@@ -264,8 +268,49 @@ void TWindowSystemBase::ReadHostChannel()
             PostMessage(WM_USER, WParam(wParam), LParam(lParam));
 }
 
+namespace
+{
+volatile std::sig_atomic_t g_closeSignal = 0;
+bool g_signalsCaught = false;
+struct sigaction g_oldInterrupt, g_oldTerminate;
+
+void OnCloseSignal(int signal)
+{
+    g_closeSignal = signal;
+}
+} // namespace
+
+void TWindowSystemBase::CatchCloseSignals(bool caught)
+{
+    if (caught == g_signalsCaught)
+        return;
+    g_signalsCaught = caught;
+    if (caught)
+    {
+        g_closeSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = &OnCloseSignal;
+        sigemptyset(&action.sa_mask);
+        // The first signal is the game's to act on; should its shutdown hang, the next one ends it.
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &action, &g_oldInterrupt);
+        sigaction(SIGTERM, &action, &g_oldTerminate);
+    }
+    else
+    {
+        sigaction(SIGINT, &g_oldInterrupt, nullptr);
+        sigaction(SIGTERM, &g_oldTerminate, nullptr);
+    }
+}
+
 bool TWindowSystemBase::PeekMessage(TMessage* out)
 {
+    if (const int signal = g_closeSignal)
+    {
+        g_closeSignal = 0;
+        LogMessage("Signal %d: closing as the window's close button does", signal);
+        InputClose();
+    }
     PumpSystemEvents();
     ReadHostChannel();
     PostHoverIfDue();

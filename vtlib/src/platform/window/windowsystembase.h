@@ -54,6 +54,12 @@ public:
     // The key flags of mouse messages (MK_*), from the buttons and keys now held.
     uint32_t GetMouseKeyFlags() const;
 
+    // While caught, an interrupt or termination signal (SIGINT, SIGTERM) asks the window to close, as its
+    // close button does, at the next PeekMessage: the game then saves and shuts down in order. A second one
+    // ends the process at once. For runs without a display, where no window layer catches them; released,
+    // the signals do what they did before.
+    static void CatchCloseSignals(bool caught);
+
 protected:
     // Moves what the system has sent into the queue through the Input* calls.
     virtual void PumpSystemEvents() {}
