@@ -22,8 +22,14 @@ end )
 Step( "make the avatar", function()
 	Press( "avatarmale" )
 	WaitFrames( 2 )
+	-- The body chosen is the one marked.
+	if Eval( "GetButtonToggleState( 'avatarmale' )" ) ~= "true" or
+		Eval( "GetButtonToggleState( 'avatarfemale' )" ) ~= "false" then
+		return false, "the Boy tab is not the one marked"
+	end
 	-- On every page the second choice, where there is one, then on to the next page.
 	for page = 1, 13 do
+		if page == 2 and not IsShown( "slot1" ) then return false, "the Eyes page offers one choice" end
 		if IsShown( "slot1" ) then
 			Press( "slot1" )
 			WaitFrames( 2 )
