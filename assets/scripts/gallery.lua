@@ -76,10 +76,12 @@ ExpandingWindow{ name = "galleryzoom", x = 0, y = 0, w = 800, h = 600, time = 0.
 
 		Label( "gardennametitle", 340, 262, 220, "Garden name" ),
 		Window{ name = "gardennamebox", x = 340, y = 288, w = 230, h = 32,
+			Bitmap{ name = "gardennamefield", x = 0, y = 0, image = "ui/text_field_230x32.png" },
 			TextEdit{ name = "gardenname", x = 6, y = 4, w = 218, h = 24, length = 18, label = "Thistle Patch",
 				clearinitial = true, enablewindow = "gallerydone", font = kLabelFont } },
 		Label( "petnametitle", 340, 326, 220, "Pet name" ),
 		Window{ name = "petnamebox", x = 340, y = 352, w = 230, h = 32,
+			Bitmap{ name = "petnamefield", x = 0, y = 0, image = "ui/text_field_230x32.png" },
 			TextEdit{ name = "petname", x = 6, y = 4, w = 218, h = 24, length = 18, label = "", font = kLabelFont } },
 
 		Text{ name = "gallerystatus", x = 30, y = 320, w = 300, h = 60, label = "#",

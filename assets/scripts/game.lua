@@ -178,6 +178,10 @@ end
 function OnCraftDone( x, y, count, item, kind )
 	if count > 0 then
 		GardenNote( x, y, "+" .. count .. " " .. GetString( item ) )
+		-- The note over the player is under the workbench while it is open: the bench says it too.
+		if WindowOpened( "craftwin" ) then
+			SetLabel( "craft_made", "+" .. count .. " " .. GetString( item ) .. ": it is in your bag" )
+		end
 		-- The picture of what was made floats up over the player's head.
 		StartParticle{ file = "fx/craftdone.lua", x = x, y = y - 90, override = "$LASTCRAFT$" }
 	else

@@ -485,6 +485,12 @@ Step( "cook a recipe", function()
 	Press( "craftmode1" )
 	WaitFrames( 10 )
 	if not IsShown( "clothing_jacket" ) then return false, "clothing shows no slot tabs" end
+	-- A tab with nothing learned says so, and shows neither a picture nor a greyed button.
+	if not IsShown( "slot0" ) then
+		if Eval( "GetLabel( 'craft_empty' )" ) == "" then return false, "an empty tab says nothing" end
+		if IsShown( "recipeicon" ) then return false, "an empty tab shows a recipe's picture" end
+		if IsShown( "craft_cook_disabled_label" ) then return false, "an empty tab shows a greyed button" end
+	end
 	Press( "craftmode0" )
 	WaitFrames( 10 )
 	if IsShown( "clothing_hat" ) then return false, "back on food the clothing tabs stayed" end
@@ -500,6 +506,13 @@ Step( "cook a recipe", function()
 	end
 	if BagCount( "applepie" ) <= pies then return false, "no pie in the bag" end
 	if BagCount( "apple" ) ~= apples - 3 then return false, "the apples were not used" end
+	-- The bench says what was made, and the pie's slot says whether the bag can make another.
+	if not Eval( "GetLabel( 'craft_made' )" ):find( "+1" ) then return false, "the workbench did not say what it made" end
+	local slot = ItemWindow( "applepie", "slotpane" )
+	if not slot then return false, "the pie has no slot" end
+	if IsShown( slot .. "/checkmark" ) ~= ( BagCount( "apple" ) >= 3 ) then
+		return false, "the pie's slot checkmark does not follow the apples in the bag"
+	end
 	if IsShown( "craftclose" ) then Press( "craftclose" ) end
 	WaitFrames( 30 )
 end )
