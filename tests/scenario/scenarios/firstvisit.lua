@@ -474,6 +474,24 @@ Step( "pick apples", function()
 	return false, "only " .. BagCount( "apple" ) .. " apples"
 end )
 
+-- The chores window lists Molly's apples; the villager to deliver to and every text stay inside its panel.
+Step( "the chores window", function()
+	if not Press( "hudchores" ) then return false, "no chores button" end
+	if not WaitShown( "questtracker", 300 ) then return false, "the chores window did not open" end
+	WaitFrames( 30 )
+	local left, top, right, bottom = WindowRect( "questtrackerbackdrop" )
+	if not left then return false, "the chores window has no panel" end
+	for _, name in ipairs{ "dnpcicon", "questtitle", "questdescrip", "questtrackerclose" } do
+		local l, t, r, b = WindowRect( name )
+		if l and ( l < left + 6 or r > right - 6 or t < top or b > bottom - 6 ) then
+			return false, name .. " crosses the panel's border"
+		end
+	end
+	if not IsShown( "dnpcicon" ) then return false, "no villager to deliver to" end
+	Press( "questtrackerclose" )
+	WaitFrames( 30 )
+end )
+
 -- The workbench cooks the pie from three apples.
 Step( "cook a recipe", function()
 	local apples, pies = BagCount( "apple" ), BagCount( "applepie" )
