@@ -274,11 +274,15 @@ local function PetNote( x, y, text, r, g, b )
 		r = r or 255, g = g or 235, b = b or 200, life = 2, fade = 1, canstack = true }
 end
 
+-- A resting pet stands still and takes no errand until it wakes; a click meanwhile is told so.
+gPetResting = false
 function OnPetStartRest( x, y )
+	gPetResting = true
 	PetNote( x, y, "Zzz...", 200, 210, 255 )
 end
 
 function OnPetEndRest( x, y )
+	gPetResting = false
 end
 
 -- The pet's mood is its happiness band, told here on its first tick and at every change: band 0 happy, 1 tired,
@@ -288,15 +292,19 @@ function PetMoodText( band )
 	return GetString( "petprofile_mood_" .. math.min( math.max( band or 0, 0 ), 2 ) )
 end
 
+-- The mood's note stands above the pet's other notes, so a feeding's "+20" and the mood it brings both read.
 function OnPetStateChange( x, y, band )
+	local before = gPetBand
 	gPetBand = band
 	if WindowOpened( "petprofilewin" ) then
 		SetLabel( "petprofilemood", PetMoodText( band ) )
 	end
-	if band == 1 then
-		PetNote( x, y, "Getting tired", 250, 230, 120 )
+	if band < before then
+		PetNote( x, y - 30, band == 0 and "Happy again!" or "Feeling better", 170, 240, 150 )
+	elseif band == 1 then
+		PetNote( x, y - 30, "Getting tired", 250, 230, 120 )
 	elseif band >= 2 then
-		PetNote( x, y, "Needs a treat!", 250, 130, 110 )
+		PetNote( x, y - 30, "Needs a treat!", 250, 130, 110 )
 	end
 end
 
@@ -328,12 +336,16 @@ end
 function OnLumpClicked( x, y, level, may )
 	if may == 0 then
 		PetNote( x, y, "Too tough to dig yet", 250, 200, 150 )
+	elseif gPetResting then
+		PetNote( x, y, "Your pet is resting: it digs when it wakes", 200, 210, 255 )
 	end
 end
 
 function OnFruitClicked( x, y, height, may )
 	if may == 0 then
 		PetNote( x, y, "Too high to climb yet", 250, 200, 150 )
+	elseif gPetResting then
+		PetNote( x, y, "Your pet is resting: it climbs when it wakes", 200, 210, 255 )
 	end
 end
 

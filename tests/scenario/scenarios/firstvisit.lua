@@ -212,6 +212,26 @@ Step( "hatch the egg at the stable", function()
 	WaitFrames( 30 )
 end )
 
+-- The pet's notes say what it does: a dig asked of a resting pet waits, told so; a mood that gets better is told
+-- as better, above the feeding's own note.
+Step( "the pet's notes", function()
+	local x, y = Where( "pet" )
+	if not x then return false, "no pet" end
+	local at = x .. ", " .. y
+	local band = Eval( "gPetBand" ) or "0"
+	Eval( "OnPetStartRest( " .. at .. " )" )
+	Eval( "OnLumpClicked( " .. at .. ", 0, 1 )" )
+	Eval( "OnPetEndRest( " .. at .. " )" )
+	Eval( "OnPetStateChange( " .. at .. ", 2 )" )
+	Eval( "OnPetStateChange( " .. at .. ", 1 )" )
+	Eval( "( function() gPetBand = " .. band .. " end )()" )
+	local notes = table.concat( FloatingTexts(), " | " )
+	if not notes:find( "resting" ) then return false, "a resting pet's dig is not told: " .. notes end
+	if not notes:find( "Feeling better" ) then return false, "a better mood is not told: " .. notes end
+	if notes:find( "Getting tired" ) then return false, "a better mood is told as tired: " .. notes end
+	WaitFrames( 180 )
+end )
+
 -- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the lower right: the
 -- player steps right first, so that the pet stands clear of it, and again elsewhere while it does not. A step
 -- goes only onto bare ground: one on fruit would send the pet up its tree, and a pet up a tree takes no food,
