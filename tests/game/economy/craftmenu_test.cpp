@@ -3,9 +3,9 @@
 #include "../quests/questwindowtestsupport.h"
 
 #include "characters/player.h"
+#include "common/dialogparts.h"
 #include "core/window/button.h"
 #include "core/window/text.h"
-#include "common/dialogparts.h"
 #include "economy/colorwindow.h"
 #include "economy/craftmenu.h"
 #include "economy/iconwindow.h"
