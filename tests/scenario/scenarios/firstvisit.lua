@@ -642,6 +642,15 @@ Step( "to the island and back", function()
 	if not ok then return false, why end
 	-- A stroll up the path to the island's grass, among its trees and lumps.
 	if CountOf( "tree" ) ~= 3 then return false, "the island has " .. CountOf( "tree" ) .. " trees" end
+	-- Every lump standing on the island is one the young pet can dig, and Fern's chore asks for what the
+	-- island's young owls give.
+	for i = 0, CountOf( "lump" ) - 1 do
+		local _, _, level = Where( "lump", i )
+		if level and level > tonumber( Eval( "GetPetDigSkill()" ) or "0" ) then
+			return false, "the island's lump " .. i .. " is too tough for the young pet"
+		end
+	end
+	if CountOf( "lump" ) == 0 then return false, "no lump on the island" end
 	local cx, cy = ViewCentre()
 	ClickWorld( cx + 40, cy - 160 )
 	WaitStill( 600 )
