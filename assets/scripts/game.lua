@@ -201,7 +201,7 @@ function ForceOpenCraftMenu( recipe )
 	end
 end
 
--- The reward dialog: each delivery and reward sparkles as it pops up.
+-- The reward dialog: each delivery and reward sparkles as it pops up, in glints that show on its pale card.
 function OnRewardSceneStart( giver )
 end
 
@@ -212,11 +212,11 @@ function OnRewardSceneClose()
 end
 
 function OnDeliveryPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
+	StartParticle{ file = "fx/panelsparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 end
 
 function OnRewardPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
+	StartParticle{ file = "fx/panelsparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 	PlaySound{ file = "chime" }
 end
 
@@ -526,8 +526,9 @@ function OnNPCFed( name, x, y, points, like )
 		r = r, g = g, b = b, life = 2, fade = 1, canstack = true }
 end
 
+-- A friendship grows as a chore is paid, under the reward dialog's pale card: its glints are blended.
 function OnNPCFriendshipLevelUp( x, y )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y - 60, lifetime = 2 }
+	StartParticle{ file = "fx/panelsparkle.lua", x = x, y = y - 60, lifetime = 2 }
 	PlaySound{ file = "chime" }
 end
 
