@@ -237,7 +237,7 @@ end
 
 function CollarSlot( k )
 	return Window{ name = "collarslot" .. k, x = 8 + ( k - 1 ) * 30, y = 72, w = 28, h = 20,
-		Bitmap{ name = "collarframe", x = 0, y = 0, image = "ui/farm_highlight.png" },
+		Bitmap{ name = "collarframe", x = 0, y = 0, image = "ui/collar_slot.png" },
 		IconWindow{ name = "collar" .. k, x = 4, y = 0, w = 20, h = 20 } }
 end
 
@@ -472,8 +472,9 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		HudButton( "hudpet", 4, "Pet", function() OpenPetProfile() end ),
 	},
 	-- The pet's three skills and its collars.
-	PetHud{ name = "pethud", x = 10, y = 500, w = 240, h = 94, meterspeed = 0.6,
-		Bitmap{ name = "pethudback", x = 0, y = 0, image = "ui/hud_panel.png" },
+	-- The panel is of the HUD's own size, so it lies behind all three meters and the collar slots.
+	PetHud{ name = "pethud", x = 10, y = 500, w = 240, h = 96, meterspeed = 0.6,
+		Bitmap{ name = "pethudback", x = 0, y = 0, image = "ui/pet_hud_panel.png" },
 		PetMeter( "pet_dig", 6 ), PetMeter( "pet_climb", 30 ), PetMeter( "pet_energy", 54 ),
 		PetLevel( "pet_dig_level", 6 ), PetLevel( "pet_climb_level", 30 ), PetLevel( "pet_energy_level", 54 ),
 		CollarSlot( 1 ), CollarSlot( 2 ), CollarSlot( 3 ),

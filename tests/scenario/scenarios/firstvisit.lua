@@ -48,6 +48,15 @@ end )
 Step( "enter the village", function()
 	WaitFrames( 30 )
 	if not Where( "pet" ) then return false, "the new player has no pet" end
+	-- The pet's panel lies behind all its meters and collar slots.
+	local left, top, right, bottom = WindowRect( "pethudback" )
+	if not left then return false, "the pet's panel is not shown" end
+	for _, name in ipairs{ "pet_dig", "pet_climb", "pet_energy", "pet_energy_level", "collarslot1" } do
+		local l, t, r, b = WindowRect( name )
+		if l and ( l < left or t < top or r > right or b > bottom ) then
+			return false, name .. " stands outside the pet's panel"
+		end
+	end
 end )
 
 Step( "walk", function()
