@@ -1,6 +1,6 @@
 // artgen: draws the sample content's pictures of what stands on the ground (the town's shop and
-// the portals both ways, the apple tree with its leaf crown, the lumps' mounds) and their shadows, the
-// menus' small icons, the shopkeeper's and the villagers' portraits and the stable's nest and cards, and
+// the boats at the piers both ways, the apple tree with its leaf crown, the lumps' mounds) and their shadows,
+// the menus' small icons, the shopkeeper's and the villagers' portraits and the stable's nest and cards, and
 // writes them as PNG files.
 //
 //   artgen [assets folder]   (default "assets"; pictures go to its "buildings", "trees" and
@@ -259,14 +259,29 @@ TDrawing Villager(TColour skin, TColour hair, TColour shirt, bool longHair, int 
     return d;
 }
 
+// The boat at the pier that sails between the levels: a plank jetty on its posts, a small hull with a mast
+// and two sails on the water. Sailing (on), the sails catch a warm light and a pennant flies.
 TDrawing Portal(bool on)
 {
-    const TColour stone{128, 124, 118, 255}, dark{86, 82, 78, 255};
-    const TColour inner = on ? TColour{90, 200, 255, 230} : TColour{40, 40, 52, 255};
-    TDrawing d = {Ellipse(60, 70, 50, 62, stone), Ellipse(60, 74, 36, 48, inner),
-                  Box(10, 112, 110, 130, dark), Box(0, 124, 120, 132, stone)};
+    const TColour water{70, 130, 196, 255}, foam{150, 196, 230, 255}, plank{150, 112, 70, 255};
+    const TColour post{98, 70, 44, 255}, hull{118, 70, 40, 255}, rim{84, 48, 28, 255};
+    const TColour sail = on ? TColour{255, 240, 190, 255} : TColour{236, 232, 220, 255};
+    const TColour jib = on ? TColour{255, 226, 160, 255} : TColour{218, 214, 204, 255};
+    TDrawing d = {Ellipse(64, 116, 56, 14, water),
+                  Ellipse(78, 117, 40, 6, foam),
+                  Box(6, 104, 10, 126, post),
+                  Box(32, 104, 36, 126, post),
+                  Box(0, 96, 46, 105, plank),
+                  Box(0, 100, 46, 101, post),
+                  Triangle(40, 100, 52, 116, 52, 100, hull),
+                  Box(52, 100, 104, 116, hull),
+                  Triangle(104, 100, 104, 116, 118, 100, hull),
+                  Box(40, 98, 118, 101, rim),
+                  Box(77, 26, 81, 99, post),
+                  Triangle(81, 32, 81, 92, 114, 92, sail),
+                  Triangle(77, 40, 77, 92, 52, 92, jib)};
     if (on)
-        d.push_back(Ellipse(60, 74, 18, 26, TColour{220, 250, 255, 200}));
+        d.push_back(Triangle(81, 20, 81, 30, 100, 25, TColour{220, 70, 60, 255}));
     return d;
 }
 

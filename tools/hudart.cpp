@@ -28,15 +28,17 @@ public:
         if (x >= 0 && y >= 0 && x < m_w && y < m_h)
             m_pixels[static_cast<size_t>(y * m_w + x)] = Pack(c);
     }
-    // A rounded bar with a border; the fill shades from top to bottom.
-    void Bar(int inset, const TColour& top, const TColour& bottom, const TColour& border, bool bordered)
+    // A rounded bar with a border; the fill shades from top to bottom. The corners' radius is half the height
+    // (round ends) unless a smaller one is given.
+    void Bar(int inset, const TColour& top, const TColour& bottom, const TColour& border, bool bordered,
+             double corner = -1.0)
     {
-        const double radius = (m_h - 2 * inset) / 2.0;
+        const double radius = corner > 0.0 ? corner : (m_h - 2 * inset) / 2.0;
         for (int y = inset; y < m_h - inset; ++y)
             for (int x = inset; x < m_w - inset; ++x)
             {
                 const double cx = std::clamp(x + 0.5, inset + radius, m_w - inset - radius);
-                const double cy = m_h / 2.0;
+                const double cy = std::clamp(y + 0.5, inset + radius, m_h - inset - radius);
                 const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
                 if (d > radius)
                     continue;
@@ -107,6 +109,14 @@ int main(int argc, char** argv)
     TPicture panel(300, 44);
     panel.Bar(0, {250, 240, 215, 220}, {225, 205, 170, 220}, {120, 90, 50, 255}, true);
     ok = panel.Write(folder + "/hud_panel.png") && ok;
+    // The pet's panel behind its three meters and its collar slots, of the size the HUD draws it.
+    TPicture petPanel(240, 96);
+    petPanel.Bar(0, {250, 240, 215, 220}, {225, 205, 170, 220}, {120, 90, 50, 255}, true, 14.0);
+    ok = petPanel.Write(folder + "/pet_hud_panel.png") && ok;
+    // A collar slot on that panel: a small sunk frame that the collar's picture sits in.
+    TPicture collarSlot(28, 20);
+    collarSlot.Bar(0, {215, 198, 165, 255}, {235, 222, 196, 255}, {120, 90, 50, 255}, true, 5.0);
+    ok = collarSlot.Write(folder + "/collar_slot.png") && ok;
 
     // Bronze, silver and gold.
     const TColour metals[3] = {{205, 127, 50, 255}, {200, 205, 215, 255}, {245, 200, 60, 255}};

@@ -359,7 +359,7 @@ int main(int argc, char** argv)
 
     // A button takes the size of its pictures, so each tab size has its own ("tab_<w>x<h>_<colour>.png"):
     // the bag's tabs, the workbench's kinds, clothing slots and recipe slots.
-    const int kTabSizes[][2] = {{100, 26}, {90, 26}, {58, 22}, {150, 42}};
+    const int kTabSizes[][2] = {{100, 26}, {90, 26}, {58, 22}, {80, 22}, {150, 42}};
     for (const auto& size : kTabSizes)
     {
         const std::string stem = "tab_" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + "_";
@@ -384,10 +384,20 @@ int main(int argc, char** argv)
             slotFrame.Set(x, y, {0, 0, 0, 0});
     write(slotFrame, "bag_slot.png");
 
-    // A text field: white, sunk into a dark edge.
-    TPicture field(260, 34);
-    field.RoundRect(0, 0, 260, 34, 5, {236, 236, 232, 255}, {255, 255, 255, 255}, {90, 80, 60, 255});
-    write(field, "text_field.png");
+    // A text field: white, sunk into a dark edge. The name dialog's is "text_field.png"; fields of other
+    // sizes (the gallery's and the widget page's names, the score form, the developer console's line) have
+    // "text_field_<w>x<h>.png".
+    const int kFieldSizes[][2] = {{260, 34}, {230, 32}, {240, 32}, {244, 30}, {380, 30}};
+    for (const auto& size : kFieldSizes)
+    {
+        TPicture field(size[0], size[1]);
+        field.RoundRect(0, 0, size[0], size[1], 5, {236, 236, 232, 255}, {255, 255, 255, 255},
+                        {90, 80, 60, 255});
+        const std::string name =
+            size[0] == 260 ? std::string("text_field.png")
+                           : "text_field_" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".png";
+        write(field, name.c_str());
+    }
 
     // Hover bubbles: the normal and wide ones pale, the refusal one reddish.
     const struct

@@ -16,7 +16,6 @@ end
 -- and its head is well below the title.
 Window{ name = "avatarconfirmpanel", x = kCenter, y = kCenter, w = 480, h = 384,
 	Bitmap{ name = "avatarconfirmbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.6 },
-	Bitmap{ name = "avatarconfirmfoot", x = 90, y = 284, image = "ui/hud_panel.png" },
 	Text{ name = "avatarconfirmtitle", x = kCenter, y = 20, w = 440, h = 36, label = "#Is this you?",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 24, Color( 90, 60, 30 ) } },
 	-- The model stands on the panel's floor, turning a full round every four seconds.

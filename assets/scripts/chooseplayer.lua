@@ -4,7 +4,8 @@
 local kInk = Color( 40, 36, 30 )
 local kButtonFont = { "fonts/default.mvec", 18, Color( 255, 255, 255 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
-local kRadioLooks = { "ui/radio_off.png", "ui/radio_off.png", "ui/radio_over.png", "ui/radio_on.png" }
+-- Off, on, over and on-over: the chosen player's button shows on.
+local kRadioLooks = { "ui/radio_off.png", "ui/radio_on.png", "ui/radio_over.png", "ui/radio_on.png" }
 
 -- Called by the dialog with the current player, the number of players and the names of the first ten.
 function UpdatePlayerChoices( current, count, names )

@@ -6,6 +6,8 @@ local kInk = Color( 40, 36, 30 )
 local kSmall = { "fonts/default.mvec", 13, kInk }
 local kHeading = { "fonts/serif.mvec", 16, Color( 90, 60, 30 ) }
 local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_over.png" }
+local kSmallPushLooks = { "ui/button_w28_normal.png", "ui/button_w28_down.png", "ui/button_w28_over.png" }
+local kSmallButtonFont = { "fonts/default.mvec", 16, Color( 255, 255, 255 ) }
 -- A button takes its pictures' size: off, on, over and on-over of a tab of the given size, the chosen one gold.
 local function TabLooks( w, h )
 	local stem = "ui/tab_" .. w .. "x" .. h .. "_"
@@ -13,14 +15,20 @@ local function TabLooks( w, h )
 end
 local kToggleLooks = { "ui/toggle_off.png", "ui/toggle_on.png", "ui/toggle_over.png", "ui/toggle_on.png" }
 
--- One slot per recipe, made by the menu inside "slotscroller".
+-- One slot per recipe, made by the menu inside "slotscroller"; a tab with none says so in place of a recipe.
 function MakeCraftSlots( count )
+	SetLabel( "craft_empty", count == 0 and "Nothing to make here yet. Recipes and patterns come from the shops and as rewards." or "" )
+	SetWindowVisible( "craft_cook_disabled_label", count > 0 )
+	SetLabel( "craft_made", "" )
 	for i = 0, count - 1 do
+		-- The checkmark sits in a window of its own: the button shows every child again when its look changes,
+		-- and the checkmark must stay as the menu leaves it.
 		Button{ name = "slot" .. i, type = kRadio, x = 0, y = i * 44, w = 150, h = 42, graphics = TabLooks( 150, 42 ),
 			sound = "sounds/click.ogg", command = function() DoChoice( i ) end,
 			IconWindow{ name = "recipesloticon", x = 4, y = 5, w = 32, h = 32 },
 			Text{ name = "recipelabel", x = 40, y = 0, w = 96, h = 42, label = "#", flags = kVAlignCenter, font = kSmall },
-			Bitmap{ name = "checkmark", x = 130, y = 2, image = "ui/checkmark.png" } }()
+			Window{ name = "checkmarkholder", x = 118, y = 0, w = 32, h = 42,
+				Bitmap{ name = "checkmark", x = 12, y = 2, image = "ui/checkmark.png" } } }()
 	end
 end
 
@@ -52,10 +60,10 @@ local function ModeTab( i, entry )
 end
 
 local function ClothingTab( i, slot )
-	return Button{ name = "clothing_" .. slot, type = kRadio, x = 10 + ( i - 1 ) * 60, y = 70, w = 58, h = 22,
-		graphics = TabLooks( 58, 22 ), on = ( slot == "top" ), sound = "sounds/click.ogg",
+	return Button{ name = "clothing_" .. slot, type = kRadio, x = 10 + ( i - 1 ) * 82, y = 70, w = 80, h = 22,
+		graphics = TabLooks( 80, 22 ), on = ( slot == "top" ), sound = "sounds/click.ogg",
 		command = function() SetMode( 1, slot, 0 ) end,
-		Text{ name = "label", x = 0, y = 0, w = 58, h = 22, label = "craft_slot_" .. slot,
+		Text{ name = "label", x = 0, y = 0, w = 80, h = 22, label = "craft_slot_" .. slot,
 			flags = kHAlignCenter + kVAlignCenter, font = kSmall } }
 end
 
@@ -97,29 +105,39 @@ local menu = { name = "craftmenu", x = 0, y = 96, w = 460, h = 260, avscale = 1.
 			railtop = "ui/slider_rail_start.png", railmid = "ui/slider_rail_middle.png",
 			railbot = "ui/slider_rail_end.png", sliderimage = "ui/slider_thumb.png",
 			sliderrollimage = "ui/slider_thumb_over.png" } },
-	Window{ name = "mainslot", x = 190, y = 0, w = 80, h = 90 },
-	IconWindow{ name = "recipeicon", x = 200, y = 10, w = 64, h = 64 },
+	-- The recipe's picture lies inside its area, so a tab with nothing chosen shows no picture.
+	Window{ name = "mainslot", x = 190, y = 0, w = 80, h = 90,
+		IconWindow{ name = "recipeicon", x = 10, y = 10, w = 64, h = 64 } },
+	-- What the last cooking made, written by OnCraftDone while the workbench is open.
+	Text{ name = "craft_made", x = 190, y = 204, w = 260, h = 40, label = "#", flags = kHAlignCenter + kVAlignCenter,
+		font = { "fonts/default.mvec", 14, Color( 40, 120, 40 ) } },
+	Text{ name = "craft_empty", x = 190, y = 20, w = 260, h = 80, label = "#", flags = kHAlignCenter + kVAlignCenter,
+		font = kSmall },
 	Window{ name = "ingredients", x = 280, y = 0, w = 180, h = 160,
 		IngredientRow( 0 ), IngredientRow( 1 ), IngredientRow( 2 ) },
 	Window( choices ),
 	Window( palette ),
-	Window{ name = "craftamountwin", x = 190, y = 160, w = 120, h = 28,
-		Button{ name = "craftless", x = 0, y = 0, w = 28, h = 28, graphics = kPushLooks,
+	-- The amount's buttons have pictures of their own size (28 x 32), so they show whole.
+	Window{ name = "craftamountwin", x = 190, y = 161, w = 120, h = 32,
+		Button{ name = "craftless", x = 0, y = 0, w = 28, h = 32, graphics = kSmallPushLooks,
 			command = function() ChangeCraftAmount( -1 ) end,
-			Text{ name = "label", x = 0, y = 0, w = 28, h = 28, label = "#-", flags = kHAlignCenter + kVAlignCenter, font = kSmall } },
-		Text{ name = "craftamount", x = 30, y = 0, w = 40, h = 28, label = "#1", flags = kHAlignCenter + kVAlignCenter,
+			Text{ name = "label", x = 0, y = 0, w = 28, h = 32, label = "#-", flags = kHAlignCenter + kVAlignCenter,
+				font = kSmallButtonFont } },
+		Text{ name = "craftamount", x = 30, y = 0, w = 40, h = 32, label = "#1", flags = kHAlignCenter + kVAlignCenter,
 			font = kHeading },
-		Button{ name = "craftmore", x = 72, y = 0, w = 28, h = 28, graphics = kPushLooks,
+		Button{ name = "craftmore", x = 72, y = 0, w = 28, h = 32, graphics = kSmallPushLooks,
 			command = function() ChangeCraftAmount( 1 ) end,
-			Text{ name = "label", x = 0, y = 0, w = 28, h = 28, label = "#+", flags = kHAlignCenter + kVAlignCenter, font = kSmall } } },
+			Text{ name = "label", x = 0, y = 0, w = 28, h = 32, label = "#+", flags = kHAlignCenter + kVAlignCenter,
+				font = kSmallButtonFont } } },
 	Button{ name = "craft_cook", x = 320, y = 160, w = 130, h = 34, graphics = kPushLooks, sound = "sounds/click.ogg",
 		command = function() if IngredientsComplete() then Cook() end end,
 		Text{ name = "label", x = 0, y = 0, w = 130, h = 34, label = "craft_cook", flags = kHAlignCenter + kVAlignCenter,
 			font = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) } } },
-	-- The button's disabled look: its own words greyed, whether no recipe is chosen or an ingredient is short
-	-- (the ingredient rows say what is needed).
-	Text{ name = "craft_cook_disabled", x = 320, y = 160, w = 130, h = 34, label = "craft_cook",
-		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 150, 140, 125 ) } },
+	-- The button's disabled look: its own words greyed while an ingredient is short (the ingredient rows say
+	-- what is needed); on a tab with nothing learned the words stay away and "craft_empty" says why.
+	Window{ name = "craft_cook_disabled", x = 320, y = 160, w = 130, h = 34,
+		Text{ name = "craft_cook_disabled_label", x = 0, y = 0, w = 130, h = 34, label = "craft_cook",
+			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 150, 140, 125 ) } } },
 }
 ZoomWindow{ name = "craft_zoom", x = 0, y = 0, w = 480, h = 400,
 	start = "hudcraft", target = "craftbackdrop", speed = 1600, height = 240, trails = 6,

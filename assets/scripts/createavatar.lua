@@ -55,6 +55,23 @@ local function FinishAvatar()
 	end
 end
 
+-- Off, on, over and on-over: the body being built is the gold tab.
+local kGenderLooks = { "ui/tab_150x42_blue.png", "ui/tab_150x42_gold.png", "ui/tab_150x42_blue.png",
+	"ui/tab_150x42_gold.png" }
+
+local function GenderTab( name, x, caption, gender, on )
+	return Button{ name = name, type = kRadio, x = x, y = 0, w = 150, h = 42, graphics = kGenderLooks, on = on,
+		sound = "sounds/click.ogg",
+		command = function()
+			SetGender( gender )
+			SetButtonToggleState( "avatarfemale", gender == 0 )
+			SetButtonToggleState( "avatarmale", gender == 1 )
+			ShowAvatarPage()
+		end,
+		Text{ name = "label", x = 0, y = 0, w = 150, h = 42, label = "#" .. caption,
+			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, kInk } } }
+end
+
 -- Three choices to a row, 120 x 130 at a pitch of 140; a short last row stands centred. The slots are
 -- radio buttons: a click leaves the clicked one on after its command has shown the page, where a toggle
 -- would flip the gold mark off again.
@@ -66,7 +83,8 @@ local function ChoiceSlot( index )
 			DoChoice( index )
 			ShowAvatarPage()
 		end,
-		AvatarCreatorChoice{ name = "choice", x = 0, y = 0, w = 120, h = 130 } }
+		-- Inside the frame's border, so the close-up picture is clipped by the frame, not over it.
+		AvatarCreatorChoice{ name = "choice", x = 6, y = 6, w = 108, h = 118 } }
 end
 
 -- The creator draws its large model before its children, so the backdrop lies behind it, not inside it.
@@ -76,19 +94,16 @@ AvatarCreator{ name = "createavatar_win", x = 0, y = 0, w = 800, h = 600,
 	avposx = 190, avposy = 470, avscale = 1.0, avanims = { { 0, 6 }, { 5, 1 } },
 	Text{ name = "avatartitle", x = 40, y = 24, w = 720, h = 36, label = "#Make your character",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/serif.mvec", 28, Color( 90, 60, 30 ) } },
-	PushButton( "avatarfemale", 380, 70, 120, "Girl", function()
-		SetGender( 0 )
-		ShowAvatarPage()
-	end ),
-	PushButton( "avatarmale", 520, 70, 120, "Boy", function()
-		SetGender( 1 )
-		ShowAvatarPage()
-	end ),
 	Text{ name = "avatarpagetitle", x = 360, y = 120, w = 400, h = 30, label = "#",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 18, kInk } },
 	ChoiceSlot( 0 ), ChoiceSlot( 1 ), ChoiceSlot( 2 ), ChoiceSlot( 3 ), ChoiceSlot( 4 ), ChoiceSlot( 5 ),
-	PushButton( "previous", 360, 462, 120, "< More", function() PreviousChoicePage() end ),
-	PushButton( "next", 640, 462, 120, "More >", function() NextChoicePage() end ),
+	PushButton( "previous", 360, 462, 140, "< More", function() PreviousChoicePage() end ),
+	PushButton( "next", 620, 462, 140, "More >", function() NextChoicePage() end ),
+	-- The body chosen stays gold; a click on the chosen one keeps it so.
+	Window{ name = "avatargender", x = 400, y = 66, w = 320, h = 42,
+		GenderTab( "avatarfemale", 0, "Girl", 0, true ),
+		GenderTab( "avatarmale", 170, "Boy", 1, false ),
+	},
 	Slider{ name = "avatarrotator", x = 70, y = 490, w = 240, h = 30, hslider = 1, value = 0.5,
 		railtop = "ui/slider_rail_start.png", railmid = "ui/slider_rail_middle.png",
 		railbot = "ui/slider_rail_end.png", sliderimage = "ui/slider_thumb.png",

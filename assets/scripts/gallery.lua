@@ -20,10 +20,16 @@ local function SmallButton( name, x, y, caption, command )
 			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, Color( 255, 255, 255 ) } } }
 end
 
--- A tab: its picture's slanted sides are clear, so the neighbour below takes the mouse there.
-local function Tab( name, x, image, caption, page )
-	return TabbedButton{ name = name, x = x, y = 52, type = kToggle, graphics = { image, image, image, image },
-		sound = "sounds/click.ogg", command = function() SetLabel( "tabpage", page ) end,
+-- A tab: its picture's slanted sides are clear, so the neighbour below takes the mouse there. Off, on, over and
+-- on-over: the chosen tab is gold, the others blue.
+local kTabLooks = { "ui/tab_blue.png", "ui/tab_gold.png", "ui/tab_blue.png", "ui/tab_gold.png" }
+local function Tab( name, x, caption, page, on )
+	return TabbedButton{ name = name, x = x, y = 52, type = kToggle, graphics = kTabLooks, on = on,
+		sound = "sounds/click.ogg", command = function()
+			SetLabel( "tabpage", page )
+			-- The click toggles the tab after this and turns the others off: a click on the chosen tab keeps it.
+			SetButtonToggleState( name, false )
+		end,
 		Text{ name = "label", x = 0, y = 4, w = 140, h = 30, label = "#" .. caption,
 			flags = kHAlignCenter + kVAlignCenter, font = kLabelFont } }
 end
@@ -57,11 +63,11 @@ ExpandingWindow{ name = "galleryzoom", x = 0, y = 0, w = 800, h = 600, time = 0.
 		WindowDragger{ name = "gallerygrip", x = 0, y = 0, w = 600, h = 44, dragwin = "gallerypanel" },
 
 		Window{ name = "gallerytabs", x = 20, y = 0, w = 360, h = 100,
-			Tab( "tabseeds", 0, "ui/tab_gold.png", "Seeds", "Seeds to sow this spring" ),
-			Tab( "tabtools", 105, "ui/tab_blue.png", "Tools", "A spade, a rake and a watering can" ),
-			Tab( "tabpets", 210, "ui/tab_gold.png", "Pets", "Eggs hatch in the stable" ),
+			Tab( "tabseeds", 0, "Seeds", "Seeds to sow this spring", true ),
+			Tab( "tabtools", 105, "Tools", "A spade, a rake and a watering can", false ),
+			Tab( "tabpets", 210, "Pets", "Eggs hatch in the stable", false ),
 		},
-		Text{ name = "tabpage", x = 30, y = 96, w = 330, h = 40, label = "#Pick a tab",
+		Text{ name = "tabpage", x = 30, y = 96, w = 330, h = 40, label = "#Seeds to sow this spring",
 			flags = kVAlignCenter, font = kLabelFont },
 
 		-- Engine-4.0 animations: a lantern playing its own script, a bird flapping mirrored and a still flag.
@@ -76,10 +82,12 @@ ExpandingWindow{ name = "galleryzoom", x = 0, y = 0, w = 800, h = 600, time = 0.
 
 		Label( "gardennametitle", 340, 262, 220, "Garden name" ),
 		Window{ name = "gardennamebox", x = 340, y = 288, w = 230, h = 32,
+			Bitmap{ name = "gardennamefield", x = 0, y = 0, image = "ui/text_field_230x32.png" },
 			TextEdit{ name = "gardenname", x = 6, y = 4, w = 218, h = 24, length = 18, label = "Thistle Patch",
 				clearinitial = true, enablewindow = "gallerydone", font = kLabelFont } },
 		Label( "petnametitle", 340, 326, 220, "Pet name" ),
 		Window{ name = "petnamebox", x = 340, y = 352, w = 230, h = 32,
+			Bitmap{ name = "petnamefield", x = 0, y = 0, image = "ui/text_field_230x32.png" },
 			TextEdit{ name = "petname", x = 6, y = 4, w = 218, h = 24, length = 18, label = "", font = kLabelFont } },
 
 		Text{ name = "gallerystatus", x = 30, y = 320, w = 300, h = 60, label = "#",

@@ -178,6 +178,10 @@ end
 function OnCraftDone( x, y, count, item, kind )
 	if count > 0 then
 		GardenNote( x, y, "+" .. count .. " " .. GetString( item ) )
+		-- The note over the player is under the workbench while it is open: the bench says it too.
+		if WindowOpened( "craftwin" ) then
+			SetLabel( "craft_made", "+" .. count .. " " .. GetString( item ) .. ": it is in your bag" )
+		end
 		-- The picture of what was made floats up over the player's head.
 		StartParticle{ file = "fx/craftdone.lua", x = x, y = y - 90, override = "$LASTCRAFT$" }
 	else
@@ -197,7 +201,7 @@ function ForceOpenCraftMenu( recipe )
 	end
 end
 
--- The reward dialog: each delivery and reward sparkles as it pops up.
+-- The reward dialog: each delivery and reward sparkles as it pops up, in glints that show on its pale card.
 function OnRewardSceneStart( giver )
 end
 
@@ -208,11 +212,11 @@ function OnRewardSceneClose()
 end
 
 function OnDeliveryPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
+	StartParticle{ file = "fx/panelsparkle.lua", name = "deliverypopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 end
 
 function OnRewardPopup( index, x, y )
-	StartParticle{ file = "fx/sparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
+	StartParticle{ file = "fx/panelsparkle.lua", name = "rewardpopup" .. index, x = x, y = y, screen = true, lifetime = 1.5 }
 	PlaySound{ file = "chime" }
 end
 
@@ -233,7 +237,7 @@ end
 
 function CollarSlot( k )
 	return Window{ name = "collarslot" .. k, x = 8 + ( k - 1 ) * 30, y = 72, w = 28, h = 20,
-		Bitmap{ name = "collarframe", x = 0, y = 0, image = "ui/farm_highlight.png" },
+		Bitmap{ name = "collarframe", x = 0, y = 0, image = "ui/collar_slot.png" },
 		IconWindow{ name = "collar" .. k, x = 4, y = 0, w = 20, h = 20 } }
 end
 
@@ -270,11 +274,15 @@ local function PetNote( x, y, text, r, g, b )
 		r = r or 255, g = g or 235, b = b or 200, life = 2, fade = 1, canstack = true }
 end
 
+-- A resting pet stands still and takes no errand until it wakes; a click meanwhile is told so.
+gPetResting = false
 function OnPetStartRest( x, y )
+	gPetResting = true
 	PetNote( x, y, "Zzz...", 200, 210, 255 )
 end
 
 function OnPetEndRest( x, y )
+	gPetResting = false
 end
 
 -- The pet's mood is its happiness band, told here on its first tick and at every change: band 0 happy, 1 tired,
@@ -284,15 +292,19 @@ function PetMoodText( band )
 	return GetString( "petprofile_mood_" .. math.min( math.max( band or 0, 0 ), 2 ) )
 end
 
+-- The mood's note stands above the pet's other notes, so a feeding's "+20" and the mood it brings both read.
 function OnPetStateChange( x, y, band )
+	local before = gPetBand
 	gPetBand = band
 	if WindowOpened( "petprofilewin" ) then
 		SetLabel( "petprofilemood", PetMoodText( band ) )
 	end
-	if band == 1 then
-		PetNote( x, y, "Getting tired", 250, 230, 120 )
+	if band < before then
+		PetNote( x, y - 30, band == 0 and "Happy again!" or "Feeling better", 170, 240, 150 )
+	elseif band == 1 then
+		PetNote( x, y - 30, "Getting tired", 250, 230, 120 )
 	elseif band >= 2 then
-		PetNote( x, y, "Needs a treat!", 250, 130, 110 )
+		PetNote( x, y - 30, "Needs a treat!", 250, 130, 110 )
 	end
 end
 
@@ -324,12 +336,16 @@ end
 function OnLumpClicked( x, y, level, may )
 	if may == 0 then
 		PetNote( x, y, "Too tough to dig yet", 250, 200, 150 )
+	elseif gPetResting then
+		PetNote( x, y, "Your pet is resting: it digs when it wakes", 200, 210, 255 )
 	end
 end
 
 function OnFruitClicked( x, y, height, may )
 	if may == 0 then
 		PetNote( x, y, "Too high to climb yet", 250, 200, 150 )
+	elseif gPetResting then
+		PetNote( x, y, "Your pet is resting: it climbs when it wakes", 200, 210, 255 )
 	end
 end
 
@@ -456,8 +472,9 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		HudButton( "hudpet", 4, "Pet", function() OpenPetProfile() end ),
 	},
 	-- The pet's three skills and its collars.
-	PetHud{ name = "pethud", x = 10, y = 500, w = 240, h = 94, meterspeed = 0.6,
-		Bitmap{ name = "pethudback", x = 0, y = 0, image = "ui/hud_panel.png" },
+	-- The panel is of the HUD's own size, so it lies behind all three meters and the collar slots.
+	PetHud{ name = "pethud", x = 10, y = 500, w = 240, h = 96, meterspeed = 0.6,
+		Bitmap{ name = "pethudback", x = 0, y = 0, image = "ui/pet_hud_panel.png" },
 		PetMeter( "pet_dig", 6 ), PetMeter( "pet_climb", 30 ), PetMeter( "pet_energy", 54 ),
 		PetLevel( "pet_dig_level", 6 ), PetLevel( "pet_climb_level", 30 ), PetLevel( "pet_energy_level", 54 ),
 		CollarSlot( 1 ), CollarSlot( 2 ), CollarSlot( 3 ),
@@ -510,8 +527,9 @@ function OnNPCFed( name, x, y, points, like )
 		r = r, g = g, b = b, life = 2, fade = 1, canstack = true }
 end
 
+-- A friendship grows as a chore is paid, under the reward dialog's pale card: its glints are blended.
 function OnNPCFriendshipLevelUp( x, y )
-	StartParticle{ file = "fx/sparkle.lua", x = x, y = y - 60, lifetime = 2 }
+	StartParticle{ file = "fx/panelsparkle.lua", x = x, y = y - 60, lifetime = 2 }
 	PlaySound{ file = "chime" }
 end
 

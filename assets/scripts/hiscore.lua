@@ -41,6 +41,7 @@ local leftPanel = { name = "leftpanel", x = 24, y = 78, w = 330, h = 316,
 	Label( "local", 0, 0, 330, 30, "Scores on this computer", kFont ),
 	Label( "global", 0, 0, 330, 30, "Scores of all players", kFont ),
 	Label( "topplayers", 0, 0, 330, 30, "Top players", kFont ),
+	Label( "noscores", 0, 40, 330, 60, "No scores in this table yet." ),
 }
 for i = 1, 10 do
 	table.insert( leftPanel, Row( i ) )
@@ -57,6 +58,8 @@ function UpdateButtons()
 	SetWindowVisible( "view", state == 0 )
 	SetWindowVisible( "viewlocal", state ~= 0 )
 	SetWindowVisible( "submit", state == 0 and ScoreAvailable() )
+	-- A table without a row says so rather than standing empty.
+	SetWindowVisible( "noscores", browsing and GetLabel( "name1" ) == "" )
 end
 
 HiscoreWindow{ name = "hiscore", x = kCenter, y = kCenter, w = 600, h = 480,

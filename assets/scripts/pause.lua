@@ -24,12 +24,13 @@ Window{ name = "pausepanel", x = kCenter, y = kCenter, w = 360, h = 288,
 	end ),
 	PauseButton( "pausescreenshot", 126, "Save a screenshot", function()
 		if CreateScreenshot( 0.9 ) then
-			SetLabel( "pausestatus", "Saved as screenshot.jpg" )
+			-- The picture goes to the folder of the saves (the default one is named), which the README names.
+			SetLabel( "pausestatus", "Saved as screenshot.jpg in ~/.local/share/Vantrell/thistledown-glen" )
 		else
 			SetLabel( "pausestatus", "The screenshot could not be saved." )
 		end
 	end ),
 	PauseButton( "pausequit", 176, "Back to the menu", function() SendGameMessage( "quit" ) end ),
-	Text{ name = "pausestatus", x = kCenter, y = 230, w = 320, h = 24, label = "#",
+	Text{ name = "pausestatus", x = kCenter, y = 222, w = 320, h = 44, label = "#",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, kInk } },
 }()

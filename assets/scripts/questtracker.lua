@@ -23,16 +23,17 @@ function MakeQuestTrackerSlots( count )
 	end
 end
 
-local results = { name = "results", x = 196, y = 0, w = 244, h = 236,
-	Text{ name = "questtitle", x = 0, y = 0, w = 244, h = 22, label = "#", font = kHeading },
-	Text{ name = "questdescrip", x = 0, y = 22, w = 244, h = 34, label = "#", font = kSmall },
+-- The details keep clear of the panel's right border.
+local results = { name = "results", x = 196, y = 0, w = 230, h = 236,
+	Text{ name = "questtitle", x = 0, y = 0, w = 230, h = 22, label = "#", font = kHeading },
+	Text{ name = "questdescrip", x = 0, y = 22, w = 230, h = 34, label = "#", font = kSmall },
 	Text{ name = "wants", x = 0, y = 58, w = 120, h = 18, label = "questtracker_wants", font = kHeading },
-	Window{ name = "deliverynpc", x = 124, y = 56, w = 120, h = 40,
+	Window{ name = "deliverynpc", x = 106, y = 56, w = 120, h = 40,
 		Text{ name = "deliverynpc_to", x = 0, y = 4, w = 78, h = 16, label = "questtracker_deliver_to", font = kSmall },
 		IconWindow{ name = "dnpcicon", x = 80, y = 0, w = 40, h = 40 },
 		Text{ name = "deliverynpc_name", x = 0, y = 20, w = 78, h = 16, label = "#", font = kSmall } },
-	Window{ name = "reward", x = 0, y = 164, w = 244, h = 18,
-		Text{ name = "rewardheading", x = 0, y = 0, w = 244, h = 18, label = "questtracker_rewards", font = kHeading } },
+	Window{ name = "reward", x = 0, y = 164, w = 230, h = 18,
+		Text{ name = "rewardheading", x = 0, y = 0, w = 230, h = 18, label = "questtracker_rewards", font = kHeading } },
 }
 for i = 0, 3 do
 	local x = i * 60
@@ -47,7 +48,8 @@ for i = 0, 3 do
 	results[ #results + 1 ] = IconWindow{ name = "reward" .. i, x = x + 4, y = 186, w = 40, h = 40 }
 end
 
-ZoomWindow{ name = "quest_zoom", x = 0, y = 0, w = 460, h = 330,
+-- The window has the size of its picture (300 x 240 scaled by 1.5), so the panel's border shows all round.
+ZoomWindow{ name = "quest_zoom", x = 0, y = 0, w = 450, h = 360,
 	start = "hudchores", target = "questtrackerbackdrop", speed = 1600, height = 240, trails = 6,
 	Bitmap{ name = "questtrackerbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.5 },
 	Text{ name = "questtrackertitle", x = kCenter, y = 12, w = 220, h = 28, label = "questtracker_title",
@@ -60,11 +62,12 @@ ZoomWindow{ name = "quest_zoom", x = 0, y = 0, w = 460, h = 330,
 				railtop = "ui/slider_rail_start.png", railmid = "ui/slider_rail_middle.png",
 				railbot = "ui/slider_rail_end.png", sliderimage = "ui/slider_thumb.png",
 				sliderrollimage = "ui/slider_thumb_over.png" } },
-		Text{ name = "questtrackernone", x = 196, y = 40, w = 244, h = 120, label = "questtracker_none",
+		-- With nothing to do the whole panel says how a chore is found.
+		Text{ name = "questtrackernone", x = 30, y = 60, w = 370, h = 120, label = "questtracker_none",
 			flags = kHAlignCenter, font = { "fonts/default.mvec", 15, kInk } },
 		Window( results ),
 	},
-	Button{ name = "questtrackerclose", x = kCenter, y = 284, w = 140, h = 40, graphics = kPushLooks,
+	Button{ name = "questtrackerclose", x = kCenter, y = 302, w = 140, h = 40, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = function() CloseQuestTracker() end,
 		Text{ name = "label", x = 0, y = 0, w = 140, h = 40, label = "#Close",
 			flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 15, Color( 255, 255, 255 ) } } },

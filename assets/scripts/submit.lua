@@ -22,6 +22,7 @@ local function Field( name, y, caption, text, password )
 	return Window{ name = name .. "box", x = 30, y = y, w = 420, h = 30,
 		Text{ name = name .. "caption", x = 0, y = 0, w = 170, h = 30, label = "#" .. caption,
 			flags = kHAlignLeft + kVAlignCenter, font = kFont },
+		Bitmap{ name = name .. "field", x = 174, y = 0, image = "ui/text_field_244x30.png" },
 		TextEdit{ name = name, x = 176, y = 3, w = 240, h = 24, length = 24, label = text or "",
 			password = password, font = kEditFont },
 	}

@@ -102,6 +102,7 @@ Window{ name = "widgetpanel", x = kCenter, y = kCenter, w = 600, h = 480,
 
 	Text{ name = "widgetedittitle", x = 40, y = 330, w = 240, h = 24, label = "#Your name", font = kLabelFont },
 	Window{ name = "widgeteditbox", x = 40, y = 356, w = 240, h = 32,
+		Bitmap{ name = "widgeteditfield", x = 0, y = 0, image = "ui/text_field_240x32.png" },
 		TextEdit{ name = "widgetedit", x = 6, y = 4, w = 228, h = 24, length = 20, label = "",
 			font = { "fonts/default.mvec", 18, kInk } },
 	},

@@ -284,6 +284,18 @@ def eye(x, y):
     return (20, 20, 30, 255) if d < 12 else (250, 250, 250, 255)
 
 
+def eye_of(iris):
+    def coloured(x, y):
+        d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+        return (20, 20, 30, 255) if d < 5 else iris if d < 24 else (250, 250, 250, 255)
+    return coloured
+
+
+# The eyes on offer: the dark default and three iris colours, one texture set each.
+EYES = [("def", eye), ("blue", eye_of((50, 110, 210, 255))), ("green", eye_of((50, 150, 70, 255))),
+        ("brown", eye_of((120, 75, 35, 255)))]
+
+
 def daisy(x, y):
     return (250, 240, 120, 255) if abs(x - 7.5) + abs(y - 7.5) < 3 else (245, 245, 245, 255)
 
@@ -299,7 +311,7 @@ def textures(gender):
     return [
         ("%s_skin_naked_generic_0_skin.png" % gender, 16, grey(127)),
         ("%s_skin_naked_generic_1.png" % gender, 16, shading),
-        ("%s_eyes_generic_def_0.png" % gender, 16, eye),
+    ] + [("%s_eyes_generic_%s_0.png" % (gender, name), 16, pixel) for name, pixel in EYES] + [
         ("%s_eyes_generic_blink_0_skin.png" % gender, 16, grey(120)),
         ("%s_eyebrows_basic_def_0_hair.png" % gender, 8, grey(90)),
         ("%s_mouth_smile_def_0.png" % gender, 8, lambda x, y: (170, 60, 60, 255)),

@@ -503,11 +503,11 @@ TEST_F(PetLibraryTest, TheSamplePetsAreConsistentWithTheSampleItemTable)
     EXPECT_EQ(rabbit->perk, kPerkFlowerSeed);
     EXPECT_FALSE(rabbit->fly);
     EXPECT_TRUE(owl->fly);
-    EXPECT_FALSE(owl->countsForMedal);
+    EXPECT_TRUE(owl->countsForMedal) << "the biologist owns an owl too";
     EXPECT_EQ(owl->perk, kPerkGem);
     EXPECT_FALSE(cat->despawn);
     EXPECT_EQ(cat->perk, kPerkSellScale);
-    EXPECT_EQ(pets->CountSpecies(true), 2);
+    EXPECT_EQ(pets->CountSpecies(true), 3);
     for (const TPetSpecies* species : {rabbit, owl, cat})
     {
         EXPECT_EQ(species->levels.size(), 6u) << species->name.CStr();

@@ -3,6 +3,7 @@
 #include "../quests/questwindowtestsupport.h"
 
 #include "characters/player.h"
+#include "common/dialogparts.h"
 #include "core/window/button.h"
 #include "core/window/text.h"
 #include "economy/colorwindow.h"
@@ -207,6 +208,10 @@ TEST_F(CraftMenuTest, CookingQueuesWhatTheBagAllowsAndOneOrderPerRecipe)
     ASSERT_EQ(player->GetCrafts().size(), 1u);
     EXPECT_EQ(player->GetCrafts().front().count, 2);
     EXPECT_EQ(Bag()->GetItemCount(TItemAmount("apple", -1)), 0);
+    // With the apples gone the pie's slot no longer says it can be made.
+    TWindow* pieSlot = m_menu->FindChild("slot2", -1);
+    ASSERT_NE(pieSlot, nullptr);
+    EXPECT_FALSE(IsPartShown(pieSlot->FindChild("checkmark", -1)));
 
     AddItem("apple", 3);
     m_menu->SetCraftAmountText(1);

@@ -15,6 +15,7 @@
 #include "common/rolloverwindow.h"
 #include "core/sound/soundmanager.h"
 #include "core/window/button.h"
+#include "core/window/image.h"
 #include "core/window/modalwindow.h"
 #include "core/window/slider.h"
 #include "core/window/text.h"
@@ -372,7 +373,8 @@ TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesA
     Click(720, 26); // "Menu"
     ASSERT_TRUE(FramesUntilTop("scripts/pause.lua")) << Log();
     Click(400, 302); // "Save a screenshot"
-    EXPECT_EQ(TextOf("pausestatus"), "Saved as screenshot.jpg") << Log();
+    EXPECT_EQ(TextOf("pausestatus"), "Saved as screenshot.jpg in ~/.local/share/Vantrell/thistledown-glen")
+        << Log();
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(UserFolder()) / "screenshot.jpg"));
     Click(400, 252); // "Back to the game"
     EXPECT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -621,6 +623,9 @@ TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThe
     EXPECT_EQ(TextOf("gamemode"), "Relaxed game");
     ASSERT_TRUE(Lua("gState = GetState()"));
     EXPECT_EQ(Global("gState"), "0");
+    // No score has been made on this computer: the table says so.
+    ASSERT_NE(TopFind<TWindow>("noscores"), nullptr);
+    EXPECT_TRUE(TopFind<TWindow>("noscores")->GetFlags() & kWinVisible);
     // The submit button only shows with a score to send; open the dialog as the button would.
     ASSERT_TRUE(Lua("CloseWindow( 'submit' )"));
     Frames(5);
@@ -697,6 +702,18 @@ TEST_F(SampleMenuTest, ThePlayerChoiceListsThePlayersAndMakesTheChosenOneCurrent
     EXPECT_EQ(TextOf("playerlabel1"), "Bo 'the' Gardener");
     EXPECT_TRUE(TopFind<TButton>("button0")->IsOn());
     EXPECT_FALSE(TopFind<TButton>("button2")->GetFlags() & kWinVisible);
+    // The current player's button looks chosen: it shows another picture than the player's beside it.
+    const auto shown = [this](const char* button)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (auto* image =
+                    WindowCast<TImage>(TopFind<TButton>(button)->FindChild(FormatString("image%d", i))))
+                if (image->GetFlags() & kWinVisible)
+                    return image->GetTexture();
+        return TTexturePtr();
+    };
+    EXPECT_NE(shown("button0"), nullptr);
+    EXPECT_NE(shown("button0"), shown("button1"));
     // The 540 x 432 panel in the middle: the second player's button at (300, 56), OK at (110, 372).
     Click(130 + 300 + 14, 84 + 56 + 14);
     EXPECT_TRUE(TopFind<TButton>("button1")->IsOn());
@@ -724,6 +741,14 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
 
     Drag(300, 80, 350, 120);
     EXPECT_EQ(panel->GetRect(), TRect(150, 100, 750, 580));
+
+    // The chosen tab is marked, and the mark follows a click.
+    EXPECT_TRUE(TopFind<TButton>("tabseeds")->IsOn());
+    Click(150 + 20 + 210 + 70, 100 + 52 + 18); // "Pets"
+    EXPECT_TRUE(TopFind<TButton>("tabpets")->IsOn());
+    EXPECT_FALSE(TopFind<TButton>("tabseeds")->IsOn());
+    Click(150 + 20 + 210 + 70, 100 + 52 + 18);
+    EXPECT_TRUE(TopFind<TButton>("tabpets")->IsOn()) << "a click on the chosen tab keeps it";
 
     // "Down" scrolls the seed list by a row inside its pane.
     Click(150 + 190 + 56, 100 + 276 + 16);

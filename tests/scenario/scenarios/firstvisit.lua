@@ -22,8 +22,14 @@ end )
 Step( "make the avatar", function()
 	Press( "avatarmale" )
 	WaitFrames( 2 )
+	-- The body chosen is the one marked.
+	if Eval( "GetButtonToggleState( 'avatarmale' )" ) ~= "true" or
+		Eval( "GetButtonToggleState( 'avatarfemale' )" ) ~= "false" then
+		return false, "the Boy tab is not the one marked"
+	end
 	-- On every page the second choice, where there is one, then on to the next page.
 	for page = 1, 13 do
+		if page == 2 and not IsShown( "slot1" ) then return false, "the Eyes page offers one choice" end
 		if IsShown( "slot1" ) then
 			Press( "slot1" )
 			WaitFrames( 2 )
@@ -42,6 +48,15 @@ end )
 Step( "enter the village", function()
 	WaitFrames( 30 )
 	if not Where( "pet" ) then return false, "the new player has no pet" end
+	-- The pet's panel lies behind all its meters and collar slots.
+	local left, top, right, bottom = WindowRect( "pethudback" )
+	if not left then return false, "the pet's panel is not shown" end
+	for _, name in ipairs{ "pet_dig", "pet_climb", "pet_energy", "pet_energy_level", "collarslot1" } do
+		local l, t, r, b = WindowRect( name )
+		if l and ( l < left or t < top or r > right or b > bottom ) then
+			return false, name .. " stands outside the pet's panel"
+		end
+	end
 end )
 
 Step( "walk", function()
@@ -204,6 +219,26 @@ Step( "hatch the egg at the stable", function()
 	end
 	Press( "stablemenuclose" )
 	WaitFrames( 30 )
+end )
+
+-- The pet's notes say what it does: a dig asked of a resting pet waits, told so; a mood that gets better is told
+-- as better, above the feeding's own note.
+Step( "the pet's notes", function()
+	local x, y = Where( "pet" )
+	if not x then return false, "no pet" end
+	local at = x .. ", " .. y
+	local band = Eval( "gPetBand" ) or "0"
+	Eval( "OnPetStartRest( " .. at .. " )" )
+	Eval( "OnLumpClicked( " .. at .. ", 0, 1 )" )
+	Eval( "OnPetEndRest( " .. at .. " )" )
+	Eval( "OnPetStateChange( " .. at .. ", 2 )" )
+	Eval( "OnPetStateChange( " .. at .. ", 1 )" )
+	Eval( "( function() gPetBand = " .. band .. " end )()" )
+	local notes = table.concat( FloatingTexts(), " | " )
+	if not notes:find( "resting" ) then return false, "a resting pet's dig is not told: " .. notes end
+	if not notes:find( "Feeling better" ) then return false, "a better mood is not told: " .. notes end
+	if notes:find( "Getting tired" ) then return false, "a better mood is told as tired: " .. notes end
+	WaitFrames( 180 )
 end )
 
 -- A honey from the bag, dragged onto the pet where no window covers it. The bag opens at the lower right: the
@@ -468,6 +503,24 @@ Step( "pick apples", function()
 	return false, "only " .. BagCount( "apple" ) .. " apples"
 end )
 
+-- The chores window lists Molly's apples; the villager to deliver to and every text stay inside its panel.
+Step( "the chores window", function()
+	if not Press( "hudchores" ) then return false, "no chores button" end
+	if not WaitShown( "questtracker", 300 ) then return false, "the chores window did not open" end
+	WaitFrames( 30 )
+	local left, top, right, bottom = WindowRect( "questtrackerbackdrop" )
+	if not left then return false, "the chores window has no panel" end
+	for _, name in ipairs{ "dnpcicon", "questtitle", "questdescrip", "questtrackerclose" } do
+		local l, t, r, b = WindowRect( name )
+		if l and ( l < left + 6 or r > right - 6 or t < top or b > bottom - 6 ) then
+			return false, name .. " crosses the panel's border"
+		end
+	end
+	if not IsShown( "dnpcicon" ) then return false, "no villager to deliver to" end
+	Press( "questtrackerclose" )
+	WaitFrames( 30 )
+end )
+
 -- The workbench cooks the pie from three apples.
 Step( "cook a recipe", function()
 	local apples, pies = BagCount( "apple" ), BagCount( "applepie" )
@@ -479,6 +532,12 @@ Step( "cook a recipe", function()
 	Press( "craftmode1" )
 	WaitFrames( 10 )
 	if not IsShown( "clothing_jacket" ) then return false, "clothing shows no slot tabs" end
+	-- A tab with nothing learned says so, and shows neither a picture nor a greyed button.
+	if not IsShown( "slot0" ) then
+		if Eval( "GetLabel( 'craft_empty' )" ) == "" then return false, "an empty tab says nothing" end
+		if IsShown( "recipeicon" ) then return false, "an empty tab shows a recipe's picture" end
+		if IsShown( "craft_cook_disabled_label" ) then return false, "an empty tab shows a greyed button" end
+	end
 	Press( "craftmode0" )
 	WaitFrames( 10 )
 	if IsShown( "clothing_hat" ) then return false, "back on food the clothing tabs stayed" end
@@ -494,6 +553,13 @@ Step( "cook a recipe", function()
 	end
 	if BagCount( "applepie" ) <= pies then return false, "no pie in the bag" end
 	if BagCount( "apple" ) ~= apples - 3 then return false, "the apples were not used" end
+	-- The bench says what was made, and the pie's slot says whether the bag can make another.
+	if not Eval( "GetLabel( 'craft_made' )" ):find( "+1" ) then return false, "the workbench did not say what it made" end
+	local slot = ItemWindow( "applepie", "slotpane" )
+	if not slot then return false, "the pie has no slot" end
+	if IsShown( slot .. "/checkmark" ) ~= ( BagCount( "apple" ) >= 3 ) then
+		return false, "the pie's slot checkmark does not follow the apples in the bag"
+	end
 	if IsShown( "craftclose" ) then Press( "craftclose" ) end
 	WaitFrames( 30 )
 end )
@@ -585,6 +651,15 @@ Step( "to the island and back", function()
 	if not ok then return false, why end
 	-- A stroll up the path to the island's grass, among its trees and lumps.
 	if CountOf( "tree" ) ~= 3 then return false, "the island has " .. CountOf( "tree" ) .. " trees" end
+	-- Every lump standing on the island is one the young pet can dig, and Fern's chore asks for what the
+	-- island's young owls give.
+	for i = 0, CountOf( "lump" ) - 1 do
+		local _, _, level = Where( "lump", i )
+		if level and level > tonumber( Eval( "GetPetDigSkill()" ) or "0" ) then
+			return false, "the island's lump " .. i .. " is too tough for the young pet"
+		end
+	end
+	if CountOf( "lump" ) == 0 then return false, "no lump on the island" end
 	local cx, cy = ViewCentre()
 	ClickWorld( cx + 40, cy - 160 )
 	WaitStill( 600 )

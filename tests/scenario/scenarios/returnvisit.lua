@@ -48,7 +48,7 @@ end )
 -- finished too: a dig can bring his iron before the first visit ends, and any meeting with him then ends it.
 Step( "chores kept", function()
 	local stored = 0
-	local quests = { "q_intro", "q_apples", "q_final", "q_key" }
+	local quests = { "q_intro", "q_apples", "q_final", "q_key", "q_owl" }
 	for _, quest in ipairs( quests ) do
 		stored = stored + PrefInt( "quest_complete_" .. quest, 0 )
 	end
