@@ -61,7 +61,7 @@ std::vector<uint32_t> TwoHalves(uint32_t width, uint32_t height, uint32_t pitch)
 
 TEST_F(GfxSdlPresenterTest, AWindowWithoutAnAcceleratedRendererIsPresentedThroughItsSurfaceOnceLogged)
 {
-    TLogCapture log;
+    testsupport::TLogCapture log;
     SdlPresenter presenter(m_window);
     EXPECT_EQ(presenter.GetPath(), SdlPresenter::TPath::Undecided);
     const std::vector<uint32_t> frame = TwoHalves(64, 48, 70);

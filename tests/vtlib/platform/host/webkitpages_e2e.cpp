@@ -315,7 +315,9 @@ TEST_F(WebPageOnScreen, CancelClosesThePageAndTheLoginFails)
 TEST_F(WebPageOnScreen, BadPagesShowTheEnginesErrorOrAreRefusedAndCancelAlwaysCloses)
 {
     // Without the web module in the program folder a page is refused with one line saying why, and the
-    // next page tries the module again.
+    // next page tries the module again. (Once opened, the module stays for the process: a run of every case
+    // in one process sees this only in the first test that opens a page.)
+    if (!IsWebModuleLoaded())
     {
         const std::filesystem::path empty = m_home / "nomodule";
         std::filesystem::create_directories(empty);

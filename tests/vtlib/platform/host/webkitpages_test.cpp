@@ -1,5 +1,5 @@
 // The web engine stays out of the game program: it is linked by the web module alone, which the program
-// opens when a page first opens.
+// opens when a page first opens. libcurl, opened at the first transfer, is not linked either.
 #include "support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ std::vector<std::string> NeededLibraries(const std::string& file)
     return needed;
 }
 
-TEST(WebKitPagesModule, OnlyTheWebModuleLinksTheWebEngineAndItsToolkit)
+TEST(WebKitPagesModule, OnlyTheWebModuleLinksTheWebEngineAndItsToolkitAndNothingLinksLibcurl)
 {
     const std::string build = TS50::testsupport::BuildDir();
     const std::vector<std::string> game = NeededLibraries(build + "/thistledown");
@@ -46,7 +46,7 @@ TEST(WebKitPagesModule, OnlyTheWebModuleLinksTheWebEngineAndItsToolkit)
                 return true;
         return false;
     };
-    for (const char* part : {"webkit2gtk", "javascriptcoregtk", "gtk-3", "gdk-3", "soup"})
+    for (const char* part : {"webkit2gtk", "javascriptcoregtk", "gtk-3", "gdk-3", "soup", "libcurl"})
         EXPECT_FALSE(names(game, part)) << "the game links " << part;
     EXPECT_TRUE(names(module, "webkit2gtk"));
     EXPECT_TRUE(names(module, "gtk-3"));
