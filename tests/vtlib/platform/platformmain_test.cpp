@@ -1,11 +1,15 @@
 #include "platform/platformmain.h"
 
+#include "core/app/engineapp.h"
 #include "core/base/config.h"
 #include "core/base/log.h"
 #include "core/gamestate/gamestate.h"
 #include "core/gamestate/gamestatehandler.h"
 #include "core/window/modalwindow.h"
 #include "core/window/windowmanager.h"
+
+#include "platform/platformdata.h"
+#include "platform/window/windowsystem.h"
 
 #include "support/programfolder.h"
 
@@ -231,4 +235,49 @@ TEST(PlatformMainTest, TheSettingsFilesProblemIsLoggedAfterTheVersionLine)
     ASSERT_NE(version, std::string::npos) << log;
     ASSERT_NE(problem, std::string::npos) << log;
     EXPECT_LT(version, problem) << log;
+}
+
+// The command line's settings hold over those of the settings file and the game from the start: the
+// platform object's names and folders, the window layer and the device (made before the pairs are stored
+// again in their place in the start-up order) follow them, as everything read later does.
+TEST(PlatformMainTest, EverySettingReadAtStartFollowsTheCommandLine)
+{
+    testsupport::TProgramFolder folder("vt_mainoptions");
+    ASSERT_TRUE(folder.IsValid());
+    folder.Enter();
+    // What the settings file and the game's fixed settings gave.
+    SetConfig("gamename", "file-game");
+    SetConfig("internalname", "FileTag");
+    SetConfig("gfxnull", "0");
+    SetConfig("windowtitle", "File title");
+    struct TSeen
+    {
+        std::string gameName, internalName, userFolder, windowTitle;
+        bool headless = false, device = true;
+    };
+    static TSeen seen;
+    seen = TSeen();
+    const int rc = PlatformMain(
+        nullptr, nullptr,
+        "--multiple options=windowtitle=Line title&gamename=line-game&internalname=LineTag&gfxnull=1", 1,
+        [](const char*)
+        {
+            TPlatformData* platform = TEngineApp::Get()->GetPlatform();
+            seen.gameName = platform->GetGameName().CStr();
+            seen.internalName = platform->GetInternalName().CStr();
+            seen.userFolder = platform->GetUserFolder().CStr();
+            seen.windowTitle = GetConfig("windowtitle", "").CStr();
+            seen.headless = platform->GetWindowSystem()->IsHeadless();
+            seen.device = platform->GetFramework()->GetDriver() != nullptr;
+            return false;
+        },
+        nullptr, nullptr, nullptr, [] {}, false);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(seen.gameName, "line-game");
+    EXPECT_EQ(seen.internalName, "LineTag");
+    EXPECT_NE(seen.userFolder.find("line-game"), std::string::npos) << seen.userFolder;
+    EXPECT_EQ(seen.windowTitle, "Line title");
+    EXPECT_TRUE(seen.headless) << "\"gfxnull\" from the command line makes no window";
+    EXPECT_FALSE(seen.device) << "\"gfxnull\" from the command line makes no device";
+    ClearConfig();
 }

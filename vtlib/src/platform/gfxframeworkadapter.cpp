@@ -19,8 +19,9 @@ GfxPresentParameters ToParams(const TDeviceSettings& settings)
 } // namespace
 
 TGfxFrameworkDevice::TGfxFrameworkDevice(std::shared_ptr<IGfxDevice> device,
-                                         const GfxPresentParameters& params)
-    : m_device(std::move(device)), m_params(params)
+                                         const GfxPresentParameters& params,
+                                         std::shared_ptr<IGfxPresenter> presenter)
+    : m_device(std::move(device)), m_params(params), m_presenter(std::move(presenter))
 {
 }
 
@@ -42,6 +43,12 @@ TDeviceResult TGfxFrameworkDevice::Reset(const TDeviceSettings& settings)
 TDeviceResult TGfxFrameworkDevice::Present()
 {
     return m_device->Present();
+}
+
+bool TGfxFrameworkDevice::PresentWaitsForRefresh() const
+{
+    const auto* window = dynamic_cast<const SdlPresenter*>(m_presenter.get());
+    return window && window->WaitsForRefresh();
 }
 
 TBackBufferDesc TGfxFrameworkDevice::GetBackBufferDesc() const
@@ -104,7 +111,7 @@ std::unique_ptr<IGraphicsDevice> TGfxFrameworkDriver::CreateDevice(const TDevice
         return nullptr;
     m_current = device;
     m_presenter = presenter;
-    return std::unique_ptr<IGraphicsDevice>(new TGfxFrameworkDevice(device, params));
+    return std::unique_ptr<IGraphicsDevice>(new TGfxFrameworkDevice(device, params, presenter));
 }
 
 IGfxDevice* TGfxFrameworkDriver::GetCurrentDevice() const

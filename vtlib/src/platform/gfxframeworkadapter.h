@@ -14,18 +14,21 @@ namespace TS50
 class TGfxFrameworkDevice : public IGraphicsDevice
 {
 public:
-    TGfxFrameworkDevice(std::shared_ptr<IGfxDevice> device, const GfxPresentParameters& params);
+    TGfxFrameworkDevice(std::shared_ptr<IGfxDevice> device, const GfxPresentParameters& params,
+                        std::shared_ptr<IGfxPresenter> presenter = nullptr);
 
     TDeviceResult TestCooperativeLevel() override;
     TDeviceResult Reset(const TDeviceSettings& settings) override;
     TDeviceResult Present() override;
     TBackBufferDesc GetBackBufferDesc() const override;
+    bool PresentWaitsForRefresh() const override;
 
     const std::shared_ptr<IGfxDevice>& GetGfxDevice() const { return m_device; }
 
 private:
     std::shared_ptr<IGfxDevice> m_device;
     GfxPresentParameters m_params;
+    std::shared_ptr<IGfxPresenter> m_presenter;
 };
 
 // The device factory over a graphics system. Frames are shown in the native window when there is one (an

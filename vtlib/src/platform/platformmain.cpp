@@ -181,6 +181,10 @@ int PlatformMain(void* instance, void* previousInstance, const char* commandLine
     RunTestHarness(&line);
     SetKeptCommandLine(line);
     const std::string text = line;
+    // The command line's settings hold from the start: whatever the platform object, the window layer, the
+    // device and the application object read while they are built follows them. They are stored again
+    // after the application object's own values, which they overwrite.
+    StoreCommandLineOptions(line);
 
     uintptr_t hostWindow = 0;
     const bool hostedByWindow = FindHostWindow(line, &hostWindow);

@@ -8,18 +8,22 @@
 #include "core/online/htmlhost.h"
 #include "core/online/nativewindows.h"
 #include "core/window/windowmanager.h"
+#include "platform/host/webkitpages.h"
 #include "platform/platformdata.h"
 #include "platform/platformmain.h"
 #include "platform/renderersetup.h"
 #include "platform/window/sdlwindowsystem.h"
 #include "support/httpstub.h"
 #include "support/logcapture.h"
+#include "support/testfolders.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 
 // The X11 headers come last: their macros clash with the test framework's names.
 #include <SDL_syswm.h>
@@ -68,6 +72,17 @@ const std::filesystem::path& Home()
     return home.path;
 }
 
+// Whether a library whose name holds the text is mapped into this process.
+bool Mapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 bool Near(unsigned long a, unsigned long b)
 {
     for (int shift = 0; shift < 24; shift += 8)
@@ -108,6 +123,8 @@ protected:
         // The game's own frame is on screen before any page opens.
         ASSERT_TRUE(FramesUntil([&] { return Origin(); }));
 
+        // The web module lies beside the game in the build folder.
+        SetConfig("programdir", (std::string(BuildDir()) + "/").c_str());
         SetConfig("facebookwebhost", m_stub.Url("").c_str());
         SetConfig("facebookapihost", m_stub.Url("").c_str());
         TFacebookSession::Destroy();
@@ -216,9 +233,16 @@ TEST_F(WebPageOnScreen, TheLoginPageIsTypedIntoAndPostedAndTheLoginHoldsTheSessi
     m_stub.ConfigureSocial(kApiKey, "s3", true,
                            "{\"session_key\":\"sk-typed\",\"uid\":4242,\"secret\":\"s3\"}", "form");
     EXPECT_TRUE(PageGone()) << "the game's own frame shows before the login";
+    // The game runs without the web engine until its first page opens.
+    EXPECT_FALSE(IsWebModuleLoaded());
+    EXPECT_FALSE(Mapped("libwebkit2gtk"));
+    EXPECT_FALSE(Mapped("libgtk-3"));
     session->StartLogin(kCancelX, kCancelY);
     ASSERT_TRUE(FramesUntil([&] { return PageShown(); }))
         << "the login page's pixels never covered the game window";
+    EXPECT_TRUE(IsWebModuleLoaded());
+    EXPECT_TRUE(Mapped("vtwebpages.so"));
+    EXPECT_TRUE(Mapped("libwebkit2gtk"));
     EXPECT_TRUE(platform->GetFramework()->IsInDialogMode())
         << "the game draws no frames while the page shows";
     EXPECT_EQ(session->UpdateLogin(), 0);
@@ -290,6 +314,28 @@ TEST_F(WebPageOnScreen, CancelClosesThePageAndTheLoginFails)
 // the log says why, Cancel closes the page all the same and the game goes on.
 TEST_F(WebPageOnScreen, BadPagesShowTheEnginesErrorOrAreRefusedAndCancelAlwaysCloses)
 {
+    // Without the web module in the program folder a page is refused with one line saying why, and the
+    // next page tries the module again. (Once opened, the module stays for the process: a run of every case
+    // in one process sees this only in the first test that opens a page.)
+    if (!IsWebModuleLoaded())
+    {
+        const std::filesystem::path empty = m_home / "nomodule";
+        std::filesystem::create_directories(empty);
+        SetConfig("programdir", (empty.string() + "/").c_str());
+        TLogCapture log;
+        THTMLHost host(m_stub.Url("/page").c_str());
+        EXPECT_FALSE(host.Open(true, true, kCancelX, kCancelY, Caption()));
+        EXPECT_EQ(log.Count("THTMLHost::Open: the page cannot be shown (the web module " + empty.string() +
+                            "/vtwebpages.so cannot be loaded: "),
+                  1)
+            << log.Text();
+        EXPECT_EQ(log.Count("THTMLHost::Open"), 1);
+        EXPECT_FALSE(IsWebModuleLoaded());
+        EXPECT_FALSE(platform->GetFramework()->IsInDialogMode());
+        EXPECT_TRUE(platform->GetFramework()->StepFrame()) << "the game goes on";
+        SetConfig("programdir", (std::string(BuildDir()) + "/").c_str());
+    }
+
     struct TCase
     {
         const char* what;

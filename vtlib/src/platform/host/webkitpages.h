@@ -1,5 +1,8 @@
 // The web-page layer on the desktop's web engine: a real page in a window of its own over the game's.
 #pragma once
+// The engine itself lives in the web module (webpagesmodule.h), opened from the program folder when the
+// first page opens. A module that cannot be opened refuses the page with the reason (the browser host logs
+// it in one line) and the next page tries again.
 
 #include "core/online/webpage.h"
 
@@ -23,4 +26,6 @@ void InstallWebKitPages();
 // Runs the web engine's pending events, or waits up to that long for them; nothing before the engine has
 // started. The frame loop calls it; tests that step the engine themselves may too.
 void PumpWebKitPages(uint32_t waitMilliseconds);
+// Whether the web module has been opened (it stays open once it has).
+bool IsWebModuleLoaded();
 } // namespace TS50

@@ -405,8 +405,10 @@ void TFramework::RunFrame()
 void TFramework::WaitForRefresh()
 {
     // A present waits for the display's refresh unless the device asked to present at once; without a
-    // display (headless) there is none to wait for.
-    const bool paced = m_settings.presentationInterval != kPresentIntervalImmediate && m_windows->HasWindow();
+    // display (headless) there is none to wait for, and a present that waits by itself (vertical sync)
+    // needs no second wait.
+    const bool paced = m_settings.presentationInterval != kPresentIntervalImmediate &&
+                       m_windows->HasWindow() && !(m_device && m_device->PresentWaitsForRefresh());
     m_pacer.SetRefreshRate(paced ? m_windows->GetRefreshRate() : 0);
     const uint64_t waitUs = m_pacer.WaitBeforePresent(m_windows->NowMicroseconds());
     if (waitUs > 0)

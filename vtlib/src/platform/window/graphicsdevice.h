@@ -90,6 +90,8 @@ public:
     virtual TDeviceResult Reset(const TDeviceSettings& settings) = 0;
     virtual TDeviceResult Present() = 0;
     virtual TBackBufferDesc GetBackBufferDesc() const = 0;
+    // True when Present itself waits for the display's refresh, so the frame loop need not hold it back.
+    virtual bool PresentWaitsForRefresh() const { return false; }
 };
 
 // The device factory (the "Direct3D object"); the frame loop has none when drawing is off ("gfxnull").
