@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 using namespace TS50;
 using namespace TS50::rendertest;
@@ -475,6 +477,28 @@ TEST(RendererImplTest, TextureMemoryNeverGoesBelowZero)
     EXPECT_EQ(f.impl()->AddTextureMemory(-(start + 800)), 0);
     EXPECT_EQ(f.impl()->GetTextureMemory(), 0);
     EXPECT_EQ(f.impl()->AddTextureMemory(16), 16);
+}
+
+// The loader thread counts the textures it makes while the main thread counts those it frees; no change
+// is lost and the total stays exact.
+TEST(RendererImplTest, TextureMemoryCountsFromEveryThreadWithoutLosingAChange)
+{
+    TRenderFixture f;
+    const int32_t start = f.impl()->GetTextureMemory();
+    const int32_t peakBefore = MaxTexMem.load();
+    constexpr int kRounds = 200000;
+    std::thread loader([&] {
+        for (int i = 0; i < kRounds; ++i)
+            f.impl()->AddTextureMemory(64);
+    });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        f.impl()->AddTextureMemory(16);
+        f.impl()->AddTextureMemory(-16);
+    }
+    loader.join();
+    EXPECT_EQ(f.impl()->GetTextureMemory(), start + kRounds * 64);
+    EXPECT_GE(MaxTexMem.load(), std::max(peakBefore, start + kRounds * 64));
 }
 
 TEST(RendererImplTest, FailedDeviceCallsLogTheErrorLine)

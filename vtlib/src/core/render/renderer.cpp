@@ -13,7 +13,8 @@
 
 namespace TS50
 {
-int32_t Mem = 0, TexMem = 0, MaxMem = 0, MaxTexMem = 0;
+int32_t Mem = 0, MaxMem = 0;
+std::atomic<int32_t> TexMem{0}, MaxTexMem{0};
 
 namespace
 {

@@ -9,6 +9,7 @@
 #include "core/render/rendertypes.h"
 #include "core/render/texture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,8 +149,10 @@ private:
 TRenderer* GetFrontRenderer();
 void DestroyFrontRenderer();
 
-// The process-wide byte counters the statistics overlay shows.
-extern int32_t Mem, TexMem, MaxMem, MaxTexMem;
+// The process-wide byte counters the statistics overlay shows. The texture counters move with every
+// texture made or freed, on the loader thread as on the main thread.
+extern int32_t Mem, MaxMem;
+extern std::atomic<int32_t> TexMem, MaxTexMem;
 
 // A 2D block that is always ended, and never ended twice when it was refused.
 class TRender2dScope
