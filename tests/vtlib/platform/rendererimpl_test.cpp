@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace TS50;
 using namespace TS50::rendertest;
@@ -480,25 +481,33 @@ TEST(RendererImplTest, TextureMemoryNeverGoesBelowZero)
 }
 
 // The loader thread counts the textures it makes while the main thread counts those it frees; no change
-// is lost and the total stays exact.
+// is lost and the total stays exact. (The ThreadSanitizer build also sees any unguarded access here.)
 TEST(RendererImplTest, TextureMemoryCountsFromEveryThreadWithoutLosingAChange)
 {
     TRenderFixture f;
     const int32_t start = f.impl()->GetTextureMemory();
-    const int32_t peakBefore = MaxTexMem.load();
-    constexpr int kRounds = 200000;
-    std::thread loader([&] {
-        for (int i = 0; i < kRounds; ++i)
-            f.impl()->AddTextureMemory(64);
-    });
-    for (int i = 0; i < kRounds; ++i)
-    {
-        f.impl()->AddTextureMemory(16);
-        f.impl()->AddTextureMemory(-16);
-    }
-    loader.join();
-    EXPECT_EQ(f.impl()->GetTextureMemory(), start + kRounds * 64);
-    EXPECT_GE(MaxTexMem.load(), std::max(peakBefore, start + kRounds * 64));
+    constexpr int kThreads = 4, kRounds = 100000;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                {
+                }
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    f.impl()->AddTextureMemory(80);
+                    f.impl()->AddTextureMemory(-16);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    const int32_t total = start + kThreads * kRounds * 64;
+    EXPECT_EQ(f.impl()->GetTextureMemory(), total);
+    EXPECT_GE(MaxTexMem.load(), total);
 }
 
 TEST(RendererImplTest, FailedDeviceCallsLogTheErrorLine)
