@@ -507,7 +507,7 @@ TEST(RendererImplTest, TextureMemoryCountsFromEveryThreadWithoutLosingAChange)
         thread.join();
     const int32_t total = start + kThreads * kRounds * 64;
     EXPECT_EQ(f.impl()->GetTextureMemory(), total);
-    EXPECT_GE(MaxTexMem.load(), total);
+    EXPECT_GE(f.impl()->GetPeakTextureMemory(), total);
 }
 
 TEST(RendererImplTest, FailedDeviceCallsLogTheErrorLine)

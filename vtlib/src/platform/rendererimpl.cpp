@@ -845,11 +845,8 @@ int32_t TRendererImpl::AddTextureMemory(int32_t delta)
         const int64_t total = int64_t(before) + delta;
         after = total < 0 ? 0 : total > INT32_MAX ? INT32_MAX : int32_t(total);
     } while (!m_textureMemory.compare_exchange_weak(before, after, std::memory_order_relaxed));
-    // The overlay's copy takes the applied change rather than the total, so two threads cannot leave
-    // it on an older total.
-    TexMem.fetch_add(after - before, std::memory_order_relaxed);
-    int32_t peak = MaxTexMem.load(std::memory_order_relaxed);
-    while (after > peak && !MaxTexMem.compare_exchange_weak(peak, after, std::memory_order_relaxed))
+    int32_t peak = m_peakTextureMemory.load(std::memory_order_relaxed);
+    while (after > peak && !m_peakTextureMemory.compare_exchange_weak(peak, after, std::memory_order_relaxed))
     {
     }
     return after;

@@ -9,7 +9,6 @@
 #include "core/render/rendertypes.h"
 #include "core/render/texture.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,10 +148,8 @@ private:
 TRenderer* GetFrontRenderer();
 void DestroyFrontRenderer();
 
-// The process-wide byte counters the statistics overlay shows. The texture counters move with every
-// texture made or freed, on the loader thread as on the main thread.
-extern int32_t Mem, MaxMem;
-extern std::atomic<int32_t> TexMem, MaxTexMem;
+// The process-wide byte counters the statistics overlay shows.
+extern int32_t Mem, TexMem, MaxMem, MaxTexMem;
 
 // A 2D block that is always ended, and never ended twice when it was refused.
 class TRender2dScope

@@ -118,6 +118,7 @@ public:
     // loader thread and freed on the main thread, so any thread may count, with or without the render mutex.
     int32_t AddTextureMemory(int32_t delta);
     int32_t GetTextureMemory() const { return m_textureMemory.load(std::memory_order_relaxed); }
+    int32_t GetPeakTextureMemory() const { return m_peakTextureMemory.load(std::memory_order_relaxed); }
     void SetOption(const TSharedString& key, const TSharedString& value);
     TSharedString GetOption(const TSharedString& key) const;
 
@@ -183,6 +184,7 @@ private:
     TRect m_clip;
     int32_t m_phase = 0;
     std::atomic<int32_t> m_textureMemory{0};
+    std::atomic<int32_t> m_peakTextureMemory{0};
     std::shared_ptr<IGfxSurface> m_savedColor;
     std::shared_ptr<IGfxCubeTexture> m_normalizationCube;
     std::shared_ptr<IGfxSurface> m_savedDepth;
