@@ -5,7 +5,8 @@
 #              bundled content (tests/fuzz/seeds.txt)
 # make format - format every C++ source with the repository's .clang-format; make format-check - fail on
 #              an unformatted one (CI runs it)
-# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/).
+# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer (in build-asan/); SANITIZE=thread
+# with ThreadSanitizer (in build-tsan/).
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 	libsdl2-dev libasound2-dev liblua5.1-0-dev libtinyxml-dev zlib1g-dev libsqlite3-dev \
@@ -22,6 +23,9 @@ FUZZ_SECONDS ?= 20
 ifeq ($(SANITIZE),1)
 BUILD ?= build-asan
 CMAKE_FLAGS += -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else ifeq ($(SANITIZE),thread)
+BUILD ?= build-tsan
+CMAKE_FLAGS += -DVT_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 else
 BUILD ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -82,4 +86,4 @@ format-check: deps
 		{ echo "Some sources are not formatted: run make format"; exit 1; }
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

@@ -162,7 +162,13 @@ void TWorldGardenLink::OpenSeedMenu(TFarmTile* plot)
 {
     m_world.CloseOpenWindows();
     m_world.CloseFloatingWindows();
-    if (TWindow* window = OpenCentredDialog("seedmenu", "scripts/seedmenu.lua"))
-        if (TSeedMenu* menu = TSeedMenu::Cast(window->FindChild("seedmenu_window", -1)))
-            menu->SetFarmTile(plot);
+    TWindow* window = OpenCentredDialog("seedmenu", "scripts/seedmenu.lua");
+    if (!window)
+        return;
+    // The menu is named "seedmenu_win"; scripts written before that name was settled say "seedmenu_window".
+    TSeedMenu* menu = TSeedMenu::Cast(window->FindChild("seedmenu_win", -1));
+    if (!menu)
+        menu = TSeedMenu::Cast(window->FindChild("seedmenu_window", -1));
+    if (menu)
+        menu->SetFarmTile(plot);
 }

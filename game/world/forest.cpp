@@ -24,18 +24,21 @@ bool TForest::Load(int& units)
     units = 1;
     ITreeLink* link = GetTreeLink();
     const TXmlNode* section = link ? link->GetTerrainSection("trees") : nullptr;
+    int place = 0;
     for (size_t i = 0; section && i < section->GetChildCount(); ++i)
     {
         const TXmlNode* element = section->GetChild(i);
         if (element->GetName() != "tree")
             continue;
-        // An unknown type takes no index, so later trees keep theirs only while the layout is unchanged.
+        // A tree's saved keys carry its place among the layout's trees. An unknown type still takes its
+        // place, so a type dropped from the economy does not hand its neighbours each other's fruit.
+        const int index = place++;
         const TTreeType* type = link->FindTreeType(element->GetChildValue("type"));
         if (!type)
             continue;
         const float x = static_cast<float>(element->GetChildValue("x").ToFloat());
         const float y = static_cast<float>(element->GetChildValue("y").ToFloat());
-        m_trees.push_back(std::make_unique<TTree>(static_cast<int>(m_trees.size()), x, y, type, m_enabled));
+        m_trees.push_back(std::make_unique<TTree>(index, x, y, type, m_enabled));
     }
     return true;
 }

@@ -562,18 +562,24 @@ void TTileEngine::ReadNumberGrid(const TSharedString& text, std::vector<int32_t>
 {
     const char* p = text.CStr();
     int32_t row = 0, column = 0, value = 0;
+    bool pending = false;
+    const auto store = [&]
+    {
+        if (row < m_rows && column < width)
+        {
+            grid[size_t(row) * size_t(width) + size_t(column)] = value;
+            ++column;
+        }
+        value = 0;
+        pending = false;
+    };
     for (; *p; ++p)
     {
         const char ch = *p;
         const bool rowEnd = ch == '\n' || ch == ' ';
         if (rowEnd || ch == '-')
         {
-            if (row < m_rows && column < width)
-            {
-                grid[size_t(row) * size_t(width) + size_t(column)] = value;
-                ++column;
-            }
-            value = 0;
+            store();
             if (rowEnd)
             {
                 ++row;
@@ -583,7 +589,11 @@ void TTileEngine::ReadNumberGrid(const TSharedString& text, std::vector<int32_t>
         }
         // Every other character counts as a digit, as the format has it.
         value = int32_t(uint32_t(value) * 10u + uint32_t(int32_t(ch) - '0'));
+        pending = true;
     }
+    // Editors drop the separator after the last number; that number belongs to the grid all the same.
+    if (pending)
+        store();
 }
 
 void TTileEngine::StoreTextureField(int32_t row, int32_t column, int32_t field, int32_t value)
@@ -620,6 +630,7 @@ void TTileEngine::ReadTextures(const TSharedString& text)
 {
     const char* p = text.CStr();
     int32_t row = 0, column = 0, field = 0, value = 0;
+    bool pending = false;
     for (; *p; ++p)
     {
         const char ch = *p;
@@ -628,6 +639,7 @@ void TTileEngine::ReadTextures(const TSharedString& text)
         {
             StoreTextureField(row, column, field, value);
             value = 0;
+            pending = false;
             if (ch == ',')
                 ++field;
             else
@@ -644,7 +656,11 @@ void TTileEngine::ReadTextures(const TSharedString& text)
             continue;
         }
         value = int32_t(uint32_t(value) * 10u + uint32_t(int32_t(ch) - '0'));
+        pending = true;
     }
+    // The last tile's field counts without a separator after it, as in the number grids.
+    if (pending)
+        StoreTextureField(row, column, field, value);
 }
 
 void TTileEngine::ReadOverlays(TXmlNode* tiles)

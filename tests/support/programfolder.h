@@ -40,13 +40,17 @@ public:
     const std::filesystem::path& Root() const { return m_root; }
     std::string Path(const std::string& relative) const { return (m_root / relative).string(); }
 
-    // The variables a program started in the folder gets (with a plain PATH).
+    // The variables a program started in the folder gets (with a plain PATH). A sanitizer build's options
+    // and suppressions go along, so the child is checked as the test is.
     std::vector<std::string> Environment() const
     {
         std::vector<std::string> env;
         for (const auto& [name, value] : Variables())
             env.push_back(name + "=" + value);
         env.push_back("PATH=/usr/bin:/bin");
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
         return env;
     }
 

@@ -41,8 +41,13 @@ TModelCache::~TModelCache()
 
 TSharedString TModelCache::NormalizeName(const TSharedString& name)
 {
-    if (name.Find(".dae") >= 0 || name.Find(".p3d") >= 0)
-        return name.Substring(0, std::max(0, name.Length() - 4));
+    // Only a trailing extension is dropped: a folder such as "x.dae/" is part of the name.
+    const int length = name.Length();
+    if (length < 4)
+        return name;
+    const TSharedString extension = name.Substring(length - 4);
+    if (extension == ".dae" || extension == ".p3d")
+        return name.Substring(0, length - 4);
     return name;
 }
 

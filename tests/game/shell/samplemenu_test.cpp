@@ -39,6 +39,8 @@
 #include "world/town.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace TS50;
 using shelltest::TShellTest;
@@ -804,6 +806,25 @@ TEST_F(SampleMenuTest, AnEmptyVillagePlotOpensTheSeedMenuInTheGameWindow)
     TWorld::Get()->CloseFloatingWindows();
     Frames(1);
     EXPECT_EQ(game->FindChild("seedmenu", 1), nullptr);
+
+    // A script that names the menu "seedmenu_win" gets the plot handed over the same way.
+    const std::filesystem::path script = std::filesystem::path(m_root) / "assets/scripts/seedmenu.lua";
+    std::string text;
+    {
+        std::ifstream in(script, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = text.find("\"seedmenu_window\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 17, "\"seedmenu_win\"");
+    std::ofstream(script, std::ios::binary) << text;
+    plot->OnClick(TPoint());
+    menu = game->FindChild("seedmenu", 1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->FindChild("seedmenu_window", -1), nullptr);
+    seeds = TSeedMenu::Cast(menu->FindChild("seedmenu_win", -1));
+    ASSERT_NE(seeds, nullptr) << Log();
+    EXPECT_EQ(seeds->GetFarmTile(), plot);
 }
 
 TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToBuyAndSell)

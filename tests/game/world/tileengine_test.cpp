@@ -298,12 +298,15 @@ TEST_F(TileFileTest, StagesRunOneCallEachAndOneCallPerImage)
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(TileFileTest, NumberTextsStoreOnlyNumbersFollowedBySeparators)
+TEST_F(TileFileTest, NumberTextsStoreEveryNumberTheLastOneWithoutASeparatorToo)
 {
     WriteAsset("levels/test/tiles.xml", "<tiles><types><t>a</t></types><width>64</width><height>32</height>"
                                         "<columns>2</columns><rows>3</rows>"
                                         "<grid>1-2-3-4-\n9-9-9-9-9-9-\n5--7-8</grid>"
                                         "<layers>4-5 6-7-8 9-1</layers></tiles>");
+    WriteAsset("levels/end/tiles.xml", "<tiles><types><t>a</t></types><width>64</width><height>32</height>"
+                                       "<columns>2</columns><rows>1</rows>"
+                                       "<grid>1-2-3-</grid><layers>4-5-6</layers></tiles>");
     StartGame();
     ReadAll();
     ASSERT_EQ(m_tiles->GetRows(), 3);
@@ -313,17 +316,23 @@ TEST_F(TileFileTest, NumberTextsStoreOnlyNumbersFollowedBySeparators)
     EXPECT_EQ(m_tiles->GetCornerType(1, 0, 0), 2) << "the top corner of (1, 0) is entry (0, 1)";
     // A row longer than the grid stops at its width.
     EXPECT_EQ(m_tiles->GetTypeAt(1, 1), 9);
-    // The last row "5--7-8": two separators store 0, the last number has no separator and is not stored.
+    // The last row "5--7-8": two separators store 0; the 8 at the very end has no separator and counts.
     EXPECT_EQ(m_tiles->GetTypeAt(2, 0), 5);
     EXPECT_EQ(m_tiles->GetCornerType(2, 0, 1), 0);
     EXPECT_EQ(m_tiles->GetTypeAt(2, 1), 7);
-    EXPECT_EQ(m_tiles->GetCornerType(2, 1, 1), -1);
-    // Layers: "4-5" then "6-7-8" (the third number is beyond the row), "9-1" (1 not stored).
+    EXPECT_EQ(m_tiles->GetCornerType(2, 1, 1), 8);
+    // Layers: "4-5" then "6-7-8" (the third number is beyond the row), "9-1" (the 1 at the end counts).
     EXPECT_EQ(m_tiles->GetLayerAt(0, 0), 4);
     EXPECT_EQ(m_tiles->GetLayerAt(0, 1), 5);
     EXPECT_EQ(m_tiles->GetLayerAt(1, 1), 7);
     EXPECT_EQ(m_tiles->GetLayerAt(2, 0), 9);
-    EXPECT_EQ(m_tiles->GetLayerAt(2, 1), 0);
+    EXPECT_EQ(m_tiles->GetLayerAt(2, 1), 1);
+
+    // A text that ends right after a separator stores nothing more, and one beyond the grid is ignored.
+    ReadAll("levels/end/tiles.xml");
+    ASSERT_EQ(m_tiles->GetRows(), 1);
+    EXPECT_EQ(m_tiles->GetCornerType(0, 1, 1), -1) << "the fourth entry was never written";
+    EXPECT_EQ(m_tiles->GetLayerAt(0, 1), 5) << "the 6 lies beyond the row";
 }
 
 TEST_F(TileFileTest, AFileCutShortIsNamedOnceAndAnOversizedGridIsRefused)
@@ -366,7 +375,7 @@ TEST_F(TileFileTest, TexturesGiveImagesInRangeAndTransitionsOnlyAtDifferingCorne
         "<files><f>terrain/tiles/g.png</f><f>terrain/tiles/w.png</f><f>terrain/tiles/gw.png</f></files>"
         "<width>64</width><height>32</height><columns>2</columns><rows>3</rows>"
         "<grid>0-0-0-0-\n1-0-0-0-\n0-0-0-0-</grid>"
-        "<textures>0,2-0,2-\n0,2-0,2-\n7,2-1,9-</textures></tiles>");
+        "<textures>0,2-0,2-\n0,2-0,2-\n7,2-1,9</textures></tiles>");
     StartGame();
     ReadAll();
     const TTileCell* a = m_tiles->GetCell(1, 0);
@@ -379,6 +388,7 @@ TEST_F(TileFileTest, TexturesGiveImagesInRangeAndTransitionsOnlyAtDifferingCorne
     EXPECT_EQ(m_tiles->GetCell(2, 0)->baseIndex, 7);
     EXPECT_NE(m_tiles->GetCell(2, 1)->baseImage, nullptr);
     EXPECT_EQ(m_tiles->GetCell(2, 1)->transitionImage, nullptr);
+    EXPECT_EQ(m_tiles->GetCell(2, 1)->transitionIndex, 9) << "the last field counts without a separator";
 
     // The visible range puts base images in their layer's list and transitions one list above.
     m_tiles->SetViewRect(0, 0, 800, 600);

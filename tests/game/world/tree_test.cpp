@@ -277,6 +277,34 @@ TEST_F(TreeTest, SavedFruitComeBackAndAMovedOrRetypedTreeStartsEmpty)
     EXPECT_EQ(Pref("tree_test_0_items"), 0);
 }
 
+TEST_F(TreeTest, ATreeOfAnUnknownTypeKeepsItsPlaceSoLaterTreesKeepTheirSavedFruit)
+{
+    SetLayout("", "<trees><tree><type>appletree</type><x>600</x><y>500</y></tree>"
+                  "<tree><type>appletree</type><x>900</x><y>500</y></tree></trees>");
+    StartGame();
+    SetPref("forest_enabled", 1);
+    Open();
+    ASSERT_EQ(Forest()->GetTrees().size(), 2u);
+    TTree* second = Forest()->GetTrees()[1].get();
+    second->SpawnFruit(1.0f);
+    second->GetHangingFruit().front()->SetLife(4321);
+    TWorld::Destroy();
+    EXPECT_EQ(Pref("tree_test_1_items"), 1);
+
+    // The first tree's type left the economy: the second keeps index 1, its keys and its fruit.
+    SetLayout("", "<trees><tree><type>nosuchtree</type><x>600</x><y>500</y></tree>"
+                  "<tree><type>appletree</type><x>900</x><y>500</y></tree></trees>");
+    Open();
+    ASSERT_EQ(Forest()->GetTrees().size(), 1u);
+    TTree* kept = FirstTree();
+    EXPECT_EQ(kept->GetIndex(), 1);
+    ASSERT_EQ(kept->GetHangingFruit().size(), 1u);
+    EXPECT_EQ(kept->GetHangingFruit().front()->GetLife(), 4321);
+    TWorld::Destroy();
+    EXPECT_EQ(Pref("tree_test_0_x"), 600) << "the unknown tree's old keys are left alone";
+    EXPECT_EQ(Pref("tree_test_1_x"), 900);
+}
+
 TEST_F(TreeTest, TimeAwayAgesFruitKeepsThoseInTheirRotPartAndGrowsNewOnes)
 {
     TTree* tree = OpenOneTree();

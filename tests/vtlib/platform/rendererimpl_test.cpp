@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace TS50;
 using namespace TS50::rendertest;
@@ -475,6 +478,36 @@ TEST(RendererImplTest, TextureMemoryNeverGoesBelowZero)
     EXPECT_EQ(f.impl()->AddTextureMemory(-(start + 800)), 0);
     EXPECT_EQ(f.impl()->GetTextureMemory(), 0);
     EXPECT_EQ(f.impl()->AddTextureMemory(16), 16);
+}
+
+// The loader thread counts the textures it makes while the main thread counts those it frees; no change
+// is lost and the total stays exact. (The ThreadSanitizer build also sees any unguarded access here.)
+TEST(RendererImplTest, TextureMemoryCountsFromEveryThreadWithoutLosingAChange)
+{
+    TRenderFixture f;
+    const int32_t start = f.impl()->GetTextureMemory();
+    constexpr int kThreads = 4, kRounds = 100000;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                {
+                }
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    f.impl()->AddTextureMemory(80);
+                    f.impl()->AddTextureMemory(-16);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    const int32_t total = start + kThreads * kRounds * 64;
+    EXPECT_EQ(f.impl()->GetTextureMemory(), total);
+    EXPECT_GE(f.impl()->GetPeakTextureMemory(), total);
 }
 
 TEST(RendererImplTest, FailedDeviceCallsLogTheErrorLine)

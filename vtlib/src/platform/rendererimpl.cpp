@@ -838,12 +838,18 @@ uint32_t TRendererImpl::GetMaxPrimitiveCount() const
 
 int32_t TRendererImpl::AddTextureMemory(int32_t delta)
 {
-    const int64_t total = int64_t(m_textureMemory) + delta;
-    m_textureMemory = total < 0 ? 0 : total > INT32_MAX ? INT32_MAX : int32_t(total);
-    TexMem = m_textureMemory;
-    if (TexMem > MaxTexMem)
-        MaxTexMem = TexMem;
-    return m_textureMemory;
+    int32_t before = m_textureMemory.load(std::memory_order_relaxed);
+    int32_t after = 0;
+    do
+    {
+        const int64_t total = int64_t(before) + delta;
+        after = total < 0 ? 0 : total > INT32_MAX ? INT32_MAX : int32_t(total);
+    } while (!m_textureMemory.compare_exchange_weak(before, after, std::memory_order_relaxed));
+    int32_t peak = m_peakTextureMemory.load(std::memory_order_relaxed);
+    while (after > peak && !m_peakTextureMemory.compare_exchange_weak(peak, after, std::memory_order_relaxed))
+    {
+    }
+    return after;
 }
 
 void TRendererImpl::SetOption(const TSharedString& key, const TSharedString& value)

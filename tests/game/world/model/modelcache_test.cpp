@@ -50,8 +50,11 @@ TEST_F(ModelCacheTest, NamesWithAndWithoutTheirEndingAreOneEntry)
     for (auto [name, normal] : {std::pair{"x.dae", "x"},
                                 {"x", "x"},
                                 {"a.dae/b.p3d", "a.dae/b"},
-                                {"x.dae/y", "x.d"},
-                                {"m.p3d.bak", "m.p3d"},
+                                {"x.dae/y", "x.dae/y"},
+                                {"3d/x.daemon/bob", "3d/x.daemon/bob"},
+                                {"m.p3d.bak", "m.p3d.bak"},
+                                {".p3d", ""},
+                                {"dae", "dae"},
                                 {"", ""}})
         EXPECT_EQ(TModelCache::NormalizeName(name), TSharedString(normal)) << name;
 }

@@ -69,16 +69,16 @@ TEST(MeshTest, GivenNormalsStayAndMissingOnesAreAreaWeighted)
 
 TEST(MeshTest, StripsAndFansWalkTheirTriangles)
 {
-    // A flat strip: (0,1,2) and (1,2,3) without the winding swap give opposite normals that cancel.
+    // A flat strip: the second triangle (1,3,2) is wound as (3,1,2), as it is drawn, so both face +z and
+    // every vertex, the shared ones too, gets the plane's normal.
     TsProtoBuf::Mesh strip = Quad("s");
     strip.set_primitive(TsProtoBuf::PRIMITIVE_TRIANGLE_STRIP);
     SetIndices(&strip, {0, 1, 3, 2});
     auto s = Build(strip);
     ASSERT_NE(nullptr, s);
     EXPECT_EQ(kPrimTriangleStrip, s->GetPrimitive());
-    ExpectNear(TVec3(0, 0, 1), Normal(s->GetNormalVertices()[0]));
-    ExpectNear(TVec3(0, 0, 0), Normal(s->GetNormalVertices()[1]));
-    ExpectNear(TVec3(0, 0, -1), Normal(s->GetNormalVertices()[2]));
+    for (int i = 0; i < 4; ++i)
+        ExpectNear(TVec3(0, 0, 1), Normal(s->GetNormalVertices()[i]));
 
     TsProtoBuf::Mesh fan = Quad("f");
     fan.set_primitive(TsProtoBuf::PRIMITIVE_TRIANGLE_FAN);

@@ -11,6 +11,7 @@
 #include "core/render/renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace TS50
 {
@@ -48,8 +49,13 @@ void GenerateMissingNormals(int count, TMeshVertex* vertices, const std::vector<
     const int step = primitive == kPrimTriangleList ? 3 : 1;
     for (int k = 0; k < n - 2; k += step)
     {
-        const int a = primitive == kPrimTriangleFan ? indices[0] : indices[size_t(k)];
-        const int b = indices[size_t(k + 1)], c = indices[size_t(k + 2)];
+        int a = primitive == kPrimTriangleFan ? indices[0] : indices[size_t(k)];
+        int b = indices[size_t(k + 1)];
+        const int c = indices[size_t(k + 2)];
+        // Every second triangle of a strip is drawn with its first two corners swapped, so the strip
+        // keeps one facing; its face normal must follow the same winding or a flat strip cancels out.
+        if (primitive == kPrimTriangleStrip && (k & 1))
+            std::swap(a, b);
         if (a >= count || b >= count || c >= count)
             continue;
         const TVec3 p0(vertices[a].x, vertices[a].y, vertices[a].z);

@@ -11,6 +11,8 @@
 #include "core/render/drawcache.h"
 #include "core/render/rendererimpl.h"
 
+#include <algorithm>
+
 namespace TS50
 {
 int32_t Mem = 0, TexMem = 0, MaxMem = 0, MaxTexMem = 0;
@@ -129,6 +131,10 @@ void TRenderer::EndDraw()
 void TRenderer::DrawStatsOverlay(uint32_t)
 {
     const int32_t sprites = GetConfig("current_sprite_count", "").ToInt(0);
+    // The back end counts texture memory on whichever thread makes or frees a texture; the overlay's
+    // counters take its figures here, on the drawing thread.
+    TexMem = m_impl->GetTextureMemory();
+    MaxTexMem = std::max(MaxTexMem, m_impl->GetPeakTextureMemory());
     m_state->overlayText = FormatString("Tessera Version %d.%d.%d.%d<br>%f FPS<tab pos='150'>Sprites: "
                                         "%d<br>Mem: %dkB<tab pos='150'>TexMem: %dkB<br>MaxMem: %dkB<tab "
                                         "pos='150'>MaxTexMem: %dkB<br>",

@@ -10,6 +10,7 @@
 #include "core/render/rendertypes.h"
 #include "core/render/texture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,8 +114,11 @@ public:
     bool RequiresSquareTextures() const;
     bool RequiresPow2Textures() const;
     uint32_t GetMaxPrimitiveCount() const;
+    // Texture bytes in use, kept between 0 and INT32_MAX; answers the new total. Textures are made on the
+    // loader thread and freed on the main thread, so any thread may count, with or without the render mutex.
     int32_t AddTextureMemory(int32_t delta);
-    int32_t GetTextureMemory() const { return m_textureMemory; }
+    int32_t GetTextureMemory() const { return m_textureMemory.load(std::memory_order_relaxed); }
+    int32_t GetPeakTextureMemory() const { return m_peakTextureMemory.load(std::memory_order_relaxed); }
     void SetOption(const TSharedString& key, const TSharedString& value);
     TSharedString GetOption(const TSharedString& key) const;
 
@@ -179,7 +183,8 @@ private:
     TRect m_viewport;
     TRect m_clip;
     int32_t m_phase = 0;
-    int32_t m_textureMemory = 0;
+    std::atomic<int32_t> m_textureMemory{0};
+    std::atomic<int32_t> m_peakTextureMemory{0};
     std::shared_ptr<IGfxSurface> m_savedColor;
     std::shared_ptr<IGfxCubeTexture> m_normalizationCube;
     std::shared_ptr<IGfxSurface> m_savedDepth;
