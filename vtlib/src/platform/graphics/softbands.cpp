@@ -69,6 +69,7 @@ enum Kind : uint8_t
     kRect,
     kLine,
     kPoint,
+    kSpan,
     kClear
 };
 
@@ -87,11 +88,22 @@ struct Reach
     float yMin, yMax;
 };
 
+// A level span: its row, its pixels and its colour.
+struct SpanOp
+{
+    int32_t y, from, to;
+    uint32_t colour;
+};
+
 struct Body
 {
     uint8_t kind;
     const RasterState* state;
-    const ClearOp* clear;
+    union
+    {
+        const ClearOp* clear;
+        SpanOp span;
+    };
     RasterVertex v[3]; // a rectangle keeps its first, second and fourth corners
 };
 
@@ -362,6 +374,9 @@ void DrawBand(TBand& b, uint64_t frameNumber, uint64_t end)
             break;
         case kPoint:
             r.DrawPoint(c.v[0]);
+            break;
+        case kSpan:
+            r.FillLevelSpan(c.span.y, c.span.from, c.span.to, c.span.colour);
             break;
         default:
             break;
@@ -737,6 +752,30 @@ bool TSoftBands::Point(uint64_t stamp, const RasterVertex& a)
 {
     const RasterVertex* const v[1] = {&a};
     return Push<1>(stamp, kPoint, v, a.x, a.x);
+}
+
+bool TSoftBands::Span(uint64_t stamp, int y, int from, int to, uint32_t colour)
+{
+    if (stamp != m_flushes || !m_current)
+        return false;
+    TBandFrame& f = *m_frame;
+    if (f.tailIndex == kChunkCommands)
+    {
+        if (!f.tail->next)
+            f.tail->next = std::make_unique<TCommandChunk>();
+        f.tail = f.tail->next.get();
+        f.tailIndex = 0;
+    }
+    Body& body = f.tail->body[f.tailIndex];
+    body.kind = kSpan;
+    body.state = m_current;
+    body.span = {y, from, to, colour};
+    Reach& reach = f.tail->reach[f.tailIndex];
+    reach = {float(y), float(y)};
+    NoteReach(f.tail->group, f.tailIndex, reach);
+    m_work += double(std::max(0, to - from)) + kPixelsPerPrimitive;
+    Published();
+    return true;
 }
 
 void TSoftBands::Clear(const GfxRect& rect, SoftImage* color, uint32_t value, SoftImage* depth, float z)

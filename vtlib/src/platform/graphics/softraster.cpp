@@ -4122,10 +4122,20 @@ uint32_t PackedColour(float r, float g, float b, float a)
 }
 } // namespace
 
+bool SoftRasterizer::FillsLevelSpans() const
+{
+    return m_shade == ShadePath::Color && !m_depthPass && !m_noColorWrite && !m_state.plainLoops &&
+           (m_blend == BlendPath::Copy || m_blend == BlendPath::AlphaOver);
+}
+
+uint32_t SoftRasterizer::LevelSpanColour(float r, float g, float b, float a)
+{
+    return PackedColour(r, g, b, a);
+}
+
 bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, int to)
 {
-    if (m_shade != ShadePath::Color || m_depthPass || m_noColorWrite || m_state.plainLoops ||
-        (m_blend != BlendPath::Copy && m_blend != BlendPath::AlphaOver))
+    if (!FillsLevelSpans())
         return false;
     // What ShadeFastColor makes of the constant planes (each channel's base is its attribute exactly),
     // worked out again only when the colour changes: a text's spans share a few colours.
@@ -4136,7 +4146,17 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
         m_levelColour.value = PackedColour(a.attr[RA_R], a.attr[RA_G], a.attr[RA_B], a.attr[RA_A]);
         m_levelColour.valid = true;
     }
-    const uint32_t v = m_levelColour.value;
+    FillLevelSpan(py, from, to, m_levelColour.value);
+    return true;
+}
+
+void SoftRasterizer::FillLevelSpan(int py, int from, int to, uint32_t v)
+{
+    const GfxRect& c = m_state.clip;
+    from = std::max(from, int(c.left));
+    to = std::min(to, int(c.right));
+    if (py < c.top || py >= c.bottom || from >= to)
+        return;
     uint32_t* dst = m_state.color + size_t(py) * m_state.colorPitch + from;
     const int n = to - from;
     // Opaque over anything is the colour itself, and clear leaves the pixel (its alpha forced for a target
@@ -4144,7 +4164,7 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
     if (m_blend == BlendPath::Copy || (v >> 24) == 255)
     {
         GfxFillPixels(dst, size_t(n), v);
-        return true;
+        return;
     }
     const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
     if ((v >> 24) == 0)
@@ -4152,13 +4172,12 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
         if (dstAlphaOr)
             for (int i = 0; i < n; ++i)
                 dst[i] |= dstAlphaOr;
-        return true;
+        return;
     }
     alignas(16) uint32_t buffer[kChunk];
     GfxFillPixels(buffer, size_t(std::min(n, kChunk)), v);
     for (int x = 0; x < n; x += kChunk)
         AlphaOverRun(dst + x, buffer, std::min(kChunk, n - x), dstAlphaOr);
-    return true;
 }
 
 void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask)
