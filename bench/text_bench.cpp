@@ -101,7 +101,7 @@ BENCHMARK(BM_FiveHundredLabelsWarm)->Unit(benchmark::kMicrosecond);
 
 // A frame of 12 outlined labels that do not change (about the lines of the village's labels), through the
 // software device at 800 x 600 on one raster thread: the labels' own work and the device's drawing of their
-// spans.
+// spans. Range 0: 0 sends the spans as a line list, 1 as level spans (as the renderer does).
 void BM_LabelsFrameThroughDevice(benchmark::State& state)
 {
     GfxSystemOptions options;
@@ -125,13 +125,17 @@ void BM_LabelsFrameThroughDevice(benchmark::State& state)
     device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
     device->SetFVF(GFXFVF_TRANSFORMED);
     uint64_t lines = 0;
+    const bool spans = state.range(0) != 0;
     TVtMiniVecDraw& draw = TVtMiniVecDraw::Get();
     const TVtMiniVecDraw::TBatchSink renderers = draw.GetBatchSink();
     draw.SetBatchSink(
         [&](const TTransformedVertex* vertices, int count)
         {
-            device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(count / 2), vertices,
-                                    sizeof(TTransformedVertex));
+            if (spans)
+                device->DrawLevelSpans(uint32_t(count / 2), vertices, sizeof(TTransformedVertex));
+            else
+                device->DrawPrimitiveUP(GFXPT_LINELIST, uint32_t(count / 2), vertices,
+                                        sizeof(TTransformedVertex));
             lines += uint64_t(count / 2);
         });
     std::vector<std::unique_ptr<TTextLayout>> labels;
@@ -155,5 +159,5 @@ void BM_LabelsFrameThroughDevice(benchmark::State& state)
     draw.SetBatchSink(renderers);
     state.counters["lines a frame"] = double(lines) / double(state.iterations());
 }
-BENCHMARK(BM_LabelsFrameThroughDevice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelsFrameThroughDevice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -232,7 +232,12 @@ void BM_VillageFrame(benchmark::State& state)
         plants += farm->GetPlant() ? 1 : 0;
     state.counters["plants"] = double(plants);
 }
-BENCHMARK(BM_VillageFrame)->Args({4, 1})->Args({4, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VillageFrame)
+    ->Args({4, 1})
+    ->Args({4, 0})
+    ->Args({4, 8})
+    ->Args({50, 1})
+    ->Unit(benchmark::kMillisecond);
 
 double ProcessCpuSeconds()
 {

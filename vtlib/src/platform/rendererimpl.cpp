@@ -1236,8 +1236,11 @@ void TRendererImpl::DrawVertices(int32_t type, const TVertexSet& vertices)
     const uint32_t primitives = PrepareDraw(device, kind, type, vertices.GetCount());
     if (primitives > 0)
     {
+        // Line lists of screen-space vertices are spans (text's): the device may fill them at once.
         GfxResult r =
-            device->DrawPrimitiveUP(uint32_t(type), primitives, vertices.GetData(), VertexStride(kind));
+            type == kPrimLineList && kind == kVertexTransformed
+                ? device->DrawLevelSpans(primitives, vertices.GetData(), VertexStride(kind))
+                : device->DrawPrimitiveUP(uint32_t(type), primitives, vertices.GetData(), VertexStride(kind));
         if (r == GFXERR_OUTOFVIDEOMEMORY)
             LogMessage("DrawVertices out of video memory");
         else if (GfxFailed(r))

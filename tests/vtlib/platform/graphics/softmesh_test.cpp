@@ -985,6 +985,88 @@ GFX_PIXEL_TEST(GfxMesh, MeshesInRowsDrawTheSameOnBands)
     }
 }
 
+// White figures of opaque and of translucent texels over the whole of a big target, alpha over with
+// depth: every band thread asks whether the texture it samples is opaque (a copy then serves), several
+// at once, while this thread records on. Between the frames one texture turns translucent and one
+// opaque, and textures are made and filled while the bands draw. The frames are the plain loops' bytes
+// at every thread count (a stale answer would copy where it must blend), and a ThreadSanitizer build
+// sees the bands' questions as race-free.
+GFX_PIXEL_TEST(GfxMesh, TextureOpacityAskedOnTheBandsGivesThePlainPathsBytes)
+{
+    std::vector<uint32_t> frames[2][2];
+    for (bool plain : {true, false})
+    {
+        GfxSystemOptions options;
+        options.plainRasterLoops = plain;
+        MakeDevice(640, 480, true, GFXFMT_D16, options);
+        auto texels = [](uint32_t seed, bool opaque)
+        {
+            std::vector<uint32_t> t(32 * 32);
+            for (uint32_t i = 0; i < t.size(); ++i)
+                t[i] = Scramble(i + seed) | (opaque ? 0xFF000000u : 0x20000000u);
+            return t;
+        };
+        auto refill = [&](const std::shared_ptr<IGfxTexture>& t, uint32_t seed, bool opaque)
+        {
+            const std::vector<uint32_t> v = texels(seed, opaque);
+            GfxLockedRect lr;
+            ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), GFX_OK);
+            for (uint32_t y = 0; y < 32; ++y)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch, &v[size_t(y) * 32],
+                            32 * 4);
+            ASSERT_EQ(t->UnlockRect(0), GFX_OK);
+        };
+        std::shared_ptr<IGfxTexture> textures[2] = {MakeTexture(32, 32, texels(1u, true)),
+                                                    MakeTexture(32, 32, texels(2u, false))};
+        std::vector<std::shared_ptr<IGfxTexture>> madeWhileDrawing;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            if (frame == 1)
+            {
+                refill(textures[0], 3u, false);
+                refill(textures[1], 4u, true);
+            }
+            device->BeginScene();
+            device->Clear(0, nullptr, GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF305070u, 1.0f, 0);
+            device->SetRenderState(GFXRS_LIGHTING, 0);
+            device->SetRenderState(GFXRS_ZENABLE, 1);
+            device->SetRenderState(GFXRS_ZWRITEENABLE, 1);
+            device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+            ModulateAndBlend(true);
+            device->SetTransform(GFXTS_VIEW, GfxMatrix::Identity());
+            device->SetTransform(GFXTS_PROJECTION, Perspective(0.5f, 40.0f, 640.0f / 480.0f));
+            device->SetFVF(GFXFVF_COLORED);
+            const MeshCase indexed{"figure"};
+            for (int figure = 0; figure < 24; ++figure)
+            {
+                std::vector<ColorVertex> vertices;
+                std::vector<LitVertex> lit;
+                std::vector<uint16_t> indices;
+                Grid(12, 0.3f, true, false, uint32_t(figure) * 977u, &vertices, &lit, &indices);
+                for (ColorVertex& vertex : vertices)
+                    vertex.color = 0xFFFFFFFFu;
+                device->SetTexture(0, textures[figure % 2]);
+                device->SetTransform(GFXTS_WORLD,
+                                     Turned(0.3f * float(figure), 0.2f, float(figure % 6) * 1.2f - 3.0f,
+                                            float(figure / 6) * 0.9f - 1.4f, 3.0f + 0.01f * float(figure)));
+                DrawShape(indexed, 12, vertices, indices);
+                if (figure % 8 == 3)
+                    madeWhileDrawing.push_back(
+                        MakeTexture(32, 32, texels(uint32_t(figure), figure % 16 == 3)));
+            }
+            device->EndScene();
+            frames[plain ? 0 : 1][frame] = ReadBackBuffer();
+        }
+    }
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        EXPECT_GT(ExpectSameFrame(frames[0][frame], frames[1][frame], 640,
+                                  [](size_t, uint32_t px) { return px != 0xFF305070u; }),
+                  frames[0][frame].size() / 4);
+    }
+}
+
 } // namespace
 } // namespace gfxtest
 } // namespace TS50

@@ -562,6 +562,14 @@ public:
                                              uint32_t primitiveCount, const void* indices,
                                              GfxFormat indexFormat, const void* vertices,
                                              uint32_t stride) = 0;
+    // `count` spans in screen space, each a pair of vertices of a line list (transformed vertices, as
+    // text's spans come), drawn as DrawPrimitiveUP(GFXPT_LINELIST, count, ...) draws them: the same
+    // pixels. A device may fill the level ones of one colour at once, with no vertex processing,
+    // clipping or set-up of a primitive.
+    virtual GfxResult DrawLevelSpans(uint32_t count, const void* vertices, uint32_t stride)
+    {
+        return DrawPrimitiveUP(GFXPT_LINELIST, count, vertices, stride);
+    }
 
     // levels 0 asks for the full chain.
     virtual GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,

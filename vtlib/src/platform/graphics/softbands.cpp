@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -16,6 +15,11 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace TS50
@@ -42,19 +46,17 @@ constexpr uint32_t kPrefetchAhead = 8;
 // The recorder hands over commands when this many are waiting, or this many pixels of work.
 constexpr uint64_t kPublishEvery = 16;
 constexpr double kPublishPixels = 16384.0;
-// Work handed over since sleeping workers were last woken before they are woken again.
-constexpr double kWakePixels = 65536.0;
+// Work handed over since sleeping workers were last woken before they are woken again: about two
+// threads' shares, as every wake-up is a trip through the scheduler for the recorder and the woken.
+constexpr double kWakePixels = 262144.0;
 // Commands a band should have waiting before a worker takes it while recording goes on.
 constexpr uint64_t kBatch = 8;
-// Rounds of waiting for new work before a worker sleeps: a few tens of microseconds.
-constexpr int kSpinRounds = 1500;
-// Rounds the flush spins on a band another thread holds before it sleeps until one is let go: that
-// thread may have lost its processor, and spinning on would keep it from getting one back. Sleeping
-// rather than yielding: a thread that yields stays behind the others on its processor for a whole
-// scheduler tick, while one woken comes back at once.
+// Rounds the flush spins on a band another thread holds, once it has drawn every band left free, before
+// it sleeps until the last is let go: a band's tail is usually a few microseconds, and the holder may
+// have lost its processor, which spinning on would keep from it. Sleeping rather than yielding: a
+// thread that yields stays behind the others on its processor for a whole scheduler tick, while one
+// woken comes back at once.
 constexpr int kFlushSpinRounds = 200;
-// How long the flush sleeps at most before it looks at the bands again, should a wake-up be missed.
-constexpr std::chrono::milliseconds kFlushSleep{1};
 // The scheduler slice the raster threads ask for, the workers and the thread that hands them frames:
 // their bursts are a fraction of a frame.
 constexpr uint64_t kWorkerSlice = 200000;
@@ -67,6 +69,7 @@ enum Kind : uint8_t
     kRect,
     kLine,
     kPoint,
+    kSpan,
     kClear
 };
 
@@ -85,11 +88,22 @@ struct Reach
     float yMin, yMax;
 };
 
+// A level span: its row, its pixels and its colour.
+struct SpanOp
+{
+    int32_t y, from, to;
+    uint32_t colour;
+};
+
 struct Body
 {
     uint8_t kind;
     const RasterState* state;
-    const ClearOp* clear;
+    union
+    {
+        const ClearOp* clear;
+        SpanOp span;
+    };
     RasterVertex v[3]; // a rectangle keeps its first, second and fourth corners
 };
 
@@ -101,6 +115,48 @@ inline void Pause()
     std::this_thread::yield();
 #endif
 }
+
+// A word threads sleep on until it changes, with no lock: a thread that holds a lock and loses its
+// processor on a busy machine would keep every other from waking or being woken for a scheduler tick
+// or more. Sleeping: read the word, check what is awaited, then Wait with what was read (it returns at
+// once when the word has changed since). Waking: change what is awaited, then Wake, which moves the
+// word on before it wakes the sleepers.
+class TWakeWord
+{
+public:
+    uint32_t Read() const { return m_word.load(std::memory_order_seq_cst); }
+    void Wait(uint32_t seen)
+    {
+#if defined(__linux__)
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m_word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr,
+                0);
+#else
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_word.load() != seen; });
+#endif
+    }
+    void Wake()
+    {
+        m_word.fetch_add(1, std::memory_order_seq_cst);
+#if defined(__linux__)
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m_word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr,
+                nullptr, 0);
+#else
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+        }
+        m_cv.notify_all();
+#endif
+    }
+
+private:
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "the kernel waits on the word itself");
+    std::atomic<uint32_t> m_word{0};
+#if !defined(__linux__)
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+#endif
+};
 
 // Records the rows of the command at `index` of its chunk in its group's rows as well. A command with
 // no number for a row never draws, so it widens nothing.
@@ -169,12 +225,10 @@ struct TBandFrame
     std::atomic<int> bandCount{0};
     std::atomic<int> workers{0}; // that can join it, for spreading their first bands
     TBand bands[kMaxBands];
-    alignas(64) std::mutex sleepMutex;
-    std::condition_variable sleepCv;
+    alignas(64) TWakeWord sleep;
     std::atomic<int> sleepers{0};
     // The flush sleeps here on bands others hold; they wake it when they let one go.
-    alignas(64) std::mutex doneMutex;
-    std::condition_variable doneCv;
+    alignas(64) TWakeWord done;
     std::atomic<bool> flushWaiting{false};
 
     void Help(uint64_t frameNumber, int worker);
@@ -190,15 +244,14 @@ struct TBandFrame
     }
     // Takes a band free for the frame with work left before `end`, draws it up to there and lets it go.
     bool TryBand(TBand& b, uint64_t frameNumber, uint64_t end);
+    // After a store the sleepers wait on (published, closed, frame): the fence orders it before the
+    // count of sleepers is read, as a sleeper counts itself before it reads them, so one of the two
+    // sees the other.
     void WakeSleepers()
     {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (sleepers.load() > 0)
-        {
-            {
-                std::lock_guard<std::mutex> lock(sleepMutex);
-            }
-            sleepCv.notify_all();
-        }
+            sleep.Wake();
     }
 };
 
@@ -322,6 +375,9 @@ void DrawBand(TBand& b, uint64_t frameNumber, uint64_t end)
         case kPoint:
             r.DrawPoint(c.v[0]);
             break;
+        case kSpan:
+            r.FillLevelSpan(c.span.y, c.span.from, c.span.to, c.span.colour);
+            break;
         default:
             break;
         }
@@ -396,7 +452,7 @@ public:
             w.job = frame;
             w.frame = frameNumber;
         }
-        w.wake.notify_one();
+        w.wake.Wake();
         return true;
     }
 
@@ -414,7 +470,7 @@ public:
                 std::lock_guard<std::mutex> lock(w->mutex);
                 w->stop = true;
             }
-            w->wake.notify_one();
+            w->wake.Wake();
             w->thread.join();
         }
     }
@@ -423,8 +479,9 @@ private:
     struct TWorker
     {
         std::thread thread;
+        // Held only to hand over a job or take it: never while a thread sleeps.
         std::mutex mutex;
-        std::condition_variable wake;
+        TWakeWord wake;
         std::shared_ptr<TBandFrame> job;
         uint64_t frame = 0;
         bool stop = false;
@@ -440,22 +497,29 @@ private:
         const std::vector<int> all = AffinityProcessorList();
         const bool keep = processor >= 0 && KeepToProcessor(processor);
         RequestShortSlice(kWorkerSlice);
-        std::unique_lock<std::mutex> lock(w.mutex);
         for (;;)
         {
-            w.wake.wait(lock, [&] { return w.stop || w.job; });
-            if (w.stop)
-                return;
-            std::shared_ptr<TBandFrame> job = std::move(w.job);
-            const uint64_t frame = w.frame;
-            lock.unlock();
+            const uint32_t seen = w.wake.Read();
+            std::shared_ptr<TBandFrame> job;
+            uint64_t frame = 0;
+            {
+                std::lock_guard<std::mutex> lock(w.mutex);
+                if (w.stop)
+                    return;
+                job = std::move(w.job);
+                frame = w.frame;
+            }
+            if (!job)
+            {
+                w.wake.Wait(seen);
+                continue;
+            }
             if (keep)
                 KeepToProcessors(all);
             job->Help(frame, number);
             job.reset();
             if (keep)
                 KeepToProcessor(processor);
-            lock.lock();
         }
     }
 
@@ -487,10 +551,7 @@ bool TBandFrame::TryBand(TBand& b, uint64_t frameNumber, uint64_t end)
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (flushWaiting.load(std::memory_order_relaxed) &&
         AllLetGo(frameNumber, published.load(std::memory_order_acquire)))
-    {
-        std::lock_guard<std::mutex> lock(doneMutex);
-        doneCv.notify_one();
-    }
+        done.Wake();
     return true;
 }
 
@@ -501,7 +562,6 @@ void TBandFrame::Help(uint64_t frameNumber, int worker)
     const int bands = bandCount.load(std::memory_order_relaxed);
     const int first =
         bands * (worker - 1) / std::max(1, workers.load(std::memory_order_relaxed)) % std::max(1, bands);
-    int idle = 0;
     for (;;)
     {
         if (frame.load(std::memory_order_acquire) != frameNumber)
@@ -519,26 +579,19 @@ void TBandFrame::Help(uint64_t frameNumber, int worker)
                 drew = true;
         }
         if (drew)
-        {
-            idle = 0;
             continue;
-        }
         if (last)
             return; // what is left is being drawn by others
-        if (++idle < kSpinRounds)
-        {
-            Pause();
-            continue;
-        }
-        idle = 0;
+        // Nothing to take: sleep until the recorder hands over more, closes the frame or ends it. No
+        // timeout: every one of those wakes the sleepers (WakeSleepers), and a worker that spun or woke
+        // to look would take processor time from the recorder and from other programs.
         sleepers.fetch_add(1);
+        for (;;)
         {
-            std::unique_lock<std::mutex> lock(sleepMutex);
-            sleepCv.wait_for(lock, std::chrono::milliseconds(2),
-                             [&] {
-                                 return published.load() > end + kBatch || closed.load() ||
-                                        frame.load() != frameNumber;
-                             });
+            const uint32_t seen = sleep.Read();
+            if (published.load() > end + kBatch || closed.load() || frame.load() != frameNumber)
+                break;
+            sleep.Wait(seen);
         }
         sleepers.fetch_sub(1);
     }
@@ -701,6 +754,30 @@ bool TSoftBands::Point(uint64_t stamp, const RasterVertex& a)
     return Push<1>(stamp, kPoint, v, a.x, a.x);
 }
 
+bool TSoftBands::Span(uint64_t stamp, int y, int from, int to, uint32_t colour)
+{
+    if (stamp != m_flushes || !m_current)
+        return false;
+    TBandFrame& f = *m_frame;
+    if (f.tailIndex == kChunkCommands)
+    {
+        if (!f.tail->next)
+            f.tail->next = std::make_unique<TCommandChunk>();
+        f.tail = f.tail->next.get();
+        f.tailIndex = 0;
+    }
+    Body& body = f.tail->body[f.tailIndex];
+    body.kind = kSpan;
+    body.state = m_current;
+    body.span = {y, from, to, colour};
+    Reach& reach = f.tail->reach[f.tailIndex];
+    reach = {float(y), float(y)};
+    NoteReach(f.tail->group, f.tailIndex, reach);
+    m_work += double(std::max(0, to - from)) + kPixelsPerPrimitive;
+    Published();
+    return true;
+}
+
 void TSoftBands::Clear(const GfxRect& rect, SoftImage* color, uint32_t value, SoftImage* depth, float z)
 {
     MakeRoom(color, depth);
@@ -790,17 +867,15 @@ void TSoftBands::Flush()
     TBandFrame& f = *m_frame;
     if (f.count > 0 && m_rows > 0)
     {
-        // As many workers as the work pays for, and twice as many bands, so that a thread late or slow
-        // to start leaves its share to the others. Every frame asks for them all, even after one that
-        // waited on a worker which lost its processor: each keeps to a processor of its own, and fewer
-        // would only leave more to this thread, which loses its own as often. While this thread
-        // recorded, one worker fewer drew beside it; now it leaves the drawing to them (below), and the
-        // last worker takes its processor.
+        // As many threads as the work pays for, this one among them, and twice as many bands, so that
+        // a thread late or slow to start leaves its share to the others. Every frame asks for them all,
+        // even after one that waited on a worker which lost its processor: each keeps to a processor of
+        // its own, and fewer would only leave more to this thread.
         const int threads = int(std::min(double(m_threads), 1.0 + m_work / kPixelsPerThread));
         if (!m_streaming && threads > 1 && !m_streamRefused)
-            StartStream(threads);
+            StartStream(threads - 1);
         else if (m_streaming)
-            WakeWorkers(threads);
+            WakeWorkers(threads - 1);
         if (m_streaming)
         {
             const uint64_t number = f.frame.load(std::memory_order_relaxed);
@@ -809,13 +884,9 @@ void TSoftBands::Flush()
             f.published.store(end);
             f.closed.store(true);
             f.WakeSleepers();
-            // The workers draw the bands while this thread sleeps: a thread that has run all along (the
-            // game's) has no claim to its processor left on a busy machine, and once the scheduler
-            // gives that to another program mid-band, the band waits a whole scheduler tick or more.
-            // The workers, idle between frames, get theirs back as soon as they wake. This thread draws
-            // only when no worker could be given the frame, or when a whole sleep passed with bands
-            // still held (the workers lost their processors): then it takes those nobody has started.
-            bool draw = m_woken == 0;
+            // This thread draws every band no other thread holds, alongside the workers, then waits
+            // for those still held: the frame is done no later than on this thread alone, whichever
+            // workers the scheduler has left without a processor.
             int spins = 0;
             auto letGo = [&](const TBand& b)
             {
@@ -828,7 +899,7 @@ void TSoftBands::Flush()
                 for (int i = 0; i < bands; ++i)
                 {
                     TBand& b = f.bands[i];
-                    if (draw && f.TryBand(b, number, end))
+                    if (f.TryBand(b, number, end))
                         drew = true;
                     else if (!letGo(b))
                         finished = false;
@@ -846,12 +917,17 @@ void TSoftBands::Flush()
                     continue;
                 }
                 spins = 0;
-                std::unique_lock<std::mutex> lock(f.doneMutex);
+                // The last holder to let go wakes this thread (TryBand); no timeout is needed, as
+                // flushWaiting is set before the bands are looked at a last time.
                 f.flushWaiting.store(true, std::memory_order_relaxed);
                 std::atomic_thread_fence(std::memory_order_seq_cst);
-                if (!std::all_of(f.bands, f.bands + bands, letGo) &&
-                    f.doneCv.wait_for(lock, kFlushSleep) == std::cv_status::timeout)
-                    draw = true;
+                for (;;)
+                {
+                    const uint32_t seen = f.done.Read();
+                    if (std::all_of(f.bands, f.bands + bands, letGo))
+                        break;
+                    f.done.Wait(seen);
+                }
                 f.flushWaiting.store(false, std::memory_order_relaxed);
             }
             // Block every band once it is let go: a worker late for this frame can take none of them,

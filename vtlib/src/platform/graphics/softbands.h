@@ -43,6 +43,8 @@ public:
               const RasterVertex& d);
     bool Line(uint64_t stamp, const RasterVertex& a, const RasterVertex& b);
     bool Point(uint64_t stamp, const RasterVertex& a);
+    // A level span of one colour: SoftRasterizer::FillLevelSpan of it under the state.
+    bool Span(uint64_t stamp, int y, int from, int to, uint32_t colour);
     // Fills a rectangle of the colour target and/or the depth target, in the recorded order.
     void Clear(const GfxRect& rect, SoftImage* color, uint32_t value, SoftImage* depth, float z);
 

@@ -92,6 +92,9 @@ public:
     GfxResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minVertexIndex, uint32_t numVertices,
                                      uint32_t primitiveCount, const void* indices, GfxFormat indexFormat,
                                      const void* vertices, uint32_t stride) override;
+    GfxResult DrawLevelSpans(uint32_t count, const void* vertices, uint32_t stride) override;
+    // How many calls of DrawLevelSpans, of every device, filled their spans at once (for tests).
+    static uint64_t FilledSpanCalls();
 
     GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                             GfxFormat format, GfxPool pool, std::shared_ptr<IGfxTexture>* texture) override;

@@ -4,6 +4,7 @@
 #include "platform/graphics/softdevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -222,6 +223,112 @@ GfxResult SoftDevice::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minVertexIn
         return GFXERR_INVALIDCALL;
     return Draw(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride,
                 minVertexIndex + numVertices, static_cast<const uint16_t*>(indices), minVertexIndex);
+}
+
+namespace
+{
+// A transformed vertex as a line list of spans brings it.
+struct SpanVertex
+{
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(SpanVertex) == 28, "the transformed vertex format");
+
+// What DrawLine asks of every attribute of a level line before it fills it as one span: the same at
+// both ends, a number, and no sign bit.
+inline bool SameFinite(float a, float b)
+{
+    return a == b && std::isfinite(a) && !std::signbit(a);
+}
+
+std::atomic<uint64_t> g_filledSpanCalls{0};
+
+// Inside the guard band, which a screen-space line is clipped to.
+inline bool InsideGuard(float x, float y)
+{
+    return x + kGuardPixels >= 0 && kGuardPixels - x >= 0 && y + kGuardPixels >= 0 && kGuardPixels - y >= 0;
+}
+} // namespace
+
+uint64_t SoftDevice::FilledSpanCalls()
+{
+    return g_filledSpanCalls.load(std::memory_order_relaxed);
+}
+
+GfxResult SoftDevice::DrawLevelSpans(uint32_t count, const void* vertices, uint32_t stride)
+{
+    // Anything but plain spans of one colour under a state that fills them goes the line list's way.
+    const auto asLines = [&] { return DrawPrimitiveUP(GFXPT_LINELIST, count, vertices, stride); };
+    if (!vertices || count == 0 || count > m_options.maxPrimitiveCount || !m_inScene || m_lost ||
+        m_vertexShader || m_fvf != GFXFVF_TRANSFORMED || stride < sizeof(SpanVertex) ||
+        (!m_backBufferDrawing && m_renderTarget == m_backBuffer))
+        return asLines();
+    if (m_stateDirty)
+    {
+        RasterState rs;
+        m_drawable = BuildRasterState(&rs);
+        m_raster.Setup(rs);
+        m_stateDirty = false;
+        if (m_bands && m_drawable)
+            PushBandsState();
+    }
+    if (!m_drawable)
+        return GFX_OK;
+    if (!m_raster.FillsLevelSpans())
+        return asLines();
+    const uint8_t* const bytes = static_cast<const uint8_t*>(vertices);
+    const auto vertexAt = [&](uint32_t i)
+    {
+        SpanVertex v;
+        std::memcpy(&v, bytes + size_t(i) * stride, sizeof(v));
+        return v;
+    };
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const SpanVertex a = vertexAt(2 * i), b = vertexAt(2 * i + 1);
+        if (!(a.y == b.y) || a.colour != b.colour || !SameFinite(a.z, b.z) || !SameFinite(a.rhw, b.rhw) ||
+            !SameFinite(a.u, b.u) || !SameFinite(a.v, b.v) || !InsideGuard(a.x, a.y) ||
+            !InsideGuard(b.x, b.y))
+            return asLines();
+    }
+    if (m_nearFirst)
+    {
+        m_nearFirst->Flush();
+        if (m_raster.State().depth)
+            m_nearFirst->Reading(m_raster.State().depth, m_raster.State().clip);
+    }
+    g_filledSpanCalls.fetch_add(1, std::memory_order_relaxed);
+    uint32_t lastColour = 0, packed = 0;
+    bool packedValid = false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const SpanVertex a = vertexAt(2 * i), b = vertexAt(2 * i + 1);
+        // The pixels whose centres lie in [start, end), as DrawLine takes them.
+        const double len = double(b.x) - double(a.x);
+        if (std::fabs(len) < 1.0 / 256.0)
+            continue;
+        const int from = int(std::floor(std::min(double(a.x), double(b.x)) + 0.5));
+        const int to = int(std::floor(std::max(double(a.x), double(b.x)) + 0.5));
+        const int y = int(std::floor(double(a.y) + 0.5));
+        if (!packedValid || a.colour != lastColour)
+        {
+            packed =
+                SoftRasterizer::LevelSpanColour(float((a.colour >> 16) & 0xFF), float((a.colour >> 8) & 0xFF),
+                                                float(a.colour & 0xFF), float(a.colour >> 24));
+            lastColour = a.colour;
+            packedValid = true;
+        }
+        if (m_bands)
+        {
+            while (!m_bands->Span(m_bandsStamp, y, from, to, packed))
+                PushBandsState();
+        }
+        else
+            m_raster.FillLevelSpan(y, from, to, packed);
+    }
+    return GFX_OK;
 }
 
 GfxResult SoftDevice::Draw(uint32_t type, uint32_t primitiveCount, const uint8_t* vertices, uint32_t stride,

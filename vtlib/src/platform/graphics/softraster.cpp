@@ -1,5 +1,7 @@
-// The rasteriser of the software device.
+// The software rasteriser: triangles, spans and their fused vector loops (the set-up is in
+// softrastersetup.cpp, lines and points in softrasterlines.cpp).
 #include "platform/graphics/softraster.h"
+#include "platform/graphics/softrastershared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,21 +19,24 @@
 namespace TS50
 {
 
+#if defined(TS50_WIDE_VECTORS)
+bool softraster::g_wideVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 namespace
 {
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Eight-pixel (and four-double) loops where the processor has 256-bit integer vectors.
-#define TS50_WIDE_VECTORS 1
-bool g_wideVectors = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#if defined(TS50_WIDE_VECTORS)
+using softraster::g_wideVectors;
 #endif
+using softraster::UsesTexture;
 
-constexpr int kChunk = 256;
+using softraster::kChunk;
+using softraster::kSub;
+using softraster::kSubBits;
 // Spans up to this long of a colour-only triangle in perspective are tested, shaded and blended pixel by
 // pixel in one loop: the spans of small triangles are a few pixels, shorter than the passes' set-up.
 constexpr int kFusedSpan = 16;
-constexpr int kSubBits = 8; // vertices snap to 1/256 pixel
-constexpr int kSub = 1 << kSubBits;
 
 // The quotient truncates towards zero and the remainder takes the sign of a: one division gives both, and
 // the remainder's sign says which way to step.
@@ -226,17 +231,6 @@ int BlendChannel(uint32_t op, int s, int fs, int d, int fd)
     default:
         return std::min(255, Mul8(s, fs) + Mul8(d, fd));
     }
-}
-
-bool UsesTexture(uint32_t op, uint32_t a1, uint32_t a2)
-{
-    if (op == GFXTOP_DISABLE)
-        return false;
-    if (op == GFXTOP_SELECTARG1)
-        return a1 == GFXTA_TEXTURE;
-    if (op == GFXTOP_SELECTARG2)
-        return a2 == GFXTA_TEXTURE;
-    return a1 == GFXTA_TEXTURE || a2 == GFXTA_TEXTURE;
 }
 
 int StageOp(uint32_t op, int a1, int a2)
@@ -657,137 +651,6 @@ void FusedTexturedRowsWide(const TFusedTexels& f, const SoftRasterizer::Planes& 
 #endif
 } // namespace
 
-// ---- Setup --------------------------------------------------------------------------------------
-
-void SoftRasterizer::Setup(const RasterState& state)
-{
-    m_state = state;
-    m_levelColour.valid = false;
-    const RasterStage& s0 = m_state.stages[0];
-    m_noColorWrite = (m_state.writeMask & 0xF) == 0;
-    m_depthPass = m_state.zEnable && m_state.depth != nullptr;
-    m_depthLessEqual = m_depthPass && !m_state.plainLoops && m_state.zFunc == GFXCMP_LESSEQUAL;
-
-    m_shade = ShadePath::Generic;
-    bool laterStages = m_state.stages[1].colorOp != GFXTOP_DISABLE && s0.colorOp != GFXTOP_DISABLE;
-    if (!m_state.toon && !laterStages)
-    {
-        bool needsTex = UsesTexture(s0.colorOp, s0.colorArg1, s0.colorArg2) ||
-                        UsesTexture(s0.alphaOp, s0.alphaArg1, s0.alphaArg2);
-        if (s0.colorOp == GFXTOP_DISABLE || (needsTex && s0.sampler.texture == nullptr))
-            m_shade = ShadePath::Color; // disabled, or texture argument with nothing bound: diffuse passes
-        else
-        {
-            auto isDiffuse = [](uint32_t a) { return a == GFXTA_CURRENT || a == GFXTA_DIFFUSE; };
-            bool colorMod = s0.colorOp == GFXTOP_MODULATE &&
-                            ((s0.colorArg1 == GFXTA_TEXTURE && isDiffuse(s0.colorArg2)) ||
-                             (s0.colorArg2 == GFXTA_TEXTURE && isDiffuse(s0.colorArg1)));
-            int alphaMode = -1;
-            if (s0.alphaOp == GFXTOP_MODULATE &&
-                ((s0.alphaArg1 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg2)) ||
-                 (s0.alphaArg2 == GFXTA_TEXTURE && isDiffuse(s0.alphaArg1))))
-                alphaMode = 0;
-            else if ((s0.alphaOp == GFXTOP_SELECTARG1 && s0.alphaArg1 == GFXTA_TEXTURE) ||
-                     (s0.alphaOp == GFXTOP_SELECTARG2 && s0.alphaArg2 == GFXTA_TEXTURE))
-                alphaMode = 1;
-            else if ((s0.alphaOp == GFXTOP_SELECTARG1 && s0.alphaArg1 == GFXTA_TFACTOR) ||
-                     (s0.alphaOp == GFXTOP_SELECTARG2 && s0.alphaArg2 == GFXTA_TFACTOR))
-                alphaMode = 2;
-            if (colorMod && alphaMode >= 0 &&
-                (s0.sampler.mipFilter != GFXTEXF_LINEAR || s0.sampler.texture->MipCount() <= 1))
-            {
-                m_shade = ShadePath::Textured;
-                m_fastAlphaMode = alphaMode;
-            }
-        }
-    }
-
-    const RasterState& st = m_state;
-    // A source weighed one and a destination weighed zero replace the pixel: the renderer's rectangle fills
-    // blend that way, the alpha replaced or kept. The plain loops keep the blend equation.
-    const auto replaces = [](uint32_t op, uint32_t src, uint32_t dst)
-    { return op == GFXBLENDOP_ADD && src == GFXBLEND_ONE && dst == GFXBLEND_ZERO; };
-    const bool colorReplaced = !st.plainLoops && replaces(st.blendOp, st.srcBlend, st.dstBlend);
-    if ((st.writeMask & 0xF) != 0xF)
-        m_blend = BlendPath::Generic;
-    else if (!st.blendEnable)
-        m_blend = BlendPath::Copy;
-    else if (colorReplaced &&
-             (!st.separateAlpha || replaces(st.blendOpAlpha, st.srcBlendAlpha, st.dstBlendAlpha)))
-        m_blend = BlendPath::Copy;
-    else if (colorReplaced && st.separateAlpha && st.blendOpAlpha == GFXBLENDOP_ADD &&
-             st.srcBlendAlpha == GFXBLEND_ZERO && st.dstBlendAlpha == GFXBLEND_ONE)
-        m_blend = BlendPath::CopyColor;
-    else if (st.blendOp == GFXBLENDOP_ADD && st.srcBlend == GFXBLEND_SRCALPHA &&
-             st.dstBlend == GFXBLEND_INVSRCALPHA &&
-             (!st.separateAlpha ||
-              (st.srcBlendAlpha == GFXBLEND_SRCALPHA && st.dstBlendAlpha == GFXBLEND_INVSRCALPHA &&
-               st.blendOpAlpha == GFXBLENDOP_ADD)))
-        m_blend = BlendPath::AlphaOver;
-    else if (st.blendOp == GFXBLENDOP_ADD && st.srcBlend == GFXBLEND_SRCALPHA &&
-             st.dstBlend == GFXBLEND_ONE &&
-             (!st.separateAlpha || (st.srcBlendAlpha == GFXBLEND_SRCALPHA &&
-                                    st.dstBlendAlpha == GFXBLEND_ONE && st.blendOpAlpha == GFXBLENDOP_ADD)))
-        m_blend = BlendPath::Additive;
-    else
-        m_blend = BlendPath::Generic;
-
-    m_fusedColor = m_depthLessEqual && m_shade == ShadePath::Color && !m_noColorWrite &&
-                   (m_blend == BlendPath::Copy || m_blend == BlendPath::AlphaOver);
-
-    m_fusedTextured = false;
-    if (m_depthLessEqual && m_shade == ShadePath::Textured && !m_noColorWrite &&
-        (m_blend == BlendPath::Copy || m_blend == BlendPath::AlphaOver))
-    {
-        // The level and filter ShadePerspectiveTextured would take whatever the triangle (as PrepareTriangle
-        // finds them).
-        const RasterSampler& s = s0.sampler;
-        const uint32_t levels = s.texture->MipCount();
-        const bool oneFilter = (s.minFilter == GFXTEXF_LINEAR) == (s.magFilter == GFXTEXF_LINEAR);
-        m_fusedTextured =
-            oneFilter && (levels <= 1 || (s.mipFilter != GFXTEXF_POINT && s.mipFilter != GFXTEXF_LINEAR));
-    }
-
-    // A colour-only state reads no texture coordinates or normals: their planes are not worked out.
-    m_planeCount = RA_COUNT;
-    if (m_shade == ShadePath::Color && !m_state.toon && !m_state.plainLoops && !s0.sampler.texture &&
-        !m_state.stages[3].sampler.texture)
-        m_planeCount = RA_U;
-}
-
-bool SoftRasterizer::DrawsInAnyOrder(bool* opaqueCorners) const
-{
-    *opaqueCorners = false;
-#if defined(TS50_WIDE_VECTORS)
-    if (!m_fusedTextured || !g_wideVectors || !m_state.zWrite || !m_state.depth16)
-        return false;
-    // The texture must stay as it is until the run is drawn, and not be the target itself.
-    const SoftTexture& tex = *m_state.stages[0].sampler.texture;
-    const SoftImage& img = tex.Level(std::min(m_state.stages[0].sampler.maxMipLevel, tex.MipCount() - 1));
-    if (img.locked || &img == m_state.colorImage)
-        return false;
-    if (m_blend == BlendPath::Copy)
-        return true;
-    // Alpha over an alpha of 255 is the source itself; a diffuse alpha modulated in is left to the corners.
-    if (m_blend != BlendPath::AlphaOver || !SourceAlphaOpaque(img, true))
-        return false;
-    *opaqueCorners = m_fastAlphaMode == 0;
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool SoftRasterizer::SourceAlphaOpaque(const SoftImage& level, bool cornersOpaque) const
-{
-    if (m_fastAlphaMode == 2)
-        return (m_state.textureFactor >> 24) == 0xFF;
-    // A texture the device draws into may have changed since its opacity was worked out.
-    if (m_state.stages[0].sampler.texture->Desc().Usage & GFXUSAGE_RENDERTARGET)
-        return false;
-    return (cornersOpaque || m_fastAlphaMode == 1) && level.Opaque();
-}
-
 // ---- Triangles ----------------------------------------------------------------------------------
 
 bool SoftRasterizer::SnapCorners(const RasterVertex* const v[3], int64_t X[3], int64_t Y[3])
@@ -1163,128 +1026,6 @@ void SoftRasterizer::FillAffineRect(const Planes& p, const int64_t X[3], const i
     for (int64_t py = top; py < bottom; ++py)
         if (left < right)
             Row(p, int(py), int(left), int(right));
-}
-
-// ---- Lines and points ---------------------------------------------------------------------------
-
-namespace
-{
-SoftRasterizer::Planes ConstantPlanes(const RasterVertex& a, const RasterVertex& b, float t, int px, int py)
-{
-    SoftRasterizer::Planes p; // every field set below
-    p.x0 = px;
-    p.y0 = py;
-    p.perspective = false;
-    for (int k = 0; k < RA_COUNT; ++k)
-    {
-        p.base[k] = double(a.attr[k]) + (double(b.attr[k]) - double(a.attr[k])) * t;
-        p.dx[k] = p.dy[k] = 0;
-    }
-    p.lod[0] = p.lod[1] = -100.0f;
-    return p;
-}
-
-// Equal attributes at both ends of a line give every pixel of it the same planes. Finite and without a
-// sign bit is, on the bits, below those of infinity; every attribute is tested, without a branch each.
-bool SameFiniteAttributes(const RasterVertex& a, const RasterVertex& b)
-{
-#if defined(__SSE2__)
-    static_assert(RA_COUNT == 11, "three groups of four cover the attributes");
-    // Attributes 0-3, 4-7 and 7-10; the bits as signed words are at least 0 and below infinity's.
-    const __m128i inf = _mm_set1_epi32(0x7F800000), minusOne = _mm_set1_epi32(-1);
-    __m128i ok = minusOne;
-    for (int k : {0, 4, 7})
-    {
-        const __m128 x = _mm_loadu_ps(a.attr + k), y = _mm_loadu_ps(b.attr + k);
-        const __m128i bits = _mm_castps_si128(x);
-        ok = _mm_and_si128(ok, _mm_castps_si128(_mm_cmpeq_ps(x, y)));
-        ok = _mm_and_si128(ok, _mm_and_si128(_mm_cmpgt_epi32(inf, bits), _mm_cmpgt_epi32(bits, minusOne)));
-    }
-    return _mm_movemask_epi8(ok) == 0xFFFF;
-#else
-    for (int k = 0; k < RA_COUNT; ++k)
-        if (!(a.attr[k] == b.attr[k]) || !std::isfinite(a.attr[k]) || std::signbit(a.attr[k]))
-            return false;
-    return true;
-#endif
-}
-} // namespace
-
-void SoftRasterizer::DrawPoint(const RasterVertex& a)
-{
-    if (!(std::fabs(a.x) < 32768.0f) || !(std::fabs(a.y) < 32768.0f))
-        return;
-    int px = int(std::floor(a.x + 0.5f)), py = int(std::floor(a.y + 0.5f));
-    const GfxRect& c = m_state.clip;
-    if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
-        return;
-    Planes cp = ConstantPlanes(a, a, 0, px, py);
-    PrepareTriangle(cp);
-    Span(cp, py, px, px + 1);
-}
-
-void SoftRasterizer::DrawLine(const RasterVertex& a, const RasterVertex& b)
-{
-    for (const RasterVertex* v : {&a, &b})
-        if (!(std::fabs(v->x) < 32768.0f) || !(std::fabs(v->y) < 32768.0f))
-            return;
-    double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    bool xMajor = std::fabs(dx) >= std::fabs(dy);
-    double len = xMajor ? dx : dy;
-    if (std::fabs(len) < 1.0 / kSub)
-        return;
-    // Pixels whose centre on the major axis lies in [start, end): the last pixel is left for the next line.
-    double start = xMajor ? a.x : a.y, end = xMajor ? b.x : b.y;
-    int64_t i0 = int64_t(std::floor(std::min(start, end) + 0.5)),
-            i1 = int64_t(std::floor(std::max(start, end) + 0.5));
-    const GfxRect& c = m_state.clip;
-    // A level line of one colour (the spans text is drawn as): every pixel takes the same constant
-    // planes, and the pixels of one row blend independently, so the run is one span.
-    if (a.y == b.y && SameFiniteAttributes(a, b))
-    {
-        const int py = int(std::floor(double(a.y) + 0.5));
-        const int from = int(std::max<int64_t>(i0, c.left)), to = int(std::min<int64_t>(i1, c.right));
-        if (py < c.top || py >= c.bottom || from >= to)
-            return;
-        if (LevelColourSpan(a, py, from, to))
-            return;
-        Planes cp = ConstantPlanes(a, b, 0.0f, from, py);
-        PrepareTriangle(cp);
-        // In pieces no longer than the span buffers.
-        for (int x = from; x < to; x += kChunk)
-            Span(cp, py, x, std::min(to, x + kChunk));
-        return;
-    }
-    // One colour along the line: the planes of its first pixel serve them all but for where they start.
-    const bool oneColour = SameFiniteAttributes(a, b);
-    Planes cp;
-    if (oneColour)
-    {
-        cp = ConstantPlanes(a, b, 0.0f, 0, 0);
-        PrepareTriangle(cp);
-    }
-    for (int64_t i = i0; i < i1; ++i)
-    {
-        int64_t k = len > 0 ? i : i1 - 1 - (i - i0); // walk from a to b
-        double t = (double(k) - start) / len;
-        t = std::min(std::max(t, 0.0), 1.0);
-        double minor = xMajor ? a.y + dy * t : a.x + dx * t;
-        int px = int(xMajor ? k : int64_t(std::floor(minor + 0.5)));
-        int py = int(xMajor ? int64_t(std::floor(minor + 0.5)) : k);
-        if (px < c.left || px >= c.right || py < c.top || py >= c.bottom)
-            continue;
-        if (oneColour)
-        {
-            cp.x0 = px;
-            cp.y0 = py;
-        }
-        else
-        {
-            cp = ConstantPlanes(a, b, float(t), px, py);
-            PrepareTriangle(cp);
-        }
-        Span(cp, py, px, px + 1);
-    }
 }
 
 #if defined(TS50_WIDE_VECTORS)
@@ -4122,10 +3863,20 @@ uint32_t PackedColour(float r, float g, float b, float a)
 }
 } // namespace
 
+bool SoftRasterizer::FillsLevelSpans() const
+{
+    return m_shade == ShadePath::Color && !m_depthPass && !m_noColorWrite && !m_state.plainLoops &&
+           (m_blend == BlendPath::Copy || m_blend == BlendPath::AlphaOver);
+}
+
+uint32_t SoftRasterizer::LevelSpanColour(float r, float g, float b, float a)
+{
+    return PackedColour(r, g, b, a);
+}
+
 bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, int to)
 {
-    if (m_shade != ShadePath::Color || m_depthPass || m_noColorWrite || m_state.plainLoops ||
-        (m_blend != BlendPath::Copy && m_blend != BlendPath::AlphaOver))
+    if (!FillsLevelSpans())
         return false;
     // What ShadeFastColor makes of the constant planes (each channel's base is its attribute exactly),
     // worked out again only when the colour changes: a text's spans share a few colours.
@@ -4136,7 +3887,17 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
         m_levelColour.value = PackedColour(a.attr[RA_R], a.attr[RA_G], a.attr[RA_B], a.attr[RA_A]);
         m_levelColour.valid = true;
     }
-    const uint32_t v = m_levelColour.value;
+    FillLevelSpan(py, from, to, m_levelColour.value);
+    return true;
+}
+
+void SoftRasterizer::FillLevelSpan(int py, int from, int to, uint32_t v)
+{
+    const GfxRect& c = m_state.clip;
+    from = std::max(from, int(c.left));
+    to = std::min(to, int(c.right));
+    if (py < c.top || py >= c.bottom || from >= to)
+        return;
     uint32_t* dst = m_state.color + size_t(py) * m_state.colorPitch + from;
     const int n = to - from;
     // Opaque over anything is the colour itself, and clear leaves the pixel (its alpha forced for a target
@@ -4144,7 +3905,7 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
     if (m_blend == BlendPath::Copy || (v >> 24) == 255)
     {
         GfxFillPixels(dst, size_t(n), v);
-        return true;
+        return;
     }
     const uint32_t dstAlphaOr = m_state.targetHasAlpha ? 0 : 0xFF000000u;
     if ((v >> 24) == 0)
@@ -4152,13 +3913,12 @@ bool SoftRasterizer::LevelColourSpan(const RasterVertex& a, int py, int from, in
         if (dstAlphaOr)
             for (int i = 0; i < n; ++i)
                 dst[i] |= dstAlphaOr;
-        return true;
+        return;
     }
     alignas(16) uint32_t buffer[kChunk];
     GfxFillPixels(buffer, size_t(std::min(n, kChunk)), v);
     for (int x = 0; x < n; x += kChunk)
         AlphaOverRun(dst + x, buffer, std::min(kChunk, n - x), dstAlphaOr);
-    return true;
 }
 
 void SoftRasterizer::Blend(int y, int x0, int n, const uint32_t* src, const uint8_t* mask)

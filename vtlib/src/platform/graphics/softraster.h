@@ -137,6 +137,14 @@ public:
     void DrawAffineRect(const RasterVertex& a, const RasterVertex& b, const RasterVertex& d);
     void DrawLine(const RasterVertex& a, const RasterVertex& b);
     void DrawPoint(const RasterVertex& a);
+    // Whether the current state draws a level line of one colour as one fill of its pixels (colour
+    // alone, copied or alpha over, no depth): FillLevelSpan then gives DrawLine's bytes.
+    bool FillsLevelSpans() const;
+    // The packed colour a level line of these channel values (0..255) is filled with.
+    static uint32_t LevelSpanColour(float r, float g, float b, float a);
+    // Pixels [from, to) of row y, within the clip rectangle, as DrawLine fills a level line of one
+    // colour whose pixel centres those are, where FillsLevelSpans holds.
+    void FillLevelSpan(int y, int from, int to, uint32_t colour);
 
     // Attribute planes of a triangle: value = base + dx * (px - x0) + dy * (py - y0).
     struct Planes

@@ -195,7 +195,8 @@ bool SoftImage::Allocate(GfxFormat fmt, uint32_t w, uint32_t h)
 
 bool SoftImage::Opaque() const
 {
-    if (opaque < 0)
+    int8_t known = opaque.load(std::memory_order_relaxed);
+    if (known < 0)
     {
         bool all = alphaOr == 0xFF000000u;
         if (!all && !IsDepth())
@@ -207,14 +208,15 @@ bool SoftImage::Opaque() const
                 for (uint32_t x = 0; x < width && all; ++x)
                     all = (texels[size_t(y) * texelPitch + x] >> 24) == 0xFF;
         }
-        opaque = all ? 1 : 0;
+        known = all ? 1 : 0;
+        opaque.store(known, std::memory_order_relaxed);
     }
-    return opaque == 1;
+    return known == 1;
 }
 
 void SoftImage::RefreshDecoded()
 {
-    opaque = -1;
+    opaque.store(-1, std::memory_order_relaxed);
     if (IsDepth() || IsDirect32())
         return;
     decoded.resize(size_t(width) * height);

@@ -54,9 +54,10 @@ struct SoftImage
     // Rebuilds the sampling copy after the native bytes changed.
     void RefreshDecoded();
     // Whether every texel samples with an alpha of 255; worked out when first asked after the texels
-    // change (everything that writes them but drawing calls RefreshDecoded).
+    // change (everything that writes them but drawing calls RefreshDecoded). Band threads ask while
+    // drawing, several at once: each that finds it unknown works it out and stores the same answer.
     bool Opaque() const;
-    mutable int8_t opaque = -1; // unknown
+    mutable std::atomic<int8_t> opaque{-1}; // unknown
 };
 
 class SoftTexture;
