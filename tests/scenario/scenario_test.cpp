@@ -189,6 +189,7 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     ASSERT_EQ(Play("firstvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
     for (const char* step : {"main menu",
+                             "play with no player",
                              "new player",
                              "make the avatar",
                              "enter the village",

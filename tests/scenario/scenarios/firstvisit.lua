@@ -1,13 +1,25 @@
--- The first visit: a new player is made from the main menu and builds the avatar page by page, confirming it;
--- he enters the village, walks, talks to Molly through the first chore to its medal, which brings the animals,
--- and plays the glen's loop: Molly asks for apples, his pet befriends a wild animal and he picks up its egg,
--- hatches it at the stable and takes the young animal along, feeds it, has it dig a lump, grows carrots, sells
--- one at the general store and buys a recipe there, picks apples, cooks a pie and brings Molly her apples. He
--- leaves through the pause menu and the main menu's Quit, as a player would.
+-- The first visit: Play with no player asks for a name first; a new player is made from the main menu and builds
+-- the avatar page by page, confirming it; he enters the village, walks, talks to Molly through the first chore
+-- to its medal, which brings the animals, and plays the glen's loop: Molly asks for apples, his pet befriends a
+-- wild animal and he picks up its egg, hatches it at the stable and takes the young animal along, feeds it, has
+-- it dig a lump, grows carrots, sells one at the general store and buys a recipe there, picks apples, cooks a
+-- pie and brings Molly her apples. He leaves through the pause menu and the main menu's Quit, as a player would.
 local kEscape = 27
 dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
 ExpectShown( "main menu", "mainmenu", 1200 )
+
+-- Play before there is any player makes one first: it asks the name, and Cancel leads back to the menu.
+Step( "play with no player", function()
+	if not Press( "play" ) then return false, "no Play button" end
+	if not WaitShown( "playername", 120 ) then
+		return false, "no name dialog" .. ( IsShown( "game_win" ) and ": the village opened with no player" or "" )
+	end
+	if Eval( "GetNumUsers()" ) ~= "0" then return false, "a player was made before a name was given" end
+	Press( "namecancel" )
+	if not WaitShown( "mainmenu", 120 ) then return false, "Cancel did not lead back to the menu" end
+	if Eval( "GetNumUsers()" ) ~= "0" then return false, "a cancelled name made a player" end
+end )
 
 Step( "new player", function()
 	if not Press( "newplayer" ) then return false, "no New player button" end
