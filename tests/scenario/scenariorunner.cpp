@@ -9,6 +9,8 @@
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "common/clickable.h"
+#include "common/meterwindow.h"
+#include "common/rollover.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/asset/loader.h"
@@ -601,6 +603,45 @@ int LuaClickWorld(lua_State* L)
     return Yield(L, kPressFrames);
 }
 
+// Hover(x, y): the mouse moves onto a world point with no button down, as a hand does before it clicks;
+// false when the point is not on screen.
+int LuaHover(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WorldToScreen(luaL_checknumber(L, 1), luaL_checknumber(L, 2), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    Player().GetWindows()->InputMouseMove(x, y);
+    return Yield(L, 1);
+}
+
+// MeterValue(name): how full the shown meter window is now (0 to 1, as drawn), or nil when it is not shown.
+int LuaMeterValue(lua_State* L)
+{
+    TMeterWindow* meter = DynamicCastMeterWindow(FindShownWindow(luaL_checkstring(L, 1)));
+    if (!meter)
+        return 0;
+    lua_pushnumber(L, meter->GetValue());
+    return 1;
+}
+
+// HoverText(): the text of the hover bubble the world shows now, or nil when none shows.
+int LuaHoverText(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    TRollover* rollover = world ? world->GetRollover() : nullptr;
+    if (!rollover)
+        return 0;
+    const TRolloverEntry& entry = rollover->GetCurrent();
+    const TTextBubble* bubble = entry.GetBubble();
+    if (!entry.shown || !entry.owner || entry.fade <= 0.0f || !bubble)
+        return 0;
+    lua_pushstring(L, bubble->GetText().CStr());
+    return 1;
+}
+
 // DragFrom(name): the button goes down on the window's centre and the mouse moves a little, as a hand
 // starting a drag does; the button stays down until a Drop.
 int LuaDragFrom(lua_State* L)
@@ -741,6 +782,9 @@ const luaL_Reg kFunctions[] = {
     {"GroundAt", &LuaGroundAt},
     {"Press", &LuaPress},
     {"ClickWorld", &LuaClickWorld},
+    {"Hover", &LuaHover},
+    {"HoverText", &LuaHoverText},
+    {"MeterValue", &LuaMeterValue},
     {"DragFrom", &LuaDragFrom},
     {"DropOnWorld", &LuaDropOnWorld},
     {"DropOn", &LuaDropOn},

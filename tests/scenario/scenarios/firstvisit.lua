@@ -106,15 +106,6 @@ Step( "apples asked", function()
 	WaitStill( 120 )
 end )
 
--- The tutorial's garden tip lets only the plot take clicks; the garden comes later today.
-Step( "skip the garden tip", function()
-	if not WaitFor( "gTutorialTips ~= nil and gTutorialTips >= 3", 1800 ) then return false, "no garden tip" end
-	if not WaitShown( "skiptutorial", 600 ) then return false, "the skip button stayed hidden" end
-	Press( "skiptutorial" )
-	WaitFrames( 10 )
-	if PrefInt( "tutorial_tut_garden", 0 ) ~= 1 then return false, "the garden step was not skipped" end
-end )
-
 -- The pet coos at the easiest wild animal until it is befriended, and it leaves an egg of its kind. When the
 -- pet gives up (the animal wandered off, or another came between them) the player clicks the animal again.
 local kSpecies = { "cat", "rabbit", "owl" }
@@ -132,15 +123,19 @@ local function EggLying()
 end
 
 Step( "befriend a wild animal", function()
+	-- The garden lesson's tip is up, as it is for a newcomer: the village still takes his clicks.
+	if not WaitFor( "gTutorialTips ~= nil and gTutorialTips >= 3", 1800 ) then return false, "no garden tip" end
 	for _, species in ipairs( kSpecies ) do eggsBefore[ species ] = BagCount( species ) end
 	local before = CountOf( "loot" )
-	local idle = 0
+	local charm = MeterValue( "pet_energy" )
+	if not charm then return false, "the HUD shows no Charm bar" end
+	local idle, hovered, cooed = 0, nil, false
 	for i = 1, 5400 do
 		if CountOf( "loot" ) > before then
 			eggSpecies = EggLying()
 			if not eggSpecies then return false, "the befriended animal left no egg" end
 			Log( "the befriended animal left a " .. eggSpecies .. " egg" )
-			return true
+			break
 		end
 		local best, bestLevel, charmed = nil, nil, false
 		for n = 0, CountOf( "wild" ) - 1 do
@@ -148,15 +143,36 @@ Step( "befriend a wild animal", function()
 			charmed = charmed or happiness > 0
 			if not bestLevel or level < bestLevel then best, bestLevel = n, level end
 		end
+		cooed = cooed or charmed
 		idle = charmed and 0 or idle + 1
 		if best and ( i == 1 or idle > 180 ) then
 			local ok, why = ClickThing( "wild", best )
 			if not ok then return false, why end
 			idle = 0
 		end
+		-- The mouse rests on a wild animal once: its hover text says it can be befriended.
+		if not hovered and best then
+			local x, y = ClickPoint( "wild", best )
+			if x and ClearAt( x, y, true ) then
+				Hover( x, y )
+				WaitFrames( 1 )
+				hovered = HoverText()
+			end
+		end
 		WaitFrames( 1 )
 	end
-	return false, "the animal was not befriended"
+	if not eggSpecies then return false, "the animal was not befriended" end
+	if not cooed then return false, "the befriended animal never showed a charm meter" end
+	if not hovered or not string.find( hovered, "befriend" ) then
+		return false, "no hover text over a wild animal: " .. tostring( hovered )
+	end
+	-- The pet's charm experience grows with the befriending: the HUD's Charm bar fills towards it.
+	for i = 1, 300 do
+		if MeterValue( "pet_energy" ) > charm then break end
+		WaitFrames( 1 )
+	end
+	Log( "the Charm bar went from " .. charm .. " to " .. MeterValue( "pet_energy" ) .. "; the hover read: " .. hovered )
+	if MeterValue( "pet_energy" ) <= charm then return false, "the Charm bar did not move" end
 end )
 
 -- The egg is picked up with whatever else the animal left, and it is in the bag.
@@ -174,6 +190,15 @@ Step( "pick up the egg", function()
 		return false, "the " .. eggSpecies .. " egg did not reach the bag (gone from the ground: " ..
 			table.concat( picked, "," ) .. "; " .. string.match( SavedState(), "bag=%S*" ) .. ")"
 	end
+end )
+
+-- The tutorial's garden tip waited while the pet befriended; the garden comes later today.
+Step( "skip the garden tip", function()
+	if not WaitFor( "gTutorialTips ~= nil and gTutorialTips >= 3", 1800 ) then return false, "no garden tip" end
+	if not WaitShown( "skiptutorial", 600 ) then return false, "the skip button stayed hidden" end
+	Press( "skiptutorial" )
+	WaitFrames( 10 )
+	if PrefInt( "tutorial_tut_garden", 0 ) ~= 1 then return false, "the garden step was not skipped" end
 end )
 
 -- At the stable: a nest bought, the befriended animal's egg dragged from the egg column into it, hatched, and
