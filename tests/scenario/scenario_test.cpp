@@ -201,6 +201,7 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
                              "befriend a wild animal",
                              "pick up the egg",
                              "feed the pet",
+                             "a gift to a walking villager",
                              "hatch the egg at the stable",
                              "dig a lump",
                              "plant a plot",

@@ -329,6 +329,21 @@ int LuaWhere(lua_State* L)
     return 2;
 }
 
+// Extent(kind, nameOrIndex): the world rectangle a press or a drop on the thing (see Where) hits now: left, top,
+// right, bottom; nothing when it is not there.
+int LuaExtent(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    IClickable* thing = world ? FindWorldThing(*world, luaL_checkstring(L, 1), L) : nullptr;
+    if (!thing)
+        return 0;
+    TRect rect;
+    thing->GetScreenRect(rect);
+    for (int value : {rect.left, rect.top, rect.right, rect.bottom})
+        lua_pushinteger(L, value);
+    return 4;
+}
+
 // ClickPoint(kind, nameOrIndex): a world point on the thing (see Where) where a click goes to it rather than
 // to what stands in front of it (a villager, the bubble over her head): its middle when the click reaches it
 // there, else the first such point of a grid over its picture, else its middle when nothing else takes the
@@ -779,6 +794,7 @@ const luaL_Reg kFunctions[] = {
     {"ViewCentre", &LuaViewCentre},
     {"Where", &LuaWhere},
     {"ClickPoint", &LuaClickPoint},
+    {"Extent", &LuaExtent},
     {"GroundAt", &LuaGroundAt},
     {"Press", &LuaPress},
     {"ClickWorld", &LuaClickWorld},

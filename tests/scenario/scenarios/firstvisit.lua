@@ -307,6 +307,79 @@ Step( "feed the pet", function()
 	return false, "the bag stayed over the pet"
 end )
 
+-- The last honey, a gift for Bram while he strolls by the pond: the player drags it out of the bag onto him as
+-- he walks, he stops under it, and the drop where he is drawn gives it to him; the player walks up and hands
+-- it over.
+Step( "a gift to a walking villager", function()
+	local honey = BagCount( "honey" )
+	if honey < 1 then return false, "no honey left for a gift" end
+	local friendship = PrefInt( "npc_bram_friendship", 0 )
+	local ok, why = ClickThing( "npc", "bram" )
+	if not ok then return false, why end
+	-- His greeting over, the player steps aside so that the bag, which opens at the lower right, leaves him
+	-- in view.
+	Dismiss()
+	WaitStill()
+	local px, py = Where( "player" )
+	for _, step in ipairs{ { 220, 40 }, { 220, -60 }, { -220, 60 }, { 160, 120 } } do
+		if ClearAt( px + step[ 1 ], py + step[ 2 ], true ) and GroundAt( px + step[ 1 ], py + step[ 2 ] ) then
+			ClickWorld( px + step[ 1 ], py + step[ 2 ] )
+			break
+		end
+	end
+	WaitStill()
+	Dismiss()
+	if not Press( "hudinventory" ) then return false, "no bag button" end
+	if not WaitShown( "inventorywindow", 300 ) then return false, "the bag did not open" end
+	WaitFrames( 60 )
+	for try = 1, 8 do
+		-- A step of his stroll, with him in view and clear of the bag.
+		local walking = false
+		for i = 1, 1200 do
+			local x0, y0 = Where( "npc", "bram" )
+			WaitFrames( 1 )
+			local x, y = Where( "npc", "bram" )
+			if ( x ~= x0 or y ~= y0 ) and ClearAt( x, y ) then walking = true break end
+		end
+		if walking then
+			local slot = ItemWindow( "honey" )
+			if not slot then return false, "the bag shows no honey" end
+			if not DragFrom( slot ) then return false, "no " .. slot .. " in the bag" end
+			-- The dragged honey follows him a few frames, as a hand does, and comes to rest on him.
+			for i = 1, 6 do
+				local x, y = Where( "npc", "bram" )
+				Hover( x, y )
+			end
+			local x, y = Where( "npc", "bram" )
+			WaitFrames( 10 )
+			local nx, ny = Where( "npc", "bram" )
+			if nx ~= x or ny ~= y then
+				DropOnWorld( nx, ny )
+				return false, "Bram walked on under the dragged honey"
+			end
+			if not DropOnWorld( x, y ) then return false, "Bram is off screen" end
+			for i = 1, 900 do
+				if BagCount( "honey" ) == honey - 1 then break end
+				WaitFrames( 1 )
+			end
+			if BagCount( "honey" ) == honey - 1 then
+				if PrefInt( "npc_bram_friendship", 0 ) <= friendship then return false, "Bram's friendship did not grow" end
+				Log( "Bram took the honey: friendship " .. friendship .. " -> " .. PrefInt( "npc_bram_friendship", 0 ) )
+				Dismiss()
+				if IsShown( "inventoryclose" ) then Press( "inventoryclose" ) end
+				WaitFrames( 30 )
+				return true
+			end
+			if BagCount( "honey" ) ~= honey then return false, "the honey left the bag without reaching Bram" end
+			return false, "the honey dropped on Bram stayed in the bag; notes: " .. table.concat( FloatingTexts(), " | " ) ..
+				"; open: " .. OpenWindows()
+		end
+		Dismiss()
+		if not IsShown( "inventorywindow" ) then Press( "hudinventory" ) WaitFrames( 60 ) end
+	end
+	return false, "Bram did not stroll in view"
+end )
+
 -- The pet window names the pet by its kind and shows its mood, the happiness band the pet last told.
 Step( "the pet window", function()
 	if not Press( "hudpet" ) then return false, "no pet button" end
