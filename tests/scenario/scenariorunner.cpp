@@ -17,6 +17,7 @@
 #include "core/base/log.h"
 #include "core/render/rendererimpl.h"
 #include "core/sound/soundmanager.h"
+#include "core/window/button.h"
 #include "core/window/image.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
@@ -98,9 +99,10 @@ TWindow* FindShownWindow(const char* name)
     TWindowManager* manager = GetWindowManager();
     if (!manager || !name)
         return nullptr;
-    // "outer/inner": the window inner inside the shown window outer, where several share inner's name.
+    // "outer/inner": the window inner inside the shown window outer, where several share inner's name; outer
+    // may be such a path itself.
     const std::string path(name);
-    const size_t slash = path.find('/');
+    const size_t slash = path.rfind('/');
     if (slash != std::string::npos)
     {
         TWindow* outer = FindShownWindow(path.substr(0, slash).c_str());
@@ -329,8 +331,8 @@ int LuaWhere(lua_State* L)
     return 2;
 }
 
-// Extent(kind, nameOrIndex): the world rectangle a press or a drop on the thing (see Where) hits now: left, top,
-// right, bottom; nothing when it is not there.
+// Extent(kind, nameOrIndex): the world rectangle a press or a drop on the thing (see Where) hits now: left,
+// top, right, bottom; nothing when it is not there.
 int LuaExtent(lua_State* L)
 {
     TWorld* world = TWorld::Get();
@@ -578,6 +580,26 @@ int LuaFloatingTexts(lua_State* L)
     return 1;
 }
 
+// IsOn(name): whether the shown button is switched on (a tab chosen, a toggle set); nil when not shown.
+int LuaIsOn(lua_State* L)
+{
+    TButton* button = WindowCast<TButton>(FindShownWindow(luaL_checkstring(L, 1)));
+    if (!button)
+        return 0;
+    lua_pushboolean(L, button->IsOn());
+    return 1;
+}
+
+// TextOf(name): the text the shown text window reads now; nil when it is not shown.
+int LuaTextOf(lua_State* L)
+{
+    TText* text = WindowCast<TText>(FindShownWindow(luaL_checkstring(L, 1)));
+    if (!text)
+        return 0;
+    lua_pushstring(L, text->GetText().CStr());
+    return 1;
+}
+
 int LuaIsShown(lua_State* L)
 {
     lua_pushboolean(L, FindShownWindow(luaL_checkstring(L, 1)) != nullptr);
@@ -640,6 +662,20 @@ int LuaMeterValue(lua_State* L)
         return 0;
     lua_pushnumber(L, meter->GetValue());
     return 1;
+}
+
+// HoverOn(name): the mouse moves onto the middle of the shown window with no button down; false when it
+// is not shown.
+int LuaHoverOn(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WindowCentre(luaL_checkstring(L, 1), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    Player().GetWindows()->InputMouseMove(x, y);
+    return Yield(L, 1);
 }
 
 // HoverText(): the text of the hover bubble the world shows now, or nil when none shows.
@@ -786,6 +822,8 @@ const luaL_Reg kFunctions[] = {
     {"Eval", &LuaEval},
     {"Frame", &LuaFrame},
     {"IsShown", &LuaIsShown},
+    {"IsOn", &LuaIsOn},
+    {"TextOf", &LuaTextOf},
     {"ItemWindow", &LuaItemWindow},
     {"WindowAt", &LuaWindowAt},
     {"WindowRect", &LuaWindowRect},
@@ -799,6 +837,7 @@ const luaL_Reg kFunctions[] = {
     {"Press", &LuaPress},
     {"ClickWorld", &LuaClickWorld},
     {"Hover", &LuaHover},
+    {"HoverOn", &LuaHoverOn},
     {"HoverText", &LuaHoverText},
     {"MeterValue", &LuaMeterValue},
     {"DragFrom", &LuaDragFrom},
