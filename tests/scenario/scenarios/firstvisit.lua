@@ -397,6 +397,33 @@ Step( "the pet window", function()
 	WaitFrames( 30 )
 end )
 
+-- The bag's Clothes tab shows the shirt the player wears, named in its hover text, with the "x" that takes it
+-- off; one tab is lit at a time.
+Step( "the bag's Clothes tab", function()
+	Dismiss()
+	if not Press( "hudinventory" ) then return false, "no bag button" end
+	if not WaitShown( "inventorywindow", 300 ) then return false, "the bag did not open" end
+	WaitFrames( 60 )
+	if not Press( "inventoryclothestab" ) then return false, "no Clothes tab" end
+	WaitFrames( 10 )
+	if IsOn( "inventorybagtab" ) or not IsOn( "inventoryclothestab" ) then
+		return false, "tabs lit: Bag " .. tostring( IsOn( "inventorybagtab" ) ) .. ", Clothes " ..
+			tostring( IsOn( "inventoryclothestab" ) )
+	end
+	if not IsShown( "inventorywindow/slot0" ) then return false, "the Clothes tab shows no piece" end
+	if not IsShown( "inventorywindow/slot0/remove" ) then return false, "the worn shirt has no control to take it off" end
+	HoverOn( "inventorywindow/slot0" )
+	WaitFrames( 2 )
+	local text = HoverText()
+	if not text or string.find( text, "#", 1, true ) then return false, "the shirt's hover text reads " .. tostring( text ) end
+	Log( "the worn shirt's hover text: " .. text )
+	Press( "inventorybagtab" )
+	WaitFrames( 10 )
+	if not IsOn( "inventorybagtab" ) or IsOn( "inventoryclothestab" ) then return false, "back on the Bag tab both are lit" end
+	Press( "inventoryclose" )
+	WaitFrames( 30 )
+end )
+
 -- The index of the standing lump at that point: the index of one lump changes as others sink and grow.
 local function LumpAt( x, y )
 	for i = 0, CountOf( "lump" ) - 1 do
@@ -615,17 +642,22 @@ Step( "the apple quest", function()
 	local closed = gRewardsClosed
 	local ok, why = ClickThing( "npc", "molly" )
 	if not ok then return false, why end
-	local rewarded = false
+	local rewarded, stale = false, nil
 	-- The quest may be stored as finished a frame before or after its reward dialog opens: the talk goes on
 	-- until both have happened. A walk towards Molly that meets her on the way may have closed the dialog
-	-- already.
+	-- already. While the dialog lists the apples handed over, the ticker no longer asks for them.
 	if not TalkUntil( function()
+		if IsShown( "rewardcontinue" ) then
+			local wants = TextOf( "qtpanel0/quest_ticker_who_wants" )
+			if wants and string.find( wants, "Molly" ) then stale = wants end
+		end
 		rewarded = rewarded or IsShown( "rewardcontinue" ) or gRewardsClosed > closed
 		return rewarded and PrefInt( "quest_complete_q_apples", 0 ) == 1
 	end, 3600 ) then
 		if PrefInt( "quest_complete_q_apples", 0 ) ~= 1 then return false, "the apple quest did not end" end
 		return false, "no reward dialog"
 	end
+	if stale then return false, "the ticker still read '" .. stale .. "' beside the thank-you" end
 	-- Her thanks come after the reward dialog.
 	for round = 1, 3 do
 		TalkUntil( function() return not IsShown( "speechbubble" ) and not IsShown( "rewardcontinue" ) end, 1200 )
