@@ -219,6 +219,7 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
                              "apples asked",
                              "skip the garden tip",
                              "befriend a wild animal",
+                             "loot picked up by one click",
                              "pick up the egg",
                              "feed the pet",
                              "a gift to a walking villager",

@@ -175,6 +175,29 @@ Step( "befriend a wild animal", function()
 	if MeterValue( "pet_energy" ) <= charm then return false, "the Charm bar did not move" end
 end )
 
+-- The egg lying in the grass: one click on it walks the player there and puts it in the bag, with no second
+-- click however long the walk.
+Step( "loot picked up by one click", function()
+	WaitFrames( 60 )
+	local egg = nil
+	for n = 0, CountOf( "loot" ) - 1 do
+		if select( 3, Where( "loot", n ) ) == eggSpecies then egg = n end
+	end
+	if not egg then return false, "the " .. eggSpecies .. " egg is not lying about" end
+	local ok, why = ClickThing( "loot", egg, 600 )
+	if not ok then return false, why end
+	for i = 1, 1800 do
+		if BagCount( eggSpecies ) > eggsBefore[ eggSpecies ] then
+			Log( "one click brought the " .. eggSpecies .. " egg into the bag" )
+			return true
+		end
+		WaitFrames( 1 )
+	end
+	local px, py = Where( "player" )
+	return false, "one click left the " .. eggSpecies .. " egg " .. ( EggLying() and "lying" or "gone, not in the bag" ) ..
+		"; the player stands at " .. px .. "," .. py .. "; open: " .. OpenWindows()
+end )
+
 -- The egg is picked up with whatever else the animal left, and it is in the bag.
 Step( "pick up the egg", function()
 	WaitFrames( 60 )
