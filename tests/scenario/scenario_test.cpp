@@ -231,6 +231,7 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
                              "water the plot",
                              "harvest the plot",
                              "sell the crop",
+                             "the shop's last row",
                              "buy a recipe",
                              "pick apples",
                              "cook a recipe",

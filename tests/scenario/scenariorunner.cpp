@@ -53,6 +53,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -678,6 +679,24 @@ int LuaHoverOn(lua_State* L)
     return Yield(L, 1);
 }
 
+// Wheel(name, notches): the mouse rests on the middle of the shown window and the wheel turns that many
+// notches, forward when positive; false when the window is not shown.
+int LuaWheel(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WindowCentre(luaL_checkstring(L, 1), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    THeadlessWindowSystem* windows = Player().GetWindows();
+    windows->InputMouseMove(x, y);
+    const int notches = int(luaL_checkinteger(L, 2));
+    for (int i = 0; i < std::abs(notches); ++i)
+        windows->InputWheel(notches > 0 ? 1 : -1);
+    return Yield(L, 1);
+}
+
 // HoverText(): the text of the hover bubble the world shows now, or nil when none shows.
 int LuaHoverText(lua_State* L)
 {
@@ -839,6 +858,7 @@ const luaL_Reg kFunctions[] = {
     {"Hover", &LuaHover},
     {"HoverOn", &LuaHoverOn},
     {"HoverText", &LuaHoverText},
+    {"Wheel", &LuaWheel},
     {"MeterValue", &LuaMeterValue},
     {"DragFrom", &LuaDragFrom},
     {"DropOnWorld", &LuaDropOnWorld},

@@ -592,6 +592,40 @@ Step( "sell the crop", function()
 	Log( "a carrot sold for " .. paid )
 end )
 
+-- The shelf holds more offers than its list shows: the wheel over the list brings its last row (past "A bigger
+-- bag", the carrot just sold, offered back) whole into view, price and all, and a click there buys it.
+Step( "the shop's last row", function()
+	local last = nil
+	for i = 0, 20 do
+		if IsShown( "shopslot" .. i ) then last = i end
+	end
+	if not last then return false, "the shop lists no offers" end
+	local row = "shopslot" .. last
+	local _, _, _, paneBottom = WindowRect( "shopslotpane" )
+	local function Whole()
+		local _, top, _, bottom = WindowRect( row )
+		local _, _, _, cost = WindowRect( row .. "/shopitemcost" )
+		return bottom - top >= 48 and cost and cost <= paneBottom
+	end
+	if Whole() then return false, "all " .. ( last + 1 ) .. " offers fit: nothing to scroll" end
+	for notch = 1, 12 do
+		if Whole() then break end
+		Wheel( "shopslotpane", -1 )
+		WaitFrames( 2 )
+	end
+	if not Whole() then return false, "the wheel did not bring " .. tostring( TextOf( row .. "/shopitemlabel" ) ) .. " into view" end
+	local bags, money = PrefInt( "inv_bags", 0 ), tonumber( Eval( "GetMoney()" ) )
+	local name = TextOf( row .. "/shopitemlabel" )
+	Log( "the last row, scrolled into view: " .. tostring( name ) .. ", " .. tostring( TextOf( row .. "/shopitemcost" ) ) )
+	Press( row )
+	WaitFrames( 10 )
+	if tonumber( Eval( "GetMoney()" ) ) >= money then return false, "nothing was paid for " .. tostring( name ) end
+	Log( "bought " .. tostring( name ) .. " for " .. ( money - tonumber( Eval( "GetMoney()" ) ) ) )
+	-- Back to the top for the recipe.
+	Wheel( "shopslotpane", 12 )
+	WaitFrames( 5 )
+end )
+
 -- While there, the apple pie recipe from the shelf.
 Step( "buy a recipe", function()
 	local money = tonumber( Eval( "GetMoney()" ) )
