@@ -150,13 +150,15 @@ Step( "befriend a wild animal", function()
 			if not ok then return false, why end
 			idle = 0
 		end
-		-- The mouse rests on a wild animal once: its hover text says it can be befriended.
-		if not hovered and best then
+		-- Now and then the mouse rests on a wild animal until its hover text has said it can be befriended (a
+		-- villager walking in front of it shows his own).
+		local told = hovered and string.find( hovered, "befriend" )
+		if not told and best and i % 30 == 1 then
 			local x, y = ClickPoint( "wild", best )
 			if x and ClearAt( x, y, true ) then
 				Hover( x, y )
 				WaitFrames( 1 )
-				hovered = HoverText()
+				hovered = HoverText() or hovered
 			end
 		end
 		WaitFrames( 1 )
