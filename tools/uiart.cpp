@@ -271,6 +271,11 @@ int main(int argc, char** argv)
         write(Button({160, 205, 255, 255}, {80, 130, 210, 255}, w, 32), (stem + "over.png").c_str());
     }
 
+    // The small square of a bag slot's corner: the "x" that takes a worn piece off.
+    write(Button({120, 170, 235, 255}, {50, 90, 170, 255}, 16, 16), "button_16x16_normal.png");
+    write(Button({60, 100, 180, 255}, {110, 160, 230, 255}, 16, 16), "button_16x16_down.png");
+    write(Button({160, 205, 255, 255}, {80, 130, 210, 255}, 16, 16), "button_16x16_over.png");
+
     TPicture toggleOff = Button({200, 200, 205, 255}, {140, 140, 150, 255});
     TPicture toggleOffOver = Button({225, 225, 230, 255}, {165, 165, 175, 255});
     TPicture toggleOn = Button({130, 215, 130, 255}, {50, 150, 60, 255});

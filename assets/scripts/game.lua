@@ -497,6 +497,9 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		Text{ name = "label", x = 0, y = 0, w = 120, h = 36, label = "tut_skip",
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } },
 
+	-- The medal's hover text has a rollover of its own: the world's rollover answers to what lies under the
+	-- mouse in the village and would take the bubble back at the next move.
+	RolloverWatcher{ name = "hudwatcher", x = 0, y = 0, w = 1, h = 1 },
 	-- The chores towards the next progress medal: the meter fills as chores are done.
 	ProgressBar{ name = "progressbar", x = 320, y = 4, w = 300, h = 44, meterspeed = 0.5,
 		Bitmap{ name = "progressback", x = 0, y = 0, image = "ui/hud_panel.png" },
@@ -505,7 +508,8 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 		Text{ name = "progresstext", x = 44, y = 24, w = 200, h = 18, label = "#",
 			font = { "fonts/default.mvec", 13, kInk } },
 		Bitmap{ name = "progressicon", x = 6, y = 6, image = "ui/quest/medal_1_small.png" },
-		RolloverWindow{ name = "progressiconrollover", x = 6, y = 6, w = 32, h = 32, text = "" },
+		RolloverWindow{ name = "progressiconrollover", x = 6, y = 6, w = 32, h = 32, text = "", watcher = "hudwatcher",
+			position = "topcenter", positionoffsety = 4 },
 	},
 }()
 

@@ -9,6 +9,8 @@ local kPushLooks = { "ui/button_normal.png", "ui/button_down.png", "ui/button_ov
 local kTabLooks = { "ui/tab_100x26_blue.png", "ui/tab_100x26_gold.png", "ui/tab_100x26_blue.png",
 	"ui/tab_100x26_gold.png" }
 local kSlotSize = 52
+-- The worn piece's "x" in the slot's corner has pictures of its own size.
+local kRemoveLooks = { "ui/button_16x16_normal.png", "ui/button_16x16_down.png", "ui/button_16x16_over.png" }
 
 -- Four slots to a row, made by the inventory window inside "slotscroller".
 function MakeInvSlots( count )
@@ -18,7 +20,7 @@ function MakeInvSlots( count )
 			Bitmap{ name = "slottray", x = 0, y = 0, image = "ui/bag_slot.png" },
 			Text{ name = "count", x = 20, y = 30, w = 24, h = 16, label = "#", flags = kHAlignRight,
 				font = { "fonts/default.mvec", 12, Color( 255, 255, 255 ) } },
-			Button{ name = "remove", x = 32, y = 0, w = 16, h = 16, graphics = kPushLooks,
+			Button{ name = "remove", x = 32, y = 0, w = 16, h = 16, graphics = kRemoveLooks,
 				command = function() InventoryRemove( 0 ) end,
 				Text{ name = "label", x = 0, y = 0, w = 16, h = 16, label = "#x", flags = kHAlignCenter + kVAlignCenter,
 					font = kSmall } } }()
@@ -44,6 +46,9 @@ ZoomWindow{ name = "inventory_zoom", x = 0, y = 0, w = 300, h = 360,
 	-- The title strip is the bag's grip: dragging it moves the bag (with the shop beside it) and walks nobody.
 	WindowDragger{ name = "inventorygrip", x = 0, y = 0, w = 300, h = 38, dragwin = "inventorywin" },
 	Tab( "inventorybagtab", 40, "inventory_bag", true, function() SetInventoryClothingMode( false ) end ),
+	-- The tabs are one radio group: choosing one switches the other off. The group begins at the window
+	-- that a walk over the bag's children, front first, meets first: the tab made last.
+	BeginGroup(),
 	Tab( "inventoryclothestab", 160, "inventory_clothes", false, function()
 		SetCurClothingSlot( "top" ); SetInventoryClothingMode( true ) end ),
 	InventoryWindow{ name = "inventorywindow", x = 20, y = 76, w = 260, h = 216, buymode = gShopMode,

@@ -210,22 +210,27 @@ function QuitGame()
 	PostMessage( CreateNamedMessage( kQuitNow, "" ) )
 end
 
+-- Asks a new player's name, makes the player and his look; a new player with a look goes straight into the
+-- village, and the menu greets him when he comes back.
+local function NewPlayer()
+	local name = AskPlayerName( "Your name" )
+	if name then
+		local created
+		gMenuStatus, created = MenuCreatePlayer( name )
+		if created then
+			RunAvatarCreator()
+			if HasSavedLook() then
+				RunLevel()
+			end
+		end
+	end
+end
+
 function RunMainMenuLoop()
 	while true do
 		local choice = RunMainMenu()
 		if choice == "newplayer" then
-			local name = AskPlayerName( "Your name" )
-			if name then
-				local created
-				gMenuStatus, created = MenuCreatePlayer( name )
-				-- A new player with a look goes straight into the village; the menu greets him when he comes back.
-				if created then
-					RunAvatarCreator()
-					if HasSavedLook() then
-						RunLevel()
-					end
-				end
-			end
+			NewPlayer()
 		elseif choice == "renameplayer" then
 			if GetNumUsers() == 0 then
 				gMenuStatus = "There are no players yet."
@@ -242,12 +247,17 @@ function RunMainMenuLoop()
 				gMenuStatus = MenuDeletePlayer()
 			end
 		elseif choice == "play" then
-			-- A player who quit while making his look has none saved: he makes it before he plays.
-			if GetNumUsers() > 0 and not HasSavedLook() then
-				RunAvatarCreator()
-			end
-			if GetNumUsers() == 0 or HasSavedLook() then
-				RunLevel()
+			-- With no player yet, Play makes one first: a level needs someone to play it.
+			if GetNumUsers() == 0 then
+				NewPlayer()
+			else
+				-- A player who quit while making his look has none saved: he makes it before he plays.
+				if not HasSavedLook() then
+					RunAvatarCreator()
+				end
+				if HasSavedLook() then
+					RunLevel()
+				end
 			end
 		elseif choice == "changeplayer" then
 			gMenuStatus = RunChoosePlayer()

@@ -91,16 +91,15 @@ local function Garden()
 	if not Begin( "tut_garden" ) then return end
 	if not ( IsSeed() or IsGrowing() or IsHarvestable() ) then
 		-- A click on the plot opens the seed menu; the bag's flower seeds grow off the plots, and a drop there
-		-- says so, so drops stay free.
+		-- says so, so drops stay free. The tip waits for the planting without holding the village still: the
+		-- animals, lumps, fruit, loot and villagers the first chore brings still take their clicks meanwhile.
 		Tip{ text = "tut_garden_plant", target = 1, texty = -90, mode = "bigcircle" }
-		BlockClicks( "garden", "" )
 		WaitFor( function() return IsSeed() or IsGrowing() or IsHarvestable() end )
 	end
 	if IsSeed() then
 		Tip{ text = "tut_garden_water", target = 1, texty = -90, mode = "circle" }
 		WaitFor( function() return not IsSeed() end )
 	end
-	UnblockClicks()
 	Tip{ text = "tut_garden_grow", target = 1, texty = -90, hidearrow = true }
 	WaitMs( 4000 )
 	Finish( "tut_garden" )

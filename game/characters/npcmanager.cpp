@@ -98,6 +98,13 @@ bool TNPCManager::GiveItemAt(const TPoint& point, const TSharedString& item, int
     return false;
 }
 
+void TNPCManager::HoldStrollersAt(const TPoint& point)
+{
+    for (const auto& npc : m_npcs)
+        if (npc->MayWander() && npc->HitTest(point) != 0)
+            npc->StopWander();
+}
+
 bool TNPCManager::GiveClothingAt(const TPoint& point, int slot, const TClothingPart& part, int sourceSlot)
 {
     for (const auto& npc : m_npcs)

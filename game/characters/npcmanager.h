@@ -55,6 +55,9 @@ public:
     // A dragged item or clothing piece dropped at a world point, offered to the villagers under it.
     bool GiveItemAt(const TS50::TPoint& point, const TS50::TSharedString& item, int sourceSlot);
     bool GiveClothingAt(const TS50::TPoint& point, int slot, const TClothingPart& part, int sourceSlot);
+    // A strolling villager under a dragged thing stops where he is drawn, so that the drop meets him
+    // there rather than the ground he walked off; one walked about by a quest keeps walking.
+    void HoldStrollersAt(const TS50::TPoint& point);
     // Worn clothing wears out while the player is away.
     void ApplyOfflineTime(unsigned ms);
     unsigned GetOfflineTime() const { return m_offline; }

@@ -123,6 +123,10 @@ void TLoot::Update(unsigned dtMs)
         return;
     if (!m_flying)
     {
+        // Clicked, it waits for the player on his way to it and through the pick-up: a find that faded
+        // under his hand would be lost to a click that was answered.
+        if (IEconomyLink* link = GetEconomyLink(); link && link->HasPlayerTargetFor(this))
+            return;
         m_life -= static_cast<int>(dtMs);
         if (m_life > 0)
             return;

@@ -1,6 +1,8 @@
 // The shop menu: its stock, slots, purchases, buy-back list, level meter and scrolling.
 #include "economy/shopmenu.h"
+
 #include "common/dialogparts.h"
+#include "core/window/platformevent.h"
 
 #include "characters/player.h"
 #include "common/gameutils.h"
@@ -14,6 +16,7 @@
 #include "core/script/luabind.h"
 #include "core/script/luaquote.h"
 #include "core/window/message.h"
+#include "core/window/platformevent.h"
 #include "core/window/text.h"
 #include "economy/economy.h"
 #include "economy/economylink.h"
@@ -476,6 +479,17 @@ bool TShopMenu::OnMessage(TMessage* message)
         return false;
     if (parts.Range() > 0)
         parts.ApplyBar();
+    return true;
+}
+
+bool TShopMenu::OnMouseButton(const TPoint& point, int code)
+{
+    (void)point;
+    if (code != kWheelForward && code != kWheelBackward)
+        return false;
+    // One row of offers: a slot and the gap below it.
+    constexpr int kRowPixels = 50;
+    AdjustShopScroll(code == kWheelForward ? kRowPixels : -kRowPixels);
     return true;
 }
 

@@ -41,6 +41,8 @@ public:
     bool IsKindOf(TS50::TClassId id) const override;
     void PostChildrenInit(TS50::TWindowStyle& style) override;
     bool OnMessage(TS50::TMessage* message) override;
+    // The wheel over the offers scrolls them a row at a time.
+    bool OnMouseButton(const TS50::TPoint& point, int code) override;
     void OnMoneyUpdate() override { Refresh(); }
 
     void SetShop(TShop* shop);

@@ -225,6 +225,9 @@ void TQuestScript::FinishStep()
     ++m_steps;
     SaveProgress();
     m_delivered = m_talked = false;
+    // The bag lost the delivered items while the step still listed its deliveries: the ticker and the
+    // tracker, which follow the bag, look again now that nothing is owed.
+    m_neighbours.NotifyInventoryUpdate();
 }
 
 void TQuestScript::SetStepNPC(const TSharedString& name)

@@ -34,6 +34,20 @@ TSharedString LookUp(const TSharedString& label, const TSharedString& a1 = TShar
     TStringTable* strings = app ? app->GetStringTable() : nullptr;
     return strings ? strings->GetString(label, a1, a2) : TSharedString("#####");
 }
+
+// A look-up that only asks whether the label is there: the tips run through "tips_1", "tips_2", ... and the
+// first one missing is where they wrap, which is no fault to log.
+TSharedString LookUpQuietly(const TSharedString& label)
+{
+    TEngineApp* app = TEngineApp::Get();
+    TStringTable* strings = app ? app->GetStringTable() : nullptr;
+    if (!strings)
+        return TSharedString("#####");
+    const bool wasQuiet = strings->SetQuiet(true);
+    const TSharedString text = strings->GetString(label);
+    strings->SetQuiet(wasQuiet);
+    return text;
+}
 } // namespace
 
 bool TAnimalLoadingLoader::Load(int& units)
@@ -161,7 +175,7 @@ void TLoading::ShowNextTip()
     if (TText* tipText = WindowCast<TText>(FindChild("tiptext", -1)); tipText && settings)
     {
         int n = settings->GetIntPreference(shellkeys::kCurrentTip, 1);
-        TSharedString tip = LookUp(TSharedString::Printf("tips_%d", n));
+        TSharedString tip = LookUpQuietly(TSharedString::Printf("tips_%d", n));
         if (tip == "#####")
         {
             n = 1;

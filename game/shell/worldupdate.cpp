@@ -347,6 +347,8 @@ void TWorld::OnMouseLeave()
 bool TWorld::OnMouseMove(const TPoint& point, bool hitTest)
 {
     m_mousePosition = point;
+    if (m_dragItem && !IsInputBlocked() && m_npcManager)
+        m_npcManager->HoldStrollersAt(ToWorldPoint(point));
     if (IsInputBlocked() || m_dragItem)
     {
         SetCursor(0);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -187,6 +188,25 @@ protected:
         return found;
     }
 
+    // The lines of a log, without their time stamps, that come more than the limit times, each with its
+    // count.
+    static std::vector<std::string> Repeated(const std::string& log, size_t limit)
+    {
+        std::map<std::string, size_t> counts;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+        {
+            // "Mon Dec 28 17:58:16 2026: text": the stamp ends at the first ": " after the clock.
+            const size_t stamp = line.find(": ", line.find(':') + 6);
+            ++counts[stamp == std::string::npos ? line : line.substr(stamp + 2)];
+        }
+        std::vector<std::string> found;
+        for (const auto& [line, count] : counts)
+            if (count > limit)
+                found.push_back(std::to_string(count) + " x " + line);
+        return found;
+    }
+
     static std::string Joined(const std::vector<std::string>& lines)
     {
         std::string text;
@@ -206,6 +226,7 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
     ASSERT_EQ(Play("firstvisit.lua"), 0) << LastLog();
     EXPECT_TRUE(Lines(LastLog(), "FAILED").empty()) << LastLog();
     for (const char* step : {"main menu",
+                             "play with no player",
                              "new player",
                              "make the avatar",
                              "enter the village",
@@ -215,14 +236,19 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
                              "apples asked",
                              "skip the garden tip",
                              "befriend a wild animal",
+                             "loot picked up by one click",
                              "pick up the egg",
                              "feed the pet",
+                             "a gift to a walking villager",
+                             "the pet window",
+                             "the bag's Clothes tab",
                              "hatch the egg at the stable",
                              "dig a lump",
                              "plant a plot",
                              "water the plot",
                              "harvest the plot",
                              "sell the crop",
+                             "the shop's last row",
                              "buy a recipe",
                              "pick apples",
                              "cook a recipe",
@@ -234,6 +260,8 @@ TEST_F(ScenarioTest, TheVillageIsVisitedTwiceAndRemembered)
         EXPECT_EQ(Lines(LastLog(), std::string("SCENARIO ") + step + ": ok").size(), 1u) << step << "\n"
                                                                                          << LastLog();
     EXPECT_EQ(Joined(ContentErrors(LastLog())), "");
+    EXPECT_EQ(Joined(Lines(LastLog(), "Missing string")), "") << "every label the content asks for exists";
+    EXPECT_EQ(Joined(Repeated(LastLog(), 50)), "") << "no line is logged over and over";
     const std::vector<std::string> left = Lines(LastLog(), "player left at ");
     ASSERT_EQ(left.size(), 1u) << LastLog();
     const std::vector<std::string> done = Lines(LastLog(), "Scenario: state ");

@@ -9,12 +9,15 @@
 #include "characters/npcmanager.h"
 #include "characters/player.h"
 #include "common/clickable.h"
+#include "common/meterwindow.h"
+#include "common/rollover.h"
 #include "common/scriptstate.h"
 #include "common/usersettings.h"
 #include "core/asset/loader.h"
 #include "core/base/log.h"
 #include "core/render/rendererimpl.h"
 #include "core/sound/soundmanager.h"
+#include "core/window/button.h"
 #include "core/window/image.h"
 #include "core/window/modalwindow.h"
 #include "core/window/text.h"
@@ -50,6 +53,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <typeinfo>
 #include <vector>
@@ -98,9 +102,10 @@ TWindow* FindShownWindow(const char* name)
     TWindowManager* manager = GetWindowManager();
     if (!manager || !name)
         return nullptr;
-    // "outer/inner": the window inner inside the shown window outer, where several share inner's name.
+    // "outer/inner": the window inner inside the shown window outer, where several share inner's name; outer
+    // may be such a path itself.
     const std::string path(name);
-    const size_t slash = path.find('/');
+    const size_t slash = path.rfind('/');
     if (slash != std::string::npos)
     {
         TWindow* outer = FindShownWindow(path.substr(0, slash).c_str());
@@ -337,6 +342,21 @@ int LuaWhere(lua_State* L)
     return 2;
 }
 
+// Extent(kind, nameOrIndex): the world rectangle a press or a drop on the thing (see Where) hits now: left,
+// top, right, bottom; nothing when it is not there.
+int LuaExtent(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    IClickable* thing = world ? FindWorldThing(*world, luaL_checkstring(L, 1), L) : nullptr;
+    if (!thing)
+        return 0;
+    TRect rect;
+    thing->GetScreenRect(rect);
+    for (int value : {rect.left, rect.top, rect.right, rect.bottom})
+        lua_pushinteger(L, value);
+    return 4;
+}
+
 // ClickPoint(kind, nameOrIndex): a world point on the thing (see Where) where a click goes to it rather than
 // to what stands in front of it (a villager, the bubble over her head): its middle when the click reaches it
 // there, else the first such point of a grid over its picture, else its middle when nothing else takes the
@@ -571,6 +591,26 @@ int LuaFloatingTexts(lua_State* L)
     return 1;
 }
 
+// IsOn(name): whether the shown button is switched on (a tab chosen, a toggle set); nil when not shown.
+int LuaIsOn(lua_State* L)
+{
+    TButton* button = WindowCast<TButton>(FindShownWindow(luaL_checkstring(L, 1)));
+    if (!button)
+        return 0;
+    lua_pushboolean(L, button->IsOn());
+    return 1;
+}
+
+// TextOf(name): the text the shown text window reads now; nil when it is not shown.
+int LuaTextOf(lua_State* L)
+{
+    TText* text = WindowCast<TText>(FindShownWindow(luaL_checkstring(L, 1)));
+    if (!text)
+        return 0;
+    lua_pushstring(L, text->GetText().CStr());
+    return 1;
+}
+
 int LuaIsShown(lua_State* L)
 {
     lua_pushboolean(L, FindShownWindow(luaL_checkstring(L, 1)) != nullptr);
@@ -609,6 +649,77 @@ int LuaClickWorld(lua_State* L)
     }
     PressAt(x, y);
     return Yield(L, kPressFrames);
+}
+
+// Hover(x, y): the mouse moves onto a world point with no button down, as a hand does before it clicks;
+// false when the point is not on screen.
+int LuaHover(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WorldToScreen(luaL_checknumber(L, 1), luaL_checknumber(L, 2), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    Player().GetWindows()->InputMouseMove(x, y);
+    return Yield(L, 1);
+}
+
+// MeterValue(name): how full the shown meter window is now (0 to 1, as drawn), or nil when it is not shown.
+int LuaMeterValue(lua_State* L)
+{
+    TMeterWindow* meter = DynamicCastMeterWindow(FindShownWindow(luaL_checkstring(L, 1)));
+    if (!meter)
+        return 0;
+    lua_pushnumber(L, meter->GetValue());
+    return 1;
+}
+
+// HoverOn(name): the mouse moves onto the middle of the shown window with no button down; false when it
+// is not shown.
+int LuaHoverOn(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WindowCentre(luaL_checkstring(L, 1), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    Player().GetWindows()->InputMouseMove(x, y);
+    return Yield(L, 1);
+}
+
+// Wheel(name, notches): the mouse rests on the middle of the shown window and the wheel turns that many
+// notches, forward when positive; false when the window is not shown.
+int LuaWheel(lua_State* L)
+{
+    int x = 0, y = 0;
+    if (!WindowCentre(luaL_checkstring(L, 1), &x, &y))
+    {
+        lua_pushboolean(L, false);
+        return 1;
+    }
+    THeadlessWindowSystem* windows = Player().GetWindows();
+    windows->InputMouseMove(x, y);
+    const int notches = int(luaL_checkinteger(L, 2));
+    for (int i = 0; i < std::abs(notches); ++i)
+        windows->InputWheel(notches > 0 ? 1 : -1);
+    return Yield(L, 1);
+}
+
+// HoverText(): the text of the hover bubble the world shows now, or nil when none shows.
+int LuaHoverText(lua_State* L)
+{
+    TWorld* world = TWorld::Get();
+    TRollover* rollover = world ? world->GetRollover() : nullptr;
+    if (!rollover)
+        return 0;
+    const TRolloverEntry& entry = rollover->GetCurrent();
+    const TTextBubble* bubble = entry.GetBubble();
+    if (!entry.shown || !entry.owner || entry.fade <= 0.0f || !bubble)
+        return 0;
+    lua_pushstring(L, bubble->GetText().CStr());
+    return 1;
 }
 
 // DragFrom(name): the button goes down on the window's centre and the mouse moves a little, as a hand
@@ -741,6 +852,8 @@ const luaL_Reg kFunctions[] = {
     {"Frame", &LuaFrame},
     {"ArmKill", &LuaArmKill},
     {"IsShown", &LuaIsShown},
+    {"IsOn", &LuaIsOn},
+    {"TextOf", &LuaTextOf},
     {"ItemWindow", &LuaItemWindow},
     {"WindowAt", &LuaWindowAt},
     {"WindowRect", &LuaWindowRect},
@@ -749,9 +862,15 @@ const luaL_Reg kFunctions[] = {
     {"ViewCentre", &LuaViewCentre},
     {"Where", &LuaWhere},
     {"ClickPoint", &LuaClickPoint},
+    {"Extent", &LuaExtent},
     {"GroundAt", &LuaGroundAt},
     {"Press", &LuaPress},
     {"ClickWorld", &LuaClickWorld},
+    {"Hover", &LuaHover},
+    {"HoverOn", &LuaHoverOn},
+    {"HoverText", &LuaHoverText},
+    {"Wheel", &LuaWheel},
+    {"MeterValue", &LuaMeterValue},
     {"DragFrom", &LuaDragFrom},
     {"DropOnWorld", &LuaDropOnWorld},
     {"DropOn", &LuaDropOn},

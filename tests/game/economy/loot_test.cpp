@@ -190,6 +190,33 @@ TEST_F(LootTest, ClickingWalksThePlayerThereOnceAndThePickUpFillsTheBag)
     EXPECT_NE(Global("gEvents").find("pick 1 1 apple 1;"), std::string::npos);
 }
 
+// A click is answered: the find waits for the player on his way and through the pick-up, however long its
+// life had left, and only then goes into the bag. Left alone again it fades as before.
+TEST_F(LootTest, ClickedLootWaitsForThePlayerPastItsLife)
+{
+    TWorld* world = OpenWithScripts();
+    TLoot* loot = Make(TLoot::kItem, "apple", TVec2(400, 500), true);
+    world->Update(1500);
+    loot->OnClick(TPoint(400, 500));
+    world->Update(1000);
+    world->Update(1000);
+    EXPECT_FALSE(world->IsLootGone(1)) << "faded while the player walked to it";
+    EXPECT_EQ(loot->GetLife(), 500);
+    world->GetClickMarker().NextPlayerTarget();
+    loot->OnArrive();
+    world->Update(1000);
+    EXPECT_FALSE(world->IsLootGone(1)) << "faded during the pick-up";
+    loot->OnAnimDone();
+    EXPECT_EQ(world->GetInventory()->GetItemCount(TItemAmount("apple", -1)), 1);
+    EXPECT_TRUE(world->IsLootGone(1));
+
+    TLoot* other = Make(TLoot::kItem, "apple", TVec2(200, 500), true);
+    other->OnClick(TPoint(200, 500));
+    world->GetClickMarker().ClearPlayerTargets();
+    world->Update(2000);
+    EXPECT_TRUE(world->IsLootGone(2)) << "once the walk was called off, its life runs on";
+}
+
 TEST_F(LootTest, EachKindCountsItsPickUpAndAFullBagLeavesTheLootLying)
 {
     WriteAsset("config/inventory.xml",

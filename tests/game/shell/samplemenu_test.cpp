@@ -92,6 +92,17 @@ protected:
     void ClickMenu(int x, int y) { Click(160 + x + 70, 108 + y + 20); }
     // The centre of a button of the name or yes / no dialog (a 360 x 288 panel in the middle).
     void ClickDialog(int x, int y) { Click(220 + x + 70, 156 + y + 20); }
+    // Play makes a player first when there is none: the tests of the village start with one who has a look.
+    void StartGameWithAPlayer()
+    {
+        StartGame();
+        Settings()->CreateNewUser("Ann");
+        TOutfit look;
+        look.parts[0].name = "skin_naked_def";
+        look.parts[0].model = "naked";
+        look.parts[0].texture = "def";
+        TAvatarLibrary::SaveOutfit("player", look, false);
+    }
     std::string TopName() { return GetWindowManager()->GetTopModal()->GetName().CStr(); }
     bool FramesUntilTop(const std::string& name, int limit = 50)
     {
@@ -255,7 +266,7 @@ TEST_F(SampleMenuTest, PlayWithoutASavedLookRunsTheAvatarCreatorFirst)
 
 TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMenu)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ASSERT_EQ(TopName(), "scripts/mainmenu.lua") << Log();
     for (int round = 0; round < 2; ++round)
@@ -296,7 +307,7 @@ TEST_F(SampleMenuTest, PlayLoadsTheMeadowIntoTheGameAndItsWayBackReturnsToTheMen
 // greets the player there.
 TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsName)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame", 200)) << Log();
@@ -343,7 +354,7 @@ TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsNa
 
 TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesAScreenshot)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -417,7 +428,7 @@ TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBl
 
 TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -457,7 +468,7 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
 // whole in the tip area and apart, and the text off the HUD's buttons, however the view stands.
 TEST_F(SampleMenuTest, ATipWhoseTargetIsOffTheScreenStandsClearOfTheWalkBubble)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -524,7 +535,7 @@ bool Inside(const TRect& inner, const TRect& outer)
 // pictures are 48 and 40 pixels, so the layouts leave that room before the texts.
 TEST_F(SampleMenuTest, TheTickerAndTheRewardDialogKeepTheirTextsClearOfTheirPictures)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -639,7 +650,7 @@ TEST_F(SampleMenuTest, HiscoresOpenFromTheMenuAndTheSubmissionDialogOpensFromThe
 
 TEST_F(SampleMenuTest, ThePumpkinPatchInTheGameShowsItsBubbleAndTheShovelUntilTheMouseLeavesIt)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     for (int i = 0; i < 50 && TopName() != "thegame"; ++i)
@@ -783,7 +794,7 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
 
 TEST_F(SampleMenuTest, AnEmptyVillagePlotOpensTheSeedMenuInTheGameWindow)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -829,7 +840,7 @@ TEST_F(SampleMenuTest, AnEmptyVillagePlotOpensTheSeedMenuInTheGameWindow)
 
 TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToBuyAndSell)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -874,7 +885,7 @@ TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToB
 
 TEST_F(SampleMenuTest, AnOfferThePlayerCanAffordIsNotTooDearUnderTheMouse)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -908,7 +919,7 @@ TEST_F(SampleMenuTest, AnOfferThePlayerCanAffordIsNotTooDearUnderTheMouse)
 
 TEST_F(SampleMenuTest, AMedalIsAnnouncedOncePerPlayerAndNotAgainAtTheNextEntry)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     const auto announced = []
     {
@@ -946,7 +957,7 @@ TEST_F(SampleMenuTest, AMedalIsAnnouncedOncePerPlayerAndNotAgainAtTheNextEntry)
 
 TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();

@@ -1,13 +1,25 @@
--- The first visit: a new player is made from the main menu and builds the avatar page by page, confirming it;
--- he enters the village, walks, talks to Molly through the first chore to its medal, which brings the animals,
--- and plays the glen's loop: Molly asks for apples, his pet befriends a wild animal and he picks up its egg,
--- hatches it at the stable and takes the young animal along, feeds it, has it dig a lump, grows carrots, sells
--- one at the general store and buys a recipe there, picks apples, cooks a pie and brings Molly her apples. He
--- leaves through the pause menu and the main menu's Quit, as a player would.
+-- The first visit: Play with no player asks for a name first; a new player is made from the main menu and builds
+-- the avatar page by page, confirming it; he enters the village, walks, talks to Molly through the first chore
+-- to its medal, which brings the animals, and plays the glen's loop: Molly asks for apples, his pet befriends a
+-- wild animal and he picks up its egg, hatches it at the stable and takes the young animal along, feeds it, has
+-- it dig a lump, grows carrots, sells one at the general store and buys a recipe there, picks apples, cooks a
+-- pie and brings Molly her apples. He leaves through the pause menu and the main menu's Quit, as a player would.
 local kEscape = 27
 dofile( string.match( debug.getinfo( 1, "S" ).source, "^@(.*/)" ) .. "village.lua" )
 
 ExpectShown( "main menu", "mainmenu", 1200 )
+
+-- Play before there is any player makes one first: it asks the name, and Cancel leads back to the menu.
+Step( "play with no player", function()
+	if not Press( "play" ) then return false, "no Play button" end
+	if not WaitShown( "playername", 120 ) then
+		return false, "no name dialog" .. ( IsShown( "game_win" ) and ": the village opened with no player" or "" )
+	end
+	if Eval( "GetNumUsers()" ) ~= "0" then return false, "a player was made before a name was given" end
+	Press( "namecancel" )
+	if not WaitShown( "mainmenu", 120 ) then return false, "Cancel did not lead back to the menu" end
+	if Eval( "GetNumUsers()" ) ~= "0" then return false, "a cancelled name made a player" end
+end )
 
 Step( "new player", function()
 	if not Press( "newplayer" ) then return false, "no New player button" end
@@ -109,15 +121,6 @@ Step( "apples asked", function()
 	WaitStill( 120 )
 end )
 
--- The tutorial's garden tip lets only the plot take clicks; the garden comes later today.
-Step( "skip the garden tip", function()
-	if not WaitFor( "gTutorialTips ~= nil and gTutorialTips >= 3", 1800 ) then return false, "no garden tip" end
-	if not WaitShown( "skiptutorial", 600 ) then return false, "the skip button stayed hidden" end
-	Press( "skiptutorial" )
-	WaitFrames( 10 )
-	if PrefInt( "tutorial_tut_garden", 0 ) ~= 1 then return false, "the garden step was not skipped" end
-end )
-
 -- The pet coos at the easiest wild animal until it is befriended, and it leaves an egg of its kind. When the
 -- pet gives up (the animal wandered off, or another came between them) the player clicks the animal again.
 local kSpecies = { "cat", "rabbit", "owl" }
@@ -135,15 +138,19 @@ local function EggLying()
 end
 
 Step( "befriend a wild animal", function()
+	-- The garden lesson's tip is up, as it is for a newcomer: the village still takes his clicks.
+	if not WaitFor( "gTutorialTips ~= nil and gTutorialTips >= 3", 1800 ) then return false, "no garden tip" end
 	for _, species in ipairs( kSpecies ) do eggsBefore[ species ] = BagCount( species ) end
 	local before = CountOf( "loot" )
-	local idle = 0
+	local charm = MeterValue( "pet_energy" )
+	if not charm then return false, "the HUD shows no Charm bar" end
+	local idle, hovered, cooed = 0, nil, false
 	for i = 1, 5400 do
 		if CountOf( "loot" ) > before then
 			eggSpecies = EggLying()
 			if not eggSpecies then return false, "the befriended animal left no egg" end
 			Log( "the befriended animal left a " .. eggSpecies .. " egg" )
-			return true
+			break
 		end
 		local best, bestLevel, charmed = nil, nil, false
 		for n = 0, CountOf( "wild" ) - 1 do
@@ -151,15 +158,61 @@ Step( "befriend a wild animal", function()
 			charmed = charmed or happiness > 0
 			if not bestLevel or level < bestLevel then best, bestLevel = n, level end
 		end
+		cooed = cooed or charmed
 		idle = charmed and 0 or idle + 1
 		if best and ( i == 1 or idle > 180 ) then
 			local ok, why = ClickThing( "wild", best )
 			if not ok then return false, why end
 			idle = 0
 		end
+		-- Now and then the mouse rests on a wild animal until its hover text has said it can be befriended (a
+		-- villager walking in front of it shows his own).
+		local told = hovered and string.find( hovered, "befriend" )
+		if not told and best and i % 30 == 1 then
+			local x, y = ClickPoint( "wild", best )
+			if x and ClearAt( x, y, true ) then
+				Hover( x, y )
+				WaitFrames( 1 )
+				hovered = HoverText() or hovered
+			end
+		end
 		WaitFrames( 1 )
 	end
-	return false, "the animal was not befriended"
+	if not eggSpecies then return false, "the animal was not befriended" end
+	if not cooed then return false, "the befriended animal never showed a charm meter" end
+	if not hovered or not string.find( hovered, "befriend" ) then
+		return false, "no hover text over a wild animal: " .. tostring( hovered )
+	end
+	-- The pet's charm experience grows with the befriending: the HUD's Charm bar fills towards it.
+	for i = 1, 300 do
+		if MeterValue( "pet_energy" ) > charm then break end
+		WaitFrames( 1 )
+	end
+	Log( "the Charm bar went from " .. charm .. " to " .. MeterValue( "pet_energy" ) .. "; the hover read: " .. hovered )
+	if MeterValue( "pet_energy" ) <= charm then return false, "the Charm bar did not move" end
+end )
+
+-- The egg lying in the grass: one click on it walks the player there and puts it in the bag, with no second
+-- click however long the walk.
+Step( "loot picked up by one click", function()
+	WaitFrames( 60 )
+	local egg = nil
+	for n = 0, CountOf( "loot" ) - 1 do
+		if select( 3, Where( "loot", n ) ) == eggSpecies then egg = n end
+	end
+	if not egg then return false, "the " .. eggSpecies .. " egg is not lying about" end
+	local ok, why = ClickThing( "loot", egg, 600 )
+	if not ok then return false, why end
+	for i = 1, 1800 do
+		if BagCount( eggSpecies ) > eggsBefore[ eggSpecies ] then
+			Log( "one click brought the " .. eggSpecies .. " egg into the bag" )
+			return true
+		end
+		WaitFrames( 1 )
+	end
+	local px, py = Where( "player" )
+	return false, "one click left the " .. eggSpecies .. " egg " .. ( EggLying() and "lying" or "gone, not in the bag" ) ..
+		"; the player stands at " .. px .. "," .. py .. "; open: " .. OpenWindows()
 end )
 
 -- The egg is picked up with whatever else the animal left, and it is in the bag.
@@ -177,6 +230,15 @@ Step( "pick up the egg", function()
 		return false, "the " .. eggSpecies .. " egg did not reach the bag (gone from the ground: " ..
 			table.concat( picked, "," ) .. "; " .. string.match( SavedState(), "bag=%S*" ) .. ")"
 	end
+end )
+
+-- The tutorial's garden tip waited while the pet befriended; the garden comes later today.
+Step( "skip the garden tip", function()
+	if not WaitFor( "gTutorialTips ~= nil and gTutorialTips >= 3", 1800 ) then return false, "no garden tip" end
+	if not WaitShown( "skiptutorial", 600 ) then return false, "the skip button stayed hidden" end
+	Press( "skiptutorial" )
+	WaitFrames( 10 )
+	if PrefInt( "tutorial_tut_garden", 0 ) ~= 1 then return false, "the garden step was not skipped" end
 end )
 
 -- At the stable: a nest bought, the befriended animal's egg dragged from the egg column into it, hatched, and
@@ -305,6 +367,79 @@ Step( "feed the pet", function()
 	return false, "the bag stayed over the pet"
 end )
 
+-- The last honey, a gift for Bram while he strolls by the pond: the player drags it out of the bag onto him as
+-- he walks, he stops under it, and the drop where he is drawn gives it to him; the player walks up and hands
+-- it over.
+Step( "a gift to a walking villager", function()
+	local honey = BagCount( "honey" )
+	if honey < 1 then return false, "no honey left for a gift" end
+	local friendship = PrefInt( "npc_bram_friendship", 0 )
+	local ok, why = ClickThing( "npc", "bram" )
+	if not ok then return false, why end
+	-- His greeting over, the player steps aside so that the bag, which opens at the lower right, leaves him
+	-- in view.
+	Dismiss()
+	WaitStill()
+	local px, py = Where( "player" )
+	for _, step in ipairs{ { 220, 40 }, { 220, -60 }, { -220, 60 }, { 160, 120 } } do
+		if ClearAt( px + step[ 1 ], py + step[ 2 ], true ) and GroundAt( px + step[ 1 ], py + step[ 2 ] ) then
+			ClickWorld( px + step[ 1 ], py + step[ 2 ] )
+			break
+		end
+	end
+	WaitStill()
+	Dismiss()
+	if not Press( "hudinventory" ) then return false, "no bag button" end
+	if not WaitShown( "inventorywindow", 300 ) then return false, "the bag did not open" end
+	WaitFrames( 60 )
+	for try = 1, 8 do
+		-- A step of his stroll, with him in view and clear of the bag.
+		local walking = false
+		for i = 1, 1200 do
+			local x0, y0 = Where( "npc", "bram" )
+			WaitFrames( 1 )
+			local x, y = Where( "npc", "bram" )
+			if ( x ~= x0 or y ~= y0 ) and ClearAt( x, y ) then walking = true break end
+		end
+		if walking then
+			local slot = ItemWindow( "honey" )
+			if not slot then return false, "the bag shows no honey" end
+			if not DragFrom( slot ) then return false, "no " .. slot .. " in the bag" end
+			-- The dragged honey follows him a few frames, as a hand does, and comes to rest on him.
+			for i = 1, 6 do
+				local x, y = Where( "npc", "bram" )
+				Hover( x, y )
+			end
+			local x, y = Where( "npc", "bram" )
+			WaitFrames( 10 )
+			local nx, ny = Where( "npc", "bram" )
+			if nx ~= x or ny ~= y then
+				DropOnWorld( nx, ny )
+				return false, "Bram walked on under the dragged honey"
+			end
+			if not DropOnWorld( x, y ) then return false, "Bram is off screen" end
+			for i = 1, 900 do
+				if BagCount( "honey" ) == honey - 1 then break end
+				WaitFrames( 1 )
+			end
+			if BagCount( "honey" ) == honey - 1 then
+				if PrefInt( "npc_bram_friendship", 0 ) <= friendship then return false, "Bram's friendship did not grow" end
+				Log( "Bram took the honey: friendship " .. friendship .. " -> " .. PrefInt( "npc_bram_friendship", 0 ) )
+				Dismiss()
+				if IsShown( "inventoryclose" ) then Press( "inventoryclose" ) end
+				WaitFrames( 30 )
+				return true
+			end
+			if BagCount( "honey" ) ~= honey then return false, "the honey left the bag without reaching Bram" end
+			return false, "the honey dropped on Bram stayed in the bag; notes: " .. table.concat( FloatingTexts(), " | " ) ..
+				"; open: " .. OpenWindows()
+		end
+		Dismiss()
+		if not IsShown( "inventorywindow" ) then Press( "hudinventory" ) WaitFrames( 60 ) end
+	end
+	return false, "Bram did not stroll in view"
+end )
+
 -- The pet window names the pet by its kind and shows its mood, the happiness band the pet last told.
 Step( "the pet window", function()
 	if not Press( "hudpet" ) then return false, "no pet button" end
@@ -319,6 +454,33 @@ Step( "the pet window", function()
 		return false, "the mood reads '" .. tostring( mood ) .. "', the pet told '" .. tostring( told ) .. "'"
 	end
 	Press( "petprofileclose" )
+	WaitFrames( 30 )
+end )
+
+-- The bag's Clothes tab shows the shirt the player wears, named in its hover text, with the "x" that takes it
+-- off; one tab is lit at a time.
+Step( "the bag's Clothes tab", function()
+	Dismiss()
+	if not Press( "hudinventory" ) then return false, "no bag button" end
+	if not WaitShown( "inventorywindow", 300 ) then return false, "the bag did not open" end
+	WaitFrames( 60 )
+	if not Press( "inventoryclothestab" ) then return false, "no Clothes tab" end
+	WaitFrames( 10 )
+	if IsOn( "inventorybagtab" ) or not IsOn( "inventoryclothestab" ) then
+		return false, "tabs lit: Bag " .. tostring( IsOn( "inventorybagtab" ) ) .. ", Clothes " ..
+			tostring( IsOn( "inventoryclothestab" ) )
+	end
+	if not IsShown( "inventorywindow/slot0" ) then return false, "the Clothes tab shows no piece" end
+	if not IsShown( "inventorywindow/slot0/remove" ) then return false, "the worn shirt has no control to take it off" end
+	HoverOn( "inventorywindow/slot0" )
+	WaitFrames( 2 )
+	local text = HoverText()
+	if not text or string.find( text, "#", 1, true ) then return false, "the shirt's hover text reads " .. tostring( text ) end
+	Log( "the worn shirt's hover text: " .. text )
+	Press( "inventorybagtab" )
+	WaitFrames( 10 )
+	if not IsOn( "inventorybagtab" ) or IsOn( "inventoryclothestab" ) then return false, "back on the Bag tab both are lit" end
+	Press( "inventoryclose" )
 	WaitFrames( 30 )
 end )
 
@@ -467,6 +629,40 @@ Step( "sell the crop", function()
 	Log( "a carrot sold for " .. paid )
 end )
 
+-- The shelf holds more offers than its list shows: the wheel over the list brings its last row (past "A bigger
+-- bag", the carrot just sold, offered back) whole into view, price and all, and a click there buys it.
+Step( "the shop's last row", function()
+	local last = nil
+	for i = 0, 20 do
+		if IsShown( "shopslot" .. i ) then last = i end
+	end
+	if not last then return false, "the shop lists no offers" end
+	local row = "shopslot" .. last
+	local _, _, _, paneBottom = WindowRect( "shopslotpane" )
+	local function Whole()
+		local _, top, _, bottom = WindowRect( row )
+		local _, _, _, cost = WindowRect( row .. "/shopitemcost" )
+		return bottom - top >= 48 and cost and cost <= paneBottom
+	end
+	if Whole() then return false, "all " .. ( last + 1 ) .. " offers fit: nothing to scroll" end
+	for notch = 1, 12 do
+		if Whole() then break end
+		Wheel( "shopslotpane", -1 )
+		WaitFrames( 2 )
+	end
+	if not Whole() then return false, "the wheel did not bring " .. tostring( TextOf( row .. "/shopitemlabel" ) ) .. " into view" end
+	local bags, money = PrefInt( "inv_bags", 0 ), tonumber( Eval( "GetMoney()" ) )
+	local name = TextOf( row .. "/shopitemlabel" )
+	Log( "the last row, scrolled into view: " .. tostring( name ) .. ", " .. tostring( TextOf( row .. "/shopitemcost" ) ) )
+	Press( row )
+	WaitFrames( 10 )
+	if tonumber( Eval( "GetMoney()" ) ) >= money then return false, "nothing was paid for " .. tostring( name ) end
+	Log( "bought " .. tostring( name ) .. " for " .. ( money - tonumber( Eval( "GetMoney()" ) ) ) )
+	-- Back to the top for the recipe.
+	Wheel( "shopslotpane", 12 )
+	WaitFrames( 5 )
+end )
+
 -- While there, the apple pie recipe from the shelf.
 Step( "buy a recipe", function()
 	local money = tonumber( Eval( "GetMoney()" ) )
@@ -571,17 +767,22 @@ Step( "the apple quest", function()
 	local closed = gRewardsClosed
 	local ok, why = ClickThing( "npc", "molly" )
 	if not ok then return false, why end
-	local rewarded = false
+	local rewarded, stale = false, nil
 	-- The quest may be stored as finished a frame before or after its reward dialog opens: the talk goes on
 	-- until both have happened. A walk towards Molly that meets her on the way may have closed the dialog
-	-- already.
+	-- already. While the dialog lists the apples handed over, the ticker no longer asks for them.
 	if not TalkUntil( function()
+		if IsShown( "rewardcontinue" ) then
+			local wants = TextOf( "qtpanel0/quest_ticker_who_wants" )
+			if wants and string.find( wants, "Molly" ) then stale = wants end
+		end
 		rewarded = rewarded or IsShown( "rewardcontinue" ) or gRewardsClosed > closed
 		return rewarded and PrefInt( "quest_complete_q_apples", 0 ) == 1
 	end, 3600 ) then
 		if PrefInt( "quest_complete_q_apples", 0 ) ~= 1 then return false, "the apple quest did not end" end
 		return false, "no reward dialog"
 	end
+	if stale then return false, "the ticker still read '" .. stale .. "' beside the thank-you" end
 	-- Her thanks come after the reward dialog.
 	for round = 1, 3 do
 		TalkUntil( function() return not IsShown( "speechbubble" ) and not IsShown( "rewardcontinue" ) end, 1200 )

@@ -3,6 +3,7 @@
 #include "core/base/config.h"
 #include "core/files/zxml.h"
 #include "filetestfolder.h"
+#include "support/logcapture.h"
 
 namespace TS50
 {
@@ -67,6 +68,28 @@ TEST_F(StringTableTest, EscapesExpand)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Get(c.label, c.a1, c.a2), c.expected) << c.label << " " << c.a1;
+}
+
+// A window asking for a missing label on every frame logs it once; a reload asks the new files afresh.
+TEST_F(StringTableTest, AMissingLabelIsLoggedOnceUntilAReload)
+{
+    testsupport::TLogCapture log;
+    m_table.SetQuiet(false);
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        EXPECT_EQ(Get("MISSING"), "#####");
+        EXPECT_EQ(Get("OTHER"), "#####");
+    }
+    EXPECT_EQ(log.Count("Missing string for label 'MISSING'"), 1) << log.Text();
+    EXPECT_EQ(log.Count("Missing string for label 'OTHER'"), 1) << log.Text();
+    m_table.SetQuiet(true);
+    EXPECT_EQ(Get("QUIET"), "#####");
+    m_table.SetQuiet(false);
+    EXPECT_EQ(Get("QUIET"), "#####");
+    EXPECT_EQ(log.Count("label 'QUIET'"), 1) << "a quiet look-up does not count as logged";
+    m_table.Reload(TSharedString("nosuchfile.xml"));
+    EXPECT_EQ(Get("MISSING"), "#####");
+    EXPECT_EQ(log.Count("Missing string for label 'MISSING'"), 2) << log.Text();
 }
 
 TEST_F(StringTableTest, StringTestModeMasksFoundTextsOnly)

@@ -166,6 +166,7 @@ bool TStringTable::LoadFile(const TSharedString& name)
 bool TStringTable::Reload(const TSharedString& name)
 {
     m_table.clear();
+    m_reported.clear();
     return LoadFile(name);
 }
 
@@ -292,7 +293,7 @@ TSharedString TStringTable::Lookup(const TSharedString& label, int count, const 
         }
         return TSharedString(out.c_str());
     }
-    if (!m_quiet)
+    if (!m_quiet && m_reported.insert(label.CStr()).second)
         LogMessage(
             TSharedString((std::string(" ##### : Missing string for label '") + label.CStr() + "'").c_str()));
     return TSharedString(kMissing);

@@ -4,6 +4,7 @@
 #include "core/base/sharedstring.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ public:
     // earlier ones. Answers whether "strings.xml" loaded.
     bool LoadStartupFiles();
 
-    // The expanded text, or "#####" (logged unless quiet) for a missing label or a failed expansion.
+    // The expanded text, or "#####" for a missing label or a failed expansion. A missing label is logged
+    // (unless quiet) the first time it is asked for: a window asking every frame would flood the log.
     TSharedString GetString(const TSharedString& label, const TSharedString& a1 = TSharedString(),
                             const TSharedString& a2 = TSharedString(),
                             const TSharedString& a3 = TSharedString(),
@@ -37,7 +39,11 @@ public:
     // The stored (unexpanded) text of a label; false when absent.
     bool GetStoredText(const TSharedString& label, TSharedString& text) const;
     size_t GetCount() const { return m_table.size(); }
-    void Clear() { m_table.clear(); }
+    void Clear()
+    {
+        m_table.clear();
+        m_reported.clear();
+    }
 
     // Adds the rows of a spreadsheet text.
     void ParseRows(const std::string& text);
@@ -48,5 +54,7 @@ private:
 
     std::map<std::string, std::string> m_table;
     bool m_quiet = false;
+    // The missing labels logged so far; a reload forgets them.
+    std::set<std::string> m_reported;
 };
 } // namespace TS50
