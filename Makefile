@@ -64,8 +64,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target game
 
+# ARGS reaches the game through the environment and is split at spaces only: a "&" in it stays the game's.
+export ARGS
 run: build
-	cd $(BUILD) && ./thistledown $(ARGS)
+	cd $(BUILD) && set -f && ./thistledown $$ARGS
 
 # Everything but the benchmarks.
 test: test-deps
