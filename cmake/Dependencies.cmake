@@ -1,5 +1,6 @@
 # Every library the engine and the game link against comes from Debian's -dev packages.
-# The Makefile's package list (DEB_PACKAGES) installs them on a fresh machine.
+# The Makefile's package lists install them on a fresh machine: GAME_PACKAGES for the game and its tools,
+# TEST_PACKAGES and BENCH_PACKAGES for the tests and the benchmarks.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -23,13 +24,33 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 gdk-x1
 pkg_check_modules(PROTOBUF_LITE REQUIRED IMPORTED_TARGET protobuf-lite)
 find_program(VT_PROTOC protoc REQUIRED)
 
-if(VT_BUILD_TESTS)
+# VT_BUILD_TESTS and VT_BUILD_BENCH come out of here as ON or OFF: AUTO turns into whether the packages are
+# there, ON fails without them.
+if(VT_BUILD_TESTS STREQUAL "AUTO")
+  find_package(GTest QUIET)
+  find_package(Python3 QUIET COMPONENTS Interpreter)
+  pkg_check_modules(XTEST QUIET IMPORTED_TARGET x11 xtst)
+  if(GTest_FOUND AND Python3_FOUND AND XTEST_FOUND)
+    set(VT_BUILD_TESTS ON)
+  else()
+    set(VT_BUILD_TESTS OFF)
+    message(STATUS "The tests are left out: their packages are missing (make test installs them)")
+  endif()
+elseif(VT_BUILD_TESTS)
   find_package(GTest REQUIRED)
   # The tests' local HTTP server (tests/support/httpstub.py) runs on the standard library alone.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # The web-page tests read the virtual display's pixels and type and click on it.
   pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET x11 xtst)
 endif()
-if(VT_BUILD_BENCH)
+if(VT_BUILD_BENCH STREQUAL "AUTO")
+  find_package(benchmark QUIET)
+  if(benchmark_FOUND)
+    set(VT_BUILD_BENCH ON)
+  else()
+    set(VT_BUILD_BENCH OFF)
+    message(STATUS "The benchmarks are left out: Google Benchmark is missing (make bench installs it)")
+  endif()
+elseif(VT_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()

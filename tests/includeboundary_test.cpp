@@ -67,11 +67,14 @@ std::string Where(const TLine& line)
 // The game's areas; each keeps its own folder.
 const std::vector<std::string> kAreas = {"world", "characters", "animals", "economy", "quests"};
 
-// The system headers that belong behind core/base/system.h, on the platform side.
+// The system headers that belong behind core/base/system.h, on the platform side: the POSIX and Linux
+// ones, which the C and C++ standard libraries do not have (<strings.h> beside the standard <string.h>).
 bool IsSystemHeader(const std::string& path)
 {
     static const std::regex system(R"(^(unistd|pthread|semaphore|dirent|dlfcn|fcntl|sched|poll)\.h$)"
-                                   R"(|^(netdb|ifaddrs)\.h$|^(sys|arpa|netinet|net|linux)/)");
+                                   R"(|^(netdb|ifaddrs)\.h$|^(sys|arpa|netinet|net|linux)/)"
+                                   R"(|^(strings|libgen|glob|fnmatch|ftw|pwd|grp|termios|syslog|spawn)\.h$)"
+                                   R"(|^(wordexp|utime|langinfo|iconv|nl_types|aio|mqueue|regex|err)\.h$)");
     return std::regex_search(path, system);
 }
 
@@ -256,6 +259,9 @@ TEST(IncludeBoundaryTest, TheCoreCheckerFailsOnEachKindOfCrossing)
         {"vtlib/src/core/files/x.h", "#include <dirent.h>", true},
         {"vtlib/src/core/files/x.cpp", "  #  include <sys/stat.h>", true},
         {"vtlib/src/core/base/x.cpp", "#include <unistd.h>", true},
+        {"vtlib/src/core/online/x.cpp", "#include <strings.h>", true},
+        {"vtlib/src/core/files/x.cpp", "#include <libgen.h>", true},
+        {"vtlib/src/core/files/x.cpp", "#include <fnmatch.h>", true},
         {"vtlib/src/core/render/x.cpp", "#include \"core/app/engineapp.h\"", true},
         {"vtlib/src/core/base/x.cpp", "    void* m = dlopen(name, 0);", true},
         {"vtlib/src/core/base/x.h", "    pthread_t m_id;", true},
@@ -264,6 +270,10 @@ TEST(IncludeBoundaryTest, TheCoreCheckerFailsOnEachKindOfCrossing)
         {"vtlib/src/core/base/x.cpp", "#include <thread>", false},
         {"vtlib/src/core/base/x.cpp", "// no dlopen( here, only a comment", false},
         {"vtlib/src/core/base/x.cpp", "#include <system_error>", false},
+        {"vtlib/src/core/base/x.cpp", "#include <cstring>", false},
+        {"vtlib/src/core/base/x.cpp", "#include <string.h>", false},
+        {"vtlib/src/core/base/x.cpp", "#include <regex>", false},
+        {"vtlib/src/core/base/x.cpp", "#include \"core/files/strings.h\"", false},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(CoreCrossings({{c.file, 1, c.text}}).size(), c.crossing ? 1u : 0u)

@@ -70,8 +70,10 @@ protected:
     // started.
     pid_t Start(const fs::path& file, const std::vector<std::string>& switches = {}, int64_t seed = -1)
     {
+        // Every run of a test in the test's one folder: a later visit continues the player of an earlier one.
         std::vector<std::string> args = {file.string(),
-                                         "--seed=" + std::to_string(seed < 0 ? int64_t(m_seed) : seed)};
+                                         "--seed=" + std::to_string(seed < 0 ? int64_t(m_seed) : seed),
+                                         "--user-folder=" + (m_folder.Root() / "home" / "data").string()};
         args.insert(args.end(), switches.begin(), switches.end());
         return TS50::testsupport::SpawnProgram(Runner().string(), args, m_folder.Environment());
     }

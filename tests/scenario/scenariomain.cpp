@@ -63,6 +63,29 @@ void ScenarioUpdate(float elapsedSeconds)
     }
 }
 
+// The frames a run may take when neither the settings nor the command line set "quitafterframes": enough for
+// any scenario, so the limit only stops one that never ends.
+constexpr const char* kScenarioFrameLimit = "30000";
+
+// A fresh folder of the run's own for the player's data and the instance lock ($XDG_DATA_HOME and
+// $XDG_RUNTIME_DIR), so that a run finds no player of an earlier one and runs beside a game that is open;
+// empty when none could be made.
+std::string MakeFreshUserFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/thistledown_scenario_XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return std::string();
+    std::error_code error;
+    std::filesystem::create_directories(pattern + "/data", error);
+    std::filesystem::create_directories(pattern + "/run", error);
+    if (error)
+        return std::string();
+    setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (pattern + "/run").c_str(), 1);
+    return pattern;
+}
+
 // A whole decimal number that fits 32 bits.
 bool ParseSeed(const std::string& text, uint32_t* seed)
 {
@@ -76,11 +99,14 @@ bool ParseSeed(const std::string& text, uint32_t* seed)
 }
 } // namespace
 
-// thistledown_scenario <scenario.lua> [--seed=N] [--kill-frame=[+]N[:microseconds]] [--time-away=SECONDS]
-// [the game's switches]: the game starts as the product does, from its own program folder; the exit code is 0
-// only when the scenario ran to its end without a failed step. A kill frame with "+" counts from the
-// scenario's ArmKill(). With --time-away the calendar reads that much later than the system's clock, as if
-// the player had been away that long since the last run.
+// thistledown_scenario <scenario.lua> [--seed=N] [--user-folder=DIR] [--kill-frame=[+]N[:microseconds]]
+// [--time-away=SECONDS] [the game's switches]: the game starts as the product does, from its own program
+// folder; the exit code is 0 only when the scenario ran to its end without a failed step. A kill frame with
+// "+" counts from the scenario's ArmKill().
+// Each run plays in a fresh temporary folder (its path is printed; it is removed after a run that passed);
+// --user-folder=DIR plays with DIR as the data folder ($XDG_DATA_HOME) and keeps it, so that a second run
+// continues the player of the first. With --time-away the calendar reads that much later than the system's
+// clock, as if the player had been away that long more than the time between the two runs.
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -94,6 +120,7 @@ int main(int argc, char** argv)
     const char* fromEnvironment = std::getenv("SCENARIO_SEED");
     std::string seedText = fromEnvironment && *fromEnvironment ? fromEnvironment : "";
     std::string commandLine;
+    std::string userFolder;
     for (int i = 2; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -107,6 +134,11 @@ int main(int argc, char** argv)
                 if (g_killFrame == 0)
                     g_killFrame = frame + g_killAfterArm;
             };
+            continue;
+        }
+        if (arg.rfind("--user-folder=", 0) == 0)
+        {
+            userFolder = std::filesystem::absolute(arg.substr(14)).string();
             continue;
         }
         if (arg.rfind("--kill-frame=", 0) == 0)
@@ -143,6 +175,20 @@ int main(int argc, char** argv)
         seed = std::random_device()();
     }
     std::fprintf(stderr, "SCENARIO seed %u\n", seed);
+    std::string freshFolder;
+    if (!userFolder.empty())
+    {
+        std::error_code error;
+        std::filesystem::create_directories(userFolder, error);
+        setenv("XDG_DATA_HOME", userFolder.c_str(), 1);
+    }
+    else if ((freshFolder = MakeFreshUserFolder()).empty())
+    {
+        std::fprintf(stderr, "SCENARIO: no temporary folder could be made for the run\n");
+        return 2;
+    }
+    else
+        std::fprintf(stderr, "SCENARIO user folder %s/data\n", freshFolder.c_str());
     TS50::SetFixedRandomSeed(seed);
     // Sound moves with the frames too: a track's end, and the pick of the next, come on the same frame in
     // every run, however busy the machine.
@@ -152,18 +198,32 @@ int main(int argc, char** argv)
     TS50::SetDefaultSoundDeviceOptions(sound);
     TS50::LoadEngineSettings();
     ConfigureGameSettings();
+    // Before the command line is read: "options=quitafterframes=N" still sets another limit.
+    if (TS50::GetConfig("quitafterframes", "").IsEmpty())
+        TS50::SetConfig("quitafterframes", kScenarioFrameLimit);
     auto windows = std::make_unique<TS50::THeadlessWindowSystem>(TS50::THeadlessWindowSystem::kManualClock);
     TScenarioPlayer player(scenario, windows.get(), seed);
     const int exitCode =
         TS50::PlatformMain(nullptr, nullptr, commandLine.c_str(), 1, &ScenarioInit, &GameOnEvent,
                            &ScenarioDraw, &ScenarioUpdate, &GameShutdown, false, std::move(windows));
     player.GameEnded();
+    int result = exitCode;
     if (player.HasFailed())
-        return 1;
-    if (!player.HasFinished())
+        result = 1;
+    else if (!player.HasFinished())
     {
         std::fprintf(stderr, "SCENARIO: the game ended before the scenario did\n");
-        return 3;
+        result = 3;
     }
-    return exitCode;
+    if (!freshFolder.empty())
+    {
+        // A failed run's folder stays, with its log, to be looked into.
+        std::error_code ignored;
+        if (result == 0)
+            std::filesystem::remove_all(freshFolder, ignored);
+        else
+            std::fprintf(stderr, "SCENARIO: the run's saves and log are kept in %s/data\n",
+                         freshFolder.c_str());
+    }
+    return result;
 }

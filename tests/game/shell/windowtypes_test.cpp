@@ -1,4 +1,4 @@
-// The registry of the game's 45 window types.
+// The registry of the game's window types.
 #include "shelltestsupport.h"
 
 #include "core/window/modalwindow.h"
@@ -18,7 +18,8 @@ class WindowTypesTest : public TShellTest
 {
 };
 
-// The table in registration order, with the class behind each name.
+// The table in registration order, with the class behind each name: a new window type adds its row here
+// as well as in game/shell/windowtypes.cpp.
 const std::vector<std::pair<const char*, const char*>> kExpected = {
     {"GameWindow", "TGame"},
     {"MouseWatcher", "TMouseWatcher"},
@@ -68,10 +69,10 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
 };
 } // namespace
 
-TEST_F(WindowTypesTest, FortyFiveNamesInOrderEachMakingItsOwnClass)
+TEST_F(WindowTypesTest, EveryNameInOrderMakesItsOwnClass)
 {
     const std::vector<TWindowTypeEntry>& types = GetGameWindowTypes();
-    ASSERT_EQ(types.size(), 45u);
+    ASSERT_EQ(types.size(), kExpected.size());
     std::set<std::string> names;
     std::set<TWindowCreator> creators;
     for (size_t i = 0; i < types.size(); ++i)
@@ -86,8 +87,8 @@ TEST_F(WindowTypesTest, FortyFiveNamesInOrderEachMakingItsOwnClass)
         EXPECT_TRUE(window->IsKindOf(MakeClassId(types[i].creator))) << types[i].name;
         EXPECT_TRUE(window->IsKindOf(TWindow::ClassId())) << types[i].name;
     }
-    EXPECT_EQ(names.size(), 45u);
-    EXPECT_EQ(creators.size(), 45u);
+    EXPECT_EQ(names.size(), types.size());
+    EXPECT_EQ(creators.size(), types.size());
     // One class's kind test does not answer for another's.
     std::unique_ptr<TWindow> menu(types[2].creator());
     EXPECT_FALSE(menu->IsKindOf(MakeClassId(types[3].creator)));

@@ -9,4 +9,7 @@ namespace TS50
 // characters, which could confuse the handler's own parsing. Nothing else is ever opened: no local files,
 // no other handlers.
 bool IsWebAddress(const std::string& address);
+
+// True when text begins with prefix, ASCII letters compared without case, as scheme names are.
+bool StartsWithNoCase(const std::string& text, const char* prefix);
 } // namespace TS50

@@ -2,10 +2,9 @@
 #include "core/online/simplehttp.h"
 
 #include "core/base/log.h"
+#include "core/base/webaddress.h"
 #include "core/files/file.h"
 #include "core/online/internet.h"
-
-#include <strings.h>
 
 #include <atomic>
 #include <chrono>
@@ -68,7 +67,7 @@ struct TSimpleHttpWorker final : public IInternetSink
 
 void TSimpleHttpWorker::Run()
 {
-    const bool secure = strncasecmp(request.url.c_str(), "https:", 6) == 0;
+    const bool secure = StartsWithNoCase(request.url, "https:");
     const char* label = secure ? "HTTPS" : request.post ? "POST" : "InternetOpenUrl";
     int result = 2;
     if (IInternet* internet = GetInternet())

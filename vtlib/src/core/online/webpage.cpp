@@ -1,7 +1,7 @@
 // The installed web-page layer and the addresses it may show.
 #include "core/online/webpage.h"
 
-#include <strings.h>
+#include "core/base/webaddress.h"
 
 namespace TS50
 {
@@ -23,7 +23,7 @@ void SetWebPageLayer(IWebPageLayer* layer)
 bool IsWebPageAddress(const std::string& url)
 {
     // A scheme followed by at least one more character: "http://" alone names no page.
-    return (url.size() > 7 && strncasecmp(url.c_str(), "http://", 7) == 0) ||
-           (url.size() > 8 && strncasecmp(url.c_str(), "https://", 8) == 0);
+    return (url.size() > 7 && StartsWithNoCase(url, "http://")) ||
+           (url.size() > 8 && StartsWithNoCase(url, "https://"));
 }
 } // namespace TS50
