@@ -376,12 +376,15 @@ int main(int argc, char** argv)
         write(Tab(size[0], size[1], {250, 220, 150, 255}, {220, 170, 90, 255}), (stem + "gold.png").c_str());
         write(Tab(size[0], size[1], {170, 220, 250, 255}, {90, 150, 220, 255}), (stem + "blue.png").c_str());
     }
-    // The frame around each bag slot: only an edge, so the item's picture inside it shows whole.
+    // The frame around each bag slot: only an edge, so the item's picture inside it shows whole, and a pale
+    // plate in its bottom-right corner on which the stack's count stands out in dark ink, whatever the
+    // picture or the panel behind it.
     TPicture slotFrame(48, 48);
     slotFrame.RoundRect(0, 0, 48, 48, 6, {150, 130, 100, 255}, {120, 100, 70, 255}, {90, 70, 45, 255});
     for (int y = 3; y < 45; ++y)
         for (int x = 3; x < 45; ++x)
             slotFrame.Set(x, y, {0, 0, 0, 0});
+    slotFrame.RoundRect(24, 31, 46, 46, 4, {255, 250, 232, 255}, {244, 232, 200, 255}, {90, 70, 45, 255});
     write(slotFrame, "bag_slot.png");
 
     // A text field: white, sunk into a dark edge.

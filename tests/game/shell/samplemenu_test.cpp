@@ -37,6 +37,7 @@
 #include "shell/world.h"
 #include "world/town.h"
 
+#include <cmath>
 #include <filesystem>
 
 using namespace TS50;
@@ -925,4 +926,74 @@ TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
     const int before = plot->GetPlant()->GetGrowthLeft();
     Frames(10);
     EXPECT_LT(plot->GetPlant()->GetGrowthLeft(), before);
+}
+
+namespace
+{
+// The relative luminance of a screen pixel (0xAARRGGBB), as contrast between text and background is measured.
+double Luminance(uint32_t pixel)
+{
+    const auto channel = [](uint32_t c)
+    {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((pixel >> 16) & 0xff) + 0.7152 * channel((pixel >> 8) & 0xff) +
+           0.0722 * channel(pixel & 0xff);
+}
+} // namespace
+
+// A stack's count is read at a glance: the ink of its digits' strokes stands out from what they are drawn
+// over (at least the 4.5 : 1 of ordinary text), whatever the item's picture and the panel behind the slot.
+TEST_F(SampleMenuTest, TheBagsCountsStandOutFromWhatTheyAreDrawnOver)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWorld::Get()->GetInventory()->AddItem(TItemAmount("apple", -1), 12, TVec2());
+    auto* hud = TopFind<TGame>("game_win");
+    ASSERT_NE(hud, nullptr);
+    hud->OpenInventory();
+    Frames(60);
+    TWindow* bag = GetWindowManager()->GetRootWindow()->FindChild("inventorywindow", -1);
+    ASSERT_NE(bag, nullptr) << Log();
+    std::vector<TWindow*> counts;
+    for (int i = 0; i < 8; ++i)
+        if (TWindow* slot = bag->FindChild(FormatString("slot%d", i), -1))
+            if (TWindow* count = slot->FindChild("count", -1); count && count->IsEnabledAndVisible())
+                counts.push_back(count);
+    ASSERT_GE(counts.size(), 3u) << "the new player's three stacks and the apples";
+    std::vector<std::vector<uint32_t>> shown;
+    for (TWindow* count : counts)
+    {
+        const TRect r = count->GetScreenRect();
+        std::vector<uint32_t> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                pixels.push_back(Screen()->Pixel(uint32_t(x), uint32_t(y)));
+        shown.push_back(pixels);
+        count->RemoveFlags(kWinVisible);
+    }
+    Frames(1);
+    for (size_t c = 0; c < counts.size(); ++c)
+    {
+        const TRect r = counts[c]->GetScreenRect();
+        double best = 1.0;
+        int changed = 0;
+        size_t i = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x, ++i)
+            {
+                const uint32_t without = Screen()->Pixel(uint32_t(x), uint32_t(y));
+                if (without == shown[c][i])
+                    continue;
+                const double ink = Luminance(shown[c][i]), under = Luminance(without);
+                best = std::max(best, (std::max(ink, under) + 0.05) / (std::min(ink, under) + 0.05));
+                ++changed;
+            }
+        ASSERT_GT(changed, 0) << "count " << c << " draws its digits";
+        EXPECT_GE(best, 4.5) << "count " << c;
+        counts[c]->AddFlags(kWinVisible);
+    }
 }
