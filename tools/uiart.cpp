@@ -327,6 +327,17 @@ int main(int argc, char** argv)
     TPicture tallPanel(300, 360);
     tallPanel.RoundRect(0, 0, 300, 360, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
     write(tallPanel, "panel_tall.png");
+    // Panels drawn at their own sizes for the windows that hold them ("panel_<w>x<h>.png"), so no window
+    // cuts off its backdrop's edge nor shows a second backdrop's edge across its middle: the seed menu, the
+    // social network's login and post panels.
+    const int kPanelSizes[][2] = {{300, 300}, {360, 160}};
+    for (const auto& size : kPanelSizes)
+    {
+        TPicture sized(size[0], size[1]);
+        sized.RoundRect(0, 0, size[0], size[1], 10, {250, 246, 236, 255}, {222, 214, 196, 255},
+                        {110, 90, 60, 255});
+        write(sized, ("panel_" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".png").c_str());
+    }
 
     write(Cursor(), "cursor.png");
 

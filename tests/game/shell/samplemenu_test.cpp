@@ -997,3 +997,48 @@ TEST_F(SampleMenuTest, TheBagsCountsStandOutFromWhatTheyAreDrawnOver)
         counts[c]->AddFlags(kWinVisible);
     }
 }
+
+// The seed menu's and the shop's headers stand line under line (title, level meter, the meter's two lines of
+// status) above the first offer, and one backdrop of the dialog's own size lies behind them, so no edge of a
+// second one runs through a row.
+TEST_F(SampleMenuTest, TheSeedMenuAndTheShopKeepTheirHeadersApartOverOneBackdropOfTheirSize)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWindow* root = GetWindowManager()->GetRootWindow();
+    struct TMenu
+    {
+        const char* menu;
+        const char* title;
+        const char* backdrop;
+        const char* firstRow;
+    };
+    const TMenu menus[] = {{"seedmenu_window", "seedmenutitle", "seedmenubackdrop", "slot0"},
+                           {"shop_zoom", "shoptitle", "shopbackdrop", "shopslotpane"}};
+    for (const TMenu& m : menus)
+    {
+        SCOPED_TRACE(m.menu);
+        if (m.menu == menus[0].menu)
+            TWorld::Get()->GetGarden()->GetFirstBaseFarm()->OnClick(TPoint());
+        else
+            TWorld::Get()->GetTown()->FindShop("general")->OnArrive();
+        Frames(60);
+        TWindow* menu = root->FindChild(m.menu, -1);
+        ASSERT_NE(menu, nullptr) << Log();
+        const TRect title = menu->FindChild(m.title, -1)->GetScreenRect();
+        const TRect meter = menu->FindChild("meter", -1)->GetScreenRect();
+        const TRect status = menu->FindChild("meter_status", -1)->GetScreenRect();
+        EXPECT_GE(meter.Height(), 16);
+        EXPECT_LE(title.bottom, meter.top);
+        EXPECT_LE(meter.bottom, status.top);
+        EXPECT_LE(status.bottom, menu->FindChild(m.firstRow, -1)->GetScreenRect().top);
+        TWindow* backdrop = menu->FindChild(m.backdrop, -1);
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(backdrop->GetScreenRect(), menu->GetScreenRect());
+        EXPECT_EQ(menu->FindChild(TSharedString(m.backdrop) + "2", -1), nullptr) << "no second backdrop";
+        TWorld::Get()->CloseFloatingWindows();
+        Frames(30);
+    }
+}
