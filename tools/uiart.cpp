@@ -232,20 +232,21 @@ TPicture StarSheet()
 }
 } // namespace
 
-// The splash still shown where a movie would play: a meadow panel with three thistle heads on their stems.
+// The splash still shown where a movie would play: a meadow panel with three thistle heads on their stems,
+// the screen's size, since the splash scales its picture to the screen's height.
 TPicture Splash()
 {
-    TPicture p(400, 200);
-    p.RoundRect(0, 0, 400, 200, 16, {170, 215, 240, 255}, {90, 170, 90, 255}, kBorder);
+    TPicture p(800, 600);
+    p.RoundRect(0, 0, 800, 600, 24, {170, 215, 240, 255}, {90, 170, 90, 255}, kBorder);
     const TColour stem{40, 110, 50, 255}, head{150, 70, 170, 255}, rim{90, 40, 110, 255};
-    const int xs[3] = {120, 200, 280};
-    const int tops[3] = {80, 55, 90};
+    const int xs[3] = {240, 400, 560};
+    const int tops[3] = {240, 165, 270};
     for (int i = 0; i < 3; ++i)
     {
-        for (int y = tops[i]; y < 185; ++y)
-            for (int x = xs[i] - 2; x <= xs[i] + 2; ++x)
+        for (int y = tops[i]; y < 555; ++y)
+            for (int x = xs[i] - 5; x <= xs[i] + 5; ++x)
                 p.Set(x, y, stem);
-        p.Disc(xs[i] + 0.5, tops[i], 16, head, rim);
+        p.Disc(xs[i] + 0.5, tops[i], 40, head, rim);
     }
     return p;
 }

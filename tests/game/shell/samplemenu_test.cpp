@@ -1042,3 +1042,40 @@ TEST_F(SampleMenuTest, TheSeedMenuAndTheShopKeepTheirHeadersApartOverOneBackdrop
         Frames(30);
     }
 }
+
+// Every picture is drawn whole inside its window: the social network's login panel holds a backdrop of its
+// own size, and the splash still, scaled to the screen's height as every autoscaled picture is,
+// stays inside the screen.
+TEST_F(SampleMenuTest, PanelsAndTheSplashStillDrawTheirPicturesWholeInsideTheirWindows)
+{
+    StartGame();
+    Frames(5);
+    const struct
+    {
+        const char* script;
+        const char* panel;
+        const char* picture;
+    } dialogs[] = {{"scripts/facebook/login.lua", "loginpanel", "loginbackdrop"}};
+    for (const auto& dialog : dialogs)
+    {
+        SCOPED_TRACE(dialog.script);
+        ASSERT_TRUE(Lua(std::string("PushModal( 'looks' ) ReadFile( '") + dialog.script + "' )")) << Log();
+        Frames(2);
+        TWindow* panel = GetWindowManager()->GetTopModal()->FindChild(dialog.panel, -1);
+        ASSERT_NE(panel, nullptr) << Log();
+        EXPECT_EQ(panel->FindChild(dialog.picture, -1)->GetScreenRect(), panel->GetScreenRect());
+        ASSERT_TRUE(Lua("PopModal()"));
+        Frames(2);
+    }
+    ASSERT_TRUE(Lua(
+        "PushModal( 'looks' ) Bitmap{ name = 'splashimage', image = 'ui/splash.png', autoscale = true }()"))
+        << Log();
+    Frames(2);
+    TWindow* splash = GetWindowManager()->GetTopModal()->FindChild("splashimage", -1);
+    ASSERT_NE(splash, nullptr) << Log();
+    const TRect drawn = splash->GetScreenRect();
+    EXPECT_TRUE(Inside(drawn, TRect(0, 0, 800, 600)))
+        << drawn.left << "," << drawn.top << "-" << drawn.right << "," << drawn.bottom;
+    EXPECT_GE(drawn.Width(), 800) << "the still fills the screen's width";
+    ASSERT_TRUE(Lua("PopModal()"));
+}
