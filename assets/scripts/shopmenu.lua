@@ -42,7 +42,8 @@ function OnBuyFromStore() PlaySound{ file = "chime" } end
 
 -- A recipe or pattern bought: the shop stays open, and the note says where the thing is made.
 function OnStoreRecipeLearned( name )
-	FloatingText{ x = 400, y = 80, vely = -12, text = GetString( "shop_learned", GetString( name ) ),
+	-- Under the bag and the shop, clear of their titles and of the HUD's top strip.
+	FloatingText{ x = 400, y = 500, text = GetString( "shop_learned", GetString( name ) ),
 		font = "fonts/default.mvec", size = 16, r = 255, g = 235, b = 170, life = 4, fade = 1, screen = true,
 		canstack = false }
 end

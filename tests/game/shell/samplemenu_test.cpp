@@ -1079,3 +1079,70 @@ TEST_F(SampleMenuTest, PanelsAndTheSplashStillDrawTheirPicturesWholeInsideTheirW
     EXPECT_GE(drawn.Width(), 800) << "the still fills the screen's width";
     ASSERT_TRUE(Lua("PopModal()"));
 }
+
+// The announcements on the screen (the greeting, the zone's name, the pause hint, a medal, a new chore) stand
+// whole on the screen and clear of the HUD: the top strip, the skip button, the buttons, the pet's panel and
+// the mini map. The glen's greeting is the glen's alone, and a chore is announced once per player.
+TEST_F(SampleMenuTest, AnnouncementsStandClearOfTheHudAndAreMadeOnlyWhereAndWhenTheyApply)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame", 200)) << Log();
+    TModalWindow* game = GetWindowManager()->GetTopModal();
+    TFXManager* fx = TWorld::Get()->GetFXManager();
+    const auto texts = [&](const char* part)
+    {
+        int count = 0;
+        for (const auto& note : fx->GetFloatingTexts())
+            if (note->screen && note->sprite->GetText().Find(part) >= 0)
+                ++count;
+        return count;
+    };
+    const auto checkClear = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        for (const auto& note : fx->GetFloatingTexts())
+        {
+            if (!note->screen)
+                continue;
+            const TRect r = TFXManager::GetTextRect(*note);
+            SCOPED_TRACE(note->sprite->GetText().CStr());
+            ASSERT_GT(r.Width(), 0);
+            EXPECT_TRUE(Inside(r, TRect(0, 0, 800, 600)));
+            for (const char* name : {"skiptutorial", "progressbar", "hudpanel", "questticker", "hudmenu",
+                                     "hudinventory", "hudchores", "hudcraft", "hudpet", "pethud", "minimap"})
+            {
+                TWindow* hud = game->FindChild(name, -1);
+                ASSERT_NE(hud, nullptr) << name;
+                EXPECT_FALSE(Overlap(r, hud->GetScreenRect())) << name;
+            }
+        }
+    };
+    Frames(2);
+    EXPECT_EQ(texts("Welcome to the glen"), 1);
+    checkClear("arriving");
+    Frames(60);
+    checkClear("a second later: nothing drifts into the HUD");
+    TWorld::Get()->GetInventory()->SetMoney(600);
+    ASSERT_EQ(texts("500 coins"), 1) << "a medal";
+    checkClear("a medal");
+    ASSERT_TRUE(Lua("OnQuestAdded( 'q_intro' ) OnQuestAdded( 'q_intro' )"));
+    EXPECT_EQ(texts("New chore"), 1);
+    checkClear("a new chore");
+    Frames(300);
+    ASSERT_TRUE(Lua("OnQuestAdded( 'q_intro' )"));
+    EXPECT_EQ(texts("New chore"), 0) << "once per player, not at every load";
+
+    TWorld::Get()->QueueScript("gLastLevel = 'grass'; SetCurrentLevel('tropics'); PopModal('thegame'); "
+                               "DoModal('scripts/loading.lua');");
+    for (int i = 0;
+         i < 400 && !(TopName() == "thegame" && TWorld::Get() && TWorld::Get()->GetLevel() == "tropics"); ++i)
+        Frames(1);
+    ASSERT_EQ(TWorld::Get()->GetLevel(), TSharedString("tropics")) << Log();
+    fx = TWorld::Get()->GetFXManager();
+    game = GetWindowManager()->GetTopModal();
+    EXPECT_EQ(texts("Welcome to the glen"), 0) << "the island is not the glen";
+    EXPECT_EQ(texts("The island"), 1);
+    checkClear("on the island");
+}
