@@ -1146,3 +1146,44 @@ TEST_F(SampleMenuTest, AnnouncementsStandClearOfTheHudAndAreMadeOnlyWhereAndWhen
     EXPECT_EQ(texts("The island"), 1);
     checkClear("on the island");
 }
+
+// A thing's hover text stays off the dialogs: the shop opening under the still mouse hides it, a refresh (a
+// wild animal's) does not bring it back there, nor does a thank-you popup keep it; on open ground it shows.
+TEST_F(SampleMenuTest, AWorldHoverTextIsNeverDrawnOverAnOpenDialog)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWorld* world = TWorld::Get();
+    const TVec2 scroll = world->GetScrollPosition();
+    const int x = int(scroll.x), y = int(scroll.y);
+    // A patch of ground under the middle of the screen, where the bag and the shop open.
+    TSamplePatch patch(TRect(x + 300, y + 250, x + 500, y + 350));
+    world->AddClickable(&patch, 0);
+    m_windows->InputMouseMove(420, 300);
+    Frames(20);
+    ASSERT_TRUE(world->GetRollover()->IsShownFor(&patch));
+
+    world->GetTown()->FindShop("general")->OnArrive();
+    Frames(2);
+    ASSERT_TRUE(world->IsDialogOver(TRect(420, 300, 421, 301))) << Log();
+    EXPECT_FALSE(world->GetRollover()->IsShownFor(&patch)) << "the shop opened under the mouse";
+    world->RefreshRollover();
+    Frames(1);
+    EXPECT_FALSE(world->GetRollover()->IsShownFor(&patch)) << "a refresh over the shop";
+    ASSERT_TRUE(Lua("CloseInventory()"));
+    Frames(40);
+    ASSERT_FALSE(world->IsDialogOver(TRect(420, 300, 421, 301)));
+    m_windows->InputMouseMove(422, 302);
+    Frames(20);
+    EXPECT_TRUE(world->GetRollover()->IsShownFor(&patch)) << "on open ground again";
+
+    TRewardEntry money;
+    money.kind = TRewardEntry::kMoney;
+    money.amount = 5;
+    world->GetRewardScene()->AddRewards("molly", true, -1, {money}, {});
+    Frames(30);
+    EXPECT_FALSE(world->GetRollover()->IsShownFor(&patch)) << "under the thank-you popup";
+    world->RemoveClickable(&patch, true);
+}
