@@ -1187,3 +1187,40 @@ TEST_F(SampleMenuTest, AWorldHoverTextIsNeverDrawnOverAnOpenDialog)
     EXPECT_FALSE(world->GetRollover()->IsShownFor(&patch)) << "under the thank-you popup";
     world->RemoveClickable(&patch, true);
 }
+
+// While a cut-scene's black bars stand at the screen's top and bottom, the panels there (the pet's meters,
+// the mini map, the chores' ticker and medal bar) and the floating chores window step aside rather than being
+// cut in half or drawn over the bars; they come back once the bars are gone.
+TEST_F(SampleMenuTest, TheHudsEdgePanelsStepAsideForTheCutScenesBars)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWindow* game = GetWindowManager()->GetTopModal()->FindChild("game_win", -1);
+    const char* const panels[] = {"pethud", "minimap", "questticker", "progressbar"};
+    for (const char* name : panels)
+        ASSERT_TRUE(game->FindChild(name, -1) && game->FindChild(name, -1)->IsEnabledAndVisible()) << name;
+    TRewardEntry money;
+    money.kind = TRewardEntry::kMoney;
+    money.amount = 5;
+    TWorld::Get()->GetRewardScene()->AddRewards("molly", true, -1, {money}, {});
+    Frames(60);
+    ASSERT_TRUE(TWorld::Get()->IsScreenDimmed());
+    for (const char* name : panels)
+        EXPECT_FALSE(game->FindChild(name, -1)->IsEnabledAndVisible()) << name << " under the bars";
+    for (int i = 0; i < 600 && (TWorld::Get()->IsInputBlocked() || TWorld::Get()->IsScreenDimmed()); ++i)
+    {
+        TWindow* next = GetWindowManager()->GetTopModal()->FindChild("rewardcontinue", -1);
+        if (next && next->IsEnabledAndVisible())
+        {
+            ASSERT_TRUE(Lua("CloseRewardWindow()"));
+        }
+        Frames(1);
+    }
+    ASSERT_FALSE(TWorld::Get()->IsInputBlocked()) << "the popup closes";
+    Frames(2);
+    for (const char* name : panels)
+        EXPECT_TRUE(game->FindChild(name, -1)->IsEnabledAndVisible()) << name << " back";
+}
+
