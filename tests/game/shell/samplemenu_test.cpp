@@ -1224,3 +1224,59 @@ TEST_F(SampleMenuTest, TheHudsEdgePanelsStepAsideForTheCutScenesBars)
         EXPECT_TRUE(game->FindChild(name, -1)->IsEnabledAndVisible()) << name << " back";
 }
 
+// A tip points at its target: when the garden plot lies under the HUD's top strip or off the screen, the edge
+// arrow stands at the edge of the screen below the strip, on the plot's side, with the walk bubble drawn;
+// once the plot is in view below the strip, the tip stands at it and no walk bubble is drawn.
+TEST_F(SampleMenuTest, ATipPointsFromTheScreensEdgeTowardATargetUnderTheHudOrOffTheScreen)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWorld* world = TWorld::Get();
+    TTutorialManager* tutorial = world->GetTutorialManager();
+    for (int i = 0; i < 400 && tutorial->GetTips().empty(); ++i)
+        Frames(1);
+    ASSERT_EQ(tutorial->GetScript()->DoLuaString(
+                  "HideTutorial() DisplayTutorial{ text = 'tut_garden_plant', target = 1, texty = -90, "
+                  "mode = 'bigcircle' }"),
+              0);
+    const TTutorialTip* tip = tutorial->GetTip(0);
+    const TVec2 plot = tip->m_arrowPos;
+    const TRect area(0, 92, 800, 600);
+    struct TView
+    {
+        TVec2 away;
+        bool inView;
+    } views[] = {{TVec2(0, 250), false},    // under the top strip
+                 {TVec2(0, 600), false},    // above the screen
+                 {TVec2(-700, 300), false}, // to the right
+                 {TVec2(700, 300), false},  // to the left
+                 {TVec2(0, 60), true}};
+    for (const TView& view : views)
+    {
+        SCOPED_TRACE(testing::Message() << view.away.x << ", " << view.away.y);
+        world->GetPlayer()->SetPosition(plot + view.away);
+        world->CenterViewOn(plot + view.away);
+        Frames(2);
+        const TVec2 scroll = world->GetScrollPosition();
+        const TVec2 target = plot - scroll;
+        const TRect walk = tip->GetWalkRect();
+        if (view.inView)
+        {
+            ASSERT_GE(target.y, float(area.top));
+            EXPECT_EQ(walk.Width() * walk.Height(), 0) << "no walk bubble for a plot in view";
+            continue;
+        }
+        ASSERT_GT(walk.Width() * walk.Height(), 0) << "the walk bubble is drawn";
+        const TVec2 arrow = tip->GetEdgeArrowPosition();
+        EXPECT_TRUE(area.Contains(TPoint(int(arrow.x), int(arrow.y))))
+            << "edge arrow " << arrow.x << "," << arrow.y;
+        const float toEdge =
+            std::min({arrow.x - area.left, area.right - arrow.x, arrow.y - area.top, area.bottom - arrow.y});
+        EXPECT_LE(toEdge, 40.0f) << "at the edge: " << arrow.x << "," << arrow.y;
+        // On the plot's side of the screen's centre.
+        const TVec2 fromCentre = arrow - TVec2(400.0f, 280.0f), toPlot = target - TVec2(400.0f, 280.0f);
+        EXPECT_GT(fromCentre.x * toPlot.x + fromCentre.y * toPlot.y, 0.0f);
+    }
+}
