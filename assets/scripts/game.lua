@@ -483,10 +483,12 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	-- The map takes its picture's size (190 x 95 in the meadow); a click walks the player there.
 	MiniMap{ name = "minimap", x = 600, y = 500, w = 190, h = 95 },
 	-- Shown by the game while a tutorial tip is up: the tip's tutorial is marked done and the next one starts.
-	-- It stands under the medal bar, where tips keep clear and the rings on the ground never lie.
-	Button{ name = "skiptutorial", x = 340, y = 52, w = 120, h = 36, graphics = kPushLooks,
+	-- It stands under the HUD's column of buttons, clear of the player's head in the middle of the screen and
+	-- of the tips' bubbles beside him.
+	Button{ name = "skiptutorial", x = 690, y = 238, w = 100, h = 32,
+		graphics = { "ui/button_w100_normal.png", "ui/button_w100_down.png", "ui/button_w100_over.png" },
 		sound = "sounds/click.ogg", command = function() SkipTutorial() end,
-		Text{ name = "label", x = 0, y = 0, w = 120, h = 36, label = "tut_skip",
+		Text{ name = "label", x = 0, y = 0, w = 100, h = 32, label = "tut_skip",
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } },
 
 	-- The chores towards the next progress medal: the meter fills as chores are done.

@@ -440,13 +440,19 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
     EXPECT_GE(bubble.top, 0);
     EXPECT_LE(bubble.right, 800);
     EXPECT_LE(bubble.bottom, 600);
-    // Nor does it hide a button of the HUD or the skip button.
+    // Nor does it hide a button of the HUD or the skip button, and the player in the middle of the screen
+    // stands clear of the skip button and the medal bar.
     for (const char* name : {"hudmenu", "hudinventory", "hudchores", "hudcraft", "hudpet", "skiptutorial"})
     {
         TWindow* button = GetWindowManager()->GetTopModal()->FindChild(name, -1);
         ASSERT_NE(button, nullptr) << name;
         overlap.Intersect(bubble, button->GetScreenRect());
         EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << name;
+    }
+    for (const char* name : {"skiptutorial", "progressbar"})
+    {
+        overlap.Intersect(player, GetWindowManager()->GetTopModal()->FindChild(name, -1)->GetScreenRect());
+        EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << "the player under " << name;
     }
 }
 
