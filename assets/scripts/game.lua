@@ -483,9 +483,9 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	-- The map takes its picture's size (190 x 95 in the meadow); a click walks the player there.
 	MiniMap{ name = "minimap", x = 600, y = 500, w = 190, h = 95 },
 	-- Shown by the game while a tutorial tip is up: the tip's tutorial is marked done and the next one starts.
-	-- It stands under the HUD's column of buttons, clear of the player's head in the middle of the screen and
-	-- of the tips' bubbles beside him.
-	Button{ name = "skiptutorial", x = 690, y = 238, w = 100, h = 32,
+	-- It stands under the medal bar, in the HUD's top strip where tips keep clear, beside the player's head in
+	-- the middle of the screen rather than over it.
+	Button{ name = "skiptutorial", x = 480, y = 52, w = 100, h = 32,
 		graphics = { "ui/button_w100_normal.png", "ui/button_w100_down.png", "ui/button_w100_over.png" },
 		sound = "sounds/click.ogg", command = function() SkipTutorial() end,
 		Text{ name = "label", x = 0, y = 0, w = 100, h = 32, label = "tut_skip",
