@@ -232,20 +232,21 @@ TPicture StarSheet()
 }
 } // namespace
 
-// The splash still shown where a movie would play: a meadow panel with three thistle heads on their stems.
+// The splash still shown where a movie would play: a meadow panel with three thistle heads on their stems,
+// the screen's size, since the splash scales its picture to the screen's height.
 TPicture Splash()
 {
-    TPicture p(400, 200);
-    p.RoundRect(0, 0, 400, 200, 16, {170, 215, 240, 255}, {90, 170, 90, 255}, kBorder);
+    TPicture p(800, 600);
+    p.RoundRect(0, 0, 800, 600, 24, {170, 215, 240, 255}, {90, 170, 90, 255}, kBorder);
     const TColour stem{40, 110, 50, 255}, head{150, 70, 170, 255}, rim{90, 40, 110, 255};
-    const int xs[3] = {120, 200, 280};
-    const int tops[3] = {80, 55, 90};
+    const int xs[3] = {240, 400, 560};
+    const int tops[3] = {240, 165, 270};
     for (int i = 0; i < 3; ++i)
     {
-        for (int y = tops[i]; y < 185; ++y)
-            for (int x = xs[i] - 2; x <= xs[i] + 2; ++x)
+        for (int y = tops[i]; y < 555; ++y)
+            for (int x = xs[i] - 5; x <= xs[i] + 5; ++x)
                 p.Set(x, y, stem);
-        p.Disc(xs[i] + 0.5, tops[i], 16, head, rim);
+        p.Disc(xs[i] + 0.5, tops[i], 40, head, rim);
     }
     return p;
 }
@@ -332,6 +333,17 @@ int main(int argc, char** argv)
     TPicture tallPanel(300, 360);
     tallPanel.RoundRect(0, 0, 300, 360, 10, {250, 246, 236, 255}, {222, 214, 196, 255}, {110, 90, 60, 255});
     write(tallPanel, "panel_tall.png");
+    // Panels drawn at their own sizes for the windows that hold them ("panel_<w>x<h>.png"), so no window
+    // cuts off its backdrop's edge nor shows a second backdrop's edge across its middle: the seed menu, the
+    // social network's login and post panels.
+    const int kPanelSizes[][2] = {{300, 300}, {360, 160}};
+    for (const auto& size : kPanelSizes)
+    {
+        TPicture sized(size[0], size[1]);
+        sized.RoundRect(0, 0, size[0], size[1], 10, {250, 246, 236, 255}, {222, 214, 196, 255},
+                        {110, 90, 60, 255});
+        write(sized, ("panel_" + std::to_string(size[0]) + "x" + std::to_string(size[1]) + ".png").c_str());
+    }
 
     write(Cursor(), "cursor.png");
 
@@ -381,12 +393,15 @@ int main(int argc, char** argv)
         write(Tab(size[0], size[1], {250, 220, 150, 255}, {220, 170, 90, 255}), (stem + "gold.png").c_str());
         write(Tab(size[0], size[1], {170, 220, 250, 255}, {90, 150, 220, 255}), (stem + "blue.png").c_str());
     }
-    // The frame around each bag slot: only an edge, so the item's picture inside it shows whole.
+    // The frame around each bag slot: only an edge, so the item's picture inside it shows whole, and a pale
+    // plate in its bottom-right corner on which the stack's count stands out in dark ink, whatever the
+    // picture or the panel behind it.
     TPicture slotFrame(48, 48);
     slotFrame.RoundRect(0, 0, 48, 48, 6, {150, 130, 100, 255}, {120, 100, 70, 255}, {90, 70, 45, 255});
     for (int y = 3; y < 45; ++y)
         for (int x = 3; x < 45; ++x)
             slotFrame.Set(x, y, {0, 0, 0, 0});
+    slotFrame.RoundRect(24, 31, 46, 46, 4, {255, 250, 232, 255}, {244, 232, 200, 255}, {90, 70, 45, 255});
     write(slotFrame, "bag_slot.png");
 
     // A text field: white, sunk into a dark edge. The name dialog's is "text_field.png"; fields of other

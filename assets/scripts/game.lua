@@ -14,29 +14,32 @@ local function HudButton( name, row, caption, command )
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } }
 end
 
--- Run by the game window once its children exist: the greeting, the zone's name and the pause hint drift up and
--- fade, with sparkles and a chime; none of them stays on the screen.
+-- Run by the game window once its children exist: the greeting (in the glen only), the zone's name and the pause
+-- hint show on their plates, with sparkles and a chime, and fade; none of them stays on the screen. They stand
+-- still in the band under the HUD's top strip and, the hint, above the bottom panels, clear of the skip button.
 function OnInitGame()
 	gShowProgressMedals = false
-	FloatingText{ x = 400, y = 120, vely = -20, text = "Welcome to the glen!", font = "fonts/default.mvec",
-		size = 22, r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true, canstack = false }
+	if GetCurLevel() == "grass" then
+		FloatingText{ x = 400, y = 122, text = "Welcome to the glen!", font = "fonts/default.mvec",
+			size = 22, r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true, canstack = false }
+	end
 	local zone = GetString( "zone_" .. GetCurLevel() )
 	if zone ~= "" and zone ~= "#####" then
-		FloatingText{ x = 400, y = 170, vely = -8, text = zone, font = "fonts/serif.mvec", size = 26,
+		FloatingText{ x = 400, y = 162, text = zone, font = "fonts/serif.mvec", size = 26,
 			r = 240, g = 225, b = 190, life = 4, fade = 1.5, screen = true, canstack = false }
 	end
-	FloatingText{ x = 400, y = 275, vely = -4, text = "Esc pauses the game; the pause menu saves a screenshot.",
-		font = "fonts/default.mvec", size = 15, r = 220, g = 210, b = 180, life = 6, fade = 2, screen = true,
+	FloatingText{ x = 400, y = 478, text = "Esc pauses the game; the pause menu saves a screenshot.",
+		font = "fonts/default.mvec", size = 15, r = 240, g = 232, b = 210, life = 6, fade = 2, screen = true,
 		canstack = false }
-	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 90, screen = true, lifetime = 2.5 }
+	StartParticle{ file = "fx/hatch.lua", name = "welcomefx", x = 400, y = 122, screen = true, lifetime = 2.5 }
 	PlaySound{ file = "chime" }
 end
 
--- A medal: its line drifts up from the top of the screen and fades, with sparkles and a chime.
+-- A medal: its line shows on its plate under the HUD's top strip, with sparkles and a chime, and fades.
 function AnnounceMedal( text )
-	FloatingText{ x = 400, y = 112, vely = -12, text = text, font = "fonts/serif.mvec", size = 20,
+	FloatingText{ x = 400, y = 122, text = text, font = "fonts/serif.mvec", size = 20,
 		r = 255, g = 220, b = 120, life = 4, fade = 1.5, screen = true, canstack = true }
-	StartParticle{ file = "fx/hatch.lua", x = 400, y = 112, screen = true, lifetime = 2 }
+	StartParticle{ file = "fx/hatch.lua", x = 400, y = 122, screen = true, lifetime = 2 }
 	PlaySound{ file = "chime" }
 end
 
@@ -151,19 +154,25 @@ function OnFlowerPick( x, y, flower, count, id )
 end
 
 -- The quests: the ticker names each quest as it comes and cheers when its items are all in the bag.
+-- The notes stand still on their plates under the money, clear of the HUD's top strip and the skip button.
 local function ScreenNote( x, y, text )
-	FloatingText{ x = x, y = y, vely = -18, text = text, font = "fonts/default.mvec", size = 15,
-		r = 255, g = 235, b = 170, life = 2, fade = 1, screen = true, canstack = true }
+	FloatingText{ x = x, y = y, text = text, font = "fonts/default.mvec", size = 15,
+		r = 255, g = 235, b = 170, life = 3, fade = 1, screen = true, canstack = true }
 end
 
+-- A chore is announced once per player: his own "chore_announced_<quest>" remembers it across loads, since the
+-- ticker takes the quests again at every level load.
 function OnQuestAdded( quest )
 	if gEnteringLevel then return end
-	ScreenNote( 160, 120, GetString( "questticker_added", GetString( quest ) ) )
+	local key = "chore_announced_" .. quest
+	if GetIntPreference( key, 0 ) == 1 then return end
+	SetIntPreference( key, 1, false )
+	ScreenNote( 160, 112, GetString( "questticker_added", GetString( quest ) ) )
 end
 
 function OnQuestItemsObtained( quest )
 	if gEnteringLevel then return end
-	ScreenNote( 160, 120, GetString( "questticker_obtained", GetString( quest ) ) )
+	ScreenNote( 160, 112, GetString( "questticker_obtained", GetString( quest ) ) )
 	PlaySound{ file = "chime" }
 end
 
@@ -491,10 +500,12 @@ GameWindow{ name = "game_win", x = 0, y = 0, w = 800, h = 600,
 	-- The map takes its picture's size (190 x 95 in the meadow); a click walks the player there.
 	MiniMap{ name = "minimap", x = 600, y = 500, w = 190, h = 95 },
 	-- Shown by the game while a tutorial tip is up: the tip's tutorial is marked done and the next one starts.
-	-- It stands under the medal bar, where tips keep clear and the rings on the ground never lie.
-	Button{ name = "skiptutorial", x = 340, y = 52, w = 120, h = 36, graphics = kPushLooks,
+	-- It stands under the medal bar, in the HUD's top strip where tips keep clear, beside the player's head in
+	-- the middle of the screen rather than over it.
+	Button{ name = "skiptutorial", x = 480, y = 52, w = 100, h = 32,
+		graphics = { "ui/button_w100_normal.png", "ui/button_w100_down.png", "ui/button_w100_over.png" },
 		sound = "sounds/click.ogg", command = function() SkipTutorial() end,
-		Text{ name = "label", x = 0, y = 0, w = 120, h = 36, label = "tut_skip",
+		Text{ name = "label", x = 0, y = 0, w = 100, h = 32, label = "tut_skip",
 			flags = kHAlignCenter + kVAlignCenter, font = kButtonFont } },
 
 	-- The medal's hover text has a rollover of its own: the world's rollover answers to what lies under the

@@ -18,8 +18,9 @@ function MakeInvSlots( count )
 		InventorySlot{ name = "slot" .. i, x = ( i % 4 ) * kSlotSize, y = math.floor( i / 4 ) * kSlotSize,
 			w = kSlotSize - 4, h = kSlotSize - 4, buymode = gShopMode,
 			Bitmap{ name = "slottray", x = 0, y = 0, image = "ui/bag_slot.png" },
-			Text{ name = "count", x = 20, y = 30, w = 24, h = 16, label = "#", flags = kHAlignRight,
-				font = { "fonts/default.mvec", 12, Color( 255, 255, 255 ) } },
+			-- The count stands on the pale plate in the frame's corner.
+			Text{ name = "count", x = 24, y = 31, w = 22, h = 15, label = "#", flags = kHAlignCenter + kVAlignCenter,
+				font = { "fonts/default.mvec", 12, kInk } },
 			Button{ name = "remove", x = 32, y = 0, w = 16, h = 16, graphics = kRemoveLooks,
 				command = function() InventoryRemove( 0 ) end,
 				Text{ name = "label", x = 0, y = 0, w = 16, h = 16, label = "#x", flags = kHAlignCenter + kVAlignCenter,

@@ -31,13 +31,13 @@ local function SeedSlot( i )
 end
 
 SeedMenu{ name = "seedmenu_window", x = 0, y = 0, w = 300, h = 300,
-	Bitmap{ name = "seedmenubackdrop", x = 0, y = 0, image = "ui/panel.png" },
-	Bitmap{ name = "seedmenubackdrop2", x = 0, y = 60, image = "ui/panel.png" },
+	Bitmap{ name = "seedmenubackdrop", x = 0, y = 0, image = "ui/panel_300x300.png" },
 	IconWindow{ name = "npcicon", x = 16, y = 12, w = 64, h = 64 },
-	Text{ name = "seedmenutitle", x = 90, y = 12, w = 190, h = 28, label = "seedmenu_title", flags = kVAlignCenter,
+	-- The title, the 16-pixel meter and the two lines of its status stand one under the other, above the seeds.
+	Text{ name = "seedmenutitle", x = 90, y = 8, w = 190, h = 28, label = "seedmenu_title", flags = kVAlignCenter,
 		font = { "fonts/serif.mvec", 22, Color( 90, 60, 30 ) } },
-	MeterWindow{ name = "meter", x = 90, y = 44, back = "ui/meter_back.png", front = "ui/meter_front.png" },
-	Text{ name = "meter_status", x = 90, y = 58, w = 190, h = 28, label = "#", font = { "fonts/default.mvec", 12, kInk } },
+	MeterWindow{ name = "meter", x = 90, y = 38, back = "ui/meter_back.png", front = "ui/meter_front.png" },
+	Text{ name = "meter_status", x = 90, y = 56, w = 190, h = 32, label = "#", font = { "fonts/default.mvec", 12, kInk } },
 	SeedSlot( 0 ), SeedSlot( 1 ), SeedSlot( 2 ),
 	Button{ name = "seedmenuclose", x = kCenter, y = 250, w = 120, h = 36, graphics = kPushLooks,
 		sound = "sounds/click.ogg", command = function() CloseFloatingWindows() end,

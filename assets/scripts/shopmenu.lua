@@ -42,20 +42,20 @@ function OnBuyFromStore() PlaySound{ file = "chime" } end
 
 -- A recipe or pattern bought: the shop stays open, and the note says where the thing is made.
 function OnStoreRecipeLearned( name )
-	FloatingText{ x = 400, y = 80, vely = -12, text = GetString( "shop_learned", GetString( name ) ),
+	-- Under the bag and the shop, clear of their titles and of the HUD's top strip.
+	FloatingText{ x = 400, y = 500, text = GetString( "shop_learned", GetString( name ) ),
 		font = "fonts/default.mvec", size = 16, r = 255, g = 235, b = 170, life = 4, fade = 1, screen = true,
 		canstack = false }
 end
 
 ZoomWindow{ name = "shop_zoom", x = 0, y = 0, w = 300, h = 360,
-	Bitmap{ name = "shopbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.0 },
-	Bitmap{ name = "shopbackdrop2", x = 0, y = 120, image = "ui/panel.png", scale = 1.0 },
+	Bitmap{ name = "shopbackdrop", x = 0, y = 0, image = "ui/panel_tall.png" },
 	ShopMenu{ name = "shopmenu_window", x = 0, y = 0, w = 300, h = 360,
 		IconWindow{ name = "storenpcicon", x = 14, y = 10, w = 64, h = 64 },
-		Text{ name = "shoptitle", x = 84, y = 10, w = 200, h = 26, label = "shop_title", flags = kVAlignCenter,
+		Text{ name = "shoptitle", x = 84, y = 6, w = 200, h = 26, label = "shop_title", flags = kVAlignCenter,
 			font = { "fonts/serif.mvec", 18, Color( 90, 60, 30 ) } },
-		MeterWindow{ name = "meter", x = 84, y = 40, back = "ui/meter_back.png", front = "ui/meter_front.png" },
-		-- Two lines fit above the offers: a shop's level text is a sentence.
+		MeterWindow{ name = "meter", x = 84, y = 34, back = "ui/meter_back.png", front = "ui/meter_front.png" },
+		-- Two lines fit under the 16-pixel meter and above the offers: a shop's level text is a sentence.
 		Text{ name = "meter_status", x = 84, y = 52, w = 200, h = 32, label = "#", font = kSmall },
 		Bitmap{ name = "shopmoneyicon", x = 14, y = 312, image = "ui/icon_money.png", scale = 0.6 },
 		Text{ name = "shopmoney", x = 48, y = 312, w = 100, h = 30, label = "#", flags = kVAlignCenter,

@@ -4,10 +4,12 @@
 local yield = coroutine.yield
 
 -- The tip on show and whether it is drawn just now. A tip at something in the village marks the village,
--- so it steps aside while the workbench, the pet's window or the chores cover the view, and comes back when
--- they close; tips at a window or a button stay.
+-- so it steps aside while a dialog covers the view (the workbench, the pet's window, the chores, a shop with
+-- the bag beside it, the seed or stable menu), and comes back when they close; tips at a window or a button
+-- stay. The bag alone is no cover: lessons are done with it open, dragging from it onto the pet.
 local current, covered = nil, false
-local kCoveringWindows = { "craftwin", "petprofilewin", "questtrackerwin" }
+local kCoveringWindows = { "craftwin", "petprofilewin", "questtrackerwin", "shopmenuwin", "seedmenu",
+	"stablemenu", "stableprofile" }
 
 local function InTheWorld( tip )
 	return tip.target ~= 2 and tip.target ~= 11
@@ -139,9 +141,10 @@ local function Sell()
 			WaitFor( function() return sold or GetCurrentStore() ~= "" end, Heard )
 		end
 		if not sold then
-			-- The bubble stands over the bag's title, its point just above the Bag and Clothes tabs, so both
-			-- tabs and the slots stay clear; the shop centres the bag, which leaves one line of room there.
-			Tip{ text = "tut_sell_text", target = 2, param = "slotpane", texty = -143, mode = "bigcircle" }
+			-- The ring stands on the bag's slots; the bubble stands under the bag and the shop, which the shop
+			-- centres, in the free middle of the bottom band between the pet's panel and the mini map, so
+			-- it covers neither dialog.
+			Tip{ text = "tut_sell_text", target = 2, param = "slotpane", textx = 175, texty = 262, mode = "bigcircle" }
 			-- Leaving the shop without a sale points at the shop again.
 			WaitFor( function() return sold or GetCurrentStore() == "" end, Heard )
 		end

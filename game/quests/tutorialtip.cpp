@@ -10,6 +10,8 @@
 #include "core/render/renderer.h"
 #include "quests/questlink.h"
 
+#include <algorithm>
+
 using namespace TS50;
 
 namespace
@@ -159,6 +161,22 @@ void TTutorialTip::AimArrow(const TVec2& from, const TVec2& to, const TFxSpriteP
     effect->SetEmitterTransform(params);
 }
 
+float TTutorialTip::ReachInTipArea(const TVec2& from, const TVec2& dir)
+{
+    // The edge arrow's glints reach this far along its aim; it stands that much inside the tip area.
+    constexpr float kInset = 28.0f;
+    float reach = 1.0e6f;
+    if (dir.x > 0.0f)
+        reach = std::min(reach, (float(kTipArea.right) - kInset - from.x) / dir.x);
+    if (dir.x < 0.0f)
+        reach = std::min(reach, (float(kTipArea.left) + kInset - from.x) / dir.x);
+    if (dir.y > 0.0f)
+        reach = std::min(reach, (float(kTipArea.bottom) - kInset - from.y) / dir.y);
+    if (dir.y < 0.0f)
+        reach = std::min(reach, (float(kTipArea.top) + kInset - from.y) / dir.y);
+    return std::max(0.0f, reach);
+}
+
 bool TTutorialTip::IsOffScreen(const TVec2& screen, float margin)
 {
     return screen.x < margin || screen.x > float(kViewWidth) - margin || screen.y < margin ||
@@ -230,7 +248,9 @@ void TTutorialTip::Draw(const TDrawParams& view, IQuestLink* link)
     }
     const float margin = link ? link->GetGlobalFloat("tutorialoffscreen", 10.0f) : 10.0f;
     const TVec2 screen = TMat3::TransformPoint(m_arrowPos, view.transform);
-    if (IsOffScreen(screen, margin))
+    // A target under the HUD's top strip is out of view as much as one off the screen: the tip then points
+    // toward it from the edge instead of holding its text, clamped below the strip, over the wrong ground.
+    if (IsOffScreen(screen, margin) || screen.y < float(kTipArea.top))
     {
         const TVec2 walk = WalkOffset(link);
         const TVec2 from = (link ? link->GetViewCenter() : TVec2()) + walk;
@@ -248,7 +268,8 @@ void TTutorialTip::Draw(const TDrawParams& view, IQuestLink* link)
         // buttons: it stands clear of both.
         if (!m_hideText)
             m_textShift = ShiftClearOf(m_walkRect, dir);
-        MoveEffect(m_offscreenEffect, centre + walk + dir * arrowRadius);
+        m_edgeArrow = centre + walk + dir * std::min(arrowRadius, ReachInTipArea(centre + walk, dir));
+        MoveEffect(m_offscreenEffect, m_edgeArrow);
         if (!m_hideText)
             m_textBubble->Draw(GetTextDrawPosition(), 1.0f, 0, false, nullptr);
         DrawEffect(m_offscreenEffect);

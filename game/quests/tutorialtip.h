@@ -63,12 +63,17 @@ public:
     TS50::TVec2 GetTextDrawPosition() const;
     // The walk bubble's screen rectangle at the last draw; empty when it was not drawn.
     const TS50::TRect& GetWalkRect() const { return m_walkRect; }
+    // Where the edge arrow stood on the screen at the last draw; meaningful while the walk bubble is drawn.
+    const TS50::TVec2& GetEdgeArrowPosition() const { return m_edgeArrow; }
     // The screen rectangle of the text bubble so drawn (the world's view places a world tip).
     TS50::TRect GetTextRect() const;
     // Points the effect from one point toward another (identity when they are the same).
     static void AimArrow(const TS50::TVec2& from, const TS50::TVec2& to, const TS50::TFxSpritePtr& effect);
     // Whether an arrow at that screen point lies outside the margin of the 800 x 600 view.
     static bool IsOffScreen(const TS50::TVec2& screen, float margin);
+    // How far from a screen point along a unit direction the edge arrow may stand and stay whole in the tip
+    // area (the screen below the HUD's top strip).
+    static float ReachInTipArea(const TS50::TVec2& from, const TS50::TVec2& dir);
 
     const TS50::TFxSpritePtr& GetCurrentEffect() const
     {
@@ -108,6 +113,7 @@ private:
     TS50::TVec2 ShiftClearOf(const TS50::TRect& walk, const TS50::TVec2& dir) const;
 
     TS50::TRect m_walkRect;
+    TS50::TVec2 m_edgeArrow;
     TS50::TVec2 m_textShift;
     std::unique_ptr<TTextBubble> m_textBubble;
     std::unique_ptr<TTextBubble> m_walkBubble;

@@ -17,8 +17,10 @@
 #include "core/files/xmlnode.h"
 #include "core/render/enginefunctions.h"
 #include "core/render/renderer.h"
+#include "core/render/textsprite.h"
 #include "core/script/luabind.h"
 #include "core/script/script.h"
+#include "core/text/textlayout.h"
 #include "shell/shellkeys.h"
 #include "shell/world.h"
 #include "world/model/animatedmodelsprite.h"
@@ -642,10 +644,38 @@ void TFXManager::Draw(const TDrawParams& view)
         return;
     TRender2dScope scope(renderer);
     for (const auto& text : m_floatingTexts)
+    {
+        // An announcement on the screen stands on a dark plate that fades with it, so it reads over the
+        // meadow, a villager or a dialog's title alike; notes in the world (a "+1" over a plot) need none.
+        if (text->screen)
+        {
+            TRect plate = GetTextRect(*text);
+            if (plate.Width() > 0)
+            {
+                constexpr int kPadX = 10, kPadY = 4;
+                DrawColorQuad(TVec2(float(plate.left - kPadX), float(plate.top - kPadY)),
+                              float(plate.right + kPadX), float(plate.bottom + kPadY),
+                              TColor(0.16f, 0.12f, 0.08f, 0.62f * text->sprite->GetDrawParams().alpha));
+            }
+        }
         text->sprite->Draw(text->screen ? TDrawParams() : view, -1);
+    }
     for (auto& entry : m_effects)
         if (!entry.second->GetParent())
             entry.second->Draw(TDrawParams(), -1);
+}
+
+TRect TFXManager::GetTextRect(const TFloatingText& text)
+{
+    if (!text.sprite)
+        return TRect();
+    const TVec3& origin = text.sprite->GetDrawParams().transform[2];
+    TRect lines = text.sprite->GetLayout().GetBounds(1.0f);
+    if (lines.Width() <= 0 || lines.Height() <= 0)
+        return TRect();
+    const TVec2 offset = text.sprite->GetTextOffset();
+    lines.Offset(int32_t(origin.x - offset.x), int32_t(origin.y - offset.y));
+    return lines;
 }
 
 void TFXManager::SetEffectsVisible(bool visible)

@@ -150,6 +150,8 @@ public:
     TS50::TFxSpritePtr GetEffect(const TS50::TSharedString& name) const;
     size_t GetEffectCount() const { return m_effects.size(); }
     const std::list<std::unique_ptr<TFloatingText>>& GetFloatingTexts() const { return m_floatingTexts; }
+    // The screen rectangle of a screen-space floating text's lines as drawn now.
+    static TS50::TRect GetTextRect(const TFloatingText& text);
     bool HasNamedSound(const TS50::TSharedString& name) const { return m_namedSounds.count(name) != 0; }
     const std::map<TS50::TSharedString, std::vector<std::shared_ptr<TS50::TSound>>>& GetSpeech() const
     {

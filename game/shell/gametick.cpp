@@ -49,6 +49,12 @@ void TGame::UpdateHudVisibility()
     }
     if (TWindow* hud = FindChild("uihud"))
         ShowPart(hud, world && !world->IsInputBlocked());
+    // The cut-scene's black bars would cut the panels at the screen's top and bottom edges in half, and the
+    // floating chores window would stand over them: all of them step aside until the bars are gone.
+    const bool scene = world && (world->IsInputBlocked() || world->IsScreenDimmed());
+    for (const char* name : {"pethud", "minimap", "questticker", "progressbar", "questtrackerwin"})
+        if (TWindow* panel = FindChild(name))
+            ShowPart(panel, !scene);
 }
 
 void TGame::RefreshHud(unsigned step)

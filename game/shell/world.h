@@ -179,6 +179,11 @@ public:
     void Draw();
     bool IsInputBlocked() const;
     bool IsScreenDimmed() const { return m_barHeight > 0.0f; }
+    // Whether an open dialog (the bag, a shop, the seed or stable menu, the workbench, the chores, the pet's
+    // window, a thank-you popup) covers any of the screen rectangle; world hovers and tips stay off them.
+    bool IsDialogOver(const TS50::TRect& screen) const;
+    // Hides the hover text of a thing of the world (a window's own hover text stays).
+    void HideWorldRollover();
 
     // Input, in screen points.
     bool OnMouseDown(const TS50::TPoint& point);

@@ -65,6 +65,34 @@ void TWorld::CloseOpenWindows()
         RemoveAndDestroy(FindInTopModal(name));
 }
 
+bool TWorld::IsDialogOver(const TRect& screen) const
+{
+    static const char* const kDialogs[] = {"seedmenu",      "stablemenu",      "stableprofile",
+                                           "shopmenuwin",   "inventorywin",    "craftwin",
+                                           "petprofilewin", "questtrackerwin", "rewardwindow"};
+    for (const char* name : kDialogs)
+    {
+        TWindow* dialog = FindInTopModal(name);
+        if (!dialog || !dialog->IsEnabledAndVisible())
+            continue;
+        TRect both;
+        both.Intersect(dialog->GetVisibleScreenRect(), screen);
+        if (both.Width() > 0 && both.Height() > 0)
+            return true;
+    }
+    return false;
+}
+
+void TWorld::HideWorldRollover()
+{
+    if (!m_rollover)
+        return;
+    IClickable* owner = m_rollover->GetCurrent().owner;
+    // The windows' hover texts (a HUD icon, a dialog's pictures) share the service and are the windows' own.
+    if (owner && !dynamic_cast<TWindow*>(owner))
+        m_rollover->Hide(owner);
+}
+
 void TWorld::CloseFloatingWindows()
 {
     for (const char* name : {"seedmenu", "stablemenu", "stableprofile"})

@@ -132,6 +132,11 @@ void TWorld::Update(unsigned dt)
         RunStatement(statement);
     }
     m_queuedStatements.clear();
+    // A thing's hover text never stands over a dialog that opened under the still mouse (the shop at the end
+    // of the walk its click began) or over a cut-scene, nor comes back there when a wild animal refreshes it.
+    if (IsInputBlocked() || IsDialogOver(TRect(m_mousePosition.x, m_mousePosition.y, m_mousePosition.x + 1,
+                                               m_mousePosition.y + 1)))
+        HideWorldRollover();
 }
 
 bool TWorld::CenterViewOn(const TVec2& point)

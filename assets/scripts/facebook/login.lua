@@ -3,7 +3,7 @@
 local kInk = Color( 40, 36, 30 )
 
 Window{ name = "loginpanel", x = kCenter, y = kCenter, w = 360, h = 160,
-	Bitmap{ name = "loginbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.2 },
+	Bitmap{ name = "loginbackdrop", x = 0, y = 0, image = "ui/panel_360x160.png" },
 	Text{ name = "loginmessage", x = kCenter, y = 30, w = 320, h = 50,
 		label = "#Log in on the social network's page to share the glen with your friends.",
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, kInk } },

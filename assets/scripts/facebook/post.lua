@@ -3,7 +3,7 @@
 local kInk = Color( 40, 36, 30 )
 
 Window{ name = "postpanel", x = kCenter, y = kCenter, w = 360, h = 160,
-	Bitmap{ name = "postbackdrop", x = 0, y = 0, image = "ui/panel.png", scale = 1.2 },
+	Bitmap{ name = "postbackdrop", x = 0, y = 0, image = "ui/panel_360x160.png" },
 	Text{ name = "socialstatus", x = kCenter, y = 30, w = 320, h = 50,
 		label = "#" .. ( gSocialWaitOnly and "Asking for your friends..." or "Posting your news..." ),
 		flags = kHAlignCenter + kVAlignCenter, font = { "fonts/default.mvec", 16, kInk } },

@@ -405,7 +405,8 @@ TEST_F(TutorialTest, TheShippedTutorialsVillageTipStepsAsideWhileAWindowCoversTh
     // The walking lesson's ring around the player, once the level has settled.
     run(120);
     ASSERT_TRUE(Manager()->IsShowing()) << "the walking lesson did not start";
-    for (const char* name : {"craftwin", "petprofilewin", "questtrackerwin"})
+    for (const char* name : {"craftwin", "petprofilewin", "questtrackerwin", "shopmenuwin", "seedmenu",
+                             "stablemenu", "stableprofile"})
     {
         auto* cover = new TWindow();
         cover->SetName(name);

@@ -38,6 +38,7 @@
 #include "shell/world.h"
 #include "world/town.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -454,13 +455,19 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
     EXPECT_GE(bubble.top, 0);
     EXPECT_LE(bubble.right, 800);
     EXPECT_LE(bubble.bottom, 600);
-    // Nor does it hide a button of the HUD or the skip button.
+    // Nor does it hide a button of the HUD or the skip button, and the player in the middle of the screen
+    // stands clear of the skip button and the medal bar.
     for (const char* name : {"hudmenu", "hudinventory", "hudchores", "hudcraft", "hudpet", "skiptutorial"})
     {
         TWindow* button = GetWindowManager()->GetTopModal()->FindChild(name, -1);
         ASSERT_NE(button, nullptr) << name;
         overlap.Intersect(bubble, button->GetScreenRect());
         EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << name;
+    }
+    for (const char* name : {"skiptutorial", "progressbar"})
+    {
+        overlap.Intersect(player, GetWindowManager()->GetTopModal()->FindChild(name, -1)->GetScreenRect());
+        EXPECT_TRUE(overlap.Width() <= 0 || overlap.Height() <= 0) << "the player under " << name;
     }
 }
 
@@ -982,4 +989,357 @@ TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
     const int before = plot->GetPlant()->GetGrowthLeft();
     Frames(10);
     EXPECT_LT(plot->GetPlant()->GetGrowthLeft(), before);
+}
+
+namespace
+{
+// The relative luminance of a screen pixel (0xAARRGGBB), as contrast between text and background is measured.
+double Luminance(uint32_t pixel)
+{
+    const auto channel = [](uint32_t c)
+    {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((pixel >> 16) & 0xff) + 0.7152 * channel((pixel >> 8) & 0xff) +
+           0.0722 * channel(pixel & 0xff);
+}
+} // namespace
+
+// A stack's count is read at a glance: the ink of its digits' strokes stands out from what they are drawn
+// over (at least the 4.5 : 1 of ordinary text), whatever the item's picture and the panel behind the slot.
+TEST_F(SampleMenuTest, TheBagsCountsStandOutFromWhatTheyAreDrawnOver)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWorld::Get()->GetInventory()->AddItem(TItemAmount("apple", -1), 12, TVec2());
+    auto* hud = TopFind<TGame>("game_win");
+    ASSERT_NE(hud, nullptr);
+    hud->OpenInventory();
+    Frames(60);
+    TWindow* bag = GetWindowManager()->GetRootWindow()->FindChild("inventorywindow", -1);
+    ASSERT_NE(bag, nullptr) << Log();
+    std::vector<TWindow*> counts;
+    for (int i = 0; i < 8; ++i)
+        if (TWindow* slot = bag->FindChild(FormatString("slot%d", i), -1))
+            if (TWindow* count = slot->FindChild("count", -1); count && count->IsEnabledAndVisible())
+                counts.push_back(count);
+    ASSERT_GE(counts.size(), 3u) << "the new player's three stacks and the apples";
+    std::vector<std::vector<uint32_t>> shown;
+    for (TWindow* count : counts)
+    {
+        const TRect r = count->GetScreenRect();
+        std::vector<uint32_t> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                pixels.push_back(Screen()->Pixel(uint32_t(x), uint32_t(y)));
+        shown.push_back(pixels);
+        count->RemoveFlags(kWinVisible);
+    }
+    Frames(1);
+    for (size_t c = 0; c < counts.size(); ++c)
+    {
+        const TRect r = counts[c]->GetScreenRect();
+        double best = 1.0;
+        int changed = 0;
+        size_t i = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x, ++i)
+            {
+                const uint32_t without = Screen()->Pixel(uint32_t(x), uint32_t(y));
+                if (without == shown[c][i])
+                    continue;
+                const double ink = Luminance(shown[c][i]), under = Luminance(without);
+                best = std::max(best, (std::max(ink, under) + 0.05) / (std::min(ink, under) + 0.05));
+                ++changed;
+            }
+        ASSERT_GT(changed, 0) << "count " << c << " draws its digits";
+        EXPECT_GE(best, 4.5) << "count " << c;
+        counts[c]->AddFlags(kWinVisible);
+    }
+}
+
+// The seed menu's and the shop's headers stand line under line (title, level meter, the meter's two lines of
+// status) above the first offer, and one backdrop of the dialog's own size lies behind them, so no edge of a
+// second one runs through a row.
+TEST_F(SampleMenuTest, TheSeedMenuAndTheShopKeepTheirHeadersApartOverOneBackdropOfTheirSize)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWindow* root = GetWindowManager()->GetRootWindow();
+    struct TMenu
+    {
+        const char* menu;
+        const char* title;
+        const char* backdrop;
+        const char* firstRow;
+    };
+    const TMenu menus[] = {{"seedmenu_window", "seedmenutitle", "seedmenubackdrop", "slot0"},
+                           {"shop_zoom", "shoptitle", "shopbackdrop", "shopslotpane"}};
+    for (const TMenu& m : menus)
+    {
+        SCOPED_TRACE(m.menu);
+        if (m.menu == menus[0].menu)
+            TWorld::Get()->GetGarden()->GetFirstBaseFarm()->OnClick(TPoint());
+        else
+            TWorld::Get()->GetTown()->FindShop("general")->OnArrive();
+        Frames(60);
+        TWindow* menu = root->FindChild(m.menu, -1);
+        ASSERT_NE(menu, nullptr) << Log();
+        const TRect title = menu->FindChild(m.title, -1)->GetScreenRect();
+        const TRect meter = menu->FindChild("meter", -1)->GetScreenRect();
+        const TRect status = menu->FindChild("meter_status", -1)->GetScreenRect();
+        EXPECT_GE(meter.Height(), 16);
+        EXPECT_LE(title.bottom, meter.top);
+        EXPECT_LE(meter.bottom, status.top);
+        EXPECT_LE(status.bottom, menu->FindChild(m.firstRow, -1)->GetScreenRect().top);
+        TWindow* backdrop = menu->FindChild(m.backdrop, -1);
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(backdrop->GetScreenRect(), menu->GetScreenRect());
+        EXPECT_EQ(menu->FindChild(TSharedString(m.backdrop) + "2", -1), nullptr) << "no second backdrop";
+        TWorld::Get()->CloseFloatingWindows();
+        Frames(30);
+    }
+}
+
+// Every picture is drawn whole inside its window: the social network's login panel holds a backdrop of its
+// own size, and the splash still, scaled to the screen's height as every autoscaled picture is,
+// stays inside the screen.
+TEST_F(SampleMenuTest, PanelsAndTheSplashStillDrawTheirPicturesWholeInsideTheirWindows)
+{
+    StartGame();
+    Frames(5);
+    const struct
+    {
+        const char* script;
+        const char* panel;
+        const char* picture;
+    } dialogs[] = {{"scripts/facebook/login.lua", "loginpanel", "loginbackdrop"}};
+    for (const auto& dialog : dialogs)
+    {
+        SCOPED_TRACE(dialog.script);
+        ASSERT_TRUE(Lua(std::string("PushModal( 'looks' ) ReadFile( '") + dialog.script + "' )")) << Log();
+        Frames(2);
+        TWindow* panel = GetWindowManager()->GetTopModal()->FindChild(dialog.panel, -1);
+        ASSERT_NE(panel, nullptr) << Log();
+        EXPECT_EQ(panel->FindChild(dialog.picture, -1)->GetScreenRect(), panel->GetScreenRect());
+        ASSERT_TRUE(Lua("PopModal()"));
+        Frames(2);
+    }
+    ASSERT_TRUE(Lua(
+        "PushModal( 'looks' ) Bitmap{ name = 'splashimage', image = 'ui/splash.png', autoscale = true }()"))
+        << Log();
+    Frames(2);
+    TWindow* splash = GetWindowManager()->GetTopModal()->FindChild("splashimage", -1);
+    ASSERT_NE(splash, nullptr) << Log();
+    const TRect drawn = splash->GetScreenRect();
+    EXPECT_TRUE(Inside(drawn, TRect(0, 0, 800, 600)))
+        << drawn.left << "," << drawn.top << "-" << drawn.right << "," << drawn.bottom;
+    EXPECT_GE(drawn.Width(), 800) << "the still fills the screen's width";
+    ASSERT_TRUE(Lua("PopModal()"));
+}
+
+// The announcements on the screen (the greeting, the zone's name, the pause hint, a medal, a new chore) stand
+// whole on the screen and clear of the HUD: the top strip, the skip button, the buttons, the pet's panel and
+// the mini map. The glen's greeting is the glen's alone, and a chore is announced once per player.
+TEST_F(SampleMenuTest, AnnouncementsStandClearOfTheHudAndAreMadeOnlyWhereAndWhenTheyApply)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame", 200)) << Log();
+    TModalWindow* game = GetWindowManager()->GetTopModal();
+    TFXManager* fx = TWorld::Get()->GetFXManager();
+    const auto texts = [&](const char* part)
+    {
+        int count = 0;
+        for (const auto& note : fx->GetFloatingTexts())
+            if (note->screen && note->sprite->GetText().Find(part) >= 0)
+                ++count;
+        return count;
+    };
+    const auto checkClear = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        for (const auto& note : fx->GetFloatingTexts())
+        {
+            if (!note->screen)
+                continue;
+            const TRect r = TFXManager::GetTextRect(*note);
+            SCOPED_TRACE(note->sprite->GetText().CStr());
+            ASSERT_GT(r.Width(), 0);
+            EXPECT_TRUE(Inside(r, TRect(0, 0, 800, 600)));
+            for (const char* name : {"skiptutorial", "progressbar", "hudpanel", "questticker", "hudmenu",
+                                     "hudinventory", "hudchores", "hudcraft", "hudpet", "pethud", "minimap"})
+            {
+                TWindow* hud = game->FindChild(name, -1);
+                ASSERT_NE(hud, nullptr) << name;
+                EXPECT_FALSE(Overlap(r, hud->GetScreenRect())) << name;
+            }
+        }
+    };
+    Frames(2);
+    EXPECT_EQ(texts("Welcome to the glen"), 1);
+    checkClear("arriving");
+    Frames(60);
+    checkClear("a second later: nothing drifts into the HUD");
+    TWorld::Get()->GetInventory()->SetMoney(600);
+    ASSERT_EQ(texts("500 coins"), 1) << "a medal";
+    checkClear("a medal");
+    ASSERT_TRUE(Lua("OnQuestAdded( 'q_intro' ) OnQuestAdded( 'q_intro' )"));
+    EXPECT_EQ(texts("New chore"), 1);
+    checkClear("a new chore");
+    Frames(300);
+    ASSERT_TRUE(Lua("OnQuestAdded( 'q_intro' )"));
+    EXPECT_EQ(texts("New chore"), 0) << "once per player, not at every load";
+
+    TWorld::Get()->QueueScript("gLastLevel = 'grass'; SetCurrentLevel('tropics'); PopModal('thegame'); "
+                               "DoModal('scripts/loading.lua');");
+    for (int i = 0;
+         i < 400 && !(TopName() == "thegame" && TWorld::Get() && TWorld::Get()->GetLevel() == "tropics"); ++i)
+        Frames(1);
+    ASSERT_EQ(TWorld::Get()->GetLevel(), TSharedString("tropics")) << Log();
+    fx = TWorld::Get()->GetFXManager();
+    game = GetWindowManager()->GetTopModal();
+    EXPECT_EQ(texts("Welcome to the glen"), 0) << "the island is not the glen";
+    EXPECT_EQ(texts("The island"), 1);
+    checkClear("on the island");
+}
+
+// A thing's hover text stays off the dialogs: the shop opening under the still mouse hides it, a refresh (a
+// wild animal's) does not bring it back there, nor does a thank-you popup keep it; on open ground it shows.
+TEST_F(SampleMenuTest, AWorldHoverTextIsNeverDrawnOverAnOpenDialog)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWorld* world = TWorld::Get();
+    const TVec2 scroll = world->GetScrollPosition();
+    const int x = int(scroll.x), y = int(scroll.y);
+    // A patch of ground under the middle of the screen, where the bag and the shop open.
+    TSamplePatch patch(TRect(x + 300, y + 250, x + 500, y + 350));
+    world->AddClickable(&patch, 0);
+    m_windows->InputMouseMove(420, 300);
+    Frames(20);
+    ASSERT_TRUE(world->GetRollover()->IsShownFor(&patch));
+
+    world->GetTown()->FindShop("general")->OnArrive();
+    Frames(2);
+    ASSERT_TRUE(world->IsDialogOver(TRect(420, 300, 421, 301))) << Log();
+    EXPECT_FALSE(world->GetRollover()->IsShownFor(&patch)) << "the shop opened under the mouse";
+    world->RefreshRollover();
+    Frames(1);
+    EXPECT_FALSE(world->GetRollover()->IsShownFor(&patch)) << "a refresh over the shop";
+    ASSERT_TRUE(Lua("CloseInventory()"));
+    Frames(40);
+    ASSERT_FALSE(world->IsDialogOver(TRect(420, 300, 421, 301)));
+    m_windows->InputMouseMove(422, 302);
+    Frames(20);
+    EXPECT_TRUE(world->GetRollover()->IsShownFor(&patch)) << "on open ground again";
+
+    TRewardEntry money;
+    money.kind = TRewardEntry::kMoney;
+    money.amount = 5;
+    world->GetRewardScene()->AddRewards("molly", true, -1, {money}, {});
+    Frames(30);
+    EXPECT_FALSE(world->GetRollover()->IsShownFor(&patch)) << "under the thank-you popup";
+    world->RemoveClickable(&patch, true);
+}
+
+// While a cut-scene's black bars stand at the screen's top and bottom, the panels there (the pet's meters,
+// the mini map, the chores' ticker and medal bar) and the floating chores window step aside rather than being
+// cut in half or drawn over the bars; they come back once the bars are gone.
+TEST_F(SampleMenuTest, TheHudsEdgePanelsStepAsideForTheCutScenesBars)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWindow* game = GetWindowManager()->GetTopModal()->FindChild("game_win", -1);
+    const char* const panels[] = {"pethud", "minimap", "questticker", "progressbar"};
+    for (const char* name : panels)
+        ASSERT_TRUE(game->FindChild(name, -1) && game->FindChild(name, -1)->IsEnabledAndVisible()) << name;
+    TRewardEntry money;
+    money.kind = TRewardEntry::kMoney;
+    money.amount = 5;
+    TWorld::Get()->GetRewardScene()->AddRewards("molly", true, -1, {money}, {});
+    Frames(60);
+    ASSERT_TRUE(TWorld::Get()->IsScreenDimmed());
+    for (const char* name : panels)
+        EXPECT_FALSE(game->FindChild(name, -1)->IsEnabledAndVisible()) << name << " under the bars";
+    for (int i = 0; i < 600 && (TWorld::Get()->IsInputBlocked() || TWorld::Get()->IsScreenDimmed()); ++i)
+    {
+        TWindow* next = GetWindowManager()->GetTopModal()->FindChild("rewardcontinue", -1);
+        if (next && next->IsEnabledAndVisible())
+        {
+            ASSERT_TRUE(Lua("CloseRewardWindow()"));
+        }
+        Frames(1);
+    }
+    ASSERT_FALSE(TWorld::Get()->IsInputBlocked()) << "the popup closes";
+    Frames(2);
+    for (const char* name : panels)
+        EXPECT_TRUE(game->FindChild(name, -1)->IsEnabledAndVisible()) << name << " back";
+}
+
+// A tip points at its target: when the garden plot lies under the HUD's top strip or off the screen, the edge
+// arrow stands at the edge of the screen below the strip, on the plot's side, with the walk bubble drawn;
+// once the plot is in view below the strip, the tip stands at it and no walk bubble is drawn.
+TEST_F(SampleMenuTest, ATipPointsFromTheScreensEdgeTowardATargetUnderTheHudOrOffTheScreen)
+{
+    StartGame();
+    Frames(5);
+    ClickMenu(20, 276); // "Play"
+    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    TWorld* world = TWorld::Get();
+    TTutorialManager* tutorial = world->GetTutorialManager();
+    for (int i = 0; i < 400 && tutorial->GetTips().empty(); ++i)
+        Frames(1);
+    ASSERT_EQ(tutorial->GetScript()->DoLuaString(
+                  "HideTutorial() DisplayTutorial{ text = 'tut_garden_plant', target = 1, texty = -90, "
+                  "mode = 'bigcircle' }"),
+              0);
+    const TTutorialTip* tip = tutorial->GetTip(0);
+    const TVec2 plot = tip->m_arrowPos;
+    const TRect area(0, 92, 800, 600);
+    struct TView
+    {
+        TVec2 away;
+        bool inView;
+    } views[] = {{TVec2(0, 250), false},    // under the top strip
+                 {TVec2(0, 600), false},    // above the screen
+                 {TVec2(-700, 300), false}, // to the right
+                 {TVec2(700, 300), false},  // to the left
+                 {TVec2(0, 60), true}};
+    for (const TView& view : views)
+    {
+        SCOPED_TRACE(testing::Message() << view.away.x << ", " << view.away.y);
+        world->GetPlayer()->SetPosition(plot + view.away);
+        world->CenterViewOn(plot + view.away);
+        Frames(2);
+        const TVec2 scroll = world->GetScrollPosition();
+        const TVec2 target = plot - scroll;
+        const TRect walk = tip->GetWalkRect();
+        if (view.inView)
+        {
+            ASSERT_GE(target.y, float(area.top));
+            EXPECT_EQ(walk.Width() * walk.Height(), 0) << "no walk bubble for a plot in view";
+            continue;
+        }
+        ASSERT_GT(walk.Width() * walk.Height(), 0) << "the walk bubble is drawn";
+        const TVec2 arrow = tip->GetEdgeArrowPosition();
+        EXPECT_TRUE(area.Contains(TPoint(int(arrow.x), int(arrow.y))))
+            << "edge arrow " << arrow.x << "," << arrow.y;
+        const float toEdge =
+            std::min({arrow.x - area.left, area.right - arrow.x, arrow.y - area.top, area.bottom - arrow.y});
+        EXPECT_LE(toEdge, 40.0f) << "at the edge: " << arrow.x << "," << arrow.y;
+        // On the plot's side of the screen's centre.
+        const TVec2 fromCentre = arrow - TVec2(400.0f, 280.0f), toPlot = target - TVec2(400.0f, 280.0f);
+        EXPECT_GT(fromCentre.x * toPlot.x + fromCentre.y * toPlot.y, 0.0f);
+    }
 }
