@@ -1010,7 +1010,7 @@ double Luminance(uint32_t pixel)
 // over (at least the 4.5 : 1 of ordinary text), whatever the item's picture and the panel behind the slot.
 TEST_F(SampleMenuTest, TheBagsCountsStandOutFromWhatTheyAreDrawnOver)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -1066,7 +1066,7 @@ TEST_F(SampleMenuTest, TheBagsCountsStandOutFromWhatTheyAreDrawnOver)
 // second one runs through a row.
 TEST_F(SampleMenuTest, TheSeedMenuAndTheShopKeepTheirHeadersApartOverOneBackdropOfTheirSize)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -1148,7 +1148,7 @@ TEST_F(SampleMenuTest, PanelsAndTheSplashStillDrawTheirPicturesWholeInsideTheirW
 // the mini map. The glen's greeting is the glen's alone, and a chore is announced once per player.
 TEST_F(SampleMenuTest, AnnouncementsStandClearOfTheHudAndAreMadeOnlyWhereAndWhenTheyApply)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame", 200)) << Log();
@@ -1214,7 +1214,7 @@ TEST_F(SampleMenuTest, AnnouncementsStandClearOfTheHudAndAreMadeOnlyWhereAndWhen
 // wild animal's) does not bring it back there, nor does a thank-you popup keep it; on open ground it shows.
 TEST_F(SampleMenuTest, AWorldHoverTextIsNeverDrawnOverAnOpenDialog)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -1256,7 +1256,7 @@ TEST_F(SampleMenuTest, AWorldHoverTextIsNeverDrawnOverAnOpenDialog)
 // cut in half or drawn over the bars; they come back once the bars are gone.
 TEST_F(SampleMenuTest, TheHudsEdgePanelsStepAsideForTheCutScenesBars)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
@@ -1292,7 +1292,7 @@ TEST_F(SampleMenuTest, TheHudsEdgePanelsStepAsideForTheCutScenesBars)
 // once the plot is in view below the strip, the tip stands at it and no walk bubble is drawn.
 TEST_F(SampleMenuTest, ATipPointsFromTheScreensEdgeTowardATargetUnderTheHudOrOffTheScreen)
 {
-    StartGame();
+    StartGameWithAPlayer();
     Frames(5);
     ClickMenu(20, 276); // "Play"
     ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
