@@ -6,25 +6,27 @@ local yield = coroutine.yield
 -- The tip on show and whether it is drawn just now. A tip at something in the village marks the village,
 -- so it steps aside while a dialog covers the view (the workbench, the pet's window, the chores, a shop with
 -- the bag beside it, the seed or stable menu), and comes back when they close; tips at a window or a button
--- stay. The bag alone is no cover: lessons are done with it open, dragging from it onto the pet.
+-- stay. The bag alone covers every tip but the feeding lesson's, which is done with it open, dragging from it
+-- onto the pet.
 local current, covered = nil, false
 local kCoveringWindows = { "craftwin", "petprofilewin", "questtrackerwin", "shopmenuwin", "seedmenu",
 	"stablemenu", "stableprofile" }
+local kTipsBesideTheBag = { tut_feed_text = true }
 
 local function InTheWorld( tip )
 	return tip.target ~= 2 and tip.target ~= 11
 end
 
-local function Covered()
+local function Covered( tip )
 	for _, name in ipairs( kCoveringWindows ) do
 		if WindowOpen( name ) then return true end
 	end
-	return false
+	return not kTipsBesideTheBag[ tip.text ] and WindowOpen( "inventorywin" )
 end
 
 local function KeepClearOfWindows()
 	if not current or not InTheWorld( current ) then return end
-	local now = Covered()
+	local now = Covered( current )
 	if now == covered then return end
 	covered = now
 	HideTutorial()
@@ -50,7 +52,7 @@ end
 local function Tip( tip )
 	HideTutorial()
 	current = tip
-	covered = InTheWorld( tip ) and Covered()
+	covered = InTheWorld( tip ) and Covered( tip )
 	if not covered then DisplayTutorial( tip ) end
 end
 

@@ -418,12 +418,14 @@ TEST_F(TutorialTest, TheShippedTutorialsVillageTipStepsAsideWhileAWindowCoversTh
         run(2);
         EXPECT_TRUE(Manager()->IsShowing()) << name << " closed, the tip did not come back";
     }
-    // The bag is no cover: lessons are done with it open.
+    // The bag covers the walking lesson's tip too; only the feeding lesson's stays beside it.
     auto* bag = new TWindow();
     bag->SetName("inventorywin");
     ASSERT_TRUE(m_game->AddChild(bag, false));
     run(2);
-    EXPECT_TRUE(Manager()->IsShowing());
+    EXPECT_FALSE(Manager()->IsShowing()) << "the walking tip is drawn over the open bag";
     m_game->RemoveChild(bag);
     delete bag;
+    run(2);
+    EXPECT_TRUE(Manager()->IsShowing()) << "the bag closed, the tip did not come back";
 }
