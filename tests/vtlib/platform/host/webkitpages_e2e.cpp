@@ -34,6 +34,16 @@ using namespace TS50;
 using namespace TS50::testsupport;
 using namespace TSFacebook;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Once the web engine has run in this process, the leak check at its exit cannot stop the process's threads
+// ("LeakSanitizer has encountered a fatal error"), so this program runs without it; AddressSanitizer's other
+// checks stay, and the other test programs keep the leak check.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
 namespace
 {
 constexpr const char* kApiKey = "0123456789abcdef0123456789abcdef";
