@@ -257,12 +257,13 @@ GfxResult SoftSurface::LockRect(GfxLockedRect* locked, const GfxRect* rect, uint
 {
     if (!locked || m_image->locked || m_image->IsDepth())
         return GFXERR_INVALIDCALL;
-    if (m_shared)
+    if (m_shared && std::this_thread::get_id() == m_shared->deviceThread)
+    {
         if (std::shared_ptr<TSoftBands> bands = m_shared->bands.lock())
             bands->FlushIfUses(m_image.get());
-    if (m_shared)
         if (std::shared_ptr<TSoftNearFirstRun> run = m_shared->nearFirst.lock())
             run->Flush();
+    }
     // Default-pool render targets live on the device side and cannot be mapped; read them back.
     if (m_desc.Pool == GFXPOOL_DEFAULT && (m_desc.Usage & GFXUSAGE_DYNAMIC) == 0)
         return GFXERR_INVALIDCALL;

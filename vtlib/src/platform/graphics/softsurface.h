@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace TS50
@@ -19,9 +20,12 @@ class TSoftNearFirstRun;
 
 struct SoftDeviceShared
 {
-    // The device's recorded draws, flushed before a lock lets anyone read or write their pixels.
+    // The device's recorded draws, flushed before a lock lets anyone read or write their pixels. They belong
+    // to the thread that made the device, and only a lock on that thread flushes them: a lock on another
+    // thread (the loader filling a texture it is making) is of a texture no recorded draw uses yet.
     std::weak_ptr<TSoftBands> bands;
     std::weak_ptr<TSoftNearFirstRun> nearFirst;
+    std::thread::id deviceThread = std::this_thread::get_id();
     uint64_t memoryLimit = 0;
     uint64_t memoryUsed = 0;
     int32_t defaultPoolResources = 0;

@@ -53,7 +53,7 @@ void THeadlessWindowSystem::GetDesktopSize(int* width, int* height) const
 
 uint64_t THeadlessWindowSystem::NowMicroseconds() const
 {
-    return m_clock == kManualClock ? m_manualNowUs : MonotonicMicroseconds();
+    return m_clock == kManualClock ? m_manualNowUs.load() : MonotonicMicroseconds();
 }
 
 void THeadlessWindowSystem::Sleep(uint32_t milliseconds)

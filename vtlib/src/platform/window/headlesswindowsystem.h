@@ -3,6 +3,8 @@
 
 #include "platform/window/windowsystembase.h"
 
+#include <atomic>
+
 namespace TS50
 {
 // The window layer without a display: the "window" is only its size and mode, input comes from the Input*
@@ -51,7 +53,9 @@ public:
 
 private:
     TClockMode m_clock;
-    uint64_t m_manualNowUs = 1000000; // not 0, so "never" and "at the start" differ
+    // Moved by the thread that steps the frames and read by every thread that asks the time (the loader's,
+    // the sound mixer's). Not 0, so "never" and "at the start" differ.
+    std::atomic<uint64_t> m_manualNowUs{1000000};
     uint64_t m_sleptMs = 0;
     uint32_t m_sleepCount = 0;
     int m_desktopWidth = 1024, m_desktopHeight = 768;
