@@ -105,6 +105,14 @@ protected:
         TAvatarLibrary::SaveOutfit("player", look, false);
     }
     std::string TopName() { return GetWindowManager()->GetTopModal()->GetName().CStr(); }
+    // A player with a look presses "Play" in the main menu and is in the meadow.
+    void PlayInTheMeadow()
+    {
+        StartGameWithAPlayer();
+        Frames(5);
+        ClickMenu(20, 276); // "Play"
+        ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    }
     bool FramesUntilTop(const std::string& name, int limit = 50)
     {
         for (int i = 0; i < limit && TopName() != name; ++i)
@@ -355,10 +363,7 @@ TEST_F(SampleMenuTest, APortalTripArrivesAtTheOtherLevelsStartBothWaysUnderItsNa
 
 TEST_F(SampleMenuTest, TheMeadowShowsItsHudGreetingAndMusicAndThePauseMenuSavesAScreenshot)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     auto* game = TopFind<TGame>("game_win");
     ASSERT_NE(game, nullptr);
     // A new player starts with the coins of config/newcharacter.xml.
@@ -429,10 +434,7 @@ TEST_F(SampleMenuTest, MenuHoverAreasShowTheWatchersBubbleAndTheHintAndTheLeafBl
 
 TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TTutorialManager* tutorial = TWorld::Get()->GetTutorialManager();
     ASSERT_NE(tutorial, nullptr);
     for (int i = 0; i < 400 && tutorial->GetTips().empty(); ++i)
@@ -475,10 +477,7 @@ TEST_F(SampleMenuTest, TheFirstTipStandsBesideThePlayerWhollyOnTheScreen)
 // whole in the tip area and apart, and the text off the HUD's buttons, however the view stands.
 TEST_F(SampleMenuTest, ATipWhoseTargetIsOffTheScreenStandsClearOfTheWalkBubble)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TWorld* world = TWorld::Get();
     TTutorialManager* tutorial = world->GetTutorialManager();
     ASSERT_NE(tutorial, nullptr);
@@ -542,10 +541,7 @@ bool Inside(const TRect& inner, const TRect& outer)
 // pictures are 48 and 40 pixels, so the layouts leave that room before the texts.
 TEST_F(SampleMenuTest, TheTickerAndTheRewardDialogKeepTheirTextsClearOfTheirPictures)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TModalWindow* game = GetWindowManager()->GetTopModal();
     for (int panel = 0; panel < 2; ++panel)
         for (int i = 0; i < 3; ++i)
@@ -801,10 +797,7 @@ TEST_F(SampleMenuTest, TheGalleryZoomsOpenDragsByItsBarAndItsNameFieldGuardsDone
 
 TEST_F(SampleMenuTest, AnEmptyVillagePlotOpensTheSeedMenuInTheGameWindow)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TFarmTile* plot = TWorld::Get()->GetGarden()->GetFirstBaseFarm();
     ASSERT_NE(plot, nullptr);
     ASSERT_EQ(plot->GetPlant(), nullptr);
@@ -847,10 +840,7 @@ TEST_F(SampleMenuTest, AnEmptyVillagePlotOpensTheSeedMenuInTheGameWindow)
 
 TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToBuyAndSell)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TShop* shop = TWorld::Get()->GetTown()->FindShop("general");
     ASSERT_NE(shop, nullptr);
     EXPECT_TRUE(shop->GetClipOverlay());
@@ -892,10 +882,7 @@ TEST_F(SampleMenuTest, WalkingIntoTheGeneralStoreOpensTheBagBesideTheShopMenuToB
 
 TEST_F(SampleMenuTest, AnOfferThePlayerCanAffordIsNotTooDearUnderTheMouse)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TShop* shop = TWorld::Get()->GetTown()->FindShop("general");
     ASSERT_NE(shop, nullptr);
     TInventory* bag = TWorld::Get()->GetInventory();
@@ -964,10 +951,7 @@ TEST_F(SampleMenuTest, AMedalIsAnnouncedOncePerPlayerAndNotAgainAtTheNextEntry)
 
 TEST_F(SampleMenuTest, TheVillageGardenGrowsACarrotOnItsFirstPlot)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TGarden* garden = TWorld::Get()->GetGarden();
     ASSERT_NE(garden, nullptr);
     ASSERT_EQ(garden->GetFarms().size(), 3u);
@@ -1010,10 +994,7 @@ double Luminance(uint32_t pixel)
 // over (at least the 4.5 : 1 of ordinary text), whatever the item's picture and the panel behind the slot.
 TEST_F(SampleMenuTest, TheBagsCountsStandOutFromWhatTheyAreDrawnOver)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TWorld::Get()->GetInventory()->AddItem(TItemAmount("apple", -1), 12, TVec2());
     auto* hud = TopFind<TGame>("game_win");
     ASSERT_NE(hud, nullptr);
@@ -1066,10 +1047,7 @@ TEST_F(SampleMenuTest, TheBagsCountsStandOutFromWhatTheyAreDrawnOver)
 // second one runs through a row.
 TEST_F(SampleMenuTest, TheSeedMenuAndTheShopKeepTheirHeadersApartOverOneBackdropOfTheirSize)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TWindow* root = GetWindowManager()->GetRootWindow();
     struct TMenu
     {
@@ -1214,10 +1192,7 @@ TEST_F(SampleMenuTest, AnnouncementsStandClearOfTheHudAndAreMadeOnlyWhereAndWhen
 // wild animal's) does not bring it back there, nor does a thank-you popup keep it; on open ground it shows.
 TEST_F(SampleMenuTest, AWorldHoverTextIsNeverDrawnOverAnOpenDialog)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TWorld* world = TWorld::Get();
     const TVec2 scroll = world->GetScrollPosition();
     const int x = int(scroll.x), y = int(scroll.y);
@@ -1256,10 +1231,7 @@ TEST_F(SampleMenuTest, AWorldHoverTextIsNeverDrawnOverAnOpenDialog)
 // cut in half or drawn over the bars; they come back once the bars are gone.
 TEST_F(SampleMenuTest, TheHudsEdgePanelsStepAsideForTheCutScenesBars)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TWindow* game = GetWindowManager()->GetTopModal()->FindChild("game_win", -1);
     const char* const panels[] = {"pethud", "minimap", "questticker", "progressbar"};
     for (const char* name : panels)
@@ -1292,10 +1264,7 @@ TEST_F(SampleMenuTest, TheHudsEdgePanelsStepAsideForTheCutScenesBars)
 // once the plot is in view below the strip, the tip stands at it and no walk bubble is drawn.
 TEST_F(SampleMenuTest, ATipPointsFromTheScreensEdgeTowardATargetUnderTheHudOrOffTheScreen)
 {
-    StartGameWithAPlayer();
-    Frames(5);
-    ClickMenu(20, 276); // "Play"
-    ASSERT_TRUE(FramesUntilTop("thegame")) << Log();
+    ASSERT_NO_FATAL_FAILURE(PlayInTheMeadow());
     TWorld* world = TWorld::Get();
     TTutorialManager* tutorial = world->GetTutorialManager();
     for (int i = 0; i < 400 && tutorial->GetTips().empty(); ++i)

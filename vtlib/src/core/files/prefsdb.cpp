@@ -56,6 +56,20 @@ std::string Column(sqlite3_stmt* statement, int column)
     int size = sqlite3_column_bytes(statement, column);
     return bytes && size > 0 ? std::string(static_cast<const char*>(bytes), size_t(size)) : std::string();
 }
+
+// One value by its owner (an install or a player row) and key: a statement taking those two and answering
+// the value.
+bool ReadKeyed(sqlite3_stmt* s, long long owner, const std::string& key, std::string& value)
+{
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, owner);
+    sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(s) == SQLITE_ROW;
+    if (found)
+        value = Column(s, 0);
+    sqlite3_reset(s);
+    return found;
+}
 } // namespace
 
 struct TPrefsStorage::TStatements
@@ -531,28 +545,12 @@ bool TPrefsStorage::ReadValue(int user, const std::string& key, std::string& val
         const long long id = UserId(user);
         return id >= 0 && ReadRowValue(id, key, value);
     }
-    sqlite3_stmt* s = m_statements->getGlobal;
-    sqlite3_reset(s);
-    sqlite3_bind_int64(s, 1, m_install);
-    sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    bool found = sqlite3_step(s) == SQLITE_ROW;
-    if (found)
-        value = Column(s, 0);
-    sqlite3_reset(s);
-    return found;
+    return ReadKeyed(m_statements->getGlobal, m_install, key, value);
 }
 
 bool TPrefsStorage::ReadRowValue(long long id, const std::string& key, std::string& value)
 {
-    sqlite3_stmt* s = m_statements->getUserValue;
-    sqlite3_reset(s);
-    sqlite3_bind_int64(s, 1, id);
-    sqlite3_bind_text(s, 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    bool found = sqlite3_step(s) == SQLITE_ROW;
-    if (found)
-        value = Column(s, 0);
-    sqlite3_reset(s);
-    return found;
+    return ReadKeyed(m_statements->getUserValue, id, key, value);
 }
 
 void TPrefsStorage::SetValue(int user, const std::string& key, const std::string& value)
